@@ -1,0 +1,104 @@
+#include "tests/support/test_support.h"
+
+#include <SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "vorlex/core/fw/vxfw.h"
+
+static std::vector<std::string> warnings;
+
+static void test_warning(const char *message)
+{
+    warnings.emplace_back(message);
+}
+
+static void test_failure(const char *message)
+{
+    throw VxDiagFailure(message);
+}
+
+static vx_diaghandler test_handler = {"Test DiagHandler", test_warning, test_failure};
+
+void VxTestInstallDiagHandler()
+{
+    VxDiagHandlerSet(&test_handler);
+}
+
+std::vector<std::string> &VxTestWarnings()
+{
+    return warnings;
+}
+
+void VxTestBeginLibrary()
+{
+    VxTestEndLibrary();
+    warnings.clear();
+    VxTestInstallDiagHandler();
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+    ASSERT_EQ(VxCoreBegin(), 0);
+}
+
+void VxTestEndLibrary()
+{
+    if (VxCoreIsBegun())
+        VxCoreEnd();
+    else if (fw.active)
+        VxFwEnd();
+}
+
+void TempDirTest::SetUp()
+{
+    char tmpl[] = "/tmp/tarq-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    char cwd[4096];
+    old_cwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    setenv("HOME", (dir_ + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ + "/home/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ + "/home/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir_ + "/home/.cache").c_str(), 1);
+    std::filesystem::create_directories(dir_ + "/home");
+}
+
+void TempDirTest::TearDown()
+{
+    if (chdir(old_cwd_.c_str()) != 0) {
+        /* nothing better to do: the folder is removed anyway */
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void TempDirTest::writeFile(const std::string &relative, const std::string &bytes) const
+{
+    std::filesystem::path p(path(relative));
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::string TempDirTest::readFile(const std::string &relative) const
+{
+    std::ifstream in(path(relative), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string TestSourceDir()
+{
+    const char *s = getenv("TARQ_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+std::string TestGameDir()
+{
+    const char *s = getenv("TARQ_GAME_DIR");
+    return s ? s : ".";
+}

@@ -1,0 +1,208 @@
+#include <string.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+#include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxsysconf.h"
+#include "vorlex/core/fw/vxtoken.h"
+
+namespace {
+
+class StandardIO : public VxLibraryFileTest {};
+
+TEST_F(StandardIO, BareNamesAreFoundAlongTheSearchPath)
+{
+    writeFile("dat/found.txt", "in dat\n");
+    vx_file *f = VxFileOpenRead("found.txt", 0, nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "found.txt");
+    EXPECT_EQ(f->writing, 0);
+    char line[32];
+    EXPECT_EQ(VxFileGetLine(line, sizeof line, f), 6);
+    EXPECT_STREQ(line, "in dat");
+    VxFileClose(f);
+
+    /* A name with a folder separator or a drive colon is tried only as given. */
+    EXPECT_EQ(VxFileOpenRead("./found.txt", 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(VxFileOpenRead("c:found.txt", 0, nullptr, nullptr), nullptr);
+    EXPECT_NE(VxFileOpenRead("dat/found.txt", 0, nullptr, nullptr), nullptr);
+
+    /* The current folder wins over the search path. */
+    writeFile("found.txt", "here\n");
+    f = VxFileOpenRead("found.txt", 0, nullptr, nullptr);
+    EXPECT_EQ(VxFileGetLine(line, sizeof line, f), 4);
+
+    /* A custom path, elements with and without a trailing separator. */
+    writeFile("a/b/deep.bin", "x");
+    VxSystemConfigSetString(VXT_VORLEX_PATH_STR, "nowhere;a/b/");
+    EXPECT_NE(VxFileOpenRead("deep.bin", 0, nullptr, nullptr), nullptr);
+    VxSystemConfigSetString(VXT_VORLEX_PATH_STR, ";a/b");
+    EXPECT_NE(VxFileOpenRead("deep.bin", 0, nullptr, nullptr), nullptr);
+}
+
+TEST_F(StandardIO, NamesMissingInTheirCaseAreFoundWithoutCase)
+{
+    writeFile("GData/Level1/Map.BIN", "m");
+    vx_file *f = VxFileOpenRead("gdata/LEVEL1/map.bin", 0, nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(VxFileGetChar(f), 'm');
+    EXPECT_EQ(VxFileGetChar(f), -1);
+    VxFileClose(f);
+    EXPECT_EQ(VxFileOpenRead("gdata/level2/map.bin", 0, nullptr, nullptr), nullptr);
+}
+
+int sniff_text(const vx_uint8 *bytes, int count)
+{
+    return (count >= 4 && memcmp(bytes, "*FIL", 4) == 0) ? VX_FS_MODE_TEXT
+           : bytes[0] == 0                              ? VX_FS_MODE_BINARY
+                                                        : VX_FS_MODE_UNKNOWN;
+}
+
+TEST_F(StandardIO, IdentifyChoosesTheMode)
+{
+    writeFile("text.dat", "*FILE_IN\n");
+    writeFile("bin.dat", std::string("\0\0\0\x12\0\0\0\x08", 8));
+    writeFile("odd.dat", "????????");
+    writeFile("short.dat", "*FILE");
+
+    struct {
+        const char *name;
+        int mode;
+        bool opens;
+    } table[] = {{"text.dat", VX_FS_MODE_TEXT, true},
+                 {"bin.dat", VX_FS_MODE_BINARY, true},
+                 {"odd.dat", VX_FS_MODE_UNKNOWN, false},
+                 {"short.dat", -1, false}};
+    for (auto &row : table) {
+        int mode = VX_FS_MODE_BINARY;
+        vx_file *f = VxFileOpenRead(row.name, 8, sniff_text, &mode);
+        EXPECT_EQ(f != nullptr, row.opens) << row.name;
+        if (row.mode >= 0) {
+            EXPECT_EQ(mode, row.mode) << row.name;
+        }
+        if (f) {
+            EXPECT_EQ(f->mode, row.mode);
+            long pos = -1;
+            EXPECT_EQ(VxFileTell(f, &pos), 0);
+            EXPECT_EQ(pos, 0); /* the file is reopened at its start */
+            VxFileClose(f);
+        }
+    }
+}
+
+TEST_F(StandardIO, ReadWriteSeekSizeAndLoad)
+{
+    vx_file *w = VxFileOpenWrite("out.txt", VX_FS_MODE_BINARY);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->writing, 1);
+    VxFilePutLine("abc", w);
+    VxFilePutChar('Z', w);
+    EXPECT_EQ(VxFilePrintf(w, "%d-%s", 12, "x"), 4);
+    EXPECT_EQ(VxFileWrite("\n", 1, 1, w), 1u);
+    VxFileClose(w);
+    EXPECT_EQ(readFile("out.txt"), "abc\nZ12-x\n");
+
+    vx_file *f = VxFileOpenRead("out.txt", 0, nullptr, nullptr);
+    size_t size = 0;
+    EXPECT_EQ(VxFileSize(f, &size), 0);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(VxFileAdvance(4, f), 0);
+    char buf[4] = {};
+    EXPECT_EQ(VxFileRead(buf, 1, 3, f), 3u);
+    EXPECT_STREQ(buf, "Z12");
+    EXPECT_EQ(VxFileSeek(f, -1, 2), 0);
+    EXPECT_EQ(VxFileGetChar(f), '\n');
+    EXPECT_EQ(VxFileSeek(f, 0, 3), VX_ERR_FAIL);
+    char line[8];
+    EXPECT_EQ(VxFileGetLine(line, sizeof line, f), 0); /* at the end */
+    EXPECT_NE(VxFileEof(f), 0);
+    VxFileClose(f);
+
+    size_t loaded = 0;
+    char *block = (char *)VxFileLoad(fw.res, "out.txt", &loaded);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(loaded, 10u);
+    EXPECT_EQ(std::string(block, loaded), "abc\nZ12-x\n");
+    EXPECT_EQ(VxResClass(block), VX_MEMORY_APPLICATION);
+
+    writeFile("empty.txt", "");
+    EXPECT_EQ(VxFileLoad(fw.res, "empty.txt", &loaded), nullptr);
+    EXPECT_EQ(VxFileLoad(fw.res, "missing.txt", &loaded), nullptr);
+    EXPECT_EQ(VxFileAttributes(), 31u);
+}
+
+TEST_F(StandardIO, LongLinesAreSplitByTheBuffer)
+{
+    writeFile("long.txt", "abcdefgh\n");
+    vx_file *f = VxFileOpenRead("long.txt", 0, nullptr, nullptr);
+    char line[5];
+    EXPECT_EQ(VxFileGetLine(line, sizeof line, f), 4);
+    EXPECT_STREQ(line, "abcd");
+    EXPECT_EQ(VxFileGetLine(line, sizeof line, f), 4);
+    EXPECT_STREQ(line, "efgh");
+    VxFileClose(f);
+}
+
+TEST_F(StandardIO, FrontEndsAssertOnBadArguments)
+{
+    try {
+        VxFileOpenWrite("x", 2);
+        FAIL();
+    } catch (const VxDiagFailure &e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid mode passed to VxFileOpenWrite."), std::string::npos);
+    }
+    try {
+        VxFileGetChar(nullptr);
+        FAIL();
+    } catch (const VxDiagFailure &e) {
+        EXPECT_NE(std::string(e.what()).find("In VxFileGetChar : f != NULL"), std::string::npos);
+    }
+    writeFile("f", "x");
+    vx_file *f = VxFileOpenRead("f", 0, nullptr, nullptr);
+    EXPECT_THROW(VxFileRead(nullptr, 1, 1, f), VxDiagFailure);
+}
+
+/* A file system that counts the closes it is asked for. */
+int closes_a, closes_b;
+vx_filesystem counting_a, counting_b;
+
+TEST_F(StandardIO, FilesCloseThroughTheTableInstalledAtFreeTime)
+{
+    counting_a = _VxStdioFilesystem;
+    counting_a.identifier = "A";
+    counting_a.close = [](void *h) {
+        closes_a++;
+        fclose((FILE *)h);
+    };
+    counting_b = counting_a;
+    counting_b.identifier = "B";
+    counting_b.close = [](void *h) {
+        closes_b++;
+        fclose((FILE *)h);
+    };
+    closes_a = closes_b = 0;
+    writeFile("one", "1");
+
+    EXPECT_EQ(VxFilesystemSet(&counting_a), &_VxStdioFilesystem);
+    void *owner = VxResAllocate(fw.res, 4, VX_MEMORY_APPLICATION);
+    vx_file *f = VxFileOpenRead("one", 0, nullptr, nullptr);
+    VxResAdd(owner, f);
+    VxFilesystemSet(&counting_b);
+    VxResFree(owner); /* freeing the owner closes the file, through B */
+    EXPECT_EQ(closes_a, 0);
+    EXPECT_EQ(closes_b, 1);
+
+    /* Without its own callback, a FILE resource stays open; its children still close. */
+    vx_file *outer = VxFileOpenRead("one", 0, nullptr, nullptr);
+    vx_file *inner = VxFileOpenRead("one", 0, nullptr, nullptr);
+    VxResAdd(outer, inner);
+    FILE *outer_handle = (FILE *)outer->handle;
+    VxResFreeNoCallback(outer);
+    EXPECT_EQ(closes_b, 2);
+    fclose(outer_handle);
+    VxFilesystemSet(nullptr);
+}
+
+} // namespace

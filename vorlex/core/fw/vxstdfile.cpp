@@ -1,0 +1,271 @@
+/*
+ * vxstdfile.cpp -- "Standard IO": the host's files through the C runtime, with bare
+ * names searched along the configured path, and names looked up without regard to
+ * case when the exact case is missing.
+ */
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/fw/vxsysconf.h"
+#include "vorlex/core/fw/vxtoken.h"
+
+/* Longest host name accepted, as on the platform the data was made for. */
+#define HOST_NAME_MAX_UNITS 4096
+
+/* Replaces each component of path that does not exist in the case given by an entry of
+ * its folder that matches without regard to case. Returns false when some component
+ * has no match at all. */
+static bool resolve_case(const std::string &path, std::string &out)
+{
+    out.clear();
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!part.empty()) {
+            std::string folder = out.empty() ? "." : out;
+            std::string candidate = out + part;
+            if (part != "." && part != ".." && access(candidate.c_str(), F_OK) != 0) {
+                DIR *dir = opendir(folder.c_str());
+                if (!dir)
+                    return false;
+                bool found = false;
+                while (struct dirent *e = readdir(dir)) {
+                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
+                        part = e->d_name;
+                        found = true;
+                        break;
+                    }
+                }
+                closedir(dir);
+                if (!found)
+                    return false;
+            }
+            out += part;
+        }
+        if (slash == std::string::npos)
+            break;
+        if (!part.empty() || out.empty() || out.back() != '/')
+            out += '/';
+        pos = slash + 1;
+    }
+    return true;
+}
+
+FILE *VxHostFileOpen(const char *path, const char *cmode)
+{
+    if (strlen(path) > HOST_NAME_MAX_UNITS)
+        return NULL;
+    FILE *fp = fopen(path, cmode);
+    if (fp || errno != ENOENT)
+        return fp;
+    std::string name(path), resolved;
+    for (char &c : name)
+        if (c == '\\')
+            c = '/';
+    if (cmode[0] == 'r') {
+        if (!resolve_case(name, resolved))
+            return NULL;
+    } else {
+        /* Writing: the folder must exist in some case; the file keeps the case given. */
+        size_t slash = name.rfind('/');
+        if (slash == std::string::npos)
+            return NULL;
+        if (!resolve_case(name.substr(0, slash), resolved))
+            return NULL;
+        resolved += name.substr(slash);
+    }
+    return fopen(resolved.c_str(), cmode);
+}
+
+static vx_uint32 std_attributes(void)
+{
+    return 31;
+}
+
+static FILE *open_along_path(const char *name, char *path, size_t path_size)
+{
+    VxSprintfN(path, path_size, "%s", name);
+    FILE *fp = VxHostFileOpen(path, "rb");
+    if (fp)
+        return fp;
+    if (strpbrk(name, ":/\\"))
+        return NULL;
+
+    char search[512];
+    if (VxSystemConfigQueryString(VXT_VORLEX_PATH_STR, search, sizeof search) != 0)
+        return NULL;
+    search[sizeof search - 1] = '\0';
+
+    for (char *element = search;;) {
+        char *end = strchr(element, ';');
+        if (end)
+            *end = '\0';
+        size_t n = strlen(element);
+        const char *sep = (n == 0 || strchr("/:\\", element[n - 1])) ? "" : "/";
+        /* A candidate that does not fit the path buffer is skipped, never cut. */
+        int len = snprintf(path, path_size, "%s%s%s", element, sep, name);
+        if (len >= 0 && (size_t)len < path_size) {
+            fp = VxHostFileOpen(path, "rb");
+            if (fp)
+                return fp;
+        }
+        if (!end)
+            return NULL;
+        element = end + 1;
+    }
+}
+
+static void *std_open_read(const char *name, int sniff_count, vx_fs_identify_cbfn *identify, int *mode)
+{
+    char path[512];
+    FILE *fp = open_along_path(name, path, sizeof path);
+    if (!fp)
+        return NULL;
+
+    int open_mode = mode ? *mode : 0;
+    if (sniff_count > 0) {
+        vx_uint8 bytes[16];
+        if (sniff_count > 16)
+            sniff_count = 16;
+        if (fread(bytes, 1, (size_t)sniff_count, fp) != (size_t)sniff_count) {
+            fclose(fp);
+            return NULL;
+        }
+        if (identify)
+            open_mode = identify(bytes, sniff_count);
+    }
+    if (mode)
+        *mode = open_mode;
+    fclose(fp);
+
+    switch (open_mode) {
+    case VX_FS_MODE_BINARY: return VxHostFileOpen(path, "rb");
+    case VX_FS_MODE_TEXT: return VxHostFileOpen(path, "r");
+    case VX_FS_MODE_UNKNOWN: return NULL;
+    default: VxFailure("VxStdFileOpenRead: invalid open_mode %d", open_mode);
+    }
+}
+
+static void *std_open_write(const char *name, int mode)
+{
+    return VxHostFileOpen(name, mode == VX_FS_MODE_TEXT ? "w" : "wb");
+}
+
+static void std_close(void *handle)
+{
+    fclose((FILE *)handle);
+}
+
+static int std_eof(void *handle)
+{
+    return feof((FILE *)handle);
+}
+
+static int std_getchar(void *handle)
+{
+    int c = getc((FILE *)handle);
+    return c == EOF ? -1 : c;
+}
+
+static void std_putchar(int c, void *handle)
+{
+    putc(c, (FILE *)handle);
+}
+
+static size_t std_read(void *buffer, size_t size, size_t count, void *handle)
+{
+    return fread(buffer, size, count, (FILE *)handle);
+}
+
+static size_t std_write(const void *buffer, size_t size, size_t count, void *handle)
+{
+    return fwrite(buffer, size, count, (FILE *)handle);
+}
+
+static int std_getline(char *buffer, size_t size, void *handle)
+{
+    if (size == 0 || !fgets(buffer, (int)size, (FILE *)handle))
+        return 0;
+    size_t n = strlen(buffer);
+    if (n > 0 && buffer[n - 1] == '\n')
+        buffer[--n] = '\0';
+    return (int)n;
+}
+
+static void std_putline(const char *text, void *handle)
+{
+    fputs(text, (FILE *)handle);
+    putc('\n', (FILE *)handle);
+}
+
+static void *std_load(void *parent, const char *name, size_t *size_out)
+{
+    FILE *fp = (FILE *)std_open_read(name, 0, NULL, NULL);
+    if (!fp)
+        return NULL;
+    void *block = NULL;
+    long length;
+    if (fseek(fp, 0, SEEK_END) == 0 && (length = ftell(fp)) > 0 && fseek(fp, 0, SEEK_SET) == 0) {
+        block = VxResAllocate(parent, (size_t)length, VX_MEMORY_APPLICATION);
+        if (block && fread(block, (size_t)length, 1, fp) == 1) {
+            if (size_out)
+                *size_out = (size_t)length;
+            fclose(fp);
+            return block;
+        }
+    }
+    if (block)
+        VxResFree(block);
+    fclose(fp);
+    return NULL;
+}
+
+static vx_error std_size(void *handle, size_t *size)
+{
+    FILE *fp = (FILE *)handle;
+    long here = ftell(fp);
+    if (here < 0 || fseek(fp, 0, SEEK_END) != 0)
+        return VX_ERR_FAIL;
+    long end = ftell(fp);
+    if (end < 0 || fseek(fp, here, SEEK_SET) != 0)
+        return VX_ERR_FAIL;
+    *size = (size_t)end;
+    return 0;
+}
+
+static vx_error std_seek(void *handle, long offset, int whence)
+{
+    static const int whences[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (whence < 0 || whence > 2 || fseek((FILE *)handle, offset, whences[whence]) != 0)
+        return VX_ERR_FAIL;
+    return 0;
+}
+
+static vx_error std_tell(void *handle, long *position)
+{
+    long here = ftell((FILE *)handle);
+    if (here < 0)
+        return VX_ERR_FAIL;
+    *position = here;
+    return 0;
+}
+
+vx_filesystem _VxStdioFilesystem = {
+    "Standard IO", std_attributes, std_open_read, std_open_write, std_close, std_eof, std_getchar,
+    std_putchar,   std_read,       std_write,     std_getline,    std_putline, std_load, std_size,
+    std_seek,      std_tell,
+};

@@ -1,0 +1,88 @@
+/*
+ * config.h -- the player's settings file `config.ini` and the GameConfig record.
+ *
+ * The record is filled with defaults, overlaid by the file at start-up, validated, and
+ * written back whenever the options change. The file is parsed by inih's stream parser
+ * fed by our own line source; nothing on or after the first line in error is applied.
+ * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
+ * and `Config` sections; the keys of the `Audio` and `Input` sections and `EnableCheats`
+ * are written back too whenever the player's file had them (or they differ from their
+ * defaults), so a player's key bindings survive the rewrite at every start.
+ *
+ * Platform services, all in one place: the Vorlex file functions (the caller opens the
+ * file through the installed file-system table; CONFIG_WriteFile opens, renames and
+ * removes through the host's C library), inih (`ini_parse_stream`), the levelled log
+ * (category "CONFIG").
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "vorlex/core/fw/vxfile.h"
+
+#define CONFIG_INPUT_KEYS 15
+#define CONFIG_MAX_LINE 200 /* longest line the parser sees, terminator included */
+
+/* Which optional keys the player's file held (bits of GameConfig::fileKeys). */
+#define CONFIG_FILE_ENABLE_CHEATS 0x1u
+#define CONFIG_FILE_SAMPLE_RATE 0x2u
+#define CONFIG_FILE_FRAME_SIZE 0x4u
+#define CONFIG_FILE_AUDIO_SECTION 0x8u
+#define CONFIG_FILE_INPUT_SECTION 0x10u
+#define CONFIG_FILE_INPUT_KEY(n) (0x100u << (n)) /* n = logical key 0..14 */
+
+typedef struct GameConfig {
+    int32_t fullscreenX;               /* FullscreenX */
+    int32_t fullscreenY;               /* FullscreenY */
+    int32_t windowedX;                 /* WindowedX */
+    int32_t windowedY;                 /* WindowedY */
+    int32_t defaultWindowIsBorderless; /* DefaultWindowIsBorderless, 0 or 1 */
+    int32_t windowMode;                /* WindowMode: 0 windowed, 1 fullscreen, 2 borderless */
+    int32_t forceOverrideResolution;   /* ForceOverrideResolution */
+    /* Material-quality settings: copied as one 16-byte block to and from the live ones. */
+    int32_t lightingComplexity;        /* 1..3 */
+    int32_t mapInterpolation;          /* 0 or 1 */
+    int32_t mipInterpolation;          /* 0 or 1 */
+    int32_t texelCentreMapping;        /* 0 or 1 */
+    int32_t musicEnabled;              /* 0 or 1 */
+    int32_t keepVolumeOnFocus;         /* keep the master volume on focus changes */
+    float deadZone;                    /* DeadZone, 0..1 */
+    int32_t cheatsEnabled;             /* EnableCheats, 0 or 1 */
+    int32_t logLevel;                  /* LogLevel, 0..5 */
+    int32_t padType;                   /* PAD_NORMAL .. PAD_REMASTER */
+    int32_t soundFlag;                 /* 0 or 1 */
+    int32_t sampleRate;                /* SampleRate, Hz */
+    int32_t frameSize;                 /* FrameSize, samples */
+    uint32_t inputKeys[CONFIG_INPUT_KEYS]; /* Input section: keyboard key ids, 0 = unbound */
+
+    /* Not part of the settings: what the player's file held, so that a rewrite keeps it. */
+    uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
+    char inputText[CONFIG_INPUT_KEYS][32]; /* an Input value that named no keyboard key */
+} GameConfig;
+
+/* The process-wide record. */
+extern GameConfig g_GameConfig;
+
+/* The `Input` key names, in logical-key order ("MoveForwards" .. "Select"). */
+extern const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS];
+/* The default keyboard key of each logical key. */
+extern const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS];
+
+/* Fills the defaults and validates. */
+void CONFIG_SetDefaults(GameConfig *config);
+/* Defaults, then the open file; 0, or -1 when a line is in error (the values of the
+ * lines before it stay). The record is validated in both cases. */
+int CONFIG_Load(vx_file *file, GameConfig *config);
+/* Clamps every field into its allowed range, in table order. */
+void CONFIG_Validate(GameConfig *config);
+/* Validates and writes the file text; nothing for a null file. */
+void CONFIG_Write(vx_file *file, GameConfig *config);
+/* Writes the file at path through a temporary file renamed over it; 0, or -1. */
+int CONFIG_WriteFile(const char *path, GameConfig *config);
+/* The parser's callback: applies one key; 0 only for an unknown section. */
+int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);
+/* The shared key set of the `Display` and `Config` sections; unknown keys are ignored. */
+void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value);
+/* The parser's line source: the next line of the file (at most size - 1 characters,
+ * the rest of a longer line skipped), or null at the end. */
+char *CONFIG_ReadLine(char *buffer, int size, vx_file *file);

@@ -1,0 +1,43 @@
+/*
+ * onefile.h -- the minimal one-file reader of the legacy loaders that read straight from
+ * the game-data folder (the level camera set-up, the cut-scene frame reader), and the
+ * list of missing files "mistrack.lst".
+ *
+ * One file is open at a time; every open is logged. A file that is missing is written
+ * to "mistrack.lst" in the working folder (started empty by the first miss of a run and
+ * kept open), one line "level:sub-level - path" per miss, so that the missing data of a
+ * whole run can be collected. A file of 3 bytes or less does not open. The loaders that
+ * use this reader cannot go on without their file: the caller stops in order.
+ *
+ * Platform services, all in one place (installed with FILE_SetServices; every entry may
+ * be null): the full path of a name under the game-data folder (without it the name is
+ * used as it stands), the current level and sub-level for the list. Files are opened
+ * with the host's C library (VxHostFileOpen: names missing in their case are found
+ * without regard to case); the levelled log (categories "TARQ" and "FILE").
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define FILE_NAME_SIZE 256
+
+typedef struct OneFileServices {
+    const char *(*dataPath)(const char *name); /* full path of a name under `gdata` */
+    const int32_t *level;                      /* level number, for the missing-file list */
+    const int32_t *subLevel;                   /* sub-level, for the missing-file list */
+} OneFileServices;
+
+/* Installs the services (copied); null removes them. */
+void FILE_SetServices(const OneFileServices *services);
+
+int FILE_Open(const char *name);              /* 1 when open and longer than 3 bytes */
+void FILE_Read(void *buffer, size_t count);   /* nothing when no file is open */
+int FILE_Close(void);                         /* 1, also when nothing was open */
+const char *FILE_CurrentName(void);           /* full path of the open file, "" when none */
+/* Closes the open file and the missing-file list: the next miss starts a fresh list. */
+void FILE_Shutdown(void);
+
+/* The cut-scene player's names for the same reader. */
+int CUTSCENE_OpenFile(const char *name);
+int CUTSCENE_CloseFile(void);

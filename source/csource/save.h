@@ -1,0 +1,136 @@
+/*
+ * save.h -- the save file: three progress slots and the option block, in one 910-byte
+ * blob "game.sav" (or the signed-in user's name) in the save folder.
+ *
+ * Layout of the file: the FNV-1 64 hash of the rest (8 bytes), the version text "0.11",
+ * 4 reserved bytes, three slots of 270 bytes (a 68-byte description line and the
+ * 202-byte progress block), 8 reserved bytes and the 76-byte option block. The save
+ * layer works on the 898-byte payload after the version: slot i at 4 + 270 x i, the
+ * option block at 822.
+ *
+ * A player's file that cannot be read (corrupt, unreadable, another version or size) is
+ * kept aside under a new name (logged) before any default is written over its place; it
+ * is never deleted. The option block is the live store of the player options and is
+ * filled with its defaults before anything runs.
+ *
+ * Platform services, all in one place: SaveManager (the save folder and its blobs),
+ * the game database's texts (GetDbText) for the slot descriptions, config.ini (written
+ * with the global data), an error message box (SDL2) when the manager cannot start, the
+ * levelled log (category "SAVE"). The game's progress globals are reached through the
+ * SaveGameLink installed by the game (absent entries are skipped).
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define SAVE_FILE_SIZE 910
+#define SAVE_CONTENT_SIZE 902 /* version and payload */
+#define SAVE_PAYLOAD_SIZE 898
+#define SAVE_VERSION "0.11"
+#define SAVE_SLOTS 3
+#define SAVE_SLOT_SIZE 270
+#define SAVE_DESCRIPTION_SIZE 68
+#define SAVE_PROGRESS_SIZE 202
+#define SAVE_OPTIONS_OFFSET 822 /* in the payload */
+#define SAVE_OPTIONS_SIZE 76
+#define SAVE_LEVEL_WORDS 45      /* level-progress words counted by the percentage */
+
+/* Payload offsets of slot i's description and progress block. */
+#define SAVE_SLOT_OFFSET(i) (4 + SAVE_SLOT_SIZE * (i))
+#define SAVE_SLOT_PROGRESS_OFFSET(i) (SAVE_SLOT_OFFSET(i) + SAVE_DESCRIPTION_SIZE)
+
+/* Byte offsets inside the 202-byte progress block. */
+#define PROGRESS_WORLD 0
+#define PROGRESS_SUBLEVEL 4
+#define PROGRESS_INDEX 8
+#define PROGRESS_JIGSAW 12
+#define PROGRESS_PERCENT 16
+#define PROGRESS_LIVES 20
+#define PROGRESS_ACHIEVEMENTS 24
+#define PROGRESS_LEVEL_WORDS 25 /* u16 per level, bit 15 completed, low bits creatures */
+#define PROGRESS_OPEN_FLAGS 185 /* low bytes of player-control words 8..15 */
+#define PROGRESS_CODE_FLAGS 197 /* five code flags in bits 0..4 */
+
+#pragma pack(push, 1)
+typedef struct OptionBlock {
+    uint8_t currentSlot;       /* 0..2 */
+    uint8_t canSkipPublisher;  /* publisher logos were shown once */
+    uint8_t effectsVolume;     /* 0..16 */
+    uint8_t musicMode;
+    uint8_t musicVolume;       /* 0..16 */
+    uint8_t ambienceVolume;    /* 0..16 */
+    uint8_t vsync;
+    uint16_t refreshRate;      /* Hz */
+    uint8_t msaaSamples;
+    uint8_t aoLevel;
+    uint8_t meshQuality;
+    uint8_t debugUnlocked;
+    uint8_t renderMode;
+    uint8_t modelMode;
+    uint8_t textureMode;
+    uint8_t lightingMode;
+    uint8_t displayMode;
+    uint8_t reserved;
+    uint8_t invertX;
+    uint8_t invertY;
+    uint8_t noHit[9];          /* one per boss level */
+    uint32_t noKill[5];        /* progress indices, 100 = free */
+    uint32_t noCollect[5];     /* the same */
+    uint8_t desertChallenge[6];
+} OptionBlock;
+#pragma pack(pop)
+
+static_assert(sizeof(OptionBlock) == SAVE_OPTIONS_SIZE, "the option block is 76 bytes");
+
+/* The live option block, holding its defaults from program start. */
+extern OptionBlock g_OptionBlock;
+/* The defaults. */
+extern const OptionBlock OptionBlockDefaults;
+
+/* What the save layer reads and writes of the game; null entries are skipped. */
+typedef struct SaveGameLink {
+    uint8_t *progress;        /* the live 202-byte progress block */
+    int32_t *world;           /* world (level) number */
+    int32_t *subLevel;
+    int32_t *progressIndex;
+    int32_t *lives;
+    int32_t *playerControl;   /* words 0..15: jigsaw pieces, then further flags */
+    int32_t *codeFlags;       /* five flags */
+    const char *(*levelLabel)(int level); /* "%d:%s" label of a level number */
+} SaveGameLink;
+
+/* Installs the link (copied); null removes it. */
+void SAVE_SetGameLink(const SaveGameLink *link);
+/* Where the save file and config.ini live (only the save path's file name is used). */
+void SAVE_SetPaths(const char *savePath, const char *configPath);
+
+/* The default 898-byte payload. */
+void SAVE_DefaultPayload(uint8_t *payload);
+/* The blob name of a path (".*\b([\w\s]+\.\w+)$"), or false ("Invalid file path."). */
+int SAVE_BlobName(const char *path, char *name, size_t size);
+
+int SAVE_Init(void);      /* starts the SaveManager; 0, or -1 after an error box */
+int SAVE_Shutdown(void);  /* 0, or -1 after an error box */
+/* The payload of the file into the buffer: the buffer, or null. A file of another
+ * version or size is kept aside and the defaults are returned. */
+uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload);
+int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload); /* 0, or -1 */
+int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
+int SAVE_SaveGlobalData(void);  /* option block and config.ini to their files; 0, or -1 */
+int SAVE_SaveSlot(int slot);    /* live progress into slot 0..2; 0, or -1 */
+int SAVE_LoadSlot(void);        /* the option block's current slot into the game; 0, or -1 */
+int SAVE_GetProgressPercent(void); /* completion percentage of the live progress */
+
+/* Level number reached in a progress block (0 after the last level). */
+int SAVE_ReachedLevel(const uint8_t *progress);
+
+/* Formats a slot description from a template that comes from the database. Only the
+ * conversions that fit the fixed arguments in their order are expanded (%s for texts,
+ * %d %i %u %x %X for numbers, with flags, width and precision); anything else is copied
+ * as it stands. Never reads an argument that is not there. Returns the length. */
+typedef struct SaveTemplateArg {
+    const char *text; /* a text argument, or null for a number */
+    int number;
+} SaveTemplateArg;
+int SAVE_FormatTemplate(char *out, size_t size, const char *format, const SaveTemplateArg *args, int count);

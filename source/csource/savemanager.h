@@ -1,0 +1,63 @@
+/*
+ * savemanager.h -- named blobs in the player's save folder, each guarded by a 64-bit
+ * FNV-1 hash, and the hash itself.
+ *
+ * A blob file is the hash of the payload (little-endian) followed by the payload. A
+ * write goes to a temporary file beside the blob, which is flushed to the disk and then
+ * renamed over the old file, so a crash mid-write leaves the old blob whole. A blob that
+ * cannot be read is reported with its cause (missing, corrupt, unreadable) and can be
+ * kept aside under a new name; a blob that could not be kept aside is never
+ * overwritten during the run.
+ *
+ * Platform services, all in one place: SDL2's preference path ("TarqRemaster",
+ * "SaveData") and its error log (every message of this module goes there, category
+ * error); the host's C library and POSIX for files (open, write, fsync, rename, remove).
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#define FNV1_64_OFFSET_BASIS 0xcbf29ce484222325ull
+#define FNV1_64_PRIME 0x00000100000001b3ull
+
+/* 64-bit FNV-1 (multiply, then XOR each byte); 0 for null, the offset basis for 0 bytes. */
+uint64_t HashFnv1_64(const void *bytes, size_t count);
+/* [hash, little-endian][payload]. */
+std::vector<uint8_t> MakeHashedBlob(const uint8_t *payload, size_t length);
+/* The payload, or empty when the file is shorter than the hash or the hash differs. */
+std::vector<uint8_t> CheckHashedBlob(const uint8_t *file, size_t length);
+
+/* Why a read gave nothing. */
+enum class BlobStatus {
+    Ok,
+    Uninitialized, /* the manager has no folder */
+    Missing,       /* no such file */
+    Unreadable,    /* the file exists but could not be opened or read */
+    Corrupt,       /* too short, or the hash does not match */
+};
+
+class SaveManager {
+public:
+    /* Save folder = SDL's preference path; true, or false when SDL has none (logged). */
+    static bool Initialize();
+    /* The same with a folder of the caller's choosing (ends with or without '/'). */
+    static bool Initialize(const char *folder);
+    static bool Shutdown(); /* clears the initialised flag; true */
+
+    /* Writes [hash][payload] through a temporary file; true when written. */
+    static bool WriteBlob(const char *name, const uint8_t *payload, size_t length);
+    /* The payload; empty on any failure, with the cause in status when given. */
+    static std::vector<uint8_t> ReadBlob(const char *name, BlobStatus *status = nullptr);
+    static bool DeleteBlob(const char *name); /* true when removed */
+    /* Renames the blob to the first free "<name>.bad", "<name>.bad-2", ...; true and the
+     * new file name when done. When it fails the blob is protected from writes for the
+     * rest of the run. */
+    static bool KeepAsideBlob(const char *name, std::string *keptName = nullptr);
+
+    static bool IsInitialized();
+    static std::string BlobPath(const char *name); /* folder + name */
+};

@@ -1,19 +1,9 @@
 /*
- * main.cpp -- the game's entry point.
+ * main.cpp -- the process entry: hands the command line to the game's main function.
  */
-#include <SDL.h>
-
-#include "vorlex/core/fw/vxfw.h"
+#include "source/csource/tarqmain.h"
 
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
-    VxLogLevelSet(5);
-    if (VxCoreBegin() != 0)
-        return 1;
-    VxLogInfo("MAIN", "Vorlex library begun");
-    VxCoreEnd();
-    return 0;
+    return SDL_main(argc, argv);
 }

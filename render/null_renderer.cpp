@@ -1,0 +1,206 @@
+/*
+ * null_renderer.cpp -- the renderer until the GPU renderer lands: it draws nothing, but
+ * keeps every duty the game's frame relies on. It steps the follow camera when that is
+ * linked in, clears the per-frame tick counter, paces frames like a v-synced present,
+ * and answers preload requests at once.
+ */
+#include <SDL.h>
+
+#include "render/debugui.h"
+#include "render/forgeos.h"
+#include "render/renderer.h"
+#include "source/csource/gamestate.h"
+#include "source/csource/strat.h"
+#include "source/csource/tarqmain.h"
+#include "vorlex/core/fw/vxdiag.h"
+
+namespace {
+
+struct NullRenderer {
+    bool initialised = false;
+    RendererSwapChainState chain = {};
+    NativeWindowHandle handle = {};
+    int modelMode = 0;
+    int aoMode = 0;
+    int aoBuilt = 0;
+    uint64_t frames = 0;
+    uint64_t lastPresent = 0;
+    int preloadLevel = -1;
+};
+
+NullRenderer &State()
+{
+    static NullRenderer state;
+    return state;
+}
+
+} // namespace
+
+int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
+                 int vsync)
+{
+    NullRenderer &r = State();
+    (void)framesInFlight;
+    r.initialised = true;
+    r.handle = handle ? *handle : NativeWindowHandle{};
+    r.chain.width = (uint16_t)width;
+    r.chain.height = (uint16_t)height;
+    r.chain.sampleCount = sampleCount;
+    r.chain.vsync = vsync;
+    r.aoBuilt = r.aoMode;
+    VxLogInfo("RENDER", "Null renderer: %dx%d, window kind %u, nothing is drawn.", width, height,
+              (unsigned)r.handle.kind);
+    return 1;
+}
+
+void RendererShutdown(void)
+{
+    NullRenderer &r = State();
+    if (!r.initialised)
+        return;
+    r = NullRenderer();
+}
+
+void RendererSetModelMode(int mode)
+{
+    State().modelMode = mode;
+}
+
+void RendererSetWindowHandle(const NativeWindowHandle *handle)
+{
+    State().handle = handle ? *handle : NativeWindowHandle{};
+}
+
+void RendererResize(int width, int height, int sampleCount, int vsync)
+{
+    NullRenderer &r = State();
+    r.chain.width = (uint16_t)width;
+    r.chain.height = (uint16_t)height;
+    r.chain.sampleCount = sampleCount;
+    r.chain.vsync = vsync;
+    r.aoBuilt = r.aoMode;
+}
+
+RendererSwapChainState RendererGetSwapChainState(void)
+{
+    return State().chain;
+}
+
+int RendererAOSettingChanged(void)
+{
+    return State().aoMode != State().aoBuilt;
+}
+
+void RendererSetAOMode(int mode)
+{
+    State().aoMode = mode;
+}
+
+void RendererBeginFrame(void)
+{
+}
+
+void RendererRenderFrame(void)
+{
+    /* The overlay step of a frame: the ticks counted for this frame are used up. */
+    FrameTickCount = 0;
+}
+
+void RendererEndFrame(void)
+{
+    NullRenderer &r = State();
+    r.frames++;
+    /* A v-synced present holds the loop to the display rate; without a display, hold it
+     * to 60 frames a second so the game neither spins nor runs ahead of real time. */
+    uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t period = freq / 60;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (r.lastPresent && now - r.lastPresent < period) {
+        uint32_t ms = (uint32_t)((period - (now - r.lastPresent)) * 1000 / freq);
+        if (ms > 0)
+            SDL_Delay(ms);
+    }
+    r.lastPresent = SDL_GetPerformanceCounter();
+}
+
+void RendererBuildDrawList(void)
+{
+    uint32_t ticks = FrameTickCount;
+    (void)ticks; /* a drawing renderer blends morphs toward the next frame when this is 0 */
+    if (FollowCameraFrameUpdate)
+        FollowCameraFrameUpdate(g_frameTime, GetLeftoverTime() / GAME_TICK_SECONDS);
+}
+
+void RendererClearDrawList(void)
+{
+}
+
+void RendererUpdateMorphFrames(void)
+{
+}
+
+void RendererSetFadeColour(float red, float green, float blue, float alpha)
+{
+    (void)red;
+    (void)green;
+    (void)blue;
+    (void)alpha;
+}
+
+uint64_t RendererFrameCount(void)
+{
+    return State().frames;
+}
+
+void HDAssetsRequestPreload(int level)
+{
+    State().preloadLevel = level;
+    VxLogInfo("RENDER", "Preload of level %d requested (nothing to load).", level);
+}
+
+int HDAssetsIsPreloadDone(void)
+{
+    return 1;
+}
+
+void HDAssetsUnloadLevel(int generation)
+{
+    (void)generation;
+}
+
+int ForgeOSInitFileSystem(const ForgeOSFileSystemInfo *info)
+{
+    (void)info;
+    return 1;
+}
+
+void ForgeOSExitFileSystem(void)
+{
+}
+
+DebugUI *DebugUICreate(SDL_Window *window)
+{
+    (void)window;
+    return nullptr;
+}
+
+void DebugUIDestroy(DebugUI *ui)
+{
+    (void)ui;
+}
+
+void DebugUIScaleFrameTime(DebugUI *ui, float *frameTime)
+{
+    (void)ui;
+    (void)frameTime;
+}
+
+void DebugUIProcessEvent(DebugUI *ui, const SDL_Event *event, int *wantsMouse, int *wantsKeyboard)
+{
+    (void)ui;
+    (void)event;
+    if (wantsMouse)
+        *wantsMouse = 0;
+    if (wantsKeyboard)
+        *wantsKeyboard = 0;
+}

@@ -1,0 +1,81 @@
+/*
+ * renderer.h -- what the game asks of the renderer, the high-definition asset manager
+ * and the render context.
+ *
+ * RendererInit takes the native window handle of the one game window; frames are begun,
+ * drawn and presented by RendererBeginFrame / RendererRenderFrame / RendererEndFrame;
+ * RendererBuildDrawList runs once per frame after the game's ticks and first steps the
+ * follow camera with the frame time and the interpolation factor. The loading state asks
+ * the preload thread for a level's assets and polls until they are in.
+ *
+ * Every call is safe on a renderer that was never initialised (start-up may fail before).
+ *
+ * Platform services: the window system behind the native window handle.
+ */
+#pragma once
+
+#include <stdint.h>
+
+struct SDL_Window;
+
+/* Kinds of native window handle. */
+#define NATIVE_WINDOW_NONE 0
+#define NATIVE_WINDOW_WIN32 1
+#define NATIVE_WINDOW_X11 2
+
+/* The game window as the window system knows it: a Win32 window, or an X11 display
+ * and window; the SDL window rides along for back ends that create surfaces through SDL. */
+typedef struct NativeWindowHandle {
+    uint32_t kind;
+    void *win32Window;
+    void *x11Display;
+    uint64_t x11Window;
+    struct SDL_Window *sdlWindow;
+} NativeWindowHandle;
+
+/* What the resize check compares with the wanted state. */
+typedef struct RendererSwapChainState {
+    uint16_t width;
+    uint16_t height;
+    int vsync;
+    int sampleCount;
+} RendererSwapChainState;
+
+/* Creates the render context and the asset manager; 1 on success. */
+int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
+                 int vsync);
+/* Tears the renderer down; nothing when it was never initialised. */
+void RendererShutdown(void);
+/* 0 legacy meshes, 1 high-definition meshes. */
+void RendererSetModelMode(int mode);
+void RendererSetWindowHandle(const NativeWindowHandle *handle);
+/* Waits for the GPU and rebuilds the swap chain at the new size. */
+void RendererResize(int width, int height, int sampleCount, int vsync);
+RendererSwapChainState RendererGetSwapChainState(void);
+/* Whether the ambient-occlusion mode changed since its targets were built. */
+int RendererAOSettingChanged(void);
+void RendererSetAOMode(int mode);
+
+void RendererBeginFrame(void);
+void RendererRenderFrame(void);
+void RendererEndFrame(void);
+/* Steps the follow camera, then rebuilds the draw list; per frame. */
+void RendererBuildDrawList(void);
+void RendererClearDrawList(void);
+void RendererUpdateMorphFrames(void);
+/* The full-screen fade overlay; drawn while alpha > 0. */
+void RendererSetFadeColour(float red, float green, float blue, float alpha);
+
+/* Frames presented since start-up. */
+uint64_t RendererFrameCount(void);
+
+/* The preload thread: request a level's assets (plus 1000 for the intro variant), poll. */
+void HDAssetsRequestPreload(int level);
+int HDAssetsIsPreloadDone(void);
+/* Drops every asset of that generation and above. */
+void HDAssetsUnloadLevel(int generation);
+
+/* The follow camera's per-frame step, defined by the camera module: frame time in
+ * seconds and the interpolation factor (leftover tick time / (1/30)). Until that module
+ * is linked in the renderer has no camera to step. */
+void FollowCameraFrameUpdate(float frameTime, float interpolation) __attribute__((weak));

@@ -1,0 +1,24 @@
+/*
+ * gameplay.h -- the gameplay services the frame driver and the state procedures call:
+ * special effects, boss trackers, the heads-up panel and the end-of-level tally.
+ *
+ * Until those modules land they run as stand-ins (strat_standin.cpp) that do nothing;
+ * the tally is always idle.
+ */
+#pragma once
+
+/* Per-tick special effects (snow, torch flicker, lightning). */
+void SPECFX_Update(void);
+/* Per-tick update of every boss tracker by the tick length in seconds. */
+void BOSS_Update(float tickLength);
+void PANEL_Init(void);
+void PANEL_Free(void);
+void PANEL_Update(void);
+void PANEL_ShowAll(void);
+void PANEL_HideAll(void);
+void TALLY_Update(void);
+void TALLY_Stop(void);
+/* 1 when no tally runs. */
+int TALLY_IsIdle(void);
+/* Removes the tally's pre-fade overlay; on every state switch. */
+void TALLY_ClearOverlay(void);

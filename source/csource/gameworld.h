@@ -1,0 +1,73 @@
+/*
+ * gameworld.h -- the game-world services that the frame driver, the state switch and
+ * the state procedures call: fades, legacy texts, sprites and text menus, level start
+ * and stop, cut-scenes, the legacy scene with its frame wrappers, and the camera.
+ *
+ * Each service belongs to a game-world module of its own. Until that module lands, its
+ * entries here run as stand-ins (gameworld_standin.cpp): fades are always finished,
+ * cut-scenes end at once, a level start loads nothing, and the frame wrappers draw a
+ * renderer frame without a scene. A module that lands takes its entries out of the
+ * stand-in file (the linker reports any it forgets).
+ *
+ * Platform services: the renderer (frame wrappers).
+ */
+#pragma once
+
+#include "vorlex/core/fw/vxtypes.h"
+
+/* Screen fades: kind 0 cancel, 1 fade in from black, 8 fade out to black. */
+void FADE_Start(int kind);
+/* 1 when no fade is running or the running one has finished. */
+int FADE_IsDone(void);
+/* 1 while a fade step runs. */
+int FADE_IsRunning(void);
+void FADE_Update(void);
+void FADE_Suspend(void);
+void FADE_Resume(void);
+
+/* Legacy texts, text menus and sprites. */
+void TEXT_DestroyAll(void);
+void TEXT_UpdateAll(void);
+void MENU_ResetRepeat(void);
+void MENU_Update(float frameTime);
+void SPRITE_DestroyAll(void);
+void SPRITE_UpdateAll(void);
+
+/* Level state: ticks since the level started, and the pause of the in-game menu. */
+extern vx_uint32 LevelTickCount;
+extern int GamePaused;
+/* Starts a level (level number, sub-level; 1024 and 2048 are the special modes). */
+void LEVEL_Start(int level, int subLevel);
+void LEVEL_Stop(void);
+void LEVEL_RestartWorld(void);
+/* 1 while a level map is loaded. */
+int LEVEL_IsMapLoaded(void);
+/* Forgets the current level map. */
+void LEVEL_ForgetMap(void);
+
+/* In-engine cut-scenes: Update returns 1 once cut-scene id has finished. */
+void CUTSCENE_Reset(void);
+int CUTSCENE_Update(int id);
+
+/* The legacy scene. */
+void SCENE_CreateRoot(void);
+void SCENE_Hide(void);
+void SCENE_Show(void);
+/* Frame wrappers: begin a renderer frame, run the fade step, draw and present. */
+void SCENE_RenderFrame(void);
+void SCENE_RenderCutsceneFrame(void);
+void SCENE_RenderMenuFrame(void);
+void SCENE_SetCameraActor(void);
+void SCENE_UpdateSkyPosition(void);
+/* The legacy 2-D overlay actor: linked into the scene or not. */
+int SCENE_IsOverlayLinked(void);
+void SCENE_SetOverlayLinked(int linked);
+
+/* The camera: per-tick updates, the per-frame look-at, and the listener points. */
+void CAMERA_Update(void);
+void CAMERA_UpdateTitleOrbit(void);
+void CAMERA_UpdateOrbit(void);
+void CAMERA_LookAt(void);
+void CAMERA_GetListener(vx_int32 position[3], vx_int32 lookAt[3]);
+/* The follow camera stores the tick's target for the frames' interpolation. */
+void FollowCameraStoreTickState(void);

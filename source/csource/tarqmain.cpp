@@ -1,0 +1,445 @@
+/*
+ * tarqmain.cpp -- the game's main function: start-up, main loop, shutdown.
+ */
+#include "source/csource/tarqmain.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <stdlib.h>
+
+#include "audio/sound.h"
+#include "render/debugui.h"
+#include "source/csource/appwiring.h"
+#include "source/csource/gameproc.h"
+#include "source/csource/gamesound.h"
+#include "source/csource/gamestate.h"
+#include "source/csource/gameworld.h"
+#include "source/csource/platform.h"
+#include "source/csource/tarqlog.h"
+#include "source/csource/wadfile.h"
+#include "ui/tarqui.h"
+#include "video/fmv.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxres.h"
+
+SDL_Window *g_window;
+NativeWindowHandle g_nativeWindow;
+TarqUI *g_tarqUI;
+DebugUI *g_debugUI;
+float g_rawFrameTime;
+float g_frameTime;
+vx_uint32 g_frameCounter;
+vx_int32 g_activeController = -1;
+
+static const char *const window_title = "Tarq! - Mirewood";
+
+void RequestQuit(void)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    e.quit.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+}
+
+vx_uint32 GetTimeMs(void)
+{
+    return SDL_GetTicks();
+}
+
+int IsLowResolutionWindow(void)
+{
+    return APP_Settings()->windowedWidth < 480;
+}
+
+void SaveConfigFile(void)
+{
+    APP_SaveConfig();
+}
+
+void LoadGamepadMappings(void)
+{
+    const char *path = PLATFORM_GetPath(g_platform, PLATFORM_PATH_GAMECONTROLLERDB);
+    vx_filesystem *previous = VxFilesystemSet(NULL);
+    size_t size = 0;
+    void *data = path ? VxFileLoad(NULL, path, &size) : NULL;
+    if (data) {
+        SDL_RWops *rw = SDL_RWFromConstMem(data, (int)size);
+        int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
+        if (added < 0)
+            VxLogWarning("TARQ", "Failed to load gamepad mappings: %s", SDL_GetError());
+        else
+            VxLogInfo("TARQ", "Loaded %d gamepad mappings...", added);
+        VxResFree(data);
+        VxFilesystemSet(previous);
+    } else {
+        VxFilesystemSet(previous);
+        VxLogWarning("TARQ", "Unable to load gamepad mappings from %s.", path ? path : "(none)");
+    }
+}
+
+void GetNativeWindowHandle(SDL_Window *window, NativeWindowHandle *handle)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        VxLogError("SDL", "Error getting native window handle: %s", SDL_GetError());
+        return;
+    }
+    SDL_zerop(handle);
+    switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+        handle->kind = NATIVE_WINDOW_X11;
+        handle->x11Display = info.info.x11.display;
+        handle->x11Window = (uint64_t)info.info.x11.window;
+        handle->sdlWindow = window;
+        break;
+#endif
+    default: VxLogError("FORGE", "Error getting native window handle: Unsupported subsystem."); break;
+    }
+}
+
+/* ---- window modes: 0 windowed, 1 fullscreen, 2 borderless ---- */
+
+static void set_window_mode(int mode)
+{
+    AppSettings *s = APP_Settings();
+    s->windowMode = mode;
+    if (!g_window)
+        return;
+    Uint32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN : mode == 2 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    SDL_SetWindowFullscreen(g_window, flags);
+}
+
+static void cycle_window_mode(void)
+{
+    AppSettings *s = APP_Settings();
+    if (s->windowMode == 0 || s->windowMode == 2) {
+        set_window_mode(1);
+        SDL_SetWindowSize(g_window, s->fullscreenWidth, s->fullscreenHeight);
+    } else if (s->defaultWindowIsBorderless) {
+        set_window_mode(2);
+    } else {
+        set_window_mode(0);
+        SDL_SetWindowSize(g_window, s->windowedWidth, s->windowedHeight);
+    }
+    APP_SaveGlobalData();
+}
+
+static void handle_resize(int w, int h)
+{
+    AppSettings *s = APP_Settings();
+    RendererSwapChainState chain = RendererGetSwapChainState();
+    if (w <= 0 || h <= 0)
+        return;
+    if (w == chain.width && h == chain.height && s->vsync == chain.vsync && s->sampleCount == chain.sampleCount &&
+        !RendererAOSettingChanged())
+        return;
+    if (s->windowMode == 1) {
+        s->fullscreenWidth = w;
+        s->fullscreenHeight = h;
+    } else {
+        s->windowedWidth = w;
+        s->windowedHeight = h;
+    }
+    GetNativeWindowHandle(g_window, &g_nativeWindow);
+    RendererSetWindowHandle(&g_nativeWindow);
+    RendererResize(w, h, s->sampleCount, s->vsync != 0);
+    SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+/* ---- events ---- */
+
+static void to_input_and_ui(const SDL_Event &e)
+{
+    APP_InputHandleEvent(&e);
+    if (g_tarqUI)
+        g_tarqUI->OnSDLEvent(e);
+}
+
+static void to_ui(const SDL_Event &e)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnSDLEvent(e);
+}
+
+/* Routes one event; false when the loop must end. */
+static bool route_event(const SDL_Event &e)
+{
+    int wants_mouse = 0, wants_keyboard = 0;
+    DebugUIProcessEvent(g_debugUI, &e, &wants_mouse, &wants_keyboard);
+    switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: handle_resize(e.window.data1, e.window.data2); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!APP_Settings()->keepVolume)
+                SOUND_SetMasterVolume(g_soundContext, 0.0f);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!APP_Settings()->keepVolume)
+                SOUND_SetMasterVolume(g_soundContext, 1.0f);
+            break;
+        default: break;
+        }
+        to_ui(e);
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.state == SDL_PRESSED && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
+            e.key.keysym.scancode == SDL_SCANCODE_RETURN) {
+            cycle_window_mode();
+            to_ui(e);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_SEMICOLON)
+            SCENE_SetOverlayLinked(!SCENE_IsOverlayLinked());
+        [[fallthrough]]; /* then as a key release */
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_KEYMAPCHANGED:
+        if (wants_keyboard)
+            to_ui(e);
+        else
+            to_input_and_ui(e);
+        return true;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        SDL_JoystickID id = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
+        if (id == g_activeController)
+            to_input_and_ui(e);
+        else
+            to_ui(e);
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (e.cdevice.which == 0)
+            g_activeController = SDL_JoystickGetDeviceInstanceID(0);
+        to_input_and_ui(e);
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_NumJoysticks() == 0)
+            g_activeController = -1;
+        else if (e.cdevice.which == g_activeController)
+            g_activeController = SDL_JoystickGetDeviceInstanceID(0);
+        to_input_and_ui(e);
+        return true;
+    default: to_ui(e); return true;
+    }
+}
+
+/* ---- start-up failures ---- */
+
+/* The crash-report worker is stopped on every way out, so no thread outlives main. */
+static int fail_early(const char *title, const char *text)
+{
+    PLATFORM_FatalError(NULL, title, text);
+    CRASHREPORT_Shutdown();
+    return 1;
+}
+
+/* Title and text of a failure after the database opened. */
+static void database_failure_box(SDL_Window *window, const char *token)
+{
+    char title[64];
+    const char *t = APP_DatabaseText("TarqMes");
+    if (!t || SDL_strcmp(t, "TarqMes") == 0)
+        t = "Message from Tarq! Mirewood";
+    SDL_strlcpy(title, t, sizeof title);
+    const char *text = APP_DatabaseText(token);
+    PLATFORM_FatalError(window, title, text ? text : token);
+}
+
+static bool driver_offers_vulkan(void)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+}
+
+static void shutdown_from_achievements(void)
+{
+    APP_ShutdownAchievements();
+    APP_SaveShutdown();
+    APP_CloseDatabase();
+    FMV_StopPlayer();
+    PLATFORM_Shutdown(g_platform);
+    g_platform = NULL;
+    VxCoreEnd();
+    RendererShutdown();
+    SDL_Quit();
+    CRASHREPORT_Shutdown();
+}
+
+static vx_uint32 quit_after_frames(void)
+{
+    const char *text = getenv("TARQ_QUIT_AFTER_FRAMES");
+    if (!text || !*text)
+        return 0;
+    long n = strtol(text, NULL, 10);
+    return n > 0 ? (vx_uint32)n : 0;
+}
+
+extern "C" int SDL_main(int argc, char *argv[])
+{
+    SDL_SetMainReady();
+
+    /* 1-3: the log, crash reporting, the library's services. */
+    LOG_Begin();
+    CRASHREPORT_Init();
+    VxDiagHandlerSet(&AppDiagHandler);
+    VxAllocatorSet(NULL);
+    VxLogLevelSet(5);
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+    /* The library logs in a category of its own, which SDL would drop below critical. */
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail_early("ERROR", "SDL Init failure");
+
+    VxCoreBegin();
+    g_platform = PLATFORM_Init();
+    if (!g_platform) {
+        VxCoreEnd();
+        SDL_Quit();
+        return fail_early("ERROR", "Error initialising platform.");
+    }
+    APP_SaveInit();
+    FMV_StartPlayer(1, VideoLogOutput);
+    APP_LoadGlobalData();
+
+    /* 10-12: settings, log level, database. */
+    APP_LoadConfig();
+    AppSettings *settings = APP_Settings();
+    VxLogLevelSet(settings->logLevel);
+    if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
+        PLATFORM_Shutdown(g_platform);
+        g_platform = NULL;
+        VxCoreEnd();
+        SDL_Quit();
+        return fail_early("ERROR", "Error loading game database.");
+    }
+    APP_InitAchievements();
+
+    SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+    SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "0");
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        database_failure_box(NULL, "CantInitSDL");
+        CRASHREPORT_Shutdown();
+        return 1;
+    }
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+    if (settings->sampleCount == 0)
+        settings->sampleCount = 2;
+    APP_SaveGlobalData();
+    SDL_SetHint("SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR", "0");
+
+    /* 18: the window, once more at 640 by 480 if the configured size fails. */
+    int width = settings->windowMode == 1 ? settings->fullscreenWidth : settings->windowedWidth;
+    int height = settings->windowMode == 1 ? settings->fullscreenHeight : settings->windowedHeight;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (driver_offers_vulkan() ? SDL_WINDOW_VULKAN : 0);
+    g_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!g_window) {
+        width = 640;
+        height = 480;
+        g_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
+    if (!g_window) {
+        VxLogError("SDL", "Unable to create the window: %s", SDL_GetError());
+        database_failure_box(NULL, "CantMakeWindow");
+        shutdown_from_achievements();
+        return 0;
+    }
+    VxLogInfo("TARQ", "Window %dx%d on the %s video driver.", width, height, SDL_GetCurrentVideoDriver());
+
+    /* 19-21: the renderer on the native window, with the WAD tables installed. */
+    vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
+    GetNativeWindowHandle(g_window, &g_nativeWindow);
+    RendererInit(&g_nativeWindow, width, height, 2, settings->sampleCount, settings->vsync != 0);
+    RendererSetModelMode(1);
+    VxFilesystemSet(previous);
+
+    SDL_SetWindowMinimumSize(g_window, 320, 200);
+    PLATFORM_SetWindowIcon(g_platform, g_window);
+    LoadGamepadMappings();
+    APP_CreateInput();
+    g_debugUI = DebugUICreate(g_window);
+    previous = VxFilesystemSet(&WadFilesystem);
+    g_tarqUI = CreateTarqUI(g_window);
+    VxFilesystemSet(previous);
+    set_window_mode(settings->windowMode);
+
+    AUDIO_Init();
+    AUDIO_SetMusicMode(settings->musicMode);
+    AUDIO_SetEffectsVolume(settings->effectsVolume);
+    AUDIO_SetMusicVolume(settings->musicVolume);
+    AUDIO_SetAmbientVolume(settings->ambientVolume);
+    SaveConfigFile();
+    g_tarqUI->PostInit();
+    GameInit();
+
+    if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0) {
+        if (IsSafeMapName(argv[2]))
+            StartNamedMap(argv[2], 0);
+        else
+            VxLogError("TARQ", "Refusing the map name \"%s\": a map is named by its file name alone.", argv[2]);
+    }
+
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 previous_counter = SDL_GetPerformanceCounter();
+    float accumulator = 0.0f;
+    SCENE_SetOverlayLinked(0);
+    vx_uint32 quit_after = quit_after_frames();
+
+    /* The main loop. */
+    bool running = true;
+    while (running) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        g_rawFrameTime = (float)((double)(now - previous_counter) / (double)frequency);
+        g_frameTime = g_rawFrameTime < MAX_FRAME_TIME ? g_rawFrameTime : MAX_FRAME_TIME;
+        DebugUIScaleFrameTime(g_debugUI, &g_frameTime);
+        accumulator += g_frameTime;
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (!route_event(e)) {
+                running = false;
+                break;
+            }
+        }
+        if (!running)
+            break;
+
+        APP_InputUpdate();
+        FMV_UpdatePlayer(g_rawFrameTime);
+        GameFrame(1, g_frameTime, &accumulator);
+        if (IsCutsceneActive())
+            SCENE_RenderCutsceneFrame();
+        else
+            SCENE_RenderFrame();
+        UpdateGameState();
+        g_frameCounter++;
+        previous_counter = now;
+        if (quit_after && g_frameCounter == quit_after)
+            RequestQuit();
+    }
+
+    /* Shutdown, in order. */
+    VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
+    SaveConfigFile();
+    DestroyTarqUI(g_tarqUI);
+    g_tarqUI = NULL;
+    DebugUIDestroy(g_debugUI);
+    g_debugUI = NULL;
+    AUDIO_Shutdown();
+    APP_DestroyInput();
+    shutdown_from_achievements();
+    g_window = NULL;
+    return 0;
+}

@@ -1,0 +1,58 @@
+/*
+ * tarqmain.h -- the game's main function: start-up in a fixed order, the main loop
+ * (clamped frame time, event routing, the frame driver, rendering, the fade-gated state
+ * switch) and shutdown in the reverse order.
+ *
+ * SDL_main returns the process exit code: 0 after a normal quit, 1 when start-up fails
+ * before the window exists (with its message in output.log and an error box), 0 when
+ * the window cannot be created.
+ *
+ * Command line: "-map NAME" as the only two arguments starts play in that map; NAME
+ * must be a bare file name (no folder separator, no ".."), anything else is refused
+ * with a log line.
+ *
+ * Environment, for automated runs: TARQ_QUIT_AFTER_FRAMES=N pushes a quit event after
+ * N frames of the main loop (a normal quit, exit code 0).
+ *
+ * Platform services: SDL (window, events, timer, message boxes), the X11 window
+ * handle through SDL's window-manager info.
+ */
+#pragma once
+
+#include "render/renderer.h"
+#include "vorlex/core/fw/vxtypes.h"
+
+struct SDL_Window;
+struct DebugUI;
+class TarqUI;
+
+/* Process-wide values of the main function. */
+extern struct SDL_Window *g_window;
+extern NativeWindowHandle g_nativeWindow;
+extern TarqUI *g_tarqUI;
+extern struct DebugUI *g_debugUI;
+/* Unclamped and clamped time of the last pass (seconds). */
+extern float g_rawFrameTime;
+extern float g_frameTime;
+/* Passes of the main loop so far. */
+extern vx_uint32 g_frameCounter;
+/* Joystick instance id of the controller whose input reaches the input context; -1 none. */
+extern vx_int32 g_activeController;
+
+/* The longest frame time the game takes from one pass (1/15 s). */
+#define MAX_FRAME_TIME 0.06666667f
+
+extern "C" int SDL_main(int argc, char *argv[]);
+
+/* Pushes an SDL quit event; the loop ends when it reaches it. */
+void RequestQuit(void);
+/* Milliseconds since SDL started. */
+vx_uint32 GetTimeMs(void);
+/* The windowed width is below 480 (the small title picture). */
+int IsLowResolutionWindow(void);
+/* Writes config.ini with the live settings. */
+void SaveConfigFile(void);
+/* Adds the controller mappings of gamecontrollerdb.txt in the game folder. */
+void LoadGamepadMappings(void);
+/* Fills handle from the window: X11 display and window where the window is on X11. */
+void GetNativeWindowHandle(struct SDL_Window *window, NativeWindowHandle *handle);

@@ -12,6 +12,9 @@
 
 #include <set>
 
+/* Larger files are not blobs of this game. */
+#define SAVE_BLOB_MAX_SIZE (16l * 1024 * 1024)
+
 uint64_t HashFnv1_64(const void *bytes, size_t count)
 {
     if (!bytes)
@@ -183,7 +186,11 @@ std::vector<uint8_t> SaveManager::ReadBlob(const char *name, BlobStatus *status)
     }
     std::vector<uint8_t> file;
     long size = -1;
-    if (fseek(fp, 0, SEEK_END) == 0)
+    struct stat st;
+    /* Only a regular file of a sane size is read: a folder or a device in the blob's
+     * place reads as nothing. */
+    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SAVE_BLOB_MAX_SIZE &&
+        fseek(fp, 0, SEEK_END) == 0)
         size = ftell(fp);
     if (size > 0 && fseek(fp, 0, SEEK_SET) == 0) {
         file.resize((size_t)size);

@@ -191,6 +191,13 @@ TEST_F(SaveFile, UnreadableFilesAreKeptAside)
         EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad"), row.bytes);
     }
 
+    /* A folder in the file's place is not read, and kept aside too. */
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ + "game.sav/inner");
+    uint8_t out[SAVE_PAYLOAD_SIZE];
+    EXPECT_EQ(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, out), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "game.sav.bad/inner"));
+
     /* A second bad file does not replace the first one kept. */
     putSave(flipped);
     EXPECT_EQ(SAVE_LoadGlobalData(), -1);

@@ -44,6 +44,9 @@ typedef struct WorldServices {
 
 /* Installs the services (copied); null removes them all. */
 void WORLD_SetServices(const WorldServices *services);
+/* Installs the platform layer's arenas, WAD selection, wad file system and game-data
+ * path (after PLATFORM_Init), keeping the links already installed. */
+void WORLD_UsePlatform(void);
 /* The services in force (never null; entries may be null). */
 const WorldServices *WORLD_GetServices(void);
 

@@ -33,7 +33,8 @@ TEST_F(Framework, BeginAndEndCodes)
 
 TEST_F(Framework, RegistersTheTwentyFiveClasses)
 {
-    EXPECT_EQ(VxResClassCount(nullptr), 25u);
+    /* The framework's 25, and the two that the core begin adds with pixelmap support. */
+    EXPECT_EQ(VxResClassCount(nullptr), 25u + 2u);
     struct {
         vx_uint8 id;
         const char *name;
@@ -41,7 +42,9 @@ TEST_F(Framework, RegistersTheTwentyFiveClasses)
                     {34, "OBJECT"},  {45, "TOKEN_TEMPLATE"}, {128, "APPLICATION"}};
     for (auto &e : expected)
         EXPECT_STREQ(VxResClassIdentifier(e.id), e.name);
-    EXPECT_STREQ(VxResClassIdentifier(2), "<NULL>");
+    EXPECT_STREQ(VxResClassIdentifier(2), "PIXELMAP");
+    EXPECT_STREQ(VxResClassIdentifier(3), "PIXELS");
+    EXPECT_STREQ(VxResClassIdentifier(4), "<NULL>");
     EXPECT_EQ(VxResClassFind("token_*")->res_class, 45); /* newest first */
 }
 

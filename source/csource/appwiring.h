@@ -1,11 +1,11 @@
 /*
- * appwiring.h -- the main function's calls into the settings, the game database, the
- * input context and the save file, gathered in one place.
+ * appwiring.h -- the main function's calls into the settings (config.ini), the game
+ * database, the input context, the save file and the achievements, gathered in one
+ * place, with the process-wide input context that the main function owns.
  *
- * Each entry is what a step of start-up, the main loop or shutdown needs from those
- * modules. Until a module is wired in here, its entries run with the defaults a fresh
- * install would have (a window of 1280 by 720, log level 2, no saved options, no key
- * bindings), so the game starts and runs without it.
+ * The settings themselves are read where they live: g_GameConfig (config.h) and the
+ * option block g_OptionBlock (save.h). Achievements are not part of the game yet: their
+ * entries do nothing.
  *
  * Platform services: none beyond the modules it calls.
  */
@@ -14,34 +14,22 @@
 #include "vorlex/core/fw/vxtypes.h"
 
 union SDL_Event;
+struct Input2Context;
 
-/* The settings the main function reads and writes (config.ini and the option block). */
-typedef struct AppSettings {
-    int logLevel;          /* Vorlex log level after start-up */
-    int windowMode;        /* 0 windowed, 1 fullscreen, 2 borderless */
-    int windowedWidth, windowedHeight;
-    int fullscreenWidth, fullscreenHeight;
-    int defaultWindowIsBorderless;
-    int keepVolume;        /* focus changes leave the master volume alone */
-    int sampleCount;       /* MSAA samples of the option block */
-    int vsync;
-    int refreshRate;
-    int musicMode;
-    int effectsVolume, musicVolume, ambientVolume; /* 0..16 */
-} AppSettings;
+/* The input context of the main loop; null before APP_CreateInput and after destroy. */
+extern struct Input2Context *g_input;
 
-/* The settings in force. */
-AppSettings *APP_Settings(void);
-
-/* Save manager and option block. */
+/* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);
 void APP_SaveShutdown(void);
 void APP_LoadGlobalData(void);
+/* Writes the option block and config.ini. */
 void APP_SaveGlobalData(void);
 
 /* Defaults, then config.ini (a missing or bad file logs the warning and keeps defaults). */
 void APP_LoadConfig(void);
-/* Writes config.ini with the settings in force (nothing reported when it cannot). */
+/* Writes config.ini with the live settings: the current log level and the first key
+ * bound to each logical key (nothing reported when it cannot be written). */
 void APP_SaveConfig(void);
 
 /* The game database at path: 1 when open; texts by token (the token itself when none). */
@@ -51,7 +39,7 @@ const char *APP_DatabaseText(const char *token);
 void APP_InitAchievements(void);
 void APP_ShutdownAchievements(void);
 
-/* The input context. */
+/* The input context with the game's bindings; 1 when created. */
 int APP_CreateInput(void);
 void APP_DestroyInput(void);
 void APP_InputHandleEvent(const union SDL_Event *event);
@@ -60,3 +48,7 @@ void APP_InputUpdate(void);
 int APP_InputNavStart(void);
 /* The first key or button down is a plain (non-modifier) key. */
 int APP_InputAnyPlainKey(void);
+/* Builds this tick's pad word (recorded pad words in the demo). */
+void APP_ReadPad(vx_uint32 tick);
+/* Pad words of the demo recording last read. */
+vx_uint32 APP_DemoLength(void);

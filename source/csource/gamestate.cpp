@@ -41,7 +41,6 @@ static float leftover_time;
 static double play_time;
 static int island_change_pending;
 static int demo_ending;
-static vx_uint32 demo_length;
 static vx_uint32 morph_update_counter;
 
 static const char *state_name(int state)
@@ -60,7 +59,6 @@ void GameStateReset(void)
     play_time = 0.0;
     island_change_pending = 0;
     demo_ending = 0;
-    demo_length = 0;
     morph_update_counter = 0;
     g_gameFlags = 0;
     g_islandWorldShown = 0;
@@ -202,9 +200,11 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
         while (*accumulator >= GAME_TICK_SECONDS) {
             row.proc(state, GAME_PHASE_TICK);
             if (state == GS_DEMO && !GamePaused) {
+                if (LevelTickCount < APP_DemoLength())
+                    APP_ReadPad(LevelTickCount);
                 stProcessStrategies();
                 CAMERA_Update();
-                if (LevelTickCount + 10 >= demo_length && FADE_IsDone() && !demo_ending) {
+                if (LevelTickCount + 10 >= APP_DemoLength() && FADE_IsDone() && !demo_ending) {
                     FADE_Start(8);
                     demo_ending = 1;
                 } else if (FADE_IsDone() && demo_ending) {

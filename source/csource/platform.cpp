@@ -17,6 +17,7 @@
 #include "source/csource/pathlib.h"
 #include "source/csource/wadfile.h"
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
 
 PlatformContext *g_platform;
@@ -349,7 +350,11 @@ void GameMemReset(void)
 
 void PLATFORM_FatalError(SDL_Window *window, const char *title, const char *text)
 {
-    VxLogError("PLAT", "%s", text);
+    /* Before the library begins its log goes nowhere; SDL's log still reaches the file. */
+    if (fw.active)
+        VxLogError("PLAT", "%s", text);
+    else
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }
 

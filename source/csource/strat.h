@@ -32,18 +32,18 @@ typedef struct ProgressBlock {
 static_assert(sizeof(ProgressBlock) == 202, "ProgressBlock is 202 bytes");
 
 /* Byte offsets of the ProgressBlock fields. */
-#define PROGRESS_WORLD 0          /* i32 */
-#define PROGRESS_SUBLEVEL 4       /* i32 */
-#define PROGRESS_LEVEL_INDEX 8    /* i32 */
-#define PROGRESS_JIGSAW_BITS 12   /* i32: piece i in bit 7 - i */
-#define PROGRESS_COMPLETION 16    /* i32, 0..100 */
-#define PROGRESS_LIVES 20         /* i32 */
-#define PROGRESS_ACHIEVEMENTS 24  /* u8 */
-#define PROGRESS_LEVEL_WORDS 25   /* 80 x u16 */
-#define PROGRESS_ISLAND_FLAGS 185 /* 8 x u8 */
-#define PROGRESS_UNLOCKED 193     /* u32 */
-#define PROGRESS_ACTIVE 197       /* u32 */
-#define PROGRESS_LEVEL_WORD_COUNT 80
+#define PROGRESSBLOCK_WORLD 0          /* i32 */
+#define PROGRESSBLOCK_SUBLEVEL 4       /* i32 */
+#define PROGRESSBLOCK_LEVEL_INDEX 8    /* i32 */
+#define PROGRESSBLOCK_JIGSAW_BITS 12   /* i32: piece i in bit 7 - i */
+#define PROGRESSBLOCK_COMPLETION 16    /* i32, 0..100 */
+#define PROGRESSBLOCK_LIVES 20         /* i32 */
+#define PROGRESSBLOCK_ACHIEVEMENTS 24  /* u8 */
+#define PROGRESSBLOCK_LEVEL_WORDS 25   /* 80 x u16 */
+#define PROGRESSBLOCK_ISLAND_FLAGS 185 /* 8 x u8 */
+#define PROGRESSBLOCK_UNLOCKED 193     /* u32 */
+#define PROGRESSBLOCK_ACTIVE 197       /* u32 */
+#define PROGRESSBLOCK_LEVEL_WORD_COUNT 80
 
 static inline vx_int32 ProgressGetI32(const ProgressBlock *p, size_t offset)
 {
@@ -60,13 +60,13 @@ static inline void ProgressSetI32(ProgressBlock *p, size_t offset, vx_int32 v)
 static inline vx_uint16 ProgressGetLevelWord(const ProgressBlock *p, int index)
 {
     vx_uint16 v;
-    memcpy(&v, p->bytes + PROGRESS_LEVEL_WORDS + 2 * index, sizeof v);
+    memcpy(&v, p->bytes + PROGRESSBLOCK_LEVEL_WORDS + 2 * index, sizeof v);
     return v;
 }
 
 static inline void ProgressSetLevelWord(ProgressBlock *p, int index, vx_uint16 v)
 {
-    memcpy(p->bytes + PROGRESS_LEVEL_WORDS + 2 * index, &v, sizeof v);
+    memcpy(p->bytes + PROGRESSBLOCK_LEVEL_WORDS + 2 * index, &v, sizeof v);
 }
 
 /* The live progress record. */

@@ -10,11 +10,13 @@
 #include "audio/sound.h"
 #include "render/debugui.h"
 #include "source/csource/appwiring.h"
+#include "source/csource/config.h"
 #include "source/csource/gameproc.h"
 #include "source/csource/gamesound.h"
 #include "source/csource/gamestate.h"
 #include "source/csource/gameworld.h"
 #include "source/csource/platform.h"
+#include "source/csource/save.h"
 #include "source/csource/tarqlog.h"
 #include "source/csource/wadfile.h"
 #include "ui/tarqui.h"
@@ -44,6 +46,11 @@ void RequestQuit(void)
     SDL_PushEvent(&e);
 }
 
+float ClampFrameTime(float raw)
+{
+    return raw < MAX_FRAME_TIME ? raw : MAX_FRAME_TIME;
+}
+
 vx_uint32 GetTimeMs(void)
 {
     return SDL_GetTicks();
@@ -51,7 +58,7 @@ vx_uint32 GetTimeMs(void)
 
 int IsLowResolutionWindow(void)
 {
-    return APP_Settings()->windowedWidth < 480;
+    return g_GameConfig.windowedX < 480;
 }
 
 void SaveConfigFile(void)
@@ -106,8 +113,7 @@ void GetNativeWindowHandle(SDL_Window *window, NativeWindowHandle *handle)
 
 static void set_window_mode(int mode)
 {
-    AppSettings *s = APP_Settings();
-    s->windowMode = mode;
+    g_GameConfig.windowMode = mode;
     if (!g_window)
         return;
     Uint32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN : mode == 2 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
@@ -116,38 +122,39 @@ static void set_window_mode(int mode)
 
 static void cycle_window_mode(void)
 {
-    AppSettings *s = APP_Settings();
-    if (s->windowMode == 0 || s->windowMode == 2) {
+    GameConfig *c = &g_GameConfig;
+    if (c->windowMode == 0 || c->windowMode == 2) {
         set_window_mode(1);
-        SDL_SetWindowSize(g_window, s->fullscreenWidth, s->fullscreenHeight);
-    } else if (s->defaultWindowIsBorderless) {
+        SDL_SetWindowSize(g_window, c->fullscreenX, c->fullscreenY);
+    } else if (c->defaultWindowIsBorderless) {
         set_window_mode(2);
     } else {
         set_window_mode(0);
-        SDL_SetWindowSize(g_window, s->windowedWidth, s->windowedHeight);
+        SDL_SetWindowSize(g_window, c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();
 }
 
 static void handle_resize(int w, int h)
 {
-    AppSettings *s = APP_Settings();
+    GameConfig *c = &g_GameConfig;
     RendererSwapChainState chain = RendererGetSwapChainState();
     if (w <= 0 || h <= 0)
         return;
-    if (w == chain.width && h == chain.height && s->vsync == chain.vsync && s->sampleCount == chain.sampleCount &&
+    int vsync = g_OptionBlock.vsync != 0;
+    if (w == chain.width && h == chain.height && vsync == chain.vsync && g_OptionBlock.msaaSamples == chain.sampleCount &&
         !RendererAOSettingChanged())
         return;
-    if (s->windowMode == 1) {
-        s->fullscreenWidth = w;
-        s->fullscreenHeight = h;
+    if (c->windowMode == 1) {
+        c->fullscreenX = w;
+        c->fullscreenY = h;
     } else {
-        s->windowedWidth = w;
-        s->windowedHeight = h;
+        c->windowedX = w;
+        c->windowedY = h;
     }
     GetNativeWindowHandle(g_window, &g_nativeWindow);
     RendererSetWindowHandle(&g_nativeWindow);
-    RendererResize(w, h, s->sampleCount, s->vsync != 0);
+    RendererResize(w, h, g_OptionBlock.msaaSamples, vsync);
     SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -178,12 +185,12 @@ static bool route_event(const SDL_Event &e)
         case SDL_WINDOWEVENT_SIZE_CHANGED: handle_resize(e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!APP_Settings()->keepVolume)
+            if (!g_GameConfig.keepVolumeOnFocus)
                 SOUND_SetMasterVolume(g_soundContext, 0.0f);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!APP_Settings()->keepVolume)
+            if (!g_GameConfig.keepVolumeOnFocus)
                 SOUND_SetMasterVolume(g_soundContext, 1.0f);
             break;
         default: break;
@@ -241,6 +248,7 @@ static bool route_event(const SDL_Event &e)
 static int fail_early(const char *title, const char *text)
 {
     PLATFORM_FatalError(NULL, title, text);
+    SDL_Quit();
     CRASHREPORT_Shutdown();
     return 1;
 }
@@ -306,9 +314,11 @@ extern "C" int SDL_main(int argc, char *argv[])
     VxCoreBegin();
     g_platform = PLATFORM_Init();
     if (!g_platform) {
+        PLATFORM_FatalError(NULL, "ERROR", "Error initialising platform.");
         VxCoreEnd();
         SDL_Quit();
-        return fail_early("ERROR", "Error initialising platform.");
+        CRASHREPORT_Shutdown();
+        return 1;
     }
     APP_SaveInit();
     FMV_StartPlayer(1, VideoLogOutput);
@@ -316,14 +326,15 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* 10-12: settings, log level, database. */
     APP_LoadConfig();
-    AppSettings *settings = APP_Settings();
-    VxLogLevelSet(settings->logLevel);
+    VxLogLevelSet(g_GameConfig.logLevel);
     if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
+        PLATFORM_FatalError(NULL, "ERROR", "Error loading game database.");
         PLATFORM_Shutdown(g_platform);
         g_platform = NULL;
         VxCoreEnd();
         SDL_Quit();
-        return fail_early("ERROR", "Error loading game database.");
+        CRASHREPORT_Shutdown();
+        return 1;
     }
     APP_InitAchievements();
 
@@ -335,14 +346,14 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
-    if (settings->sampleCount == 0)
-        settings->sampleCount = 2;
+    if (g_OptionBlock.msaaSamples == 0)
+        g_OptionBlock.msaaSamples = 2;
     APP_SaveGlobalData();
     SDL_SetHint("SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR", "0");
 
     /* 18: the window, once more at 640 by 480 if the configured size fails. */
-    int width = settings->windowMode == 1 ? settings->fullscreenWidth : settings->windowedWidth;
-    int height = settings->windowMode == 1 ? settings->fullscreenHeight : settings->windowedHeight;
+    int width = g_GameConfig.windowMode == 1 ? g_GameConfig.fullscreenX : g_GameConfig.windowedX;
+    int height = g_GameConfig.windowMode == 1 ? g_GameConfig.fullscreenY : g_GameConfig.windowedY;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (driver_offers_vulkan() ? SDL_WINDOW_VULKAN : 0);
     g_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_window) {
@@ -361,7 +372,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* 19-21: the renderer on the native window, with the WAD tables installed. */
     vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
     GetNativeWindowHandle(g_window, &g_nativeWindow);
-    RendererInit(&g_nativeWindow, width, height, 2, settings->sampleCount, settings->vsync != 0);
+    RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0);
     RendererSetModelMode(1);
     VxFilesystemSet(previous);
 
@@ -373,13 +384,13 @@ extern "C" int SDL_main(int argc, char *argv[])
     previous = VxFilesystemSet(&WadFilesystem);
     g_tarqUI = CreateTarqUI(g_window);
     VxFilesystemSet(previous);
-    set_window_mode(settings->windowMode);
+    set_window_mode(g_GameConfig.windowMode);
 
     AUDIO_Init();
-    AUDIO_SetMusicMode(settings->musicMode);
-    AUDIO_SetEffectsVolume(settings->effectsVolume);
-    AUDIO_SetMusicVolume(settings->musicVolume);
-    AUDIO_SetAmbientVolume(settings->ambientVolume);
+    AUDIO_SetMusicMode(g_OptionBlock.musicMode);
+    AUDIO_SetEffectsVolume(g_OptionBlock.effectsVolume);
+    AUDIO_SetMusicVolume(g_OptionBlock.musicVolume);
+    AUDIO_SetAmbientVolume(g_OptionBlock.ambienceVolume);
     SaveConfigFile();
     g_tarqUI->PostInit();
     GameInit();
@@ -402,7 +413,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     while (running) {
         Uint64 now = SDL_GetPerformanceCounter();
         g_rawFrameTime = (float)((double)(now - previous_counter) / (double)frequency);
-        g_frameTime = g_rawFrameTime < MAX_FRAME_TIME ? g_rawFrameTime : MAX_FRAME_TIME;
+        g_frameTime = ClampFrameTime(g_rawFrameTime);
         DebugUIScaleFrameTime(g_debugUI, &g_frameTime);
         accumulator += g_frameTime;
 

@@ -42,6 +42,9 @@ extern vx_int32 g_activeController;
 /* The longest frame time the game takes from one pass (1/15 s). */
 #define MAX_FRAME_TIME 0.06666667f
 
+/* The frame time the game takes from a pass that took raw seconds. */
+float ClampFrameTime(float raw);
+
 extern "C" int SDL_main(int argc, char *argv[]);
 
 /* Pushes an SDL quit event; the loop ends when it reaches it. */

@@ -26,6 +26,7 @@
  *     };
  *     // templateQuery returns a template made once with VxTVTemplateAllocate over the entries
  *     static const struct my_thing_dispatch my_thing_table = {
+ *         .reserved = {},
  *         .free = ..., .identifier = ..., .type = ..., .isType = ..., .device = ..., .space = ...,
  *         .templateQuery = my_thing_template,
  *         VX_OBJECT_QUERY_METHODS(my_thing),

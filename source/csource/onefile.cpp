@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "source/csource/gameproc.h"
+#include "source/csource/platform.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 
@@ -29,8 +31,8 @@ static void listMissing(const char *path)
         s_missing = fopen("mistrack.lst", "w+");
     if (!s_missing)
         return;
-    int level = s_services.level ? *s_services.level : 0;
-    int subLevel = s_services.subLevel ? *s_services.subLevel : 0;
+    int level = s_services.level ? *s_services.level : g_levelNumber;
+    int subLevel = s_services.subLevel ? *s_services.subLevel : g_subLevel;
     fprintf(s_missing, "%d:%d - %s\n", level, subLevel, path);
     fflush(s_missing);
 }
@@ -39,7 +41,9 @@ int FILE_Open(const char *name)
 {
     if (!name)
         return 0;
-    const char *path = s_services.dataPath ? s_services.dataPath(name) : name;
+    const char *path = s_services.dataPath ? s_services.dataPath(name)
+                       : g_platform        ? PLATFORM_MakePath(g_platform, PLATFORM_PATH_GDATA, name)
+                                           : name;
     if (!path)
         return 0;
     /* The path may live in a scratch buffer that the log reuses: keep a copy. */

@@ -9,11 +9,11 @@
  * whole run can be collected. A file of 3 bytes or less does not open. The loaders that
  * use this reader cannot go on without their file: the caller stops in order.
  *
- * Platform services, all in one place (installed with FILE_SetServices; every entry may
- * be null): the full path of a name under the game-data folder (without it the name is
- * used as it stands), the current level and sub-level for the list. Files are opened
- * with the host's C library (VxHostFileOpen: names missing in their case are found
- * without regard to case); the levelled log (categories "TARQ" and "FILE").
+ * Platform services, all in one place: the full path of a name under the game-data
+ * folder (the platform layer's `gdata` path; the name as it stands before the platform
+ * exists) and the level number and sub-level of the game states, each replaceable with
+ * FILE_SetServices; the host's C library (VxHostFileOpen: names missing in their case
+ * are found without regard to case); the levelled log (categories "TARQ" and "FILE").
  */
 #pragma once
 
@@ -22,13 +22,14 @@
 
 #define FILE_NAME_SIZE 256
 
+/* Replacements of the defaults; a null entry keeps its default. */
 typedef struct OneFileServices {
     const char *(*dataPath)(const char *name); /* full path of a name under `gdata` */
     const int32_t *level;                      /* level number, for the missing-file list */
     const int32_t *subLevel;                   /* sub-level, for the missing-file list */
 } OneFileServices;
 
-/* Installs the services (copied); null removes them. */
+/* Installs the services (copied); null returns to the defaults. */
 void FILE_SetServices(const OneFileServices *services);
 
 int FILE_Open(const char *name);              /* 1 when open and longer than 3 bytes */

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "source/csource/config.h"
+#include "source/csource/platform.h"
 #include "source/csource/savemanager.h"
 #include "source/csource/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -118,8 +119,7 @@ int SAVE_BlobName(const char *path, char *name, size_t size)
 
 static void errorBox(const char *text)
 {
-    VxLog(VX_LOG_ERROR, CAT, "%s", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ERROR", text, NULL);
+    PLATFORM_FatalError(NULL, "ERROR", text);
 }
 
 int SAVE_Init(void)

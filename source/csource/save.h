@@ -15,7 +15,7 @@
  *
  * Platform services, all in one place: SaveManager (the save folder and its blobs),
  * the game database's texts (GetDbText) for the slot descriptions, config.ini (written
- * with the global data), an error message box (SDL2) when the manager cannot start, the
+ * with the global data), the platform layer's error box when the manager cannot start, the
  * levelled log (category "SAVE"). The game's progress globals are reached through the
  * SaveGameLink installed by the game (absent entries are skipped).
  */

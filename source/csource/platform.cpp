@@ -18,7 +18,10 @@
 #include "source/csource/wadfile.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/pixelmap/vxpmfile.h"
 
 PlatformContext *g_platform;
 
@@ -360,8 +363,26 @@ void PLATFORM_FatalError(SDL_Window *window, const char *title, const char *text
 
 void PLATFORM_SetWindowIcon(PlatformContext *platform, SDL_Window *window)
 {
-    /* The icon is a legacy pixelmap file; until the library reads pixelmap files the
-     * window keeps the system's default icon, as it does when the file is missing. */
-    (void)platform;
-    (void)window;
+    const char *gdata = PLATFORM_GetPath(platform, PLATFORM_PATH_GDATA);
+    if (!gdata || !window)
+        return;
+    const char *parts[] = {gdata, "frontend/icon3.pix", NULL};
+    char path[VX_SCRATCH_STRING_SIZE];
+    PATH_JoinMultiple(parts, path, sizeof path);
+    vx_filesystem *previous = VxFilesystemSet(NULL);
+    vx_pixelmap *pm = VxPixelmapLoad(path);
+    VxFilesystemSet(previous);
+    if (!pm)
+        return;
+    if (pm->type == 23 && pm->origin_x == 0 && pm->origin_y == 0) {
+        VX_ASSERT_MSG(pm->flags & VX_PMF_LINEAR, "pm->flags & VX_PMF_LINEAR");
+        VX_ASSERT_MSG(!(pm->flags & VX_PMF_NO_ACCESS), "!(pm->flags & VX_PMF_NO_ACCESS)");
+        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(pm->pixels, pm->width, pm->height, 32,
+                                                                  pm->row_bytes, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+    VxPixelmapFree(pm);
 }

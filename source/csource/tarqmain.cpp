@@ -11,6 +11,7 @@
 #include "render/debugui.h"
 #include "source/csource/appwiring.h"
 #include "source/csource/config.h"
+#include "source/csource/gameinput.h"
 #include "source/csource/gameproc.h"
 #include "source/csource/gamesound.h"
 #include "source/csource/gamestate.h"
@@ -19,17 +20,21 @@
 #include "source/csource/save.h"
 #include "source/csource/tarqlog.h"
 #include "source/csource/wadfile.h"
+#include "source/csource/world.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 SDL_Window *g_window;
 NativeWindowHandle g_nativeWindow;
 TarqUI *g_tarqUI;
 DebugUI *g_debugUI;
+vx_pixelmap *ScreenPixelmap;
+vx_pixelmap *BackPixelmap;
 float g_rawFrameTime;
 float g_frameTime;
 vx_uint32 g_frameCounter;
@@ -120,6 +125,45 @@ static void set_window_mode(int mode)
     SDL_SetWindowFullscreen(g_window, flags);
 }
 
+/* Chooses sizes the display can show when the configured ones are missing or too large:
+ * the whole display in fullscreen and borderless modes, the largest default window size
+ * inside the display in windowed mode. (The display-options module refines this.) */
+static void auto_configure_display(void)
+{
+    GameConfig *c = &g_GameConfig;
+    if (c->forceOverrideResolution)
+        return;
+    SDL_DisplayMode current;
+    if (SDL_GetCurrentDisplayMode(0, &current) != 0) {
+        VxLogError("TARQ", "OptionsAutoConfigureDisplay: Unable to find default display mode.");
+        return;
+    }
+    int w = c->windowMode == 1 ? c->fullscreenX : c->windowedX;
+    int h = c->windowMode == 1 ? c->fullscreenY : c->windowedY;
+    if (w > 0 && h > 0 && w <= current.w && h <= current.h)
+        return;
+    if (c->windowMode == 2) {
+        c->windowedX = current.w;
+        c->windowedY = current.h;
+        c->defaultWindowIsBorderless = 1;
+    } else if (c->windowMode == 1) {
+        c->fullscreenX = current.w;
+        c->fullscreenY = current.h;
+        g_OptionBlock.refreshRate = (uint16_t)current.refresh_rate;
+    } else {
+        c->windowedX = current.w;
+        c->windowedY = current.h;
+        c->defaultWindowIsBorderless = 0;
+        const std::vector<SDL_DisplayMode> &sizes = GetDefaultDisplayModes();
+        for (size_t i = sizes.size(); i-- > 0;) {
+            if (sizes[i].w >= current.w || sizes[i].h >= current.h)
+                break;
+            c->windowedX = sizes[i].w;
+            c->windowedY = sizes[i].h;
+        }
+    }
+}
+
 static void cycle_window_mode(void)
 {
     GameConfig *c = &g_GameConfig;
@@ -130,6 +174,7 @@ static void cycle_window_mode(void)
         set_window_mode(2);
     } else {
         set_window_mode(0);
+        auto_configure_display();
         SDL_SetWindowSize(g_window, c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();
@@ -139,7 +184,7 @@ static void handle_resize(int w, int h)
 {
     GameConfig *c = &g_GameConfig;
     RendererSwapChainState chain = RendererGetSwapChainState();
-    if (w <= 0 || h <= 0)
+    if (!ScreenPixelmap || w <= 0 || h <= 0)
         return;
     int vsync = g_OptionBlock.vsync != 0;
     if (w == chain.width && h == chain.height && vsync == chain.vsync && g_OptionBlock.msaaSamples == chain.sampleCount &&
@@ -155,6 +200,8 @@ static void handle_resize(int w, int h)
     GetNativeWindowHandle(g_window, &g_nativeWindow);
     RendererSetWindowHandle(&g_nativeWindow);
     RendererResize(w, h, g_OptionBlock.msaaSamples, vsync);
+    ScreenPixelmap->origin_x = (vx_int16)(ScreenPixelmap->width / 2);
+    ScreenPixelmap->origin_y = (vx_int16)(ScreenPixelmap->height / 2);
     SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -181,6 +228,10 @@ static bool route_event(const SDL_Event &e)
     switch (e.type) {
     case SDL_QUIT: return false;
     case SDL_WINDOWEVENT:
+        if (ScreenPixelmap && VxPixelmapHandleWindowEvent(ScreenPixelmap, (void *)&e) != 0) {
+            VxLogError("APP", "Error handling window event");
+            return false;
+        }
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: handle_resize(e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -320,6 +371,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         CRASHREPORT_Shutdown();
         return 1;
     }
+    /* The world loaders take their arenas and archives from the platform layer. */
+    WORLD_UsePlatform();
     APP_SaveInit();
     FMV_StartPlayer(1, VideoLogOutput);
     APP_LoadGlobalData();
@@ -346,6 +399,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+    auto_configure_display();
     if (g_OptionBlock.msaaSamples == 0)
         g_OptionBlock.msaaSamples = 2;
     APP_SaveGlobalData();
@@ -376,6 +430,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     RendererSetModelMode(1);
     VxFilesystemSet(previous);
 
+    ScreenPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
+    BackPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
     SDL_SetWindowMinimumSize(g_window, 320, 200);
     PLATFORM_SetWindowIcon(g_platform, g_window);
     LoadGamepadMappings();
@@ -448,6 +504,11 @@ extern "C" int SDL_main(int argc, char *argv[])
     g_tarqUI = NULL;
     DebugUIDestroy(g_debugUI);
     g_debugUI = NULL;
+    if (BackPixelmap)
+        VxPixelmapFree(BackPixelmap);
+    if (ScreenPixelmap)
+        VxPixelmapFree(ScreenPixelmap);
+    BackPixelmap = ScreenPixelmap = NULL;
     AUDIO_Shutdown();
     APP_DestroyInput();
     shutdown_from_achievements();

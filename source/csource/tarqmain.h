@@ -24,6 +24,7 @@
 
 struct SDL_Window;
 struct DebugUI;
+struct vx_pixelmap;
 class TarqUI;
 
 /* Process-wide values of the main function. */
@@ -31,6 +32,10 @@ extern struct SDL_Window *g_window;
 extern NativeWindowHandle g_nativeWindow;
 extern TarqUI *g_tarqUI;
 extern struct DebugUI *g_debugUI;
+/* The screen pixelmap (follows the window's size, origin at its centre) and the back
+ * pixelmap of the splash screen and the fades; null outside the main loop. */
+extern struct vx_pixelmap *ScreenPixelmap;
+extern struct vx_pixelmap *BackPixelmap;
 /* Unclamped and clamped time of the last pass (seconds). */
 extern float g_rawFrameTime;
 extern float g_frameTime;

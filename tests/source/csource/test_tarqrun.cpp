@@ -14,12 +14,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/* The game folder: from the test environment, else the build's game folder found from
+ * this executable's place in the build tree (tests/source/csource/). */
+std::string GameFolder()
+{
+    std::string dir = TestGameDir();
+    if (dir != "." && fs::exists(dir + "/tarq"))
+        return dir;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return dir;
+    return (exe.parent_path() / "../../../game").lexically_normal().string();
+}
+
 class TarqRun : public TempDirTest {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        game_ = TestGameDir();
+        game_ = GameFolder();
+        while (game_.size() > 1 && game_.back() == '/')
+            game_.pop_back();
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
     }

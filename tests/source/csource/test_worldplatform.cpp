@@ -57,6 +57,21 @@ protected:
         Pack(dir_ + "/anims", {{"gate.ANI", ReadBytes(WorldDir() + "/anims/gate.ANI")}});
         Pack(dir_ + "/objects", {{"gate.mod", ReadBytes(WorldDir() + "/objects/gate.mod")}});
 
+        Open(dir_, WorldDir());
+        g_platform = &ctx_;
+        WORLD_UsePlatform();
+        for (int s = 0; s < 4; s++)
+            MODEL_ClearScope(s);
+        ANIM_ClearList(0);
+        ANIM_ClearList(1);
+    }
+    /* A platform context over the archives "<wads>/maps", "anims", "objects" and the
+     * loose files of gdata. */
+    void Open(const std::string &wads, const std::string &gdata)
+    {
+        for (int i : {29, 30, 32})
+            if (ctx_.wads[i])
+                WAD_Close(ctx_.wads[i]);
         game_.assign(PLATFORM_ARENA_SIZE, 0);
         level_.assign(PLATFORM_ARENA_SIZE, 0);
         ctx_ = {};
@@ -64,20 +79,14 @@ protected:
         ctx_.gameEnd = game_.data() + game_.size();
         ctx_.levelBegin = ctx_.levelPos = level_.data();
         ctx_.levelEnd = level_.data() + level_.size();
-        gdata_ = WorldDir();
+        gdata_ = gdata;
         ctx_.paths[PLATFORM_PATH_GDATA] = gdata_.data();
-        ctx_.wads[29] = WAD_Open(NULL, (dir_ + "/maps").c_str());
-        ctx_.wads[30] = WAD_Open(NULL, (dir_ + "/anims").c_str());
-        ctx_.wads[32] = WAD_Open(NULL, (dir_ + "/objects").c_str());
+        ctx_.wads[29] = WAD_Open(NULL, (wads + "/maps").c_str());
+        ctx_.wads[30] = WAD_Open(NULL, (wads + "/anims").c_str());
+        ctx_.wads[32] = WAD_Open(NULL, (wads + "/objects").c_str());
         ASSERT_NE(ctx_.wads[29], nullptr);
         ASSERT_NE(ctx_.wads[30], nullptr);
         ASSERT_NE(ctx_.wads[32], nullptr);
-        g_platform = &ctx_;
-        WORLD_UsePlatform();
-        for (int s = 0; s < 4; s++)
-            MODEL_ClearScope(s);
-        ANIM_ClearList(0);
-        ANIM_ClearList(1);
     }
     void TearDown() override
     {
@@ -93,7 +102,7 @@ protected:
     }
     std::string dir_, gdata_;
     std::vector<vx_uint8> game_, level_;
-    PlatformContext ctx_;
+    PlatformContext ctx_ = {};
 };
 
 TEST_F(WorldOnPlatform, TheFirstLevelLoadsFromItsArchives)
@@ -148,6 +157,26 @@ TEST_F(WorldOnPlatform, TheFirstLevelLoadsFromItsArchives)
     EXPECT_EQ(anim.vectors[2][2].z, -0.5f);
 
     EXPECT_EQ(VxFilesystemSet(before), before) << "every load puts the file system back";
+}
+
+/* The archives of the game folder, as the build packs them, hold the first level. */
+TEST_F(WorldOnPlatform, TheGameFolderArchivesHoldTheFirstLevel)
+{
+    std::string gdata = GameDir() + "/gdata";
+    ASSERT_TRUE(Exists(gdata + "/maps.idx")) << "build the game_data target";
+    Open(gdata, gdata);
+    LevelMap *map = MAP_Load(10, 0, 0);
+    ASSERT_NE(map, nullptr) << WORLD_LastErrorText();
+    EXPECT_EQ(map->pieceCount, 6);
+    EXPECT_EQ(map->doorCount, 2u);
+    ASSERT_NE(MAP_Load(10, 1, 1), nullptr);
+    static ModelSet track, gate;
+    ASSERT_NE(MODEL_LoadTrackSet("track/tk03_trk.mod", &track, map), nullptr) << WORLD_LastErrorText();
+    EXPECT_EQ(KeptModelCount, 3u);
+    ASSERT_NE(MODEL_LoadSetFromWad("gate.mod", &gate, MODEL_SCOPE_WORLD), nullptr);
+    static AnimSet anim;
+    ASSERT_EQ(ANIM_LoadFile("gate.ANI", &anim, 1), 1);
+    EXPECT_EQ(anim.frameCount, 3u);
 }
 
 } // namespace

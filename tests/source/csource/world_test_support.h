@@ -96,21 +96,33 @@ inline std::vector<std::string> ErrorsOf(const char *category)
     return out;
 }
 
-/* The folder of the generated world data: beside the game folder in the build tree. */
-inline std::string WorldDir()
+/* The build tree: from the test environment's game folder, or else from where this
+ * executable lies (<build>/tests/source/csource/test_csource). */
+inline std::string BuildDir()
 {
     const char *game = getenv("TARQ_GAME_DIR");
     if (game)
-        return std::string(game) + "/../world";
+        return std::string(game) + "/..";
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)
-        return "world";
+        return ".";
     exe[n] = '\0';
-    std::string path = exe; /* <build>/tests/source/csource/test_csource */
+    std::string path = exe;
     for (int i = 0; i < 4; i++)
         path = path.substr(0, path.rfind('/'));
-    return path + "/world";
+    return path;
+}
+
+/* The generated world data, and the game folder with its archives. */
+inline std::string WorldDir()
+{
+    return BuildDir() + "/world";
+}
+
+inline std::string GameDir()
+{
+    return BuildDir() + "/game";
 }
 
 inline bool Exists(const std::string &path)

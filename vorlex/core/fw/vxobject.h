@@ -89,7 +89,7 @@ struct vx_tv_template;
                       struct vx_token_value *tv);
 
 /* Casts a library method to the slot type of a table for objects of type self_t. */
-#define VX_OBJECT_METHOD_CAST(ret, self_t, fn, ...) ((ret(*)(self_t *, ##__VA_ARGS__))(void (*)(void))(fn))
+#define VX_OBJECT_METHOD_CAST(ret, self_t, fn, ...) ((ret(*)(self_t * __VA_OPT__(, ) __VA_ARGS__))(void (*)(void))(fn))
 
 /* Designated initialisers of the six query methods, for a table of objects of type
  * self_t (place them right after .templateQuery). */

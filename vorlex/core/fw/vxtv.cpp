@@ -404,6 +404,8 @@ static vx_int32 count_all(vx_tv_template *tpl)
 
 vx_error VxTokenValueQueryAll(vx_token_value *buffer, size_t buffer_size, void *record, vx_tv_template *tpl)
 {
+    if (!tpl)
+        return VX_ERR_FAIL;
     vx_int32 n = count_all(tpl);
     size_t pairs = ((size_t)n + 1) * sizeof *buffer;
     if (!buffer || buffer_size < pairs)
@@ -431,6 +433,8 @@ vx_error VxTokenValueQueryAll(vx_token_value *buffer, size_t buffer_size, void *
 
 vx_error VxTokenValueQueryAllSize(size_t *psize, void *record, vx_tv_template *tpl)
 {
+    if (!tpl)
+        return VX_ERR_FAIL;
     vx_int32 n = count_all(tpl);
     size_t size = ((size_t)n + 1) * sizeof(vx_token_value);
     for (vx_int32 i = 0; i < tpl->n_entries; i++) {

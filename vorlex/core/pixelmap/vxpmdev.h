@@ -5,7 +5,8 @@
  * methods), the null device, and the clip functions that keep every method inside its
  * pixelmap.
  *
- * Methods take their own pixelmap first and return 0, VX_ERR_FAIL or
+ * The table begins with the common object methods (vxobject.h), so a pixelmap is an
+ * object like any other. Methods take their own pixelmap first and return 0, VX_ERR_FAIL or
  * VX_ERR_UNSUPPORTED unless said otherwise. Points and rectangles are relative to the
  * pixelmap's origin; the clip functions turn them into pixel positions.
  *
@@ -13,30 +14,11 @@
  */
 #pragma once
 
+#include "vorlex/core/fw/vxobject.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 
-struct vx_token_value;
-struct vx_tv_template;
-union vx_value;
-
 struct vx_device_pixelmap {
-    void *reserved[4];
-
-    /* Object methods. */
-    void (*free)(vx_pixelmap *self);
-    const char *(*identifier)(vx_pixelmap *self);
-    vx_token (*type)(vx_pixelmap *self);
-    vx_boolean (*isType)(vx_pixelmap *self, vx_token t);
-    struct vx_device *(*device)(vx_pixelmap *self);
-    vx_int32 (*space)(vx_pixelmap *self);
-    struct vx_tv_template *(*templateQuery)(vx_pixelmap *self);
-    vx_error (*query)(vx_pixelmap *self, union vx_value *pvalue, vx_token t);
-    vx_error (*queryBuffer)(vx_pixelmap *self, union vx_value *pvalue, void *buffer, size_t buffer_size, vx_token t);
-    vx_error (*queryMany)(vx_pixelmap *self, struct vx_token_value *tv, void *extra, size_t extra_size,
-                          vx_int32 *pcount);
-    vx_error (*queryManySize)(vx_pixelmap *self, size_t *psize, struct vx_token_value *tv);
-    vx_error (*queryAll)(vx_pixelmap *self, struct vx_token_value *buffer, size_t buffer_size);
-    vx_error (*queryAllSize)(vx_pixelmap *self, size_t *psize);
+    VX_OBJECT_METHODS(vx_pixelmap)
 
     /* Device pixelmap methods. */
     vx_error (*validSource)(vx_pixelmap *self, vx_boolean *bp, struct vx_object *h);

@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxobject.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxtoken.h"
 #include "vorlex/core/fw/vxtv.h"
@@ -28,43 +29,43 @@ vx_tv_template *_M_vx_device_pixelmap_mem_templateQuery(vx_pixelmap *)
     return _VxPixelmapState.device_pixelmap_template;
 }
 
-/* The common object queries, over the object's own template. */
+/* The common object queries, typed for the table. */
 static vx_error object_query(vx_pixelmap *self, vx_value *pvalue, vx_token t)
 {
-    return VxTokenValueQuery(pvalue, NULL, 0, t, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_query((vx_object *)self, pvalue, t);
 }
 
 static vx_error object_queryBuffer(vx_pixelmap *self, vx_value *pvalue, void *buffer, size_t buffer_size, vx_token t)
 {
-    return VxTokenValueQuery(pvalue, buffer, buffer_size, t, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_queryBuffer((vx_object *)self, pvalue, buffer, buffer_size, t);
 }
 
 static vx_error object_queryMany(vx_pixelmap *self, vx_token_value *tv, void *extra, size_t extra_size,
                                  vx_int32 *pcount)
 {
-    return VxTokenValueQueryMany(tv, extra, extra_size, pcount, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_queryMany((vx_object *)self, tv, extra, extra_size, pcount);
 }
 
 static vx_error object_queryManySize(vx_pixelmap *self, size_t *psize, vx_token_value *tv)
 {
-    return VxTokenValueQueryManySize(psize, tv, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_queryManySize((vx_object *)self, psize, tv);
 }
 
 static vx_error object_queryAll(vx_pixelmap *self, vx_token_value *buffer, size_t buffer_size)
 {
-    return VxTokenValueQueryAll(buffer, buffer_size, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_queryAll((vx_object *)self, buffer, buffer_size);
 }
 
 static vx_error object_queryAllSize(vx_pixelmap *self, size_t *psize)
 {
-    return VxTokenValueQueryAllSize(psize, self, self->dispatch->templateQuery(self));
+    return __M_vx_object_queryAllSize((vx_object *)self, psize);
 }
 
 vx_error _VxPixelmapClutQuery(vx_pixelmap *pm, struct vx_object **clut)
 {
     vx_value v;
     v.u64 = 0;
-    vx_error r = pm->dispatch->query(pm, &v, VxTokenFind("CLUT_O"));
+    vx_error r = VxObjectQuery(pm, &v, VxTokenFind("CLUT_O"));
     if (clut)
         *clut = r == 0 ? v.o : NULL;
     return r;

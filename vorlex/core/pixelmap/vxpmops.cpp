@@ -5,7 +5,9 @@
  */
 #include <stdarg.h>
 
+#include "vorlex/core/fw/vxdev.h"
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxobject.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxtoken.h"
 #include "vorlex/core/fw/vxtv.h"
@@ -33,10 +35,10 @@ void VxPixelmapFree(vx_pixelmap *pm)
 {
     VX_ASSERT_MSG(pm != NULL, "src");
     const vx_device_pixelmap *d = dev(pm);
+    if (VxDevLastBeginQuery() == pm)
+        VxDevLastBeginSet(NULL);
     if (pm->buffer) {
-        /* The renderer's buffer is an object: its method table starts like ours. */
-        const vx_device_pixelmap *bd = *(const vx_device_pixelmap *const *)pm->buffer;
-        bd->free((vx_pixelmap *)pm->buffer);
+        VxObjectFree(pm->buffer);
         pm->buffer = NULL;
     }
     d->free(pm);
@@ -215,8 +217,7 @@ static int copy_route(vx_pixelmap *dst, vx_pixelmap *src)
         /* Both out of reach: only through a buffer of src on dst's device. */
         if (!src->buffer)
             return -1;
-        const vx_device_pixelmap *bd = *(const vx_device_pixelmap *const *)src->buffer;
-        if (bd->device((vx_pixelmap *)src->buffer) != ddev)
+        if (VxObjectDispatch(src->buffer)->device(src->buffer) != ddev)
             return -1;
     }
     return 2;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "vorlex/core/fw/vxdev.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxtoken.h"
 #include "vorlex/core/fw/vxtv.h"
@@ -522,6 +523,12 @@ TEST_F(PixelmapOps, CopyDeviceChoice)
     calls.clear();
     VxPixelmapFree(pm);
     EXPECT_EQ(calls, (std::vector<std::string>{"buffer.free", "pm.free"}));
+
+    /* Freeing the screen pixelmap last begun forgets it. */
+    vx_pixelmap *screen = VxMemPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, nullptr, 0);
+    VxDevLastBeginSet(screen);
+    VxPixelmapFree(screen);
+    EXPECT_EQ(VxDevLastBeginQuery(), nullptr);
 
     /* Two memory pixelmaps always take the plain method. */
     vx_pixelmap *a = VxMemPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);

@@ -16,7 +16,8 @@ function(tarq_library name)
 endfunction()
 
 # tarq_test(NAME SOURCES... LIBS libs...): one GoogleTest executable per library,
-# each test run as its own process with dummy audio and a fresh temporary HOME.
+# each test run as its own process. The shared test main (tests/support) sets the
+# environment every test expects: dummy audio, offscreen video, the game and source folders.
 function(tarq_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,5 +25,5 @@ function(tarq_test name)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen;TARQ_GAME_DIR=${TARQ_GAME_DIR};TARQ_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_PROPERTIES})
+    PROPERTIES ${T_PROPERTIES})
 endfunction()

@@ -94,11 +94,11 @@ std::string TempDirTest::readFile(const std::string &relative) const
 std::string TestSourceDir()
 {
     const char *s = getenv("TARQ_SOURCE_DIR");
-    return s ? s : ".";
+    return s ? s : TARQ_TEST_SOURCE_DIR;
 }
 
 std::string TestGameDir()
 {
     const char *s = getenv("TARQ_GAME_DIR");
-    return s ? s : ".";
+    return s ? s : TARQ_TEST_GAME_DIR;
 }

@@ -253,6 +253,13 @@ void StartNamedMap(const char *name, int flag)
         play_refusal();
         return;
     }
+    /* The name comes from outside (the command line): only a bare file name is used, so
+     * it cannot reach a file outside the maps archive's folder. */
+    if (!IsSafeMapName(name)) {
+        VxLogError("TARQ", "Refusing the map name \"%s\": a map is named by its file name alone.", name);
+        play_refusal();
+        return;
+    }
     g_worldReload = 1;
     LEVEL_RestartWorld();
     g_levelNumber = 1024;

@@ -45,7 +45,8 @@ void NullFrameProc(int state, float frameTime);
 /* True for a map name that is a bare file name: not empty, no folder separator, no
  * "..", nothing but printable characters, shorter than g_namedMap. */
 int IsSafeMapName(const char *name);
-/* Starts play in a named map; refused (refusal sound) for a null name or in GS_INTRO. */
+/* Starts play in a named map; refused (refusal sound) for a null name, in GS_INTRO, and
+ * for a name that is not a bare file name (with a log line). */
 void StartNamedMap(const char *name, int flag);
 
 /* Resets the values above to their start (tests). */

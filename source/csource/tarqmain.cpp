@@ -293,6 +293,11 @@ static bool route_event(const SDL_Event &e)
     }
 }
 
+int MainLoopHandleEvent(const SDL_Event *event)
+{
+    return event ? route_event(*event) : 1;
+}
+
 /* ---- start-up failures ---- */
 
 /* The crash-report worker is stopped on every way out, so no thread outlives main. */
@@ -451,12 +456,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     g_tarqUI->PostInit();
     GameInit();
 
-    if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0) {
-        if (IsSafeMapName(argv[2]))
-            StartNamedMap(argv[2], 0);
-        else
-            VxLogError("TARQ", "Refusing the map name \"%s\": a map is named by its file name alone.", argv[2]);
-    }
+    if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0)
+        StartNamedMap(argv[2], 0);
 
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 previous_counter = SDL_GetPerformanceCounter();

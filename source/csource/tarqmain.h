@@ -25,6 +25,7 @@
 struct SDL_Window;
 struct DebugUI;
 struct vx_pixelmap;
+union SDL_Event;
 class TarqUI;
 
 /* Process-wide values of the main function. */
@@ -51,6 +52,10 @@ extern vx_int32 g_activeController;
 float ClampFrameTime(float raw);
 
 extern "C" int SDL_main(int argc, char *argv[]);
+
+/* Routes one event as the main loop does (debug overlay first, then the input context
+ * and the UI by the event's kind); 0 when the event ends the loop. */
+int MainLoopHandleEvent(const union SDL_Event *event);
 
 /* Pushes an SDL quit event; the loop ends when it reaches it. */
 void RequestQuit(void);

@@ -3,7 +3,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -110,6 +112,32 @@ TEST_F(LogFile, WithoutAnEndpointReportsStayInTheCache)
     EXPECT_NE(body.find("\"logger\":\"vxdiag\""), std::string::npos);
     EXPECT_NE(body.find("kept for later"), std::string::npos);
     EXPECT_NE(body.find(CRASHREPORT_DefaultKey), std::string::npos);
+}
+
+TEST_F(LogFile, AFatalSignalLeavesACrashReportForTheNextRun)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        CRASHREPORT_Init();
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+#if defined(__SANITIZE_ADDRESS__)
+    /* The sanitizer's own handler ends the process after ours has run. */
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+#else
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV); /* the crash still ends the process as a crash */
+#endif
+    std::string body;
+    for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes")))
+        body += readFile(".sentry-cache/envelopes/" + e.path().filename().string());
+    EXPECT_NE(body.find("\"level\":\"fatal\""), std::string::npos) << body;
+    EXPECT_NE(body.find("Fatal signal 0xb"), std::string::npos) << body;
+    EXPECT_NE(body.find("\"instruction_addr\":\"0x"), std::string::npos) << body;
+    EXPECT_EQ(body.back(), '\n');
 }
 
 TEST(CrashReportSettings, TheEndpointIsASettingAndTheKeyHasItsDefault)

@@ -136,8 +136,8 @@ TEST_F(SaveFile, OptionsRoundTrip)
     g_OptionBlock = OptionBlockDefaults;
     ASSERT_EQ(SAVE_LoadGlobalData(), 0);
     EXPECT_EQ(g_OptionBlock.musicVolume, 3);
-    EXPECT_EQ(g_OptionBlock.refreshRate, 144);
-    EXPECT_EQ(g_OptionBlock.noKill[4], 17u);
+    EXPECT_EQ((int)g_OptionBlock.refreshRate, 144); /* packed: compared by value */
+    EXPECT_EQ((uint32_t)g_OptionBlock.noKill[4], 17u);
     EXPECT_EQ(g_OptionBlock.desertChallenge[5], 1);
     /* Loading writes the same file back. */
     EXPECT_EQ(saveBytes(), first);

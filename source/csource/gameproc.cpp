@@ -17,6 +17,7 @@
 #include "source/csource/gamesound.h"
 #include "source/csource/gamestate.h"
 #include "source/csource/gameworld.h"
+#include "source/csource/modelset.h"
 #include "source/csource/platform.h"
 #include "source/csource/strat.h"
 #include "source/csource/tarqmain.h"
@@ -31,6 +32,8 @@ int g_resetProgress;
 int g_bossIntroSeen;
 char g_namedMap[64];
 void *g_startupArenaMark;
+ModelSet g_frontendHeroSet;
+ModelSet g_frontendRockSet;
 
 static const char *const logo_films[] = {
     "logo_anims/VelmoranRoom/VelmoranRoom",
@@ -223,6 +226,9 @@ void LoadingProc(int state, int phase)
         stPreload();
         PROGRESS_ClearCodeFlags();
         VxLogInfo("SPEED", "{\"name\": \"is_loading\", \"address\": \"%p\", \"size\": %d}", (void *)&g_gameFlags, 4);
+        /* Kept out of the per-level lists: they stay loaded for the whole run. */
+        MODEL_LoadSet("frontend/tarqc.mod", &g_frontendHeroSet, MODEL_SCOPE_NONE);
+        MODEL_LoadSet("frontend/tarqroc.mod", &g_frontendRockSet, MODEL_SCOPE_NONE);
         g_startupArenaMark = GameMemGetMark();
         SetStartupPreloadDone();
         HDAssetsUnloadLevel(1);

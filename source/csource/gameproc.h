@@ -27,6 +27,9 @@ extern int g_bossIntroSeen;
 extern char g_namedMap[64];
 /* Position of the game arena after the start-up preload. */
 extern void *g_startupArenaMark;
+/* The front-end scene's model sets, loaded once by the first completed loading. */
+extern struct ModelSet g_frontendHeroSet;
+extern struct ModelSet g_frontendRockSet;
 
 void LogoProc(int state, int phase);
 void DemoProc(int state, int phase);

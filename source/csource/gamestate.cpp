@@ -11,7 +11,9 @@
 #include "source/csource/gameplay.h"
 #include "source/csource/gameproc.h"
 #include "source/csource/gamesound.h"
+#include "source/csource/animset.h"
 #include "source/csource/gameworld.h"
+#include "source/csource/modelset.h"
 #include "source/csource/strat.h"
 #include "source/csource/tarqmain.h"
 #include "video/fmv.h"
@@ -271,4 +273,9 @@ void GameInit(void)
     SCENE_CreateRoot();
     FILELIST_Load();
     FILELIST_BuildIndex();
+    MODEL_ClearScope(MODEL_SCOPE_SUBLEVEL);
+    MODEL_ClearScope(MODEL_SCOPE_WORLD);
+    MODEL_ClearScope(MODEL_SCOPE_PERMANENT);
+    ANIM_ClearList(0);
+    ANIM_ClearList(1);
 }

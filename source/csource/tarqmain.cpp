@@ -28,6 +28,7 @@
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/v1db/vxv1db.h"
 
 SDL_Window *g_window;
 NativeWindowHandle g_nativeWindow;
@@ -335,7 +336,7 @@ static void shutdown_from_achievements(void)
     FMV_StopPlayer();
     PLATFORM_Shutdown(g_platform);
     g_platform = NULL;
-    VxCoreEnd();
+    VxEnd();
     RendererShutdown();
     SDL_Quit();
     CRASHREPORT_Shutdown();
@@ -367,11 +368,11 @@ extern "C" int SDL_main(int argc, char *argv[])
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail_early("ERROR", "SDL Init failure");
 
-    VxCoreBegin();
+    VxBegin();
     g_platform = PLATFORM_Init();
     if (!g_platform) {
         PLATFORM_FatalError(NULL, "ERROR", "Error initialising platform.");
-        VxCoreEnd();
+        VxEnd();
         SDL_Quit();
         CRASHREPORT_Shutdown();
         return 1;
@@ -389,7 +390,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         PLATFORM_FatalError(NULL, "ERROR", "Error loading game database.");
         PLATFORM_Shutdown(g_platform);
         g_platform = NULL;
-        VxCoreEnd();
+        VxEnd();
         SDL_Quit();
         CRASHREPORT_Shutdown();
         return 1;

@@ -144,4 +144,5 @@ void _VxV1dbForget(vx_registry *reg, void *item);
 
 #include "vorlex/core/v1db/vxactor.h"
 #include "vorlex/core/v1db/vxmodel.h"
+#include "vorlex/core/v1db/vxmatscr.h"
 #include "vorlex/core/v1db/vxorder.h"

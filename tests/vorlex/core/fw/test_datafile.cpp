@@ -617,14 +617,14 @@ TEST_F(DataFile, CountsLengthsAndBlocksAreCheckedAgainstTheFile)
         std::string bytes;
         const char *message;
     } table[] = {
-        {"good.bin", info + std::string("\0\0\0\x17\0\0\0\x12\0\0\0\x01\0\0\0\x01\0\0\0\x02\xAB\xCD", 26), ""},
+        {"good.bin", info + std::string("\0\0\0\x17\0\0\0\x0E\0\0\0\x01\0\0\0\x01\0\0\0\x02\xAB\xCD", 22), ""},
         {"length.bin", info + std::string("\0\0\0\x39\x7F\0\0\0xx", 10), "Chunk SATURN_FACES of 2130706432 bytes runs past the end"},
         {"count.bin", info + std::string("\0\0\0\x17\0\0\0\x04\xFF\xFF\xFF\xFF", 12), "Element count 4294967295 is more than"},
         {"block.bin", info + std::string("\0\0\0\x17\0\0\0\x0C\0\0\0\x01\x40\0\0\0\0\0\0\x02", 20),
          "Block of 1073741824 elements of 2 bytes runs past the end"},
-        {"toolong.bin", info + std::string("\0\0\0\x17\0\0\0\x12\0\0\0\x01\0\0\0\x04\0\0\0\x02\xAB\xCD\1\2\3\4\5\6", 30),
+        {"toolong.bin", info + std::string("\0\0\0\x17\0\0\0\x14\0\0\0\x01\0\0\0\x04\0\0\0\x02\xAB\xCD\1\2\3\4\5\6", 28),
          "DfBlockReadBinary: block too long: 4"},
-        {"size.bin", info + std::string("\0\0\0\x17\0\0\0\x12\0\0\0\x01\0\0\0\x01\0\0\0\x04\xAB\xCD\0\0", 28),
+        {"size.bin", info + std::string("\0\0\0\x17\0\0\0\x10\0\0\0\x01\0\0\0\x01\0\0\0\x04\xAB\xCD\0\0", 24),
          "block size mismatch"},
         {"short.bin", info + std::string("\0\0\0\x3D\0\0\0\x02\xFF", 9), "Chunk PIXELMAP of 2 bytes runs past the end"},
     };

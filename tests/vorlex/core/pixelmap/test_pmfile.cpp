@@ -214,7 +214,7 @@ TEST_F(PixelmapFiles, ChunkRunsAndStoredRowBytes)
     /* A 256 x 256 RGB_565 chain is one block of 2-byte elements. */
     VxPixelmapSave("big.pix", with_mips(256));
     bytes = readFile("big.pix");
-    const Chunk &pixels = find_chunk(chunks(bytes), DF_CHUNK_PIXELS);
+    const Chunk pixels = find_chunk(chunks(bytes), DF_CHUNK_PIXELS);
     EXPECT_EQ(be32(bytes, pixels.at + 8), 65536u + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1);
     EXPECT_EQ(be32(bytes, pixels.at + 12), 2u);
     EXPECT_EQ(pixels.length, 8u + 87381 * 2);
@@ -227,7 +227,7 @@ TEST_F(PixelmapFiles, ChunkRunsAndStoredRowBytes)
     vx_pixelmap *nib = VxMemPixelmapAllocate(VX_PMT_INDEX_4, 6, 2, nullptr, 0);
     VxPixelmapSave("nib.pix", nib);
     bytes = readFile("nib.pix");
-    const Chunk &head = find_chunk(chunks(bytes), DF_CHUNK_PIXELMAP);
+    const Chunk head = find_chunk(chunks(bytes), DF_CHUNK_PIXELMAP);
     EXPECT_EQ(bytes[head.at + 8], VX_PMT_INDEX_4);
     EXPECT_EQ(bytes.substr(head.at + 9, 2), std::string("\0\0", 2));
     EXPECT_EQ(be32(bytes, find_chunk(chunks(bytes), DF_CHUNK_PIXELS).at + 8), 0u);

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "audio/sound.h"
+#include "source/csource/appwiring.h"
 #include "render/renderer.h"
 #include "source/csource/gameplay.h"
 #include "source/csource/gamesound.h"
@@ -115,6 +116,14 @@ void GameProc(int state, int phase)
         CUTSCENE_Reset();
         LEVEL_Start(g_levelNumber, g_subLevel);
         switch_screen(state);
+    } else if (phase == GAME_PHASE_TICK) {
+        if (GamePaused) {
+            PANEL_ShowAll();
+            return;
+        }
+        APP_ReadPad(LevelTickCount);
+        stProcessStrategies();
+        CAMERA_Update();
     } else if (phase == GAME_PHASE_LEAVE) {
         SOUND_StopAmbient(g_soundContext);
         SOUND_StopStream(g_soundContext);

@@ -156,8 +156,8 @@ vx_pixelmap_state *VxPixelmapStateQuery(void);
 vx_pixelmap *VxMemPixelmapAllocate(vx_uint8 type, vx_uint16 width, vx_uint16 height, void *pixels, int flags);
 vx_pixelmap *VxPixelmapAllocate(vx_uint8 type, vx_uint16 width, vx_uint16 height, void *pixels, int flags);
 
-/* Row bytes of a type at a width: rows rounded up to the type's alignment (0 for types
- * under 8 bits one pixel wide). */
+/* Row bytes of a type (below VX_PMT_MAX) at a width: rows rounded up to the type's
+ * alignment (0 for types under 8 bits one pixel wide). */
 vx_int32 VxPixelmapRowBytes(vx_uint8 type, vx_uint32 width);
 
 /* ---- Operations (front ends over the device) ---- */
@@ -166,47 +166,58 @@ vx_pixelmap *VxPixelmapAllocateSub(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_i
 void VxPixelmapFree(vx_pixelmap *pm);      /* with its renderer buffer and the pixels it allocated */
 vx_pixelmap *VxPixelmapResize(vx_pixelmap *pm, vx_int32 width, vx_int32 height); /* pm, or null */
 vx_pixelmap *VxPixelmapMatch(vx_pixelmap *pm, vx_uint8 match_type);       /* a new pixelmap like pm, or null */
-vx_pixelmap *VxPixelmapMatchTV(vx_pixelmap *pm, struct vx_token_value *tv);
+vx_pixelmap *VxPixelmapMatchTV(vx_pixelmap *pm, struct vx_token_value *tv); /* by a USE_T request */
+/* Matches of a given size and/or type; a result of another size or type is freed. */
 vx_pixelmap *VxPixelmapMatchSized(vx_pixelmap *pm, vx_uint8 match_type, vx_int32 width, vx_int32 height);
 vx_pixelmap *VxPixelmapMatchTyped(vx_pixelmap *pm, vx_uint8 match_type, vx_uint8 pixelmap_type);
 vx_pixelmap *VxPixelmapMatchTypedSized(vx_pixelmap *pm, vx_uint8 match_type, vx_uint8 pixelmap_type,
                                        vx_int32 width, vx_int32 height);
 vx_pixelmap *VxPixelmapClone(vx_pixelmap *pm); /* same type and size; pixels not copied */
-void VxPixelmapFill(vx_pixelmap *pm, vx_uint32 colour);
+void VxPixelmapFill(vx_pixelmap *pm, vx_uint32 colour); /* every pixel */
 void VxPixelmapRectangle(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour); /* outline */
+/* An outline with its top and left sides in colour_tl, its bottom and right in colour_br. */
 void VxPixelmapRectangle2(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour_tl,
                           vx_uint32 colour_br);
 vx_error VxPixelmapCopy(vx_pixelmap *dst, vx_pixelmap *src); /* whole pixelmaps of one type and size */
+/* The rectangle (sx, sy, w, h) of src to (dx, dy) of dst, clipped to both. */
 vx_error VxPixelmapRectangleCopy(vx_pixelmap *dst, vx_int32 dx, vx_int32 dy, vx_pixelmap *src, vx_int32 sx,
                                  vx_int32 sy, vx_int32 w, vx_int32 h);
+/* Scaled copy between rectangles; the memory device does not stretch (VX_ERR_FAIL). */
 vx_error VxPixelmapRectangleStretchCopy(vx_pixelmap *dst, vx_int32 dx, vx_int32 dy, vx_int32 dw, vx_int32 dh,
                                         vx_pixelmap *src, vx_int32 sx, vx_int32 sy, vx_int32 sw, vx_int32 sh);
+/* Fills the rectangle, clipped. */
 void VxPixelmapRectangleFill(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour);
+/* Copies (or clears, or double-buffers) one rectangle of two pixelmaps of one size. */
 void VxPixelmapDirtyRectangleCopy(vx_pixelmap *dst, vx_pixelmap *src, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h);
 void VxPixelmapDirtyRectangleClear(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour);
 void VxPixelmapDirtyRectangleDoubleBuffer(vx_pixelmap *dst, vx_pixelmap *src, vx_int32 x, vx_int32 y, vx_int32 w,
                                           vx_int32 h);
-void VxPixelmapPixelSet(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_uint32 colour);
+void VxPixelmapPixelSet(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_uint32 colour); /* nothing outside */
 vx_uint32 VxPixelmapPixelQuery(vx_pixelmap *pm, vx_int32 x, vx_int32 y); /* 0 outside the pixelmap */
+/* Sets the pixels of the set bits (most significant first) of rows of a bit mask, bits
+ * first_bit to end_bit - 1 of each row, the first at (x, y). */
 void VxPixelmapCopyBits(vx_pixelmap *pm, vx_int32 x, vx_int32 y, const vx_uint8 *bits, vx_uint16 stride,
                         vx_int32 first_bit, vx_int32 end_bit, vx_int32 rows, vx_uint32 colour);
 vx_error VxPixelmapStretchCopy(vx_pixelmap *dst, vx_pixelmap *src); /* a plain copy when the sizes agree */
+/* A line with both end points, clipped; the same pixels whichever end comes first. */
 void VxPixelmapLine(vx_pixelmap *pm, vx_int32 x1, vx_int32 y1, vx_int32 x2, vx_int32 y2, vx_uint32 colour);
-void VxPixelmapDoubleBuffer(vx_pixelmap *dst, vx_pixelmap *src);
+void VxPixelmapDoubleBuffer(vx_pixelmap *dst, vx_pixelmap *src); /* presents src in dst */
 void VxPixelmapText(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_uint32 colour, const vx_font *font,
                     const char *text); /* font null: the default font */
 void VxPixelmapTextF(vx_pixelmap *pm, vx_int32 x, vx_int32 y, vx_uint32 colour, const vx_font *font,
                      const char *format, ...) __attribute__((format(printf, 6, 7)));
+/* Width in pixels of text (font null: the default; text null: the font's width). */
 vx_uint16 VxPixelmapTextWidth(vx_pixelmap *pm, const vx_font *font, const char *text);
-vx_uint16 VxPixelmapTextHeight(vx_pixelmap *pm, const vx_font *font);
+vx_uint16 VxPixelmapTextHeight(vx_pixelmap *pm, const vx_font *font); /* the font's height */
 vx_uint16 VxPixelmapFileSize(vx_pixelmap *pm);  /* element size of its pixel data in files */
-vx_uint16 VxPixelmapPixelBits(vx_pixelmap *pm);
-vx_uint16 VxPixelmapChannels(vx_pixelmap *pm);
+vx_uint16 VxPixelmapPixelBits(vx_pixelmap *pm); /* bits per pixel of its type */
+vx_uint16 VxPixelmapChannels(vx_pixelmap *pm);  /* VX_PM_CHANNEL_* of its type */
+/* Palette entries into the device's colour table; memory pixelmaps have none (no effect). */
 void VxPixelmapPaletteSet(vx_pixelmap *pm, vx_pixelmap *pal);
 vx_error VxPixelmapPaletteEntrySetMany(vx_pixelmap *pm, vx_int32 index, vx_int32 count, const vx_colour *entries);
 void VxPixelmapPaletteEntrySet(vx_pixelmap *pm, vx_int32 index, vx_colour colour);
 vx_pixelmap *VxPixelmapDirectLock(vx_pixelmap *pm, vx_boolean block); /* pm, or null */
 vx_pixelmap *VxPixelmapDirectUnlock(vx_pixelmap *pm);
-vx_error VxPixelmapAuxiliary1(vx_pixelmap *pm, void *arg);
+vx_error VxPixelmapAuxiliary1(vx_pixelmap *pm, void *arg); /* device-specific; VX_ERR_FAIL for memory */
 vx_error VxPixelmapAuxiliary2(vx_pixelmap *pm, void *arg);
 vx_error VxPixelmapHandleWindowEvent(vx_pixelmap *pm, void *event); /* the screen pixelmap's window events */

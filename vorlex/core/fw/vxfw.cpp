@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxdev.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vximage.h"
@@ -72,6 +73,7 @@ vx_error VxFwBegin(void)
         fw.log_level = 3;
 
     fw.open_mode = 0;
+    _DfStackReset(); /* a load cut short by a failure must not leave stale entries behind */
     VxRegistryNew(&fw.res_classes);
 
     /* Registering a class allocates a registry entry (class 18), and the anchor is

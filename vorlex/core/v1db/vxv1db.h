@@ -143,6 +143,7 @@ vx_uint32 VxTableRemoveMany(vx_pixelmap **items, int n);
 void _VxV1dbForget(vx_registry *reg, void *item);
 
 #include "vorlex/core/v1db/vxactor.h"
+#include "vorlex/core/v1db/vxdbfile.h"
 #include "vorlex/core/v1db/vxmodel.h"
 #include "vorlex/core/v1db/vxmatscr.h"
 #include "vorlex/core/v1db/vxorder.h"

@@ -241,13 +241,6 @@ void VxTableUpdate(vx_pixelmap *table, vx_uint16 flags)
         return;
 }
 
-void _VxPixelmapBufferRelease(vx_pixelmap *pm)
-{
-    /* Only a renderer makes a buffer for a pixelmap, and none is ever attached; the
-     * pixelmap library frees any buffer with the pixelmap itself. */
-    (void)pm;
-}
-
 /* ---- Projections ---- */
 
 void VxV1dbRenderBegin(const vx_matrix4 *view_to_screen, vx_scalar scale_x, vx_scalar scale_y, vx_scalar origin_x,

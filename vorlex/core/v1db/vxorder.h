@@ -51,6 +51,11 @@ void VxZsOrderTableListReset(void);             /* empties the list, visits back
 
 void VxMapUpdate(vx_pixelmap *map, vx_uint16 flags);     /* returns at once without a renderer */
 void VxTableUpdate(vx_pixelmap *table, vx_uint16 flags); /* the same */
+/* New planes of a video-frame pixelmap (type VX_PMT_YUV_I420, or NV12/NV21). */
+void VxMapUpdateYUV(vx_pixelmap *pm, const void *y_data, vx_uint32 y_stride, const void *u_data, vx_uint32 u_stride,
+                    const void *v_data, vx_uint32 v_stride);
+void VxMapUpdateNV(vx_pixelmap *pm, const void *y_data, vx_uint32 y_stride, const void *uv_data,
+                   vx_uint32 uv_stride);
 /* Releases a pixelmap's renderer buffer (none in this system). */
 void _VxPixelmapBufferRelease(vx_pixelmap *pm);
 

@@ -6,6 +6,7 @@
 
 #include "tests/vorlex/core/v1db/v1db_test.h"
 #include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 namespace {
 
@@ -315,17 +316,16 @@ TEST_F(V1dbRegistry, FreeingARegisteredItemDropsItsEntry)
     EXPECT_EQ(VxModelCount(nullptr), 0u);
 }
 
-/* Maps and tables are found by the identifier in their second field, whatever else the
- * record holds. */
-struct FakePixelmap {
-    void *dispatch;
-    const char *identifier;
-};
+static vx_pixelmap *named_pixelmap(vx_uint8 type, const char *name)
+{
+    vx_pixelmap *pm = VxMemPixelmapAllocate(type, 4, 4, NULL, 0);
+    pm->identifier = VxResStrDup(pm, name);
+    return pm;
+}
 
 TEST_F(V1dbRegistry, MapsAndTablesAreSeparate)
 {
-    FakePixelmap floor{nullptr, "floor"}, shade{nullptr, "shade"};
-    vx_pixelmap *f = (vx_pixelmap *)&floor, *s = (vx_pixelmap *)&shade;
+    vx_pixelmap *f = named_pixelmap(VX_PMT_RGBA_8888, "floor"), *s = named_pixelmap(VX_PMT_INDEX_8, "shade");
     EXPECT_EQ(VxMapAdd(f), f);
     EXPECT_EQ(VxTableAdd(s), s);
     EXPECT_EQ(VxMapFind("floor"), f);
@@ -336,6 +336,18 @@ TEST_F(V1dbRegistry, MapsAndTablesAreSeparate)
     EXPECT_EQ(VxMapCount(nullptr), 0u);
     vx_pixelmap *tables[] = {s, s};
     EXPECT_EQ(VxTableRemoveMany(tables, 2), 1u);
+}
+
+TEST_F(V1dbRegistry, VideoFrameUpdatesCheckTheType)
+{
+    vx_pixelmap *frame = VxMemPixelmapAllocate(VX_PMT_YUV_I420, 16, 16, NULL, VX_PMAF_NO_PIXELS);
+    vx_pixelmap *rgb = named_pixelmap(VX_PMT_RGBA_8888, "rgb");
+    vx_uint8 plane[256] = {};
+    VxMapUpdateYUV(frame, plane, 16, plane, 8, plane, 8); /* nothing to hand over without a renderer */
+    EXPECT_VX_FAILURE(VxMapUpdateYUV(rgb, plane, 16, plane, 8, plane, 8),
+                      "Invalid texture format for VxMapUpdateYUV : pm->type == VX_PMT_YUV_I420");
+    EXPECT_VX_FAILURE(VxMapUpdateNV(frame, plane, 16, plane, 16), "pm->type == VX_PMT_NV12 || pm->type == VX_PMT_NV21");
+    EXPECT_VX_FAILURE(VxMapUpdate(nullptr, 0), "Invalid VxMapUpdate pointer : map != NULL");
 }
 
 } // namespace

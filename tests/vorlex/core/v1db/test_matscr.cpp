@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "tests/vorlex/core/v1db/v1db_test.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 namespace {
 
-struct FakePixelmap {
-    void *dispatch;
-    const char *identifier;
-};
+static vx_pixelmap *named_pixelmap(const char *name)
+{
+    vx_pixelmap *pm = VxMemPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
+    pm->identifier = VxResStrDup(pm, name);
+    return pm;
+}
 
 class MaterialScripts : public V1dbFileTest {
 protected:
@@ -204,12 +208,12 @@ TEST_F(MaterialScripts, CapacityAndSeveral)
 }
 
 static std::vector<std::string> asked;
-static FakePixelmap on_demand{nullptr, "loaded"};
+static vx_pixelmap *on_demand;
 
 static vx_pixelmap *map_hook(const char *name)
 {
     asked.push_back(std::string("map:") + name);
-    return (vx_pixelmap *)&on_demand;
+    return on_demand;
 }
 
 static vx_pixelmap *table_hook(const char *name)
@@ -220,28 +224,29 @@ static vx_pixelmap *table_hook(const char *name)
 
 TEST_F(MaterialScripts, MapsAndTablesThroughTheRegistries)
 {
-    FakePixelmap floor{nullptr, "floor"}, shade{nullptr, "shade"}, blend{nullptr, "blend"};
-    VxMapAdd((vx_pixelmap *)&floor);
-    VxTableAdd((vx_pixelmap *)&shade);
-    VxTableAdd((vx_pixelmap *)&blend);
+    vx_pixelmap *floor = named_pixelmap("floor"), *shade = named_pixelmap("shade"), *blend = named_pixelmap("blend");
+    VxMapAdd(floor);
+    VxTableAdd(shade);
+    VxTableAdd(blend);
     vx_material *m = one("material = [ colour_map = \"FLOOR\"; index_shade = \"shade\"; index_blend = \"blend\";"
                          " screen_door = \"shade\"; index_fog = \"blend\"; ];");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->colour_map, (vx_pixelmap *)&floor);
-    EXPECT_EQ(m->index_shade, (vx_pixelmap *)&shade);
-    EXPECT_EQ(m->index_blend, (vx_pixelmap *)&blend);
-    EXPECT_EQ(m->screen_door, (vx_pixelmap *)&shade);
-    EXPECT_EQ(m->index_fog, (vx_pixelmap *)&blend);
+    EXPECT_EQ(m->colour_map, floor);
+    EXPECT_EQ(m->index_shade, shade);
+    EXPECT_EQ(m->index_blend, blend);
+    EXPECT_EQ(m->screen_door, shade);
+    EXPECT_EQ(m->index_fog, blend);
 
     /* Missing ones come from the hooks, as the game loads textures on demand. */
     asked.clear();
+    on_demand = named_pixelmap("loaded");
     VxMapFindHook(map_hook);
     VxTableFindHook(table_hook);
     m = one("material = [ colour_map = \"rock\"; index_fog = \"mist\"; index_shade = \"shade\"; ];");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->colour_map, (vx_pixelmap *)&on_demand);
+    EXPECT_EQ(m->colour_map, on_demand);
     EXPECT_EQ(m->index_fog, nullptr);
-    EXPECT_EQ(m->index_shade, (vx_pixelmap *)&shade);
+    EXPECT_EQ(m->index_shade, shade);
     EXPECT_EQ(asked, (std::vector<std::string>{"map:rock", "table:mist"}));
 }
 

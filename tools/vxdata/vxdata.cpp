@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/vxdata/pixconv.h"
+#include "tools/vxdata/scenecmd.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -52,10 +53,12 @@ static void usage(FILE *to)
             "                      otherwise)\n"
             "      --origin X,Y    origin of every pixelmap\n"
             "      --text          write the text encoding (default binary)\n"
+            "%s"
             "  help\n"
             "      This text.\n"
             "\n"
-            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n");
+            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n",
+            SceneUsage);
 }
 
 [[noreturn]] static void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -228,6 +231,8 @@ static int convert(const char *in, const char *out, int mode)
         mode = df->mode == VX_FS_MODE_TEXT ? VX_FS_MODE_BINARY : VX_FS_MODE_TEXT;
         DfClose(df);
     }
+    if (type != DF_FILE_TYPE_PIXELMAP && SceneConvert(type, in, out, mode))
+        return 0;
     if (type != DF_FILE_TYPE_PIXELMAP)
         fail("%s: file type %u cannot be converted yet (pixelmap files can)", in, type);
     std::vector<vx_pixelmap *> pms = load_pixelmaps(in);
@@ -430,6 +435,10 @@ static int run(int argc, char **argv)
         std::vector<std::string> images(files.begin() + 1, files.end());
         return to_pix(files[0].c_str(), images, opt);
     }
+    bool handled;
+    int status = SceneCommand(command, args, &handled);
+    if (handled)
+        return status;
     bad_arguments("unknown command %s", command.c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxtoken.h"
 #include "vorlex/core/math/vxmath.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/v1db/vxv1db.h"
 
 /* ---- Order tables ---- */
@@ -466,4 +467,33 @@ vx_scalar VxScreenZToCamera(vx_actor *camera, vx_scalar sz)
     if (c->type == VX_CAMERA_PERSPECTIVE)
         return 2.0f * hither * yon / ((yon - hither) * sz / 32768.0f - (hither + yon));
     return ((hither - yon) / 2.0f) * (sz / 32768.0f) - (hither + yon) / 2.0f;
+}
+
+vx_vector3 *VxScreenXYZToCamera(vx_vector3 *point, vx_actor *camera, vx_pixelmap *screen, vx_int32 x, vx_int32 y,
+                                vx_scalar sz)
+{
+    VX_UASSERT(point != NULL);
+    VX_UASSERT(camera != NULL);
+    VX_UASSERT(screen != NULL);
+    VX_UASSERT(camera->type_data != NULL);
+    VX_UASSERT(screen->width != 0);
+    VX_UASSERT(screen->height != 0);
+    const vx_camera *c = (const vx_camera *)camera->type_data;
+    vx_scalar z = VxScreenZToCamera(camera, sz);
+    vx_scalar width = (vx_scalar)screen->width, height = (vx_scalar)screen->height;
+    vx_scalar nx = (width - 2.0f * (vx_scalar)(x + screen->origin_x)) / width;
+    vx_scalar ny = (2.0f * (vx_scalar)(y + screen->origin_y) - height) / height;
+    if (c->type == VX_CAMERA_PERSPECTIVE) {
+        vx_angle half = (vx_angle)(c->field_of_view / 2);
+        VX_ASSERT_MSG(VxAngleSin(half) != 0.0f, "VX_SIN(camera_type->field_of_view / 2) != 0");
+        vx_scalar cot = VxAngleCos(half) / VxAngleSin(half);
+        VX_ASSERT_MSG(cot != 0.0f, "cot != 0");
+        point->x = nx * c->aspect * z / cot;
+        point->y = ny * z / cot;
+    } else {
+        point->x = -nx * c->width * c->aspect / 2.0f;
+        point->y = -ny * c->height / 2.0f;
+    }
+    point->z = z;
+    return point;
 }

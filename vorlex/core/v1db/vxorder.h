@@ -94,3 +94,6 @@ vx_uint32 VxZbScreenZToDepth(vx_scalar sz, const vx_camera *camera);    /* 65536
 vx_scalar VxZsDepthToScreenZ(vx_scalar depth, const vx_camera *camera); /* hither..yon onto -32768..32768 */
 vx_scalar VxZsScreenZToDepth(vx_scalar sz, const vx_camera *camera);    /* the inverse */
 vx_scalar VxScreenZToCamera(vx_actor *camera, vx_scalar sz);            /* camera-space z, negative ahead */
+/* The camera-space point under pixel (x, y) of screen at screen depth sz; returns point. */
+vx_vector3 *VxScreenXYZToCamera(vx_vector3 *point, vx_actor *camera, vx_pixelmap *screen, vx_int32 x, vx_int32 y,
+                                vx_scalar sz);

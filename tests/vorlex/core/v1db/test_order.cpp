@@ -10,6 +10,7 @@
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxtoken.h"
 #include "vorlex/core/math/vxmath.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 namespace {
 
@@ -168,6 +169,31 @@ TEST_F(Order, DepthConversions)
     cd->type = VX_CAMERA_PARALLEL;
     EXPECT_EQ(VxScreenZToCamera(c, 0.0f), -5.0f);
     EXPECT_EQ(VxScreenZToCamera(c, 16384.0f), -7.0f);
+}
+
+TEST_F(Order, ScreenPointsBackToTheCamera)
+{
+    vx_pixelmap *screen = VxMemPixelmapAllocate(VX_PMT_RGBA_8888, 200, 100, NULL, VX_PMAF_NO_PIXELS);
+    vx_actor *c = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    vx_camera *cd = (vx_camera *)c->type_data;
+    cd->field_of_view = 16384; /* 90 degrees: cot(45) = 1 */
+    cd->aspect = 2.0f;
+    vx_vector3 p;
+    /* The middle of the screen lies on the axis; the left edge at x = aspect * z. */
+    EXPECT_EQ(VxScreenXYZToCamera(&p, c, screen, 100, 50, -32768.0f), &p);
+    EXPECT_EQ(p.z, -1.0f);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    VxScreenXYZToCamera(&p, c, screen, 0, 0, -32768.0f);
+    EXPECT_NEAR(p.x, -2.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 1.0f, 1e-6f);
+    cd->type = VX_CAMERA_PARALLEL;
+    cd->width = 8.0f;
+    cd->height = 4.0f;
+    VxScreenXYZToCamera(&p, c, screen, 0, 100, 0.0f);
+    EXPECT_EQ(p.x, -8.0f);
+    EXPECT_EQ(p.y, -2.0f);
+    EXPECT_EQ(p.z, -5.5f);
 }
 
 TEST_F(Order, ProjectionsOnlyWhileRendering)

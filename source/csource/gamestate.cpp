@@ -13,9 +13,11 @@
 #include "source/csource/gamesound.h"
 #include "source/csource/animset.h"
 #include "source/csource/gameworld.h"
+#include "source/csource/material.h"
 #include "source/csource/modelset.h"
 #include "source/csource/strat.h"
 #include "source/csource/tarqmain.h"
+#include "source/csource/texanim.h"
 #include "video/fmv.h"
 
 const GameStateEntry GameStateTable[GS_MAX] = {
@@ -265,12 +267,14 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
     SPRITE_UpdateAll();
     PANEL_Update();
     TALLY_Update();
+    TEXANIM_Update(frameTime);
     return 1;
 }
 
 void GameInit(void)
 {
     SCENE_CreateRoot();
+    MATERIAL_InitHooks();
     FILELIST_Load();
     FILELIST_BuildIndex();
     MODEL_ClearScope(MODEL_SCOPE_SUBLEVEL);

@@ -11,6 +11,7 @@
 
 vx_uint32 LevelTickCount;
 int GamePaused;
+int CurrentStyle;
 
 static int overlay_linked = 1;
 

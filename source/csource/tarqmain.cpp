@@ -16,6 +16,7 @@
 #include "source/csource/gamesound.h"
 #include "source/csource/gamestate.h"
 #include "source/csource/gameworld.h"
+#include "source/csource/material.h"
 #include "source/csource/platform.h"
 #include "source/csource/save.h"
 #include "source/csource/tarqlog.h"
@@ -447,6 +448,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     g_tarqUI = CreateTarqUI(g_window);
     VxFilesystemSet(previous);
     set_window_mode(g_GameConfig.windowMode);
+    MATERIAL_RegisterBlendTables();
 
     AUDIO_Init();
     AUDIO_SetMusicMode(g_OptionBlock.musicMode);

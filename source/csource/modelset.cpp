@@ -281,8 +281,17 @@ static void trackAfter(vx_uint32 index, SetModel *model, int faceForm, void *use
             break;
         }
     if (!used) {
-        /* Drop the model's data again; its entry stays, never to be used. */
+        /* Drop the model's data again; its entry stays, emptied so that nothing walking
+         * the set reaches the released memory. */
         WORLD_GameRelease(filter->mark);
+        model->vertexCount = 0;
+        model->vertices = NULL;
+        model->normals = NULL;
+        model->faceCount = 0;
+        model->faces = NULL;
+        model->floorCount = 0;
+        model->wallCount = 0;
+        model->polys = NULL;
         return;
     }
     if (faceForm == MODEL_FACES_FULL)

@@ -130,7 +130,13 @@ TEST_F(ModelSetTest, TrackFilterKeepsOnlyWhatTheMapPlaces)
     const SetModel &m0 = set.models[0], &m2 = set.models[2];
     EXPECT_EQ((unsigned char *)m2.vertices, end8(m0.polys, m0.floorCount * sizeof(CollisionPoly)));
     EXPECT_EQ(GameArena().mark(), (unsigned char *)m2.polys + sizeof(CollisionPoly));
-    EXPECT_EQ(set.models[1].vertices, m2.vertices) << "a stale entry, never used";
+    /* Dropped entries are emptied, so a walk over the set never reaches released memory. */
+    for (int dropped : {1, 3}) {
+        EXPECT_EQ(set.models[dropped].vertices, nullptr) << dropped;
+        EXPECT_EQ(set.models[dropped].faces, nullptr) << dropped;
+        EXPECT_EQ(set.models[dropped].faceCount, 0u) << dropped;
+        EXPECT_EQ(set.models[dropped].polys, nullptr) << dropped;
+    }
 
     /* The next track set starts a fresh kept list: the sample level uses 0, 1 and 2. */
     Sample("maps/MP010_00.MAP");

@@ -473,3 +473,22 @@ const vx_file_primitives _DfPrimitivesNull = {
     _DfStubNameRead,
     _DfStubNameSize,
 };
+
+int _DfComponentCount(int t)
+{
+    switch (t) {
+    case DF_TYPE_FIXED_VECTOR2:
+    case DF_TYPE_FLOAT_VECTOR2:
+    case DF_TYPE_FIXED_FVECTOR2:
+    case DF_TYPE_FLOAT_FVECTOR2: return 2;
+    case DF_TYPE_FIXED_VECTOR3:
+    case DF_TYPE_FLOAT_VECTOR3:
+    case DF_TYPE_FIXED_FVECTOR3:
+    case DF_TYPE_FLOAT_FVECTOR3: return 3;
+    case DF_TYPE_FIXED_VECTOR4:
+    case DF_TYPE_FLOAT_VECTOR4:
+    case DF_TYPE_FIXED_FVECTOR4:
+    case DF_TYPE_FLOAT_FVECTOR4: return 4;
+    default: return 1;
+    }
+}

@@ -121,25 +121,6 @@ static const char *chunk_label(vx_uint32 id, char *buffer, size_t size)
 
 /* ---- Members ---- */
 
-static int component_count(int t)
-{
-    switch (t) {
-    case DF_TYPE_FIXED_VECTOR2:
-    case DF_TYPE_FLOAT_VECTOR2:
-    case DF_TYPE_FIXED_FVECTOR2:
-    case DF_TYPE_FLOAT_FVECTOR2: return 2;
-    case DF_TYPE_FIXED_VECTOR3:
-    case DF_TYPE_FLOAT_VECTOR3:
-    case DF_TYPE_FIXED_FVECTOR3:
-    case DF_TYPE_FLOAT_FVECTOR3: return 3;
-    case DF_TYPE_FIXED_VECTOR4:
-    case DF_TYPE_FLOAT_VECTOR4:
-    case DF_TYPE_FIXED_FVECTOR4:
-    case DF_TYPE_FLOAT_FVECTOR4: return 4;
-    default: return 1;
-    }
-}
-
 static vx_uint32 struct_size_binary(vx_datafile *df, const vx_file_struct *str, const void *record);
 
 vx_uint32 _DfBinaryMemberSize(vx_datafile *df, const vx_file_struct_member *m, const void *record)
@@ -174,7 +155,7 @@ vx_uint32 _DfBinaryMemberSize(vx_datafile *df, const vx_file_struct_member *m, c
     }
     default:
         if (t >= DF_TYPE_FIXED_VECTOR2 && t <= DF_TYPE_FLOAT_FVECTOR4)
-            return 4 * (vx_uint32)component_count(t);
+            return 4 * (vx_uint32)_DfComponentCount(t);
         VxFailure("Unknown member type %d", t);
     }
 }
@@ -267,7 +248,7 @@ static void struct_write_binary(vx_datafile *df, const vx_file_struct *str, cons
             break;
         }
         default: {
-            int n = component_count(t);
+            int n = _DfComponentCount(t);
             if (t >= DF_TYPE_FIXED_VECTOR2 && t <= DF_TYPE_FIXED_VECTOR4) {
                 for (int k = 0; k < n; k++) {
                     vx_int32 v;
@@ -366,7 +347,7 @@ static void struct_read_binary(vx_datafile *df, const vx_file_struct *str, void 
             break;
         }
         default: {
-            int n = component_count(t);
+            int n = _DfComponentCount(t);
             if (t >= DF_TYPE_FIXED_VECTOR2 && t <= DF_TYPE_FIXED_VECTOR4) {
                 for (int k = 0; k < n; k++) {
                     vx_int32 v = _DfToInt32((double)read_float(df) * 65536.0);

@@ -10,6 +10,9 @@
  * -1 after the failure "Incorrect scalar type". */
 int _DfConcreteType(vx_datafile *df, vx_uint32 t);
 
+/* Number of scalar components of a member of concrete type t (1 for scalars). */
+int _DfComponentCount(int t);
+
 /* Bytes left to read, 0 when the position is at or past the end. */
 vx_uint64 _DfRemaining(vx_datafile *df);
 

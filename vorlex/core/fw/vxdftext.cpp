@@ -120,25 +120,6 @@ static int line_read(vx_datafile *df)
 
 /* ---- Members ---- */
 
-static int component_count(int t)
-{
-    switch (t) {
-    case DF_TYPE_FIXED_VECTOR2:
-    case DF_TYPE_FLOAT_VECTOR2:
-    case DF_TYPE_FIXED_FVECTOR2:
-    case DF_TYPE_FLOAT_FVECTOR2: return 2;
-    case DF_TYPE_FIXED_VECTOR3:
-    case DF_TYPE_FLOAT_VECTOR3:
-    case DF_TYPE_FIXED_FVECTOR3:
-    case DF_TYPE_FLOAT_FVECTOR3: return 3;
-    case DF_TYPE_FIXED_VECTOR4:
-    case DF_TYPE_FLOAT_VECTOR4:
-    case DF_TYPE_FIXED_FVECTOR4:
-    case DF_TYPE_FLOAT_FVECTOR4: return 4;
-    default: return 1;
-    }
-}
-
 static vx_int32 enum_value(const vx_uint8 *field, int t)
 {
     if (t == DF_TYPE_ENUM_8)
@@ -253,7 +234,7 @@ static std::string value_text(const vx_file_struct_member *m, const vx_uint8 *fi
         break;
     }
     default: {
-        int n = component_count(t);
+        int n = _DfComponentCount(t);
         double c[4];
         if (t >= DF_TYPE_FIXED_VECTOR2 && t <= DF_TYPE_FIXED_VECTOR4) {
             for (int k = 0; k < n; k++) {
@@ -450,7 +431,7 @@ static void members_read(vx_datafile *df, const vx_file_struct *str, void *recor
             break;
         }
         default: {
-            int n = component_count(t);
+            int n = _DfComponentCount(t);
             double c[4];
             if (!parse_numbers(v, c, n))
                 VxFailure("Incorrect vector");

@@ -13,6 +13,7 @@
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/fw/vxsysconf.h"
 #include "vorlex/core/fw/vxtoken.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 static struct vx_pixelmap *last_begun;
 
@@ -401,7 +402,19 @@ void VxDevEndScreen(void)
     if (!pm)
         return;
     last_begun = NULL;
-    VxObjectFree(pm);
+    VxObjectFree(pm); /* a pixelmap's free method also lets go of its renderer buffer */
+}
+
+void VxDevScreenPaletteSet(struct vx_pixelmap *palette)
+{
+    if (last_begun)
+        VxPixelmapPaletteSet(last_begun, palette);
+}
+
+void VxDevScreenPaletteEntrySet(vx_int32 index, vx_colour colour)
+{
+    if (last_begun)
+        VxPixelmapPaletteEntrySet(last_begun, index, colour);
 }
 
 /* ---- facility searches ---- */
@@ -469,6 +482,34 @@ vx_error VxRendererFacilityFind(vx_object **out, vx_object *destination, vx_toke
 vx_error VxPrimitiveLibraryFind(vx_object **out, vx_object *destination, vx_token scalar_type)
 {
     return facility_find(out, destination, scalar_type, &primitive_kind);
+}
+
+/* Geometry formats: asked of the renderer, then of its facility, then the devices'
+ * default formats, adding the software format images when none is found. */
+vx_error VxGeometryFormatFind(vx_object **out, vx_object *renderer, vx_object *facility, vx_token scalar_type,
+                              vx_token format_type)
+{
+    *out = NULL;
+    if (!facility)
+        facility = query_object(renderer, VXT_RENDERER_FACILITY_O);
+    vx_object *holders[] = {renderer, facility};
+    for (vx_object *holder : holders) {
+        if (holder && VxObjectIsType(holder, VXT_OBJECT_CONTAINER) && VxContainerFind(holder, out, format_type, NULL, NULL) == 0)
+            return 0;
+    }
+    const char *typed = scalar_type == VX_TOKEN_FLOAT   ? "Default-Format-Float"
+                        : scalar_type == VX_TOKEN_FIXED ? "Default-Format-Fixed"
+                                                        : NULL;
+    const char *typed_image = scalar_type == VX_TOKEN_FLOAT ? "softfrmf" : "softfrmx";
+    if (typed && VxDevContainedFind(out, format_type, typed, NULL) == 0)
+        return 0;
+    if (VxDevContainedFind(out, format_type, "Default-Format", NULL) == 0)
+        return 0;
+    if (typed && VxDevCheckAdd(NULL, typed_image, NULL) == 0 && VxDevContainedFind(out, format_type, typed, NULL) == 0)
+        return 0;
+    if (VxDevCheckAdd(NULL, "softform", NULL) == 0 && VxDevContainedFind(out, format_type, "Default-Format", NULL) == 0)
+        return 0;
+    return VX_ERR_FAIL;
 }
 
 typedef struct candidates {

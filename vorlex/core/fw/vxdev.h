@@ -100,8 +100,11 @@ void VxDevLastBeginSet(struct vx_pixelmap *pixelmap);
 /* VxDevBegin that raises "Device already active" while a screen is begun and "Could not
  * start driver" when the begin fails. */
 struct vx_pixelmap *VxDevBeginScreen(const char *setup);
-/* Frees the screen pixelmap (through its free method) and forgets it. */
+/* Frees the screen pixelmap and forgets it. */
 void VxDevEndScreen(void);
+/* Pass to the screen pixelmap's palette operations; nothing without a screen. */
+void VxDevScreenPaletteSet(struct vx_pixelmap *palette);
+void VxDevScreenPaletteEntrySet(vx_int32 index, vx_colour colour);
 
 /* Facility search for drawing into destination (may be null) with scalar type FLOAT,
  * FIXED or other: the destination's own facility, then its output facility's, then the
@@ -115,6 +118,11 @@ vx_error VxRendererFacilityListFind(struct vx_object **out, vx_int32 *pcount, vx
                                     struct vx_object *destination, vx_token scalar_type);
 vx_error VxPrimitiveLibraryListFind(struct vx_object **out, vx_int32 *pcount, vx_int32 max,
                                     struct vx_object *destination, vx_token scalar_type);
+
+/* The geometry format of class format_type for a renderer and facility (the facility may
+ * be null: the renderer's own is taken), typed by FLOAT or FIXED. 0 or VX_ERR_FAIL. */
+vx_error VxGeometryFormatFind(struct vx_object **out, struct vx_object *renderer, struct vx_object *facility,
+                              vx_token scalar_type, vx_token format_type);
 
 /* Framework begin: allocates the table with room for 16 devices, forgets the screen. */
 void _VxDevTableBegin(void);

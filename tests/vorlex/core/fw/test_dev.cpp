@@ -677,4 +677,34 @@ TEST_F(Devices, FacilitySearches)
     EXPECT_NE(logged[3].find("softprim.DLL"), std::string::npos);
 }
 
+TEST_F(Devices, GeometryFormatSearches)
+{
+    vx_token format = VxTokenFind("GEOMETRY_V1_MODEL");
+    ASSERT_NE(format, 0u);
+    Dev *d = add("softdev");
+    Thing *def = put(d, "Default-Format", format);
+    Thing *flt = put(d, "Default-Format-Float", format);
+    put(d, "Default-Renderer", VXT_RENDERER_FACILITY);
+
+    vx_object *f = nullptr;
+    ASSERT_EQ(VxGeometryFormatFind(&f, nullptr, nullptr, VX_TOKEN_FLOAT, format), 0);
+    EXPECT_EQ(f, (vx_object *)flt);
+    ASSERT_EQ(VxGeometryFormatFind(&f, nullptr, nullptr, VX_TOKEN_FIXED, format), 0);
+    EXPECT_EQ(f, (vx_object *)def); /* no fixed format: the default one */
+
+    /* A renderer that holds formats of its own is asked first. */
+    Dev *renderer = add("hwdev");
+    Thing *own = put(renderer, "Own-Format", format);
+    ASSERT_EQ(VxGeometryFormatFind(&f, (vx_object *)renderer, nullptr, VX_TOKEN_FLOAT, format), 0);
+    EXPECT_EQ(f, (vx_object *)own);
+
+    /* No format of the class anywhere: the software format images are asked for, and refused. */
+    logged.clear();
+    EXPECT_EQ(VxGeometryFormatFind(&f, nullptr, nullptr, VX_TOKEN_FIXED, VxTokenFind("GEOMETRY_V1_BUCKETS")),
+              VX_ERR_FAIL);
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_NE(logged[0].find("softfrmx.VDD"), std::string::npos);
+    EXPECT_NE(logged[3].find("softform.DLL"), std::string::npos);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "render/renderer.h"
 #include "source/csource/appwiring.h"
+#include "source/csource/filelist.h"
 #include "source/csource/gameplay.h"
 #include "source/csource/gameproc.h"
 #include "source/csource/gamesound.h"

@@ -85,8 +85,5 @@ void stInitStrategies(int keep);
 void stProcessStrategies(void);
 /* Loads the common models and strats (first completed loading). */
 void stPreload(void);
-/* Reads the strat file directory from the game database and indexes it. */
-void FILELIST_Load(void);
-void FILELIST_BuildIndex(void);
 /* Clears the five code flags. */
 void PROGRESS_ClearCodeFlags(void);

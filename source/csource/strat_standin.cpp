@@ -22,8 +22,6 @@ void stProcessStrategies(void)
 }
 
 void stPreload(void) {}
-void FILELIST_Load(void) {}
-void FILELIST_BuildIndex(void) {}
 void PROGRESS_ClearCodeFlags(void) {}
 
 void SPECFX_Update(void) {}

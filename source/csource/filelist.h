@@ -1,0 +1,36 @@
+/*
+ * filelist.h -- the strat system's file list: every data file the strats can load (strat
+ * programs, model sets, animations, sounds), one entry per row of the game database's
+ * strat directory, in its order, with a first-character index for the look-ups.
+ *
+ * Services: the game database (strat directory) and the game arena.
+ */
+#pragma once
+
+#include "vorlex/core/fw/vxtypes.h"
+
+#define FILELIST_NAME_LEN 12
+
+/* Keep states of a loaded entry. */
+#define FILELIST_STATE_LEVEL 0 /* loaded for the current level only */
+#define FILELIST_STATE_HERO 1  /* loaded for the hero, forgotten with the pool */
+#define FILELIST_STATE_KEPT 3  /* kept until the program ends */
+
+typedef struct FileListEntry {
+    char name[FILELIST_NAME_LEN]; /* not terminated when 12 characters long */
+    vx_uint32 state;
+    void *data; /* the loaded program, model set or animation; for a sound, slot + 1 */
+} FileListEntry;
+
+extern FileListEntry *FileList;
+extern vx_int32 FileListCount;
+extern vx_uint32 FileListIndex[256];
+
+/* Builds the list from the game database into the game arena (empty when the database
+ * has no directory or cannot be read; logged). */
+void FILELIST_Load(void);
+/* Builds the first-character index; the list is grouped by first character, ascending. */
+void FILELIST_BuildIndex(void);
+/* Number of the entry named by the text after path's last backslash (matching stops at
+ * the end of that text or after 12 characters), or -1. */
+vx_int32 FILELIST_Find(const char *path);

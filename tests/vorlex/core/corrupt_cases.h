@@ -1,0 +1,195 @@
+/*
+ * corrupt_cases.h -- deterministic corruptions of a good file, for the tests that feed
+ * the library's readers damaged input: truncations at every length up to a bound, byte
+ * flips, huge values written over 32-bit fields, duplicated and dropped slices, and for
+ * text files dropped, doubled and number-swapped lines. The same seed gives the same
+ * cases on every machine (the raw Mersenne twister, no library distributions).
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+struct CorruptCase {
+    std::string what; /* how the case was made, for the failure message */
+    std::string bytes;
+};
+
+struct CorruptPlan {
+    size_t truncate_up_to = 512; /* every cut length from 0 up to this (or the whole file) */
+    int flips = 300;             /* single-byte corruptions */
+    int fields = 200;            /* 32-bit big-endian fields overwritten with a huge value */
+    int slices = 100;            /* slices duplicated or dropped */
+    int lines = 0;               /* line edits, for text files */
+    int chunks = 0;              /* whole binary chunks doubled, dropped, moved or given huge counts */
+};
+
+namespace corrupt_detail {
+
+inline uint32_t pick(std::mt19937 &rng, size_t n) { return n ? (uint32_t)(rng() % n) : 0; }
+
+inline std::vector<std::string> split_lines(const std::string &s)
+{
+    std::vector<std::string> out;
+    size_t p = 0;
+    while (p < s.size()) {
+        size_t e = s.find('\n', p);
+        if (e == std::string::npos)
+            e = s.size();
+        else
+            e++;
+        out.push_back(s.substr(p, e - p));
+        p = e;
+    }
+    return out;
+}
+
+} // namespace corrupt_detail
+
+/* The cases for one good file. */
+inline std::vector<CorruptCase> CorruptCasesOf(const std::string &good, uint32_t seed, const CorruptPlan &plan = {})
+{
+    using namespace corrupt_detail;
+    std::mt19937 rng(seed);
+    std::vector<CorruptCase> out;
+    const size_t n = good.size();
+
+    for (size_t cut = 0; cut < n && cut <= plan.truncate_up_to; cut++)
+        out.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+
+    static const uint8_t byte_values[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, '\n', '"', ' '};
+    for (int i = 0; i < plan.flips && n; i++) {
+        std::string b = good;
+        size_t at = pick(rng, n);
+        uint8_t v = (i & 1) ? byte_values[pick(rng, sizeof byte_values)] : (uint8_t)(b[at] ^ (1u << pick(rng, 8)));
+        b[at] = (char)v;
+        out.push_back({"byte " + std::to_string(at) + " = " + std::to_string(v), b});
+    }
+
+    static const uint32_t huge[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0x0000FFFFu, 0x40000000u, 0x00000000u};
+    for (int i = 0; i < plan.fields && n >= 4; i++) {
+        std::string b = good;
+        size_t at = pick(rng, n - 3);
+        if (i & 1)
+            at &= ~(size_t)3; /* binary fields mostly sit on 4-byte boundaries */
+        uint32_t v = huge[pick(rng, sizeof huge / sizeof huge[0])];
+        for (int k = 0; k < 4; k++)
+            b[at + k] = (char)(v >> (24 - 8 * k));
+        out.push_back({"field " + std::to_string(at) + " = " + std::to_string(v), b});
+    }
+
+    for (int i = 0; i < plan.slices && n; i++) {
+        size_t from = pick(rng, n), len = 1 + pick(rng, n - from < 64 ? n - from : 64);
+        std::string b = good;
+        if (i % 3 == 0) {
+            b.erase(from, len);
+            out.push_back({"drop " + std::to_string(len) + " at " + std::to_string(from), b});
+        } else {
+            size_t to = pick(rng, n + 1);
+            b.insert(to, good.substr(from, len));
+            out.push_back({"copy " + std::to_string(len) + " from " + std::to_string(from) + " to " + std::to_string(to), b});
+        }
+    }
+
+    /* the binary chunk layout: 4-byte id, 4-byte length, body */
+    std::vector<std::pair<size_t, size_t>> spans; /* offset and whole size of each chunk */
+    auto be32 = [&](size_t at) {
+        return (uint32_t)(uint8_t)good[at] << 24 | (uint32_t)(uint8_t)good[at + 1] << 16 |
+               (uint32_t)(uint8_t)good[at + 2] << 8 | (uint32_t)(uint8_t)good[at + 3];
+    };
+    for (size_t at = 0; plan.chunks && at + 8 <= n;) {
+        size_t whole = 8 + (size_t)be32(at + 4);
+        if (whole > n - at)
+            break;
+        spans.push_back({at, whole});
+        at += whole;
+    }
+    for (int i = 0; i < plan.chunks && !spans.empty(); i++) {
+        auto c = spans[pick(rng, spans.size())];
+        std::string body = good.substr(c.first, c.second), b = good;
+        size_t to = spans[pick(rng, spans.size())].first;
+        std::string what;
+        switch (i % 4) {
+        case 0:
+            b.insert(to, body);
+            what = "double chunk at ";
+            break;
+        case 1:
+            b.erase(c.first, c.second);
+            what = "drop chunk at ";
+            break;
+        case 2:
+            b.erase(c.first, c.second);
+            b.insert(to <= c.first ? to : to - c.second, body);
+            what = "move chunk at ";
+            break;
+        default: {
+            /* the first word of the body (a count, where the chunk has one) made huge */
+            if (c.second < 12)
+                continue;
+            uint32_t v = huge[pick(rng, 4)];
+            for (int k = 0; k < 4; k++)
+                b[c.first + 8 + k] = (char)(v >> (24 - 8 * k));
+            what = "huge count in chunk at ";
+            break;
+        }
+        }
+        out.push_back({what + std::to_string(c.first), b});
+    }
+
+    static const char *numbers[] = {"4294967295", "2147483647", "-1", "-2147483648", "99999999999999999999", "0", "65536", "1e38", "nan"};
+    std::vector<std::string> lines = split_lines(good);
+    for (int i = 0; i < plan.lines && !lines.empty(); i++) {
+        std::vector<std::string> l = lines;
+        size_t at = pick(rng, l.size());
+        std::string what;
+        switch (i % 4) {
+        case 0:
+            l.erase(l.begin() + (long)at);
+            what = "drop line ";
+            break;
+        case 1:
+            l.insert(l.begin() + (long)pick(rng, l.size() + 1), lines[at]);
+            what = "double line ";
+            break;
+        case 2: {
+            /* the first number on the line becomes a huge or odd one */
+            std::string &s = l[at];
+            size_t d = s.find_first_of("0123456789");
+            if (d == std::string::npos)
+                continue;
+            size_t e = s.find_first_not_of("0123456789.xXabcdefABCDEF", d);
+            s.replace(d, (e == std::string::npos ? s.size() : e) - d, numbers[pick(rng, sizeof numbers / sizeof numbers[0])]);
+            what = "number on line ";
+            break;
+        }
+        default:
+            /* the line cut in its middle */
+            l[at] = l[at].substr(0, pick(rng, l[at].size() + 1));
+            what = "cut line ";
+            break;
+        }
+        std::string b;
+        for (auto &s : l)
+            b += s;
+        out.push_back({what + std::to_string(at), b});
+    }
+    return out;
+}
+
+/* Bytes written as a C string literal body, for pasting a failing case into a test. */
+inline std::string CorruptCaseLiteral(const std::string &bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}

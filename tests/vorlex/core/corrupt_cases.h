@@ -25,7 +25,9 @@ struct CorruptPlan {
     int fields = 200;            /* 32-bit big-endian fields overwritten with a huge value */
     int slices = 100;            /* slices duplicated or dropped */
     int lines = 0;               /* line edits, for text files */
-    int chunks = 0;              /* whole binary chunks doubled, dropped, moved or given huge counts */
+    int chunks = 0;              /* whole binary chunks doubled, dropped, moved, retagged or given huge counts */
+    uint32_t chunk_ids = 69;     /* retagged chunks take an id below this */
+    std::vector<std::string> tags; /* text files: "*TAG" lines take one of these instead */
 };
 
 namespace corrupt_detail {
@@ -113,7 +115,14 @@ inline std::vector<CorruptCase> CorruptCasesOf(const std::string &good, uint32_t
         std::string body = good.substr(c.first, c.second), b = good;
         size_t to = spans[pick(rng, spans.size())].first;
         std::string what;
-        switch (i % 4) {
+        switch (i % 5) {
+        case 4: {
+            uint32_t id = pick(rng, plan.chunk_ids);
+            for (int k = 0; k < 4; k++)
+                b[c.first + k] = (char)(id >> (24 - 8 * k));
+            what = "chunk id " + std::to_string(id) + " at ";
+            break;
+        }
         case 0:
             b.insert(to, body);
             what = "double chunk at ";
@@ -147,7 +156,22 @@ inline std::vector<CorruptCase> CorruptCasesOf(const std::string &good, uint32_t
         std::vector<std::string> l = lines;
         size_t at = pick(rng, l.size());
         std::string what;
-        switch (i % 4) {
+        switch (i % (plan.tags.empty() ? 4 : 5)) {
+        case 4: {
+            /* a chunk header retagged: its body now goes to another handler */
+            std::vector<size_t> heads;
+            for (size_t k = 0; k < l.size(); k++)
+                if (!l[k].empty() && l[k][0] == '*')
+                    heads.push_back(k);
+            if (heads.empty())
+                continue;
+            at = heads[pick(rng, heads.size())];
+            std::string &s = l[at];
+            size_t e = s.find_first_of(" \t\n", 1);
+            s.replace(0, e == std::string::npos ? s.size() : e, "*" + plan.tags[pick(rng, plan.tags.size())]);
+            what = "retag line ";
+            break;
+        }
         case 0:
             l.erase(l.begin() + (long)at);
             what = "drop line ";

@@ -28,18 +28,22 @@ protected:
         corrupttest::Truncations(good, 512, 7, cases);
         corrupttest::ByteFlips(good, seed, 1000, cases);
         corrupttest::HugeFields(good, 0, headerBytes, cases);
+        /* Counts and sizes further in: every position of the file. */
+        corrupttest::HugeFields(good, headerBytes, good.size(), cases);
         return cases;
     }
     /* The bytes are copied to a buffer of their exact size, so that the sanitizer sees
      * any read past the end. */
     template <typename Read> void RunAll(const std::vector<Case> &cases, Read read)
     {
+        size_t accepted = 0, refused = 0;
         for (size_t i = 0; i < cases.size(); i++) {
             SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
             std::vector<char> exact(cases[i].bytes.begin(), cases[i].bytes.end());
             GameArena().pos = 0;
             WORLD_ClearError();
             bool ok = read(exact.empty() ? nullptr : exact.data(), exact.size());
+            (ok ? accepted : refused)++;
             if (!ok) {
                 EXPECT_NE(WORLD_LastError(), WORLD_OK);
                 EXPECT_EQ(GameArena().pos, 0u) << "arena not rolled back";
@@ -47,6 +51,9 @@ protected:
             if (HasFatalFailure() || HasFailure())
                 return;
         }
+        /* The mutations reach both outcomes: the loop is not stopped at one check. */
+        EXPECT_GT(accepted, 0u);
+        EXPECT_GT(refused, 0u);
         Logs().clear();
     }
 };

@@ -399,6 +399,16 @@ static void *wadfs_open_read(const char *name, int sniff_count, vx_fs_identify_c
         }
     }
     h->position = 0;
+    /* The sniff reads the first bytes as the stdio table does (at most 16): a file
+     * shorter than that cannot be identified and does not open, rather than being
+     * identified from bytes past its end. */
+    if (sniff_count > 16)
+        sniff_count = 16;
+    if (sniff_count > 0 && h->entry->unpacked < (vx_uint32)sniff_count) {
+        VxLogError("WAD", "%s is too short to be identified (%u bytes).", name, h->entry->unpacked);
+        VxResFree(h);
+        return NULL;
+    }
     if (identify && mode)
         *mode = identify(h->data, sniff_count);
     return h;

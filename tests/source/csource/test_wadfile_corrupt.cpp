@@ -207,4 +207,81 @@ TEST_F(WadCorruptTest, MutatedRunsDecodeInsideTheirBuffers)
     }
 }
 
+/* The data-file reader opens its files with an 8-byte sniff. Through the table, an
+ * entry or a loose file shorter than the sniff must be refused as the stdio table
+ * refuses it, never identified from bytes past its buffer. */
+class WadSniffTest : public WadCorruptTest {
+protected:
+    void SetUp() override
+    {
+        WadCorruptTest::SetUp();
+        memset(&platform_, 0, sizeof platform_);
+        saved_ = g_platform;
+        g_platform = &platform_;
+    }
+    void TearDown() override
+    {
+        VxFilesystemSet(previous_);
+        WAD_SetContext(0);
+        WAD_Close(platform_.wads[29]);
+        g_platform = saved_;
+        WadCorruptTest::TearDown();
+    }
+    static int Identify(const vx_uint8 *bytes, int count)
+    {
+        int sum = 0;
+        for (int i = 0; i < count; i++)
+            sum += bytes[i];
+        return sum >= 0 ? VX_FS_MODE_BINARY : VX_FS_MODE_UNKNOWN;
+    }
+    PlatformContext platform_;
+    PlatformContext *saved_ = nullptr;
+    vx_filesystem *previous_ = nullptr;
+    std::string folder_;
+};
+
+TEST_F(WadSniffTest, EntriesShorterThanTheSniffAreRefused)
+{
+    /* Entries of 0..9 bytes, stored. */
+    std::string index, data;
+    for (int n = 0; n < 10; n++) {
+        index += wadencode::IndexLine("e" + std::to_string(n), (uint32_t)data.size(), (uint32_t)n, (uint32_t)n, 'u') +
+                 "\n";
+        data += std::string((size_t)n, (char)('a' + n));
+    }
+    writeFile("w.idx", index);
+    writeFile("w.wad", data);
+    WadArchive *a = WAD_Open(nullptr, path("w").c_str());
+    ASSERT_NE(a, nullptr);
+    platform_.wads[29] = a;
+    folder_ = path("w");
+    platform_.wadFolders[29] = (char *)folder_.c_str();
+    previous_ = VxFilesystemSet(&WadFilesystem);
+    WAD_SetContext(29);
+    for (int sniff : {1, 8, 16, 40}) {
+        for (int n = 0; n < 10; n++) {
+            SCOPED_TRACE("entry of " + std::to_string(n) + " bytes, sniff " + std::to_string(sniff));
+            int mode = -1;
+            vx_file *f = VxFileOpenRead(("e" + std::to_string(n)).c_str(), sniff, Identify, &mode);
+            int needed = sniff < 16 ? sniff : 16;
+            if (n < needed) {
+                EXPECT_EQ(f, nullptr);
+            } else {
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(mode, VX_FS_MODE_BINARY);
+                EXPECT_EQ(VxFileGetChar(f), 'a' + n) << "the sniff does not move the position";
+            }
+            if (f)
+                VxFileClose(f);
+        }
+    }
+    /* A loose file beside the archive, just as short. */
+    writeFile("w/loose.pix", "abc");
+    int mode = -1;
+    EXPECT_EQ(VxFileOpenRead("loose.pix", 8, Identify, &mode), nullptr);
+    vx_file *f = VxFileOpenRead("loose.pix", 3, Identify, &mode);
+    ASSERT_NE(f, nullptr);
+    VxFileClose(f);
+}
+
 } // namespace

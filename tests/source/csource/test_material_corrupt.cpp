@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/platform.h"
+#include "source/csource/wadfile.h"
 #include "tests/source/csource/corrupt_test_support.h"
 #include "tests/source/csource/material_test_support.h"
 #include "vorlex/core/fw/vxdatafile.h"
+#include "tools/wadpack/wadencode.h"
 #include "vorlex/core/v1db/vxmodel.h"
 
 namespace {
@@ -103,6 +106,60 @@ TEST_F(MaterialCorruptTest, MutatedScriptsLoadOrFallBack)
         if (HasFailure())
             return;
     }
+}
+
+/* The same textures packed into a texture archive of their own and read through the
+ * game's wad file system (the data-file reader's sniff, reads and seeks on a decoded
+ * entry), stored and byte-coded. */
+TEST_F(MaterialCorruptTest, MutatedTexturesThroughTheWadFileSystem)
+{
+    std::string good = ReadBytes(MaterialSample("textures/sand01.pix"));
+    ASSERT_FALSE(good.empty());
+    PlatformContext platform = {};
+    PlatformContext *saved = g_platform;
+    g_platform = &platform;
+    WorldServices services = *WORLD_GetServices();
+    services.wadFilesystem = &WadFilesystem;
+    services.selectWad = [](int context) { WAD_SetContext(context); };
+    WORLD_SetServices(&services);
+    std::string base = dir_ + "/texwad";
+    std::string folder = base;
+    mkdir(folder.c_str(), 0755);
+    platform.wadFolders[MATERIAL_WAD_TEXTURES] = (char *)folder.c_str();
+
+    std::vector<Case> cases;
+    corrupttest::Truncations(good, 0, 0, cases);
+    corrupttest::ByteFlips(good, 0x9151, 200, cases);
+    MATERIAL_DummyMap();
+    int pixelmaps = PixelmapCount();
+    for (char type : {'u', 'b'}) {
+        for (size_t i = 0; i < cases.size(); i++) {
+            SCOPED_TRACE(std::string("type ") + type + ", case " + std::to_string(i) + ": " + cases[i].what);
+            std::vector<uint8_t> plain(cases[i].bytes.begin(), cases[i].bytes.end());
+            wadencode::Packed packed = wadencode::Pack(plain, type);
+            WriteBytes(base + ".idx", wadencode::IndexLine("broken.pix", 0, (uint32_t)packed.bytes.size(),
+                                                           (uint32_t)plain.size(), packed.type) +
+                                          "\n");
+            WriteBytes(base + ".wad", std::string(packed.bytes.begin(), packed.bytes.end()));
+            WadArchive *archive = WAD_Open(nullptr, base.c_str());
+            ASSERT_NE(archive, nullptr);
+            platform.wads[MATERIAL_WAD_TEXTURES] = archive;
+            vx_pixelmap *pm = VxMapFind("broken");
+            ASSERT_NE(pm, nullptr);
+            ExpectReleased();
+            if (pm != MATERIAL_DummyMap()) {
+                VxMapRemove(pm);
+                VxPixelmapFree(pm);
+            }
+            EXPECT_EQ(PixelmapCount(), pixelmaps) << "a half-read pixelmap left behind";
+            WAD_SetContext(0);
+            WAD_Close(archive);
+            platform.wads[MATERIAL_WAD_TEXTURES] = nullptr;
+            if (HasFailure())
+                break;
+        }
+    }
+    g_platform = saved;
 }
 
 } // namespace

@@ -145,4 +145,23 @@ TEST_F(SaveCorrupt, RehashedMutatedContentLoads)
     }
 }
 
+/* When every kept-aside name is taken the corrupt file cannot be moved: it must then
+ * stay in its place, byte for byte, through every save of the run. */
+TEST_F(SaveCorrupt, AFileThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    std::string bad = Hashed(GoodContent());
+    bad[300] ^= 0x01;
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", bad);
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad", "taken");
+    for (int n = 2; n < 1000; n++)
+        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad-" + std::to_string(n), "taken");
+    EXPECT_EQ(SAVE_LoadGlobalData(), -1);
+    EXPECT_NE(SAVE_SaveGlobalData(), 0);
+    EXPECT_NE(SAVE_SaveSlot(0), 0);
+    EXPECT_EQ(SAVE_LoadSlot(), -1);
+    EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav"), bad);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav.bad-1000"));
+    EXPECT_GE(CountLog("could not be kept aside"), 1);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
  */
 #include "vorlex/core/fw/vxlexer.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -383,6 +384,21 @@ vx_int32 VxParseInteger(vx_lexer *lexer)
     return negative ? -value : value;
 }
 
+/* A real as 16.16 fixed, truncated towards zero; a value out of the fixed range
+ * (1e10, an overflowed "1e999") saturates and NaN gives 0, rather than converting out of
+ * range, which is undefined. */
+static vx_fixed fixed_of_real(vx_float real)
+{
+    double v = (double)real * 65536.0;
+    if (v != v)
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return (vx_fixed)v;
+}
+
 vx_fixed VxParseFixed(vx_lexer *lexer)
 {
     int negative = parse_sign(lexer);
@@ -390,7 +406,7 @@ vx_fixed VxParseFixed(vx_lexer *lexer)
     if (lexer->current.kind == VX_LEXER_INTEGER)
         value = (vx_fixed)((vx_uint32)lexer->current.v.integer << 16);
     else if (lexer->current.kind == VX_LEXER_REAL)
-        value = (vx_fixed)(lexer->current.v.real * 65536.0f);
+        value = fixed_of_real(lexer->current.v.real);
     else
         lexer->error(lexer, "expecting a fixed");
     VxLexerAdvance(lexer);

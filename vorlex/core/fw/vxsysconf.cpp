@@ -3,6 +3,8 @@
  */
 #include "vorlex/core/fw/vxsysconf.h"
 
+#include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -182,6 +184,30 @@ static void store_integer(vx_value *v, vx_token type, vx_int64 i)
     }
 }
 
+/* A real as 16.16 fixed, truncated towards zero: out of the fixed range it saturates and
+ * NaN gives 0, rather than converting out of range, which is undefined. */
+static vx_fixed fixed_of_real(vx_float f)
+{
+    double v = (double)f * 65536.0;
+    if (v != v)
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return (vx_fixed)v;
+}
+
+/* A real number of turns as an angle: truncated towards zero and wrapped to one turn, as
+ * the 16-bit angle always wraps; infinities and NaN give 0. */
+static vx_angle angle_of_real(vx_float f)
+{
+    double v = (double)f * 65536.0;
+    if (v != v || v - v != 0.0)
+        return 0;
+    return (vx_angle)(vx_int32)fmod(v, 65536.0);
+}
+
 /* Reads the value after '=' for a token of type; 0, or VX_ERR_FAIL after reporting. */
 static vx_error parse_value(vx_lexer *l, vx_token type, const char *raw, vx_value *v, int *consumed_all)
 {
@@ -246,9 +272,9 @@ static vx_error parse_value(vx_lexer *l, vx_token type, const char *raw, vx_valu
         if (type == VX_TOKEN_FLOAT)
             v->f = f;
         else if (type == VX_TOKEN_FIXED)
-            v->x = (vx_fixed)(f * 65536.0f);
+            v->x = fixed_of_real(f);
         else
-            v->a = (vx_angle)(vx_int32)(f * 65536.0f);
+            v->a = angle_of_real(f);
         return 0;
     }
     l->error(l, "invalid token type");

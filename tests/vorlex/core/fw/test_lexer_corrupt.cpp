@@ -155,4 +155,31 @@ TEST_F(LexerCorrupt, OverlongWordsStringsAndNumbers)
     }
 }
 
+/* Reals beyond the fixed range once converted out of range (undefined): they now
+ * saturate, and a minus sign in front negates the saturated value. */
+TEST_F(LexerCorrupt, OutOfRangeRealsSaturateAsFixed)
+{
+    const std::string overflow = std::string(60, '9') + ".5"; /* beyond a float: infinity */
+    struct {
+        std::string text;
+        vx_fixed fixed;
+    } cases[] = {
+        {"1.5", 98304},
+        {"-0.25", -16384},
+        {"32767.5", 0x7FFF8000},
+        {"99999999999.5", INT32_MAX},
+        {"-99999999999.5", -INT32_MAX},
+        {"40000.0", INT32_MAX},
+        {"-32768.0", -INT32_MAX},
+        {overflow, INT32_MAX},
+        {"-" + overflow, -INT32_MAX},
+    };
+    for (auto &c : cases) {
+        ASSERT_EQ(VxLexerPushString(lexer, c.text.c_str(), "n"), 0);
+        VxLexerAdvance(lexer);
+        EXPECT_EQ(VxParseFixed(lexer), c.fixed) << c.text;
+        VxLexerPop(lexer);
+    }
+}
+
 } // namespace

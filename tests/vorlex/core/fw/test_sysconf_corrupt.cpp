@@ -119,3 +119,39 @@ TEST_F(SysConfigCorrupt, OverlongNamesAndValues)
 }
 
 } // namespace
+
+namespace {
+
+/* Reals beyond the fixed range once converted out of range (undefined; found by the
+ * damaged-text loop as "CFG_LONG_X=999...9.5"): fixed values now saturate, angles wrap by
+ * whole turns, and infinities give 0. */
+TEST_F(SysConfigCorrupt, OutOfRangeRealsForFixedAndAngleSettings)
+{
+    struct {
+        const char *entry;
+        const char *name;
+        vx_uint32 bits;
+    } cases[] = {
+        {"CFG_OK_X=1.5", "CFG_OK_X", 98304},
+        {"CFG_BIG_X=99999999999999999999.5", "CFG_BIG_X", 0x7FFFFFFFu},
+        {"CFG_LOW_X=-99999999999.5", "CFG_LOW_X", 0x80000000u},
+        {"CFG_INF_X=999999999999999999999999999999999999999999999999999.5", "CFG_INF_X", 0x7FFFFFFFu},
+        {"CFG_OK_A=0.25", "CFG_OK_A", 16384},
+        {"CFG_TURNS_A=3.25", "CFG_TURNS_A", 16384},
+        {"CFG_NEG_A=-0.25", "CFG_NEG_A", 49152},
+        {"CFG_BIG_A=3000000000.0", "CFG_BIG_A", 0},
+        {"CFG_INF_A=999999999999999999999999999999999999999999999999999.5", "CFG_INF_A", 0},
+    };
+    for (auto &c : cases) {
+        std::string block = std::string(c.entry) + std::string(2, '\0');
+        _VxSysConfigLoadBlock(block.data());
+        vx_token t = VxTokenFind(c.name);
+        ASSERT_NE(t, 0u) << c.entry;
+        vx_uintptr v = 0;
+        ASSERT_EQ(VxSystemConfigQuery(t, &v), 0) << c.entry;
+        vx_uint32 mask = VxTokenType(t) == VX_TOKEN_ANGLE ? 0xFFFFu : 0xFFFFFFFFu;
+        EXPECT_EQ((vx_uint32)v & mask, c.bits) << c.entry;
+    }
+}
+
+} // namespace

@@ -4,11 +4,14 @@
  * flips, huge values written over 32-bit fields, duplicated and dropped slices, and for
  * text files dropped, doubled and number-swapped lines. The same seed gives the same
  * cases on every machine (the raw Mersenne twister, no library distributions).
+ * TARQ_CORRUPT_SEED in the environment shifts every seed, for longer hunts by hand; the
+ * regression runs leave it unset.
  */
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <random>
 #include <string>
@@ -56,6 +59,8 @@ inline std::vector<std::string> split_lines(const std::string &s)
 inline std::vector<CorruptCase> CorruptCasesOf(const std::string &good, uint32_t seed, const CorruptPlan &plan = {})
 {
     using namespace corrupt_detail;
+    if (const char *shift = getenv("TARQ_CORRUPT_SEED"))
+        seed += (uint32_t)strtoul(shift, nullptr, 0) * 7919u;
     std::mt19937 rng(seed);
     std::vector<CorruptCase> out;
     const size_t n = good.size();

@@ -108,58 +108,117 @@ TEST_F(MaterialCorruptTest, MutatedScriptsLoadOrFallBack)
     }
 }
 
-/* The same textures packed into a texture archive of their own and read through the
- * game's wad file system (the data-file reader's sniff, reads and seeks on a decoded
- * entry), stored and byte-coded. */
-TEST_F(MaterialCorruptTest, MutatedTexturesThroughTheWadFileSystem)
+/* The game's wad file system over archives of the test's own, one entry each. */
+class MaterialCorruptWadTest : public MaterialCorruptTest {
+protected:
+    void SetUp() override
+    {
+        MaterialCorruptTest::SetUp();
+        saved_ = g_platform;
+        g_platform = &platform_;
+        WorldServices services = *WORLD_GetServices();
+        services.wadFilesystem = &WadFilesystem;
+        services.selectWad = [](int context) { WAD_SetContext(context); };
+        WORLD_SetServices(&services);
+    }
+    void TearDown() override
+    {
+        WAD_SetContext(0);
+        g_platform = saved_;
+        MaterialCorruptTest::TearDown();
+    }
+    /* For each case and each packing: the case as entry file of archive context, then
+     * find(); the archive closed again. */
+    template <typename Find>
+    void EachAsEntry(const std::vector<Case> &cases, int context, const char *file, std::initializer_list<char> types,
+                     Find find)
+    {
+        std::string base = dir_ + "/wad" + std::to_string(context);
+        std::string folder = base;
+        mkdir(folder.c_str(), 0755);
+        platform_.wadFolders[context] = (char *)folder.c_str();
+        for (char type : types) {
+            for (size_t i = 0; i < cases.size(); i++) {
+                SCOPED_TRACE(std::string("type ") + type + ", case " + std::to_string(i) + ": " + cases[i].what);
+                std::vector<uint8_t> plain(cases[i].bytes.begin(), cases[i].bytes.end());
+                wadencode::Packed packed = wadencode::Pack(plain, type);
+                WriteBytes(base + ".idx", wadencode::IndexLine(file, 0, (uint32_t)packed.bytes.size(),
+                                                               (uint32_t)plain.size(), packed.type) +
+                                              "\n");
+                WriteBytes(base + ".wad", std::string(packed.bytes.begin(), packed.bytes.end()));
+                WadArchive *archive = WAD_Open(nullptr, base.c_str());
+                ASSERT_NE(archive, nullptr);
+                platform_.wads[context] = archive;
+                find();
+                ExpectReleased();
+                WAD_SetContext(0);
+                WAD_Close(archive);
+                platform_.wads[context] = nullptr;
+                if (HasFailure())
+                    break;
+            }
+        }
+        platform_.wadFolders[context] = nullptr;
+    }
+    PlatformContext platform_ = {};
+    PlatformContext *saved_ = nullptr;
+};
+
+/* Textures from the texture archive: the data-file reader's sniff, reads and seeks on a
+ * decoded entry, stored and byte-coded. */
+TEST_F(MaterialCorruptWadTest, MutatedTexturesThroughTheWadFileSystem)
 {
     std::string good = ReadBytes(MaterialSample("textures/sand01.pix"));
     ASSERT_FALSE(good.empty());
-    PlatformContext platform = {};
-    PlatformContext *saved = g_platform;
-    g_platform = &platform;
-    WorldServices services = *WORLD_GetServices();
-    services.wadFilesystem = &WadFilesystem;
-    services.selectWad = [](int context) { WAD_SetContext(context); };
-    WORLD_SetServices(&services);
-    std::string base = dir_ + "/texwad";
-    std::string folder = base;
-    mkdir(folder.c_str(), 0755);
-    platform.wadFolders[MATERIAL_WAD_TEXTURES] = (char *)folder.c_str();
-
-    std::vector<Case> cases;
+    std::vector<Case> cases = {{good, "good"}};
     corrupttest::Truncations(good, 0, 0, cases);
     corrupttest::ByteFlips(good, 0x9151, 200, cases);
     MATERIAL_DummyMap();
     int pixelmaps = PixelmapCount();
-    for (char type : {'u', 'b'}) {
-        for (size_t i = 0; i < cases.size(); i++) {
-            SCOPED_TRACE(std::string("type ") + type + ", case " + std::to_string(i) + ": " + cases[i].what);
-            std::vector<uint8_t> plain(cases[i].bytes.begin(), cases[i].bytes.end());
-            wadencode::Packed packed = wadencode::Pack(plain, type);
-            WriteBytes(base + ".idx", wadencode::IndexLine("broken.pix", 0, (uint32_t)packed.bytes.size(),
-                                                           (uint32_t)plain.size(), packed.type) +
-                                          "\n");
-            WriteBytes(base + ".wad", std::string(packed.bytes.begin(), packed.bytes.end()));
-            WadArchive *archive = WAD_Open(nullptr, base.c_str());
-            ASSERT_NE(archive, nullptr);
-            platform.wads[MATERIAL_WAD_TEXTURES] = archive;
-            vx_pixelmap *pm = VxMapFind("broken");
-            ASSERT_NE(pm, nullptr);
-            ExpectReleased();
-            if (pm != MATERIAL_DummyMap()) {
-                VxMapRemove(pm);
-                VxPixelmapFree(pm);
-            }
-            EXPECT_EQ(PixelmapCount(), pixelmaps) << "a half-read pixelmap left behind";
-            WAD_SetContext(0);
-            WAD_Close(archive);
-            platform.wads[MATERIAL_WAD_TEXTURES] = nullptr;
-            if (HasFailure())
-                break;
+    size_t calls = 0;
+    EachAsEntry(cases, MATERIAL_WAD_TEXTURES, "broken.pix", {'u', 'b'}, [&] {
+        vx_pixelmap *pm = VxMapFind("broken");
+        ASSERT_NE(pm, nullptr);
+        if (calls++ == 0) {
+            EXPECT_NE(pm, MATERIAL_DummyMap()) << "the good file";
         }
+        if (pm != MATERIAL_DummyMap()) {
+            VxMapRemove(pm);
+            VxPixelmapFree(pm);
+        }
+        EXPECT_EQ(PixelmapCount(), pixelmaps) << "a half-read pixelmap left behind";
+    });
+}
+
+/* Scripts and material files from the desert archive, read as text and as data files
+ * through the table. */
+TEST_F(MaterialCorruptWadTest, MutatedMaterialsThroughTheWadFileSystem)
+{
+    const int desert = MaterialStyleWads[3];
+    struct {
+        const char *sample, *file, *name;
+    } samples[] = {{"material/desert/sand01.scr", "sand01.scr", "sand01"},
+                   {"material/desert/sand02.mat", "sand02.mat", "sand02"}};
+    for (auto &sample : samples) {
+        SCOPED_TRACE(sample.sample);
+        std::string good = ReadBytes(MaterialSample(sample.sample));
+        ASSERT_FALSE(good.empty());
+        /* The good file first: it loads as itself, not as a default material. */
+        std::vector<Case> cases = {{good, "good"}};
+        corrupttest::Truncations(good, 0, 0, cases);
+        corrupttest::ByteFlips(good, 0x3A8, 150, cases);
+        const char *name = sample.name;
+        size_t calls = 0;
+        EachAsEntry(cases, desert, sample.file, {'u', 'b'}, [name, &calls] {
+            vx_material *m = VxMaterialFind(name);
+            ASSERT_NE(m, nullptr);
+            if (calls++ == 0) {
+                EXPECT_NE(m->flags, (vx_uint32)(VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION)) << "the good file";
+            }
+            VxMaterialRemove(m);
+            VxMaterialFree(m);
+        });
     }
-    g_platform = saved;
 }
 
 } // namespace

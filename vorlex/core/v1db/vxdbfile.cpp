@@ -887,6 +887,22 @@ static int chunk_actor_type_data(vx_datafile *, vx_uint32 id, vx_uint32, vx_uint
                                              : DFST_PLANE;
     void *data = DfPop(type, NULL);
     vx_actor *a = (vx_actor *)DfTop(DFST_ACTOR, NULL);
+    /* Whoever reads type_data takes its layout from the actor's type, so data of another
+     * kind (a plane under a camera) would be read past its end: only the kinds the
+     * writer pairs with each type are taken. */
+    vx_boolean fits = type == DFST_LIGHT    ? a->type == VX_ACTOR_LIGHT
+                      : type == DFST_CAMERA ? a->type == VX_ACTOR_CAMERA
+                      : type == DFST_BOUNDS ? a->type == VX_ACTOR_BOUNDS || a->type == VX_ACTOR_BOUNDS_CORRECT
+                                            : a->type == VX_ACTOR_CLIP_PLANE || a->type == VX_ACTOR_HORIZON_PLANE;
+    if (!fits) {
+        VxResFree(data);
+        VxFailure("Actor %s of type %u cannot take %s data",
+                  a->identifier ? a->identifier : "(unnamed)", a->type,
+                  type == DFST_LIGHT    ? "light"
+                  : type == DFST_CAMERA ? "camera"
+                  : type == DFST_BOUNDS ? "bounds"
+                                        : "plane");
+    }
     a->type_data = data;
     VxResAdd(a, data); /* freed with the actor, as its own defaults are */
     return 0;

@@ -135,6 +135,9 @@ protected:
             case MODELS: {
                 vx_model *m[4] = {};
                 vx_uint32 n = VxModelLoadMany("bad.dat", m, 4);
+                /* what was loaded is whole: it saves again (which reads all of it) */
+                if (n)
+                    VxModelSaveMany("again.dat", m, n < 4 ? n : 4);
                 for (vx_uint32 i = 0; i < n && i < 4; i++)
                     VxModelFree(m[i]);
                 VxModelFileCount("bad.dat", &count);
@@ -143,6 +146,8 @@ protected:
             case MATERIALS: {
                 vx_material *m[4] = {};
                 vx_uint32 n = VxMaterialLoadMany("bad.dat", m, 4);
+                if (n)
+                    VxMaterialSaveMany("again.dat", m, n < 4 ? n : 4);
                 for (vx_uint32 i = 0; i < n && i < 4; i++)
                     VxMaterialFree(m[i]);
                 VxMaterialFileCount("bad.dat", &count);
@@ -151,6 +156,8 @@ protected:
             case ACTORS: {
                 vx_actor *a[4] = {};
                 vx_uint32 n = VxActorLoadMany("bad.dat", a, 4);
+                if (n)
+                    VxActorSaveMany("again.dat", a, n < 4 ? n : 4);
                 for (vx_uint32 i = 0; i < n && i < 4; i++)
                     VxActorFree(a[i]);
                 VxActorFileCount("bad.dat", &count);
@@ -195,5 +202,51 @@ INSTANTIATE_TEST_SUITE_P(Encodings, DbFileCorrupt, ::testing::Values(VX_FS_MODE_
 TEST_P(DbFileCorrupt, ModelFilesLoadOrFailCleanly) { runAll(MODELS, 21); }
 TEST_P(DbFileCorrupt, MaterialFilesLoadOrFailCleanly) { runAll(MATERIALS, 22); }
 TEST_P(DbFileCorrupt, ActorFilesLoadOrFailCleanly) { runAll(ACTORS, 23); }
+
+} // namespace
+
+namespace {
+
+class ActorTypeData : public V1dbFileTest {};
+
+std::string be32(vx_uint32 v)
+{
+    return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+}
+
+/* One actor of the given type named "p" with the given type-data chunk (a zeroed body of
+ * its size) attached by the given chunk. */
+std::string one_actor(vx_uint8 actor_type, vx_uint32 data_chunk, vx_uint32 data_size, vx_uint32 attach_chunk)
+{
+    std::string s = be32(DF_CHUNK_FILE_INFO) + be32(8) + be32(DF_FILE_TYPE_ACTORS) + be32(2);
+    s += be32(DF_CHUNK_ACTOR) + be32(4) + std::string{(char)actor_type, 0, 'p', 0};
+    s += be32(data_chunk) + be32(data_size) + std::string(data_size, '\0');
+    s += be32(attach_chunk) + be32(0);
+    s += be32(DF_CHUNK_END) + be32(0);
+    return s;
+}
+
+/* Type data of another kind than the actor's type was once attached as it came, and
+ * whatever read it by the actor's type (the saver, a renderer) read past its end: a
+ * camera given a 16-byte plane, a light given a 24-byte box. */
+TEST_F(ActorTypeData, OnlyTheKindThatGoesWithTheActorsTypeIsTaken)
+{
+    writeFile("plane.act", one_actor(VX_ACTOR_CLIP_PLANE, DF_CHUNK_PLANE, 16, DF_CHUNK_ACTOR_CLIP_PLANE));
+    vx_actor *good = VxActorLoad("plane.act");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(VxActorSave("again.act", good), 1u);
+    VxActorFree(good);
+
+    EXPECT_VX_FAILURE(VxActorLoad((writeFile("camera.act", one_actor(VX_ACTOR_CAMERA, DF_CHUNK_PLANE, 16,
+                                                                     DF_CHUNK_ACTOR_CLIP_PLANE)),
+                                   "camera.act")),
+                      "Actor p of type 3 cannot take plane data");
+    V1dbTestEnd();
+    V1dbTestBegin();
+    EXPECT_VX_FAILURE(VxActorLoad((writeFile("light.act", one_actor(VX_ACTOR_LIGHT, DF_CHUNK_BOUNDS, 24,
+                                                                    DF_CHUNK_ACTOR_BOUNDS)),
+                                   "light.act")),
+                      "Actor p of type 2 cannot take bounds data");
+}
 
 } // namespace

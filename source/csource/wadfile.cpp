@@ -220,15 +220,19 @@ WadEntry *WAD_FindEntry(WadArchive *archive, const char *name)
 
 /* ---- run-length codes ---- */
 
-int WAD_DecodeByteRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity)
+/* The decoders proper: *produced is the number of bytes written, also on failure. */
+static int decode_byte_rle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity,
+                           size_t *produced)
 {
     size_t in = 0, out = 0;
+    *produced = 0;
     while (in < packed_size) {
         int n = (vx_int8)packed[in++];
         if (n < 0) {
             size_t count = (size_t)-n;
             if (in + count > packed_size || out + count > capacity) {
                 errno = ERANGE;
+                *produced = out;
                 return -1;
             }
             memcpy(output + out, packed + in, count);
@@ -238,25 +242,30 @@ int WAD_DecodeByteRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_si
             size_t count = (size_t)n + 3;
             if (in >= packed_size || out + count > capacity) {
                 errno = ERANGE;
+                *produced = out;
                 return -1;
             }
             memset(output + out, packed[in++], count);
             out += count;
         }
     }
+    *produced = out;
     return 0;
 }
 
-int WAD_DecodeWordRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity)
+static int decode_word_rle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity,
+                           size_t *produced)
 {
     capacity &= ~(size_t)1;
     size_t in = 0, out = 0;
+    *produced = 0;
     while (in < packed_size) {
         int n = (vx_int8)packed[in++];
         if (n < 0) {
             size_t bytes = (size_t)-n * 2;
             if (in + bytes > packed_size || out + bytes > capacity) {
                 errno = ERANGE;
+                *produced = out;
                 return -1;
             }
             memcpy(output + out, packed + in, bytes);
@@ -266,6 +275,7 @@ int WAD_DecodeWordRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_si
             size_t count = (size_t)n + 2;
             if (in + 2 > packed_size || out + count * 2 > capacity) {
                 errno = ERANGE;
+                *produced = out;
                 return -1;
             }
             for (size_t i = 0; i < count; i++) {
@@ -275,7 +285,20 @@ int WAD_DecodeWordRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_si
             in += 2;
         }
     }
+    *produced = out;
     return 0;
+}
+
+int WAD_DecodeByteRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity)
+{
+    size_t produced;
+    return decode_byte_rle(output, packed, packed_size, capacity, &produced);
+}
+
+int WAD_DecodeWordRle(vx_uint8 *output, const vx_uint8 *packed, size_t packed_size, size_t capacity)
+{
+    size_t produced;
+    return decode_word_rle(output, packed, packed_size, capacity, &produced);
 }
 
 void *WAD_LoadEntry(WadArchive *archive, const char *name, void *parent, WadEntry **entry_out)
@@ -293,18 +316,32 @@ void *WAD_LoadEntry(WadArchive *archive, const char *name, void *parent, WadEntr
         VxResFree(output);
         return NULL;
     }
+    /* What a damaged entry does not make reads as zeros, as do the two bytes past it,
+     * never as whatever the heap held. */
+    memset(output, 0, (size_t)e->unpacked + 2);
+    size_t produced = 0;
     switch (e->type) {
     case 'u':
         if (e->packed)
             memcpy(output, packed, e->packed < e->unpacked ? e->packed : e->unpacked);
         break;
     case 'b':
-        if (WAD_DecodeByteRle(output, packed, e->packed, e->unpacked) != 0)
+        if (decode_byte_rle(output, packed, e->packed, e->unpacked, &produced) != 0)
             VxLogWarning("WAD", "Entry %s is damaged: decoded in part.", e->name);
+        else if (produced < e->unpacked) {
+            /* The packed bytes end before the entry's size: as damaged as a broken run. */
+            errno = ERANGE;
+            VxLogWarning("WAD", "Entry %s is damaged: decoded in part.", e->name);
+        }
         break;
     default:
-        if (WAD_DecodeWordRle(output, packed, e->packed, e->unpacked) != 0)
+        if (decode_word_rle(output, packed, e->packed, e->unpacked, &produced) != 0)
             VxLogWarning("WAD", "Entry %s is damaged: decoded in part.", e->name);
+        else if (produced < (e->unpacked & ~(vx_uint32)1)) {
+            /* The code makes whole words only: an odd last byte is not missing. */
+            errno = ERANGE;
+            VxLogWarning("WAD", "Entry %s is damaged: decoded in part.", e->name);
+        }
         break;
     }
     if (packed)

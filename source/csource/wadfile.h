@@ -66,8 +66,9 @@ int WAD_GetContext(void);
 
 /* Finds (without regard to case) and decodes one entry into a new resource of unpacked
  * size + 2 bytes under parent (or under the archive when parent is null); stores the
- * entry through entry_out. Null when missing or unreadable. A corrupt run stops the
- * decoding with errno ERANGE and returns what was decoded. */
+ * entry through entry_out. Null when missing or unreadable. A corrupt run, or packed
+ * bytes that end before the entry's size, is logged with errno ERANGE and gives what was
+ * decoded; the rest, and the two bytes past the entry, read as zeros. */
 void *WAD_LoadEntry(WadArchive *archive, const char *name, void *parent, WadEntry **entry_out);
 /* The entry of that name, or null. */
 WadEntry *WAD_FindEntry(WadArchive *archive, const char *name);

@@ -207,6 +207,43 @@ TEST_F(WadCorruptTest, MutatedRunsDecodeInsideTheirBuffers)
     }
 }
 
+/* Packed bytes that end before the entry's unpacked size is made: the entry is damaged
+ * and said so, and the bytes never decoded read as zeros, not as whatever the heap held
+ * (two bytes past the entry too). */
+TEST_F(WadCorruptTest, EntriesDecodedShortAreDamagedAndZeroFilled)
+{
+    struct {
+        const char *what;
+        std::string index;
+        std::string data;
+        std::string decoded; /* what the packed bytes make */
+    } rows[] = {
+        {"byte code ends early", "short.rle,0,2,20,b\n", std::string("\x05" "Z", 2), std::string(8, 'Z')},
+        {"word code ends early", "short.rle,0,3,20,w\n", std::string("\x00\x34\x12", 3), "\x34\x12\x34\x12"},
+        {"byte run past the end", "short.rle,0,2,5,b\n", std::string("\x7f" "Q", 2), ""},
+        {"empty packing", "short.rle,0,0,0,b\n", "", ""},
+    };
+    for (auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile("s.idx", row.index);
+        writeFile("s.wad", row.data);
+        WadArchive *a = WAD_Open(nullptr, path("s").c_str());
+        ASSERT_NE(a, nullptr);
+        WadEntry *e = nullptr;
+        errno = 0;
+        vx_uint8 *bytes = (vx_uint8 *)WAD_LoadEntry(a, "short.rle", nullptr, &e);
+        ASSERT_NE(bytes, nullptr);
+        if (e->unpacked > 0) {
+            EXPECT_EQ(errno, ERANGE) << "a short entry is damaged";
+        }
+        EXPECT_EQ(std::string((char *)bytes, row.decoded.size()), row.decoded);
+        for (size_t i = row.decoded.size(); i < (size_t)e->unpacked + 2; i++)
+            EXPECT_EQ(bytes[i], 0) << "byte " << i;
+        VxResFree(bytes);
+        WAD_Close(a);
+    }
+}
+
 /* The data-file reader opens its files with an 8-byte sniff. Through the table, an
  * entry or a loose file shorter than the sniff must be refused as the stdio table
  * refuses it, never identified from bytes past its buffer. */

@@ -64,6 +64,9 @@ protected:
         try {
             vx_pixelmap *pm[4] = {};
             vx_uint32 n = VxPixelmapLoadMany("bad.pix", pm, 4);
+            /* what was loaded is whole: it saves again (which reads every pixel) */
+            if (n)
+                VxPixelmapSaveMany("again.pix", pm, (vx_uint16)(n < 4 ? n : 4));
             for (vx_uint32 i = 0; i < n && i < 4; i++)
                 VxPixelmapFree(pm[i]);
             vx_pixelmap *one = VxPixelmapLoad("bad.pix");

@@ -138,6 +138,9 @@ protected:
                 /* what was loaded is whole: it saves again (which reads all of it) */
                 if (n)
                     VxModelSaveMany("again.dat", m, n < 4 ? n : 4);
+                /* and it can be registered and prepared for rendering */
+                for (vx_uint32 i = 0; i < n && i < 4; i++)
+                    VxModelAdd(m[i]);
                 for (vx_uint32 i = 0; i < n && i < 4; i++)
                     VxModelFree(m[i]);
                 VxModelFileCount("bad.dat", &count);

@@ -12,6 +12,7 @@
 #include "tests/vorlex/core/v1db/v1db_test.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/v1db/vxdbfile.h"
 #include "vorlex/core/v1db/vxmatscr.h"
 
 namespace {
@@ -59,6 +60,8 @@ protected:
         try {
             vx_material *m[4] = {};
             vx_uint32 n = VxMaterialScriptLoadMany("bad.scr", m, 4);
+            if (n)
+                VxMaterialSaveMany("again.mat", m, n < 4 ? n : 4);
             for (vx_uint32 i = 0; i < n && i < 4; i++)
                 VxMaterialFree(m[i]);
             vx_material *one = VxMaterialScriptLoad("bad.scr");

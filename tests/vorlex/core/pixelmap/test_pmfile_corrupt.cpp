@@ -58,13 +58,26 @@ protected:
         return readFile("good.pix");
     }
 
+    /* Every pixel of a small pixelmap, in coordinates from its origin. */
+    static void queryPixels(vx_pixelmap *pm)
+    {
+        if ((vx_int64)pm->width * pm->height > 4096)
+            return;
+        for (int y = 0; y < pm->height; y++)
+            for (int x = 0; x < pm->width; x++)
+                VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y);
+    }
+
     void loadBoth(const std::string &bytes)
     {
         writeFile("bad.pix", bytes);
         try {
             vx_pixelmap *pm[4] = {};
             vx_uint32 n = VxPixelmapLoadMany("bad.pix", pm, 4);
-            /* what was loaded is whole: it saves again (which reads every pixel) */
+            /* what was loaded is whole: every pixel reads, and it saves again */
+            for (vx_uint32 i = 0; i < n && i < 4; i++)
+                for (vx_pixelmap *p = pm[i]; p; p = p->map)
+                    queryPixels(p);
             if (n)
                 VxPixelmapSaveMany("again.pix", pm, (vx_uint16)(n < 4 ? n : 4));
             for (vx_uint32 i = 0; i < n && i < 4; i++)

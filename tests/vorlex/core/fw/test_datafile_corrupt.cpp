@@ -258,3 +258,42 @@ TEST_F(DataFileCorrupt, TextFilesNeverReadPastTheirEnd)
     plan.lines = 600;
     runAll(good, 2, plan);
 }
+
+/* Lines, names and block rows far past the text reader's line buffer, and names past
+ * the binary reader's name buffer. */
+TEST_F(DataFileCorrupt, OverlongLinesNamesAndRows)
+{
+    write_sample(VX_FS_MODE_TEXT);
+    const std::string text = readFile("good.dat");
+    auto replaced = [&](const std::string &from, const std::string &to) {
+        std::string t = text;
+        size_t at = t.find(from);
+        if (at != std::string::npos)
+            t.replace(at, from.size(), to);
+        return t;
+    };
+    const std::string cases[] = {
+        replaced("\"mat\"", "\"" + std::string(5000, 'n') + "\""),
+        replaced("\"mat\"", "\"" + std::string(5000, 'n')),
+        replaced("\"a name\"", "\"" + std::string(300, 'a') + "\""),
+        replaced("*END", std::string(5000, ' ') + "x\n*END"),
+        replaced("*END", "*" + std::string(5000, 'E')),
+        replaced("00000000: ", "00000000: " + std::string(5000, 'a')),
+        replaced("00000000: ", std::string(5000, '0') + ": "),
+        text + std::string(10000, '*'),
+    };
+    for (const std::string &c : cases)
+        readAll(c);
+
+    write_sample(VX_FS_MODE_BINARY);
+    std::string binary = readFile("good.dat");
+    size_t at = binary.find(std::string("mat\0", 4));
+    ASSERT_NE(at, std::string::npos);
+    for (size_t n : {255, 256, 257, 1000, 70000}) {
+        std::string b = binary;
+        b.replace(at, 3, std::string(n, 'm'));
+        readAll(b);
+        b.erase(b.size() - 8); /* no END: the name runs to the end of the file */
+        readAll(b);
+    }
+}

@@ -152,6 +152,8 @@ protected:
                 if (n)
                     VxMaterialSaveMany("again.dat", m, n < 4 ? n : 4);
                 for (vx_uint32 i = 0; i < n && i < 4; i++)
+                    VxMaterialAdd(m[i]);
+                for (vx_uint32 i = 0; i < n && i < 4; i++)
                     VxMaterialFree(m[i]);
                 VxMaterialFileCount("bad.dat", &count);
                 break;

@@ -63,6 +63,8 @@ protected:
             if (n)
                 VxMaterialSaveMany("again.mat", m, n < 4 ? n : 4);
             for (vx_uint32 i = 0; i < n && i < 4; i++)
+                VxMaterialAdd(m[i]);
+            for (vx_uint32 i = 0; i < n && i < 4; i++)
                 VxMaterialFree(m[i]);
             vx_material *one = VxMaterialScriptLoad("bad.scr");
             if (one)

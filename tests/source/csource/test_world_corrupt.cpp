@@ -10,8 +10,11 @@
 #include "source/csource/animset.h"
 #include "source/csource/levelmap.h"
 #include "source/csource/modelset.h"
+#include "source/csource/platform.h"
+#include "source/csource/wadfile.h"
 #include "tests/source/csource/corrupt_test_support.h"
 #include "tests/source/csource/world_test_support.h"
+#include "tools/wadpack/wadencode.h"
 
 namespace {
 
@@ -110,6 +113,96 @@ TEST_F(WorldCorruptTest, MutatedAnimationSetsReturn)
     RunAll(Mutations(good, 0x414E49, 48), [](const void *data, size_t size) {
         static AnimSet set;
         return ANIM_ReadBuffer("fuzz.ANI", data, size, &set) != 0;
+    });
+}
+
+/* The three loaders of the game over archives of the test's own, read through the
+ * game's wad file system: the sample packed stored, byte- and word-coded, with its
+ * packed bytes cut and flipped (so entries decode in part). */
+class WorldCorruptWadTest : public WorldCorruptTest {
+protected:
+    void SetUp() override
+    {
+        WorldCorruptTest::SetUp();
+        saved_ = g_platform;
+        g_platform = &platform_;
+        WorldServices services = *WORLD_GetServices();
+        services.wadFilesystem = &WadFilesystem;
+        services.selectWad = [](int context) { WAD_SetContext(context); };
+        WORLD_SetServices(&services);
+        char pattern[] = "/tmp/world-corrupt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        WAD_SetContext(0);
+        g_platform = saved_;
+        std::string cmd = "rm -rf " + dir_;
+        EXPECT_EQ(system(cmd.c_str()), 0);
+        WorldCorruptTest::TearDown();
+    }
+    template <typename Load>
+    void EachPacking(const std::string &good, int context, const std::string &file, uint64_t seed, Load load)
+    {
+        std::string base = dir_ + "/wad" + std::to_string(context);
+        platform_.wadFolders[context] = (char *)base.c_str();
+        std::vector<uint8_t> plain(good.begin(), good.end());
+        for (char type : {'u', 'b', 'w'}) {
+            wadencode::Packed packed = wadencode::Pack(plain, type);
+            std::string bytes(packed.bytes.begin(), packed.bytes.end());
+            std::vector<Case> cases = {{bytes, "good"}};
+            corrupttest::Truncations(bytes, 64, 9, cases);
+            corrupttest::ByteFlips(bytes, seed + (uint64_t)type, 100, cases);
+            for (size_t i = 0; i < cases.size(); i++) {
+                SCOPED_TRACE(std::string("type ") + packed.type + ", case " + std::to_string(i) + ": " +
+                             cases[i].what);
+                WriteFile(base + ".idx", wadencode::IndexLine(file, 0, (uint32_t)cases[i].bytes.size(),
+                                                              (uint32_t)plain.size(), packed.type) +
+                                             "\n");
+                WriteFile(base + ".wad", cases[i].bytes);
+                WadArchive *archive = WAD_Open(nullptr, base.c_str());
+                if (!archive)
+                    continue; /* sizes no packing can have: refused at open */
+                platform_.wads[context] = archive;
+                GameArena().pos = 0;
+                WORLD_ClearError();
+                bool ok = load();
+                if (i == 0) {
+                    EXPECT_TRUE(ok) << "the good entry loads: " << WORLD_LastErrorText();
+                }
+                WAD_SetContext(0);
+                WAD_Close(archive);
+                platform_.wads[context] = nullptr;
+                if (HasFailure())
+                    return;
+            }
+        }
+        platform_.wadFolders[context] = nullptr;
+    }
+    static void WriteFile(const std::string &path, const std::string &bytes)
+    {
+        FILE *f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    PlatformContext platform_ = {};
+    PlatformContext *saved_ = nullptr;
+    std::string dir_;
+};
+
+TEST_F(WorldCorruptWadTest, MapsModelsAndAnimationsFromDamagedEntries)
+{
+    EachPacking(ReadBytes(Sample("maps/MP010_00.MAP")), WORLD_WAD_MAPS, "MP010_00.MAP", 0x3A9,
+                [] { return MAP_Load(10, 0, 7) != nullptr; });
+    EachPacking(ReadBytes(Sample("objects/gate.mod")), WORLD_WAD_OBJECTS, "gate.mod", 0x30D, [] {
+        static ModelSet set;
+        return MODEL_LoadSetFromWad("gate.mod", &set, 4) != nullptr && WORLD_LastError() == WORLD_OK;
+    });
+    EachPacking(ReadBytes(Sample("anims/gate.ANI")), WORLD_WAD_ANIMS, "gate.ANI", 0xA41, [] {
+        static AnimSet set;
+        return ANIM_LoadFile("gate.ANI", &set, 0) != 0;
     });
 }
 

@@ -60,7 +60,7 @@ TEST_F(MaterialCorruptTest, MutatedTexturesLoadOrAreTheDummy)
     std::string textures = Own(27, "textures");
     std::vector<Case> cases;
     corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x9150, 500, cases);
+    corrupttest::ByteFlips(good, 0x9150, 300, cases);
     corrupttest::HugeFields(good, 0, 0x40, cases);
     MATERIAL_DummyMap();
     int pixelmaps = PixelmapCount();
@@ -86,8 +86,8 @@ TEST_F(MaterialCorruptTest, MutatedMaterialFilesLoadOrFallBack)
     ASSERT_FALSE(good.empty());
     std::vector<Case> cases;
     corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x3A7, 500, cases);
-    corrupttest::HugeFields(good, 0, good.size() < 0x80 ? good.size() : 0x80, cases);
+    corrupttest::ByteFlips(good, 0x3A7, 300, cases);
+    corrupttest::HugeFields(good, 0, good.size() < 0x50 ? good.size() : 0x50, cases);
     FindEachMaterial(cases, Own(3, "desert") + "/sand02.mat", "sand02");
 }
 

@@ -204,6 +204,33 @@ INSTANTIATE_TEST_SUITE_P(Encodings, DbFileCorrupt, ::testing::Values(VX_FS_MODE_
                              return info.param == VX_FS_MODE_TEXT ? "Text" : "Binary";
                          });
 
+/* Every loader given the files of the other kinds, whole and lightly damaged: each
+ * reads only its own chunks, and the others' chunks leave it nothing half-built. */
+TEST_P(DbFileCorrupt, FilesOfAnotherKindLoadOrFailCleanly)
+{
+    VxWriteModeSet(GetParam());
+    for (Kind made : {MODELS, MATERIALS, ACTORS}) {
+        std::string good = goodFile(made);
+        ASSERT_FALSE(good.empty());
+        CorruptPlan plan;
+        plan.truncate_up_to = 0;
+        plan.flips = 40;
+        plan.fields = 20;
+        plan.slices = 20;
+        plan.chunks = GetParam() == VX_FS_MODE_TEXT ? 0 : 40;
+        std::vector<CorruptCase> cases = CorruptCasesOf(good, 24 + (vx_uint32)made, plan);
+        cases.insert(cases.begin(), CorruptCase{"whole", good});
+        for (Kind loader : {MODELS, MATERIALS, ACTORS}) {
+            if (loader == made)
+                continue;
+            for (const CorruptCase &c : cases) {
+                SCOPED_TRACE(c.what + " of kind " + std::to_string(made) + " as " + std::to_string(loader));
+                loadKind(loader, c.bytes);
+            }
+        }
+    }
+}
+
 TEST_P(DbFileCorrupt, ModelFilesLoadOrFailCleanly) { runAll(MODELS, 21); }
 TEST_P(DbFileCorrupt, MaterialFilesLoadOrFailCleanly) { runAll(MATERIALS, 22); }
 TEST_P(DbFileCorrupt, ActorFilesLoadOrFailCleanly) { runAll(ACTORS, 23); }

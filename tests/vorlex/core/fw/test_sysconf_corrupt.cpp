@@ -74,9 +74,15 @@ TEST_F(SysConfigCorrupt, DamagedBlocksEntriesAndSectionsLoadOrAreSkipped)
         size_t eq = first.find('=');
         if (eq != std::string::npos && eq > 0) {
             std::string name = first.substr(0, eq);
+            /* whatever the damaged name, the variable is put back as it was */
+            const char *was = getenv(name.c_str());
+            std::string old_value = was ? was : "";
             if (name.find_first_of(" \t") == std::string::npos && setenv(name.c_str(), first.c_str() + eq + 1, 1) == 0) {
                 _VxSysConfigLoadEnvironment(name.c_str());
-                unsetenv(name.c_str());
+                if (was)
+                    setenv(name.c_str(), old_value.c_str(), 1);
+                else
+                    unsetenv(name.c_str());
             }
         }
 

@@ -1,0 +1,6 @@
+/*
+ * GeometryUtilities.h -- quad generation (declared with Geometry).
+ */
+#pragma once
+
+#include "Geometry.h"

@@ -1,0 +1,612 @@
+/*
+ * Context.cpp -- documents, update and render passes, focus, input and data models.
+ */
+#include <algorithm>
+#include <cmath>
+
+#include "ContextInternal.h"
+#include "CoreState.h"
+#include "DataModel.h"
+#include "DocumentBuilder.h"
+#include "ElementInternal.h"
+#include "Layout.h"
+
+namespace Rml {
+
+/* ---- ContextInternal ---- */
+
+ContextInternal::ContextInternal(Context *context_) : context(context_)
+{
+    root = ElementPtr(new Element("#root"));
+    default_data_type_register = MakeUnique<DataTypeRegister>();
+}
+
+ContextInternal::~ContextInternal()
+{
+    /* Documents go before the models their elements may still refer to. */
+    deferred_release.clear();
+    unloaded_documents.clear();
+    root.reset();
+    data_models.clear();
+}
+
+void ContextInternal::EndDispatch()
+{
+    if (--dispatch_depth > 0)
+        return;
+    dispatch_depth = 0;
+    deferred_release.clear();
+    if (release_pending) {
+        release_pending = false;
+        ReleaseUnloadedDocuments();
+    }
+}
+
+void ContextInternal::DeferRelease(Context *context, ElementPtr element)
+{
+    ContextInternal *ci = Get(context);
+    if (ci && ci->dispatch_depth > 0)
+        ci->deferred_release.push_back(std::move(element));
+    /* Otherwise it is freed here. */
+}
+
+void ContextInternal::OnElementAttached(Element *) {}
+
+void ContextInternal::OnElementDetaching(Element *element)
+{
+    ContextInternal *ci = Get(element->GetContext());
+    if (!ci)
+        return;
+    /* Focus and hover leave the subtree. */
+    for (Element *e = ci->focus.get(); e; e = e->GetParentNode())
+        if (e == element) {
+            Element *parent = element->GetParentNode();
+            ElementInternal::SetFocusChild(parent, nullptr);
+            ci->focus = ObserverPtr(parent ? parent : ci->root.get());
+            break;
+        }
+    for (Element *e = ci->hover.get(); e; e = e->GetParentNode())
+        if (e == element) {
+            ci->hover = ObserverPtr();
+            ci->hover_chain.clear();
+            break;
+        }
+    for (Element *e = ci->active.get(); e; e = e->GetParentNode())
+        if (e == element) {
+            ci->active = ObserverPtr();
+            break;
+        }
+}
+
+bool ContextInternal::OnFocusChange(Element *element, bool focus_visible)
+{
+    if (Element *modal = modal_document.get()) {
+        if (element->GetOwnerDocument() != modal && element != modal)
+            return false;
+    }
+    /* The old and new chains, leaf first. */
+    ElementList old_chain, new_chain;
+    for (Element *e = focus.get(); e; e = e->GetParentNode())
+        old_chain.push_back(e);
+    for (Element *e = element; e; e = e->GetParentNode())
+        new_chain.push_back(e);
+
+    /* The pointers and pseudo-classes change first, then the events go out. */
+    for (Element *e : old_chain) {
+        e->SetPseudoClass("focus", false);
+        e->SetPseudoClass("focus-visible", false);
+        ElementInternal::SetFocusChild(e, nullptr);
+    }
+    for (size_t i = 1; i < new_chain.size(); i++)
+        ElementInternal::SetFocusChild(new_chain[i], new_chain[i - 1]);
+    for (Element *e : new_chain)
+        e->SetPseudoClass("focus", true);
+    if (focus_visible)
+        element->SetPseudoClass("focus-visible", true);
+    focus = ObserverPtr(element);
+
+    Vector<ObserverPtr> blur_targets, focus_targets;
+    for (Element *e : old_chain)
+        if (std::find(new_chain.begin(), new_chain.end(), e) == new_chain.end())
+            blur_targets.push_back(ObserverPtr(e));
+    for (Element *e : new_chain)
+        if (std::find(old_chain.begin(), old_chain.end(), e) == old_chain.end())
+            focus_targets.push_back(ObserverPtr(e));
+    for (auto &o : blur_targets)
+        if (Element *e = o.get())
+            e->DispatchEvent(EventId::Blur, Dictionary());
+    for (auto &o : focus_targets)
+        if (Element *e = o.get())
+            e->DispatchEvent(EventId::Focus, Dictionary());
+    return true;
+}
+
+void ContextInternal::AddDocument(ElementPtr document)
+{
+    root->AppendChild(std::move(document));
+}
+
+void ContextInternal::CloseDocument(ElementDocument *document)
+{
+    if (!document || document->closed)
+        return;
+    document->closed = true;
+    document->Hide();
+    if (modal_document.get() == document)
+        modal_document = ObserverPtr();
+    if (document->GetParentNode() == root.get()) {
+        ElementPtr taken = ElementInternal::TakeChild(root.get(), document);
+        /* Focus, hover and active leave it; its elements stay alive until released. */
+        for (Element *e = focus.get(); e; e = e->GetParentNode())
+            if (e == document) {
+                focus = ObserverPtr(root.get());
+                ElementInternal::SetFocusChild(root.get(), nullptr);
+                break;
+            }
+        for (Element *e = hover.get(); e; e = e->GetParentNode())
+            if (e == document) {
+                hover = ObserverPtr();
+                hover_chain.clear();
+                break;
+            }
+        for (Element *e = active.get(); e; e = e->GetParentNode())
+            if (e == document) {
+                active = ObserverPtr();
+                break;
+            }
+        unloaded_documents.push_back(std::move(taken));
+    }
+}
+
+void ContextInternal::ReleaseUnloadedDocuments()
+{
+    if (dispatch_depth > 0) {
+        /* An event is still running through these elements: free them when it ends. */
+        release_pending = true;
+        return;
+    }
+    auto documents = std::move(unloaded_documents);
+    unloaded_documents.clear();
+    for (auto &d : documents)
+        if (d)
+            d->DispatchEvent(EventId::Unload, Dictionary());
+    documents.clear();
+}
+
+ElementList ContextInternal::GetDocuments()
+{
+    ElementList out;
+    for (int i = 0, n = root->GetNumChildren(); i < n; i++)
+        out.push_back(root->GetChild(i));
+    return out;
+}
+
+void ContextInternal::UpdateStyleAndLayout(Element *root_element)
+{
+    ElementInternal::UpdateStyleRecursive(root_element);
+    if (auto *document = dynamic_cast<ElementDocument *>(root_element))
+        LayoutDocument(document);
+    else
+        for (Element *d : GetDocuments())
+            if (auto *doc = dynamic_cast<ElementDocument *>(d))
+                LayoutDocument(doc);
+}
+
+void ContextInternal::LayoutDocument(ElementDocument *document)
+{
+    LayoutEngine::FormatDocument(document, Vector2f(context->GetDimensions()));
+}
+
+/* ---- Context ---- */
+
+Context::Context(const String &name_) : name(name_), internal(MakeUnique<ContextInternal>(this)) {}
+
+Context::~Context()
+{
+    internal.reset();
+}
+
+void Context::SetDimensions(const Vector2i &dimensions_)
+{
+    if (dimensions_ == dimensions)
+        return;
+    dimensions = dimensions_;
+    for (Element *d : internal->GetDocuments())
+        d->DirtyLayout();
+}
+
+void Context::SetDensityIndependentPixelRatio(float ratio)
+{
+    if (!(ratio > 0.f) || !std::isfinite(ratio))
+        return;
+    if (ratio == density_independent_pixel_ratio)
+        return;
+    density_independent_pixel_ratio = ratio;
+    for (Element *d : internal->GetDocuments()) {
+        ElementInternal::Walk(d, [](Element *e) { ElementInternal::CallOnDpRatioChange(e); });
+        d->DirtyLayout();
+    }
+}
+
+bool Context::Update()
+{
+    if (internal->update_in_progress)
+        return true;
+    internal->update_in_progress = true;
+    ReleaseUnloadedDocuments();
+    for (auto &entry : internal->data_models)
+        entry.second->Update();
+    ElementInternal::UpdateStyleRecursive(internal->root.get());
+    /* OnUpdate of every element of the shown documents, on a snapshot of the tree. */
+    Vector<ObserverPtr> elements;
+    for (Element *d : internal->GetDocuments())
+        ElementInternal::Walk(d, [&elements](Element *e) { elements.push_back(ObserverPtr(e)); });
+    for (auto &o : elements)
+        if (Element *e = o.get())
+            ElementInternal::CallOnUpdate(e);
+    for (Element *d : internal->GetDocuments())
+        if (auto *doc = dynamic_cast<ElementDocument *>(d))
+            internal->LayoutDocument(doc);
+    internal->update_in_progress = false;
+    return true;
+}
+
+bool Context::Render()
+{
+    for (Element *d : internal->GetDocuments()) {
+        if (!d->IsVisible())
+            continue;
+        Vector<ObserverPtr> elements;
+        ElementInternal::Walk(d, [&elements](Element *e) { elements.push_back(ObserverPtr(e)); });
+        for (auto &o : elements)
+            if (Element *e = o.get())
+                if (e->IsVisible(true))
+                    ElementInternal::CallOnRender(e);
+    }
+    return true;
+}
+
+ElementDocument *Context::CreateDocument(const String &instancer_name)
+{
+    ElementPtr element = Factory::InstanceElement(nullptr, instancer_name, "body", XMLAttributes());
+    auto *document = dynamic_cast<ElementDocument *>(element.get());
+    if (!document) {
+        Log::Message(Log::LT_ERROR, "Instancer '%s' did not make a document.", instancer_name.c_str());
+        return nullptr;
+    }
+    document->context = this;
+    document->SetProperty(PropertyId::Visibility, Property(int(Style::Visibility::Hidden), Unit::KEYWORD));
+    internal->AddDocument(std::move(element));
+    return document;
+}
+
+ElementDocument *Context::LoadDocument(const String &document_path, bool rewrite_font_sizes)
+{
+    StreamFile stream;
+    if (!stream.Open(document_path)) {
+        Log::Message(Log::LT_ERROR, "Failed to load document %s: it could not be read.", document_path.c_str());
+        return nullptr;
+    }
+    return LoadDocument(&stream, rewrite_font_sizes);
+}
+
+ElementDocument *Context::LoadDocument(Stream *document_stream, bool rewrite_font_sizes)
+{
+    if (!document_stream)
+        return nullptr;
+    ElementPtr element = Factory::InstanceElement(nullptr, "body", "body", XMLAttributes());
+    auto *document = dynamic_cast<ElementDocument *>(element.get());
+    if (!document)
+        return nullptr;
+    document->context = this;
+    document->source_url = document_stream->GetSourceURL();
+    document->SetProperty(PropertyId::Visibility, Property(int(Style::Visibility::Hidden), Unit::KEYWORD));
+    if (!DocumentBuilder::BuildDocument(document, document_stream, rewrite_font_sizes)) {
+        Log::Message(Log::LT_ERROR, "Failed to load document %s: the markup is malformed.",
+                     document_stream->GetSourceURL().c_str());
+        return nullptr;
+    }
+    internal->AddDocument(std::move(element));
+    document->DispatchEvent(EventId::Load, Dictionary());
+    /* The load callback may have closed it. */
+    if (document->closed)
+        return document;
+    document->UpdateDocument();
+    return document;
+}
+
+ElementDocument *Context::LoadDocumentFromMemory(const String &document_rml, const String &source_url)
+{
+    StreamMemory stream(reinterpret_cast<const byte *>(document_rml.data()), document_rml.size());
+    stream.SetSourceURL(source_url);
+    return LoadDocument(&stream, false);
+}
+
+void Context::UnloadDocument(ElementDocument *document)
+{
+    internal->CloseDocument(document);
+}
+
+void Context::UnloadAllDocuments()
+{
+    for (Element *d : internal->GetDocuments())
+        internal->CloseDocument(dynamic_cast<ElementDocument *>(d));
+}
+
+void Context::ReleaseUnloadedDocuments()
+{
+    internal->ReleaseUnloadedDocuments();
+}
+
+int Context::GetNumDocuments() const
+{
+    return internal->root->GetNumChildren();
+}
+
+ElementDocument *Context::GetDocument(int index)
+{
+    return dynamic_cast<ElementDocument *>(internal->root->GetChild(index));
+}
+
+ElementDocument *Context::GetDocument(const String &id)
+{
+    for (Element *d : internal->GetDocuments())
+        if (d->GetId() == id)
+            return dynamic_cast<ElementDocument *>(d);
+    return nullptr;
+}
+
+Element *Context::GetFocusElement()
+{
+    return internal->focus.get();
+}
+
+Element *Context::GetHoverElement()
+{
+    return internal->hover.get();
+}
+
+Element *Context::GetRootElement()
+{
+    return internal->root.get();
+}
+
+Element *Context::GetElementAtPoint(Vector2f point, const Element *ignore_element, Element *element) const
+{
+    if (!element) {
+        /* Documents drawn last are on top. */
+        ElementList documents = internal->GetDocuments();
+        for (size_t i = documents.size(); i-- > 0;) {
+            if (!documents[i]->IsVisible())
+                continue;
+            if (Element *hit = GetElementAtPoint(point, ignore_element, documents[i]))
+                return hit;
+        }
+        return nullptr;
+    }
+    if (element == ignore_element || !element->IsVisible())
+        return nullptr;
+    for (int i = element->GetNumChildren(true); i-- > 0;)
+        if (Element *hit = GetElementAtPoint(point, ignore_element, element->GetChild(i)))
+            return hit;
+    const Vector2f position = element->GetAbsoluteOffset(BoxArea::Border);
+    const Vector2f size = element->GetBox().GetSize(BoxArea::Border);
+    if (point.x >= position.x && point.y >= position.y && point.x < position.x + size.x &&
+        point.y < position.y + size.y && dynamic_cast<ElementText *>(element) == nullptr)
+        return element;
+    return nullptr;
+}
+
+void Context::AddEventListener(const String &event, EventListener *listener, bool in_capture_phase)
+{
+    internal->root->AddEventListener(event, listener, in_capture_phase);
+}
+
+void Context::RemoveEventListener(const String &event, EventListener *listener, bool in_capture_phase)
+{
+    internal->root->RemoveEventListener(event, listener, in_capture_phase);
+}
+
+static Dictionary KeyParameters(Input::KeyIdentifier key, int modifiers)
+{
+    Dictionary p;
+    p["key_identifier"] = int(key);
+    p["ctrl_key"] = int((modifiers & Input::KM_CTRL) != 0);
+    p["shift_key"] = int((modifiers & Input::KM_SHIFT) != 0);
+    p["alt_key"] = int((modifiers & Input::KM_ALT) != 0);
+    p["meta_key"] = int((modifiers & Input::KM_META) != 0);
+    p["caps_lock_key"] = int((modifiers & Input::KM_CAPSLOCK) != 0);
+    p["num_lock_key"] = int((modifiers & Input::KM_NUMLOCK) != 0);
+    p["scroll_lock_key"] = int((modifiers & Input::KM_SCROLLLOCK) != 0);
+    return p;
+}
+
+/* The target of key and text input: the focus leaf, else the root. */
+static Element *InputTarget(ContextInternal *ci)
+{
+    Element *target = ci->focus.get();
+    return target ? target : ci->root.get();
+}
+
+bool Context::ProcessKeyDown(Input::KeyIdentifier key_identifier, int key_modifier_state)
+{
+    return InputTarget(internal.get())->DispatchEvent(EventId::Keydown, KeyParameters(key_identifier, key_modifier_state));
+}
+
+bool Context::ProcessKeyUp(Input::KeyIdentifier key_identifier, int key_modifier_state)
+{
+    return InputTarget(internal.get())->DispatchEvent(EventId::Keyup, KeyParameters(key_identifier, key_modifier_state));
+}
+
+bool Context::ProcessTextInput(Character character)
+{
+    return ProcessTextInput(StringUtilities::ToUTF8(character));
+}
+
+bool Context::ProcessTextInput(const String &string)
+{
+    Dictionary p;
+    p["text"] = string;
+    return InputTarget(internal.get())->DispatchEvent(EventId::Textinput, p);
+}
+
+static Dictionary MouseParameters(Vector2i position, int button, int modifiers)
+{
+    Dictionary p = KeyParameters(Input::KI_UNKNOWN, modifiers);
+    p.erase("key_identifier");
+    p["mouse_x"] = position.x;
+    p["mouse_y"] = position.y;
+    if (button >= 0)
+        p["button"] = button;
+    return p;
+}
+
+/* Re-reads the element under the mouse; mouseout and mouseover to the elements left and
+ * entered, :hover moved, and the cursor of the new hover element set. */
+static void UpdateHover(Context *context, ContextInternal *ci, int modifiers)
+{
+    Element *new_hover = context->GetElementAtPoint(Vector2f(ci->mouse_position));
+    if (!ci->mouse_active)
+        new_hover = nullptr;
+    Element *old_hover = ci->hover.get();
+    if (new_hover == old_hover)
+        return;
+    Vector<ObserverPtr> new_chain;
+    for (Element *e = new_hover; e; e = e->GetParentNode())
+        new_chain.push_back(ObserverPtr(e));
+    Dictionary p = MouseParameters(ci->mouse_position, -1, modifiers);
+    for (auto &o : ci->hover_chain)
+        if (Element *e = o.get())
+            if (std::find(new_chain.begin(), new_chain.end(), o) == new_chain.end())
+                e->SetPseudoClass("hover", false);
+    for (auto &o : new_chain)
+        if (Element *e = o.get())
+            e->SetPseudoClass("hover", true);
+    ci->hover = ObserverPtr(new_hover);
+    ci->hover_chain = new_chain;
+    if (old_hover)
+        old_hover->DispatchEvent(EventId::Mouseout, p);
+    if (Element *h = ci->hover.get())
+        h->DispatchEvent(EventId::Mouseover, p);
+    String cursor;
+    if (Element *h = ci->hover.get())
+        cursor = h->GetComputedValues().cursor;
+    if (cursor != ci->cursor_name) {
+        ci->cursor_name = cursor;
+        GetSystemInterface()->SetMouseCursor(cursor);
+    }
+}
+
+bool Context::ProcessMouseMove(int x, int y, int key_modifier_state)
+{
+    internal->mouse_position = Vector2i(x, y);
+    internal->mouse_active = true;
+    UpdateHover(this, internal.get(), key_modifier_state);
+    if (Element *h = internal->hover.get())
+        return h->DispatchEvent(EventId::Mousemove, MouseParameters(internal->mouse_position, -1, key_modifier_state));
+    return true;
+}
+
+bool Context::ProcessMouseButtonDown(int button_index, int key_modifier_state)
+{
+    UpdateHover(this, internal.get(), key_modifier_state);
+    Element *target = internal->hover.get();
+    if (!target)
+        return true;
+    if (button_index == 0)
+        internal->active = ObserverPtr(target);
+    return target->DispatchEvent(EventId::Mousedown,
+                                 MouseParameters(internal->mouse_position, button_index, key_modifier_state));
+}
+
+bool Context::ProcessMouseButtonUp(int button_index, int key_modifier_state)
+{
+    UpdateHover(this, internal.get(), key_modifier_state);
+    Element *target = internal->hover.get();
+    bool result = true;
+    if (target) {
+        ObserverPtr target_alive(target);
+        result = target->DispatchEvent(EventId::Mouseup,
+                                       MouseParameters(internal->mouse_position, button_index, key_modifier_state));
+        /* A press and a release on the same element make a click. */
+        if (button_index == 0 && target_alive.get() && internal->active.get() == target)
+            result = target->DispatchEvent(EventId::Click,
+                                           MouseParameters(internal->mouse_position, button_index, key_modifier_state)) &&
+                     result;
+    }
+    if (button_index == 0)
+        internal->active = ObserverPtr();
+    return result;
+}
+
+bool Context::ProcessMouseWheel(float wheel_delta, int key_modifier_state)
+{
+    Element *target = internal->hover.get();
+    if (!target)
+        target = InputTarget(internal.get());
+    Dictionary p = MouseParameters(internal->mouse_position, -1, key_modifier_state);
+    p["wheel_delta_x"] = 0.f;
+    p["wheel_delta_y"] = wheel_delta;
+    return target->DispatchEvent(EventId::Mousescroll, p);
+}
+
+bool Context::ProcessMouseLeave()
+{
+    internal->mouse_active = false;
+    UpdateHover(this, internal.get(), 0);
+    return true;
+}
+
+bool Context::IsMouseInteracting() const
+{
+    return internal->hover.get() != nullptr;
+}
+
+DataModelConstructor Context::CreateDataModel(const String &model_name, DataTypeRegister *data_type_register)
+{
+    if (model_name.empty() || internal->data_models.count(model_name)) {
+        Log::Message(Log::LT_ERROR, "Data model name '%s' already exists.", model_name.c_str());
+        return DataModelConstructor();
+    }
+    DataTypeRegister *type_register =
+        data_type_register ? data_type_register : internal->default_data_type_register.get();
+    auto model = MakeUnique<DataModel>(this, model_name, type_register);
+    DataModel *ptr = model.get();
+    internal->data_models[model_name] = std::move(model);
+    return DataModelConstructor(ptr, type_register);
+}
+
+DataModelConstructor Context::GetDataModel(const String &model_name)
+{
+    auto it = internal->data_models.find(model_name);
+    if (it == internal->data_models.end())
+        return DataModelConstructor();
+    return DataModelConstructor(it->second.get(), it->second->GetTypeRegister());
+}
+
+bool Context::RemoveDataModel(const String &model_name)
+{
+    auto it = internal->data_models.find(model_name);
+    if (it == internal->data_models.end())
+        return false;
+    /* Elements under the model forget it first. */
+    DataModel *model = it->second.get();
+    ElementInternal::Walk(internal->root.get(), [model](Element *e) {
+        if (e->GetDataModel() == model)
+            ElementInternal::SetDataModel(e, nullptr);
+    });
+    for (auto &d : internal->unloaded_documents)
+        ElementInternal::Walk(d.get(), [model](Element *e) {
+            if (e->GetDataModel() == model)
+                ElementInternal::SetDataModel(e, nullptr);
+        });
+    internal->data_models.erase(it);
+    return true;
+}
+
+RenderInterface *Context::GetRenderInterface() const
+{
+    return ActiveRenderInterface();
+}
+
+} // namespace Rml

@@ -1,0 +1,85 @@
+/*
+ * ElementInternal.h -- what the library's modules need of elements beyond the public
+ * API: observer pointers that go null when an element is freed, style resolution, tree
+ * walks and the protected hooks.
+ */
+#pragma once
+
+#include <RmlUi/Core.h>
+
+namespace Rml {
+
+struct ElementObserverBlock {
+    explicit ElementObserverBlock(Element *element_) : element(element_) {}
+    Element *element;
+};
+
+/* A pointer to an element that reads null once the element is freed. */
+class ObserverPtr {
+public:
+    ObserverPtr() = default;
+    explicit ObserverPtr(Element *element);
+    Element *get() const { return block ? block->element : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const ObserverPtr &o) const { return get() == o.get(); }
+
+private:
+    SharedPtr<ElementObserverBlock> block;
+};
+
+class ElementInternal {
+public:
+    static SharedPtr<ElementObserverBlock> Observer(Element *e) { return e->observer; }
+
+    /* Hooks. */
+    static void CallOnUpdate(Element *e) { e->OnUpdate(); }
+    static void CallOnRender(Element *e) { e->OnRender(); }
+    static void CallOnAttributeChange(Element *e, const ElementAttributes &changed) { e->OnAttributeChange(changed); }
+    static void CallProcessDefaultAction(Element *e, Event &event) { e->ProcessDefaultAction(event); }
+    static void CallOnResize(Element *e) { e->OnResize(); }
+    static void CallOnDpRatioChange(Element *e) { e->OnDpRatioChange(); }
+    static void CallOnLayout(Element *e) { e->OnLayout(); }
+
+    static void SetInstancer(Element *e, ElementInstancer *instancer) { e->instancer = instancer; }
+    static void SetOwnerDocument(Element *e, ElementDocument *document);
+    static ElementPtr TakeChild(Element *parent, Element *child);
+    static Element *GetFocusChild(Element *e) { return e->focus; }
+    static void SetFocusChild(Element *e, Element *child) { e->focus = child; }
+    static void SetDataModel(Element *e, DataModel *model) { e->data_model = model; }
+    static void SetBox(Element *e, const Box &box, Vector2f offset, Vector2f content_size);
+    static Vector2f GetRelativeOffset(Element *e) { return e->relative_offset; }
+    static void SetScroll(Element *e, Vector2f scroll) { e->scroll_offset = scroll; }
+
+    /* Resolves the computed values of e and its descendants from their properties. */
+    static void UpdateStyleRecursive(Element *e);
+    /* Whether the listeners hold the entry (for lists changed during dispatch). */
+    static bool HasListener(Element *e, EventId id, EventListener *listener, bool capture);
+    /* Snapshot of the listeners for an event id and phase. */
+    static void GetListeners(Element *e, EventId id, EventPhase phase, Vector<EventListener *> &out,
+                             Vector<bool> &capture_flags);
+    /* Calls OnDetach on each listener and empties the list (element going away). */
+    static void DetachAllListeners(Element *e);
+    /* Walks e and its descendants in document order. */
+    template <typename F> static void Walk(Element *e, F &&f)
+    {
+        f(e);
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
+            Walk(e->GetChild(i), f);
+    }
+};
+
+/* Event dispatch with the library's event table (interruptible, bubbles, default action). */
+bool DispatchEventInternal(Element *target, EventId id, const String &type, const Dictionary &parameters,
+                           bool interruptible, bool bubbles, DefaultActionPhase default_action_phase);
+/* The event table entry of an id. */
+struct EventSpecification {
+    EventId id;
+    String type;
+    bool interruptible;
+    bool bubbles;
+    DefaultActionPhase default_action_phase;
+};
+const EventSpecification &GetEventSpecification(EventId id);
+const EventSpecification &GetEventSpecification(const String &type);
+
+} // namespace Rml

@@ -1,0 +1,329 @@
+#include "tests/platform/rml/support/rml_test_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace RmlTest {
+
+/* ---- RecordingRenderInterface ---- */
+
+void RecordingRenderInterface::RenderGeometry(Rml::Vertex *, int num_vertices, int *, int, Rml::TextureHandle texture,
+                                              const Rml::Vector2f &translation)
+{
+    calls++;
+    Draw d = state;
+    d.texture = texture;
+    d.translation = translation;
+    d.num_vertices = num_vertices;
+    draws.push_back(d);
+}
+
+Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Vertex *, int num_vertices, int *, int,
+                                                                      Rml::TextureHandle)
+{
+    calls++;
+    if (!support_compile)
+        return 0;
+    compiled++;
+    Rml::CompiledGeometryHandle h = next_geometry++;
+    live_geometry[h] = num_vertices;
+    return h;
+}
+
+void RecordingRenderInterface::RenderCompiledGeometry(Rml::CompiledGeometryHandle geometry,
+                                                      const Rml::Vector2f &translation)
+{
+    calls++;
+    Draw d = state;
+    d.geometry = geometry;
+    d.translation = translation;
+    d.num_vertices = live_geometry.count(geometry) ? live_geometry[geometry] : -1;
+    draws.push_back(d);
+}
+
+void RecordingRenderInterface::ReleaseCompiledGeometry(Rml::CompiledGeometryHandle geometry)
+{
+    calls++;
+    released_geometry++;
+    live_geometry.erase(geometry);
+}
+
+void RecordingRenderInterface::EnableScissorRegion(bool enable)
+{
+    calls++;
+    state.scissor_enabled = enable;
+}
+
+void RecordingRenderInterface::SetScissorRegion(int x, int y, int width, int height)
+{
+    calls++;
+    state.scissor[0] = x;
+    state.scissor[1] = y;
+    state.scissor[2] = width;
+    state.scissor[3] = height;
+}
+
+bool RecordingRenderInterface::LoadTexture(Rml::TextureHandle &handle, Rml::Vector2i &dimensions,
+                                           const Rml::String &source)
+{
+    calls++;
+    loads.push_back(source);
+    auto it = texture_files.find(source);
+    if (it == texture_files.end())
+        return false;
+    handle = next_texture++;
+    dimensions = it->second;
+    textures_made++;
+    live_textures[handle] = source;
+    return true;
+}
+
+bool RecordingRenderInterface::GenerateTexture(Rml::TextureHandle &handle, const Rml::byte *,
+                                               const Rml::Vector2i &dimensions)
+{
+    calls++;
+    handle = next_texture++;
+    generated++;
+    textures_made++;
+    live_textures[handle] = "generated " + std::to_string(dimensions.x) + "x" + std::to_string(dimensions.y);
+    return true;
+}
+
+void RecordingRenderInterface::ReleaseTexture(Rml::TextureHandle texture)
+{
+    calls++;
+    textures_released++;
+    live_textures.erase(texture);
+}
+
+void RecordingRenderInterface::SetTransform(const Rml::Matrix4f *transform)
+{
+    calls++;
+    state.transformed = transform != nullptr;
+    state.transform = transform ? *transform : Rml::Matrix4f();
+}
+
+/* ---- CellFontEngine ---- */
+
+bool CellFontEngine::LoadFontFace(const Rml::String &file_name, bool, Rml::Style::FontWeight)
+{
+    loaded_files.push_back(file_name);
+    return true;
+}
+
+Rml::FontFaceHandle CellFontEngine::GetFontFaceHandle(const Rml::String &family, Rml::Style::FontStyle style,
+                                                      Rml::Style::FontWeight weight, int size)
+{
+    requests.push_back(family + "/" + std::to_string(size));
+    for (auto &f : faces)
+        if (f->family == family && f->style == int(style) && f->weight == int(weight) && f->size == size)
+            return Rml::FontFaceHandle(f.get());
+    auto face = std::make_unique<Face>();
+    face->family = family;
+    face->style = int(style);
+    face->weight = int(weight);
+    face->size = size;
+    face->metrics.size = size;
+    face->metrics.ascent = float(size) * 0.75f;
+    face->metrics.descent = float(size) * 0.25f;
+    face->metrics.line_spacing = float(size);
+    face->metrics.x_height = float(size) * 0.5f;
+    face->metrics.underline_position = 1.f;
+    face->metrics.underline_thickness = 1.f;
+    faces.push_back(std::move(face));
+    return Rml::FontFaceHandle(faces.back().get());
+}
+
+Rml::FontEffectsHandle CellFontEngine::PrepareFontEffects(Rml::FontFaceHandle, const Rml::FontEffectList &font_effects)
+{
+    effect_preparations++;
+    return Rml::FontEffectsHandle(font_effects.size());
+}
+
+int CellFontEngine::PreloadGlyphs(Rml::FontFaceHandle, const Rml::String &utf8)
+{
+    return Rml::StringUtilities::LengthUTF8(utf8);
+}
+
+const Rml::FontMetrics &CellFontEngine::GetFontMetrics(Rml::FontFaceHandle handle)
+{
+    static const Rml::FontMetrics empty;
+    return handle ? reinterpret_cast<Face *>(handle)->metrics : empty;
+}
+
+int CellFontEngine::GetStringWidth(Rml::FontFaceHandle handle, const Rml::String &string, float letter_spacing,
+                                   Rml::Character)
+{
+    if (!handle)
+        return 0;
+    const int advance = reinterpret_cast<Face *>(handle)->size / 2;
+    const int n = Rml::StringUtilities::LengthUTF8(string);
+    return std::max(0, n * (advance + int(letter_spacing)));
+}
+
+int CellFontEngine::GenerateString(Rml::FontFaceHandle face_handle, Rml::FontEffectsHandle, const Rml::String &string,
+                                   const Rml::Vector2f &position, const Rml::Colourb &colour, float, float letter_spacing,
+                                   Rml::GeometryList &geometry)
+{
+    generate_calls++;
+    if (!face_handle)
+        return 0;
+    Face *face = reinterpret_cast<Face *>(face_handle);
+    if (geometry.empty())
+        geometry.resize(1);
+    Rml::Geometry &g = geometry[0];
+    const int advance = face->size / 2;
+    float x = position.x;
+    for (Rml::StringIteratorU8 it(string); it; ++it) {
+        auto &vertices = g.GetVertices();
+        auto &indices = g.GetIndices();
+        const int base = int(vertices.size());
+        vertices.resize(vertices.size() + 4);
+        indices.resize(indices.size() + 6);
+        Rml::GeometryUtilities::GenerateQuad(&vertices[size_t(base)], &indices[indices.size() - 6],
+                                             Rml::Vector2f(x, position.y - face->metrics.ascent),
+                                             Rml::Vector2f(float(advance), float(face->size)), colour, base);
+        x += float(advance) + float(int(letter_spacing));
+    }
+    return int(x - position.x);
+}
+
+int CellFontEngine::GetVersion(Rml::FontFaceHandle handle)
+{
+    return handle ? reinterpret_cast<Face *>(handle)->version : 0;
+}
+
+void CellFontEngine::ReleaseFontResources()
+{
+    releases++;
+    faces.clear();
+}
+
+/* ---- FakeSystemInterface ---- */
+
+int FakeSystemInterface::TranslateString(Rml::String &translated, const Rml::String &input)
+{
+    translated = input;
+    int changes = 0;
+    for (auto &entry : translations) {
+        size_t p = translated.find(entry.first);
+        if (p != std::string::npos) {
+            translated.replace(p, entry.first.size(), entry.second);
+            changes++;
+        }
+    }
+    return changes;
+}
+
+bool FakeSystemInterface::LogMessage(Rml::Log::Type type, const Rml::String &message)
+{
+    log.emplace_back(type, message);
+    return true;
+}
+
+std::vector<std::string> FakeSystemInterface::Messages(Rml::Log::Type type) const
+{
+    std::vector<std::string> out;
+    for (auto &entry : log)
+        if (entry.first == type)
+            out.push_back(entry.second);
+    return out;
+}
+
+bool FakeSystemInterface::Logged(const std::string &text) const
+{
+    for (auto &entry : log)
+        if (entry.second.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+/* ---- MemoryFileInterface ---- */
+
+Rml::FileHandle MemoryFileInterface::Open(const Rml::String &path)
+{
+    opened.push_back(path);
+    auto it = files.find(path);
+    if (it == files.end())
+        return 0;
+    Rml::FileHandle h = next++;
+    open_files[h] = {it->second, 0};
+    return h;
+}
+
+void MemoryFileInterface::Close(Rml::FileHandle file)
+{
+    open_files.erase(file);
+}
+
+size_t MemoryFileInterface::Read(void *buffer, size_t size, Rml::FileHandle file)
+{
+    auto it = open_files.find(file);
+    if (it == open_files.end())
+        return 0;
+    Open_ &f = it->second;
+    size_t n = std::min(size, f.data.size() - std::min(f.position, f.data.size()));
+    memcpy(buffer, f.data.data() + f.position, n);
+    f.position += n;
+    return n;
+}
+
+bool MemoryFileInterface::Seek(Rml::FileHandle file, long offset, int origin)
+{
+    auto it = open_files.find(file);
+    if (it == open_files.end())
+        return false;
+    Open_ &f = it->second;
+    long long base = origin == 0 ? 0 : origin == 1 ? (long long)f.position : origin == 2 ? (long long)f.data.size() : -1;
+    if (base < 0)
+        return false;
+    long long target = base + offset;
+    if (target < 0 || target > (long long)f.data.size())
+        return false;
+    f.position = size_t(target);
+    return true;
+}
+
+size_t MemoryFileInterface::Tell(Rml::FileHandle file)
+{
+    auto it = open_files.find(file);
+    return it == open_files.end() ? 0 : it->second.position;
+}
+
+/* ---- Fixture ---- */
+
+void RmlTest::SetUp()
+{
+    Rml::SetRenderInterface(&render);
+    Rml::SetSystemInterface(&system);
+    Rml::SetFileInterface(&files);
+    Rml::SetFontEngineInterface(&fonts);
+    ASSERT_TRUE(Rml::Initialise());
+    context = Rml::CreateContext("main", Rml::Vector2i(1920, 1080));
+    ASSERT_NE(context, nullptr);
+}
+
+void RmlTest::TearDown()
+{
+    Rml::Shutdown();
+}
+
+Rml::ElementDocument *RmlTest::Load(const std::string &path, const std::string &rml, bool rewrite)
+{
+    if (!rml.empty())
+        files.files[path] = rml;
+    return context->LoadDocument(path, rewrite);
+}
+
+void RecordingListener::ProcessEvent(Rml::Event &event)
+{
+    std::string id = event.GetCurrentElement() ? event.GetCurrentElement()->GetId() : "";
+    if (id.empty() && event.GetCurrentElement())
+        id = event.GetCurrentElement()->GetTagName();
+    log->push_back((name.empty() ? "" : name + ":") + event.GetType() + ":" + id);
+    if (on_event)
+        on_event(event);
+}
+
+} // namespace RmlTest

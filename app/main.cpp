@@ -1,7 +1,7 @@
 /*
  * main.cpp -- the process entry: hands the command line to the game's main function.
  */
-#include "source/csource/tarqmain.h"
+#include "source/csource/app/tarqmain.h"
 
 int main(int argc, char **argv)
 {

@@ -9,9 +9,9 @@
 #include "render/debugui.h"
 #include "render/forgeos.h"
 #include "render/renderer.h"
-#include "source/csource/gamestate.h"
-#include "source/csource/strat.h"
-#include "source/csource/tarqmain.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/app/tarqmain.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 namespace {

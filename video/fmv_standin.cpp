@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "source/csource/gamesound.h"
-#include "source/csource/gamestate.h"
-#include "source/csource/tarqmain.h"
+#include "source/csource/sound/gamesound.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/app/tarqmain.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/wadfile.h"
+#include "source/csource/app/wadfile.h"
 #include "tests/support/test_support.h"
 #include "tools/wadpack/wadencode.h"
 #include "vorlex/core/fw/vxres.h"

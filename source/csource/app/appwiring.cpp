@@ -1,0 +1,158 @@
+/*
+ * appwiring.cpp -- the main function's calls into settings, database, input, save file
+ * and achievements.
+ */
+#include "source/csource/app/appwiring.h"
+
+#include <SDL.h>
+
+#include "source/csource/app/config.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/world/gameworld.h"
+#include "source/csource/app/input2.h"
+#include "source/csource/app/platform.h"
+#include "source/csource/app/save.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/app/tarqdb.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
+
+Input2Context *g_input;
+
+void APP_SaveInit(void)
+{
+    SAVE_SetPaths(PLATFORM_GetPath(g_platform, PLATFORM_PATH_SAVE),
+                  PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
+    SaveGameLink link = {};
+    link.progress = g_progress.bytes;
+    SAVE_SetGameLink(&link);
+    SAVE_Init();
+}
+
+void APP_SaveShutdown(void)
+{
+    SAVE_Shutdown();
+}
+
+void APP_LoadGlobalData(void)
+{
+    SAVE_LoadGlobalData();
+}
+
+void APP_SaveGlobalData(void)
+{
+    SAVE_SaveGlobalData();
+}
+
+void APP_LoadConfig(void)
+{
+    CONFIG_SetDefaults(&g_GameConfig);
+    const char *path = PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI);
+    vx_file *file = path ? VxFileOpenRead(path, 0, NULL, NULL) : NULL;
+    int result = -1;
+    if (file) {
+        result = CONFIG_Load(file, &g_GameConfig);
+        VxFileClose(file);
+    }
+    if (!file || result < 0)
+        VxLogWarning("CONFIG", "Error loading config file, using defaults...");
+}
+
+void APP_SaveConfig(void)
+{
+    g_GameConfig.logLevel = VxLogLevelGet() & 0xFF;
+    if (g_input) {
+        for (int i = 0; i < CONFIG_INPUT_KEYS && i < LKEY_COUNT; i++)
+            g_GameConfig.inputKeys[i] =
+                g_LogicalKeyActions[i] ? (uint32_t)INPUT2_GetActionKey(g_LogicalKeyActions[i], 0) : 0;
+    }
+    const char *path = PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI);
+    if (path)
+        CONFIG_WriteFile(path, &g_GameConfig);
+}
+
+int APP_OpenDatabase(const char *path)
+{
+    g_TarqDatabase = TARQDB_Open(path);
+    if (!g_TarqDatabase)
+        return 0;
+    g_LanguageIndex = TARQDB_GetLanguageIndex(g_TarqDatabase);
+    return 1;
+}
+
+void APP_CloseDatabase(void)
+{
+    TARQDB_Close(g_TarqDatabase);
+    g_TarqDatabase = NULL;
+}
+
+const char *APP_DatabaseText(const char *token)
+{
+    const char *text = g_TarqDatabase ? TARQDB_GetText(g_TarqDatabase, token) : NULL;
+    return text ? text : token;
+}
+
+void APP_InitAchievements(void) {}
+void APP_ShutdownAchievements(void) {}
+
+static vx_uint32 level_tick_count(void)
+{
+    return LevelTickCount;
+}
+
+int APP_CreateInput(void)
+{
+    /* The pad reader learns of the game through this link; the player's entries join
+     * it with the strat system. */
+    PadGameLink link = {};
+    link.isDemoState = IsDemoState;
+    link.levelTickCount = level_tick_count;
+    PAD_SetGameLink(&link);
+    g_input = INPUT2_Create();
+    if (!g_input)
+        return 0;
+    SetupInputBindings(g_input);
+    return 1;
+}
+
+void APP_DestroyInput(void)
+{
+    INPUT2_Destroy(g_input);
+    g_input = NULL;
+}
+
+void APP_InputHandleEvent(const SDL_Event *event)
+{
+    if (g_input)
+        INPUT2_HandleEvent(g_input, event);
+}
+
+void APP_InputUpdate(void)
+{
+    if (g_input)
+        INPUT2_Update(g_input);
+}
+
+int APP_InputNavStart(void)
+{
+    return g_input ? INPUT2_NavStart(g_input) : 0;
+}
+
+int APP_InputAnyPlainKey(void)
+{
+    if (!g_input)
+        return 0;
+    int key = INPUT2_GetFirstPressedKey(g_input);
+    return key != 0 && INPUT2_IsPlainKey(key);
+}
+
+void APP_ReadPad(vx_uint32 tick)
+{
+    ReadPad(tick);
+}
+
+vx_uint32 APP_DemoLength(void)
+{
+    return g_DemoLength;
+}

@@ -1,0 +1,388 @@
+/*
+ * config.cpp -- reading, validating and writing `config.ini`.
+ */
+#include "source/csource/app/config.h"
+
+#include <SDL.h>
+#include <errno.h>
+#include <ini.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "source/csource/app/input2.h"
+#include "vorlex/core/fw/vxdiag.h"
+
+GameConfig g_GameConfig;
+
+const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS] = {
+    "MoveForwards", "MoveBackwards", "RotateLeft",      "RotateRight",   "SidestepLeft",
+    "SidestepRight", "TailSwipe",    "Jump",            "ChangeDirection", "CameraControl",
+    "CameraUp",      "CameraDown",   "CameraReset",     "Start",         "Select",
+};
+
+const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS] = {
+    INPUT2_KEY_UP,    INPUT2_KEY_DOWN,   INPUT2_KEY_LEFT,  INPUT2_KEY_RIGHT, INPUT2_KEY_Z,
+    INPUT2_KEY_X,     INPUT2_KEY_LCTRL,  INPUT2_KEY_SPACE, INPUT2_KEY_LSHIFT, INPUT2_KEY_W,
+    INPUT2_KEY_Q,     INPUT2_KEY_A,      INPUT2_KEY_R,     INPUT2_KEY_ENTER, INPUT2_KEY_TAB,
+};
+
+#define DEFAULT_DEAD_ZONE 0.2f
+#define DEFAULT_SAMPLE_RATE 48000
+#define DEFAULT_FRAME_SIZE 2048
+
+void CONFIG_SetDefaults(GameConfig *config)
+{
+    if (!config)
+        return;
+    memset(config, 0, sizeof *config);
+    config->windowMode = 1;
+    config->lightingComplexity = 3;
+    config->mapInterpolation = 1;
+    config->mipInterpolation = 1;
+    config->texelCentreMapping = 1;
+    config->musicEnabled = 1;
+    config->deadZone = DEFAULT_DEAD_ZONE;
+    config->logLevel = 2;
+    config->padType = 3;
+    config->sampleRate = DEFAULT_SAMPLE_RATE;
+    config->frameSize = DEFAULT_FRAME_SIZE;
+    for (int i = 0; i < CONFIG_INPUT_KEYS; i++)
+        config->inputKeys[i] = CONFIG_DefaultInputKeys[i];
+    CONFIG_Validate(config);
+}
+
+static int32_t flag(int32_t v)
+{
+    return v != 0 ? 1 : 0;
+}
+
+void CONFIG_Validate(GameConfig *config)
+{
+    if (!config)
+        return;
+    config->defaultWindowIsBorderless = flag(config->defaultWindowIsBorderless);
+    if ((uint32_t)config->windowMode > 2)
+        config->windowMode = 1;
+    if (config->forceOverrideResolution == 1) {
+        int32_t w = config->windowMode == 1 ? config->fullscreenX : config->windowedX;
+        int32_t h = config->windowMode == 1 ? config->fullscreenY : config->windowedY;
+        if (w <= 0 || h <= 0)
+            config->forceOverrideResolution = 0;
+    }
+    if (config->lightingComplexity < 1)
+        config->lightingComplexity = 1;
+    if (config->lightingComplexity > 3)
+        config->lightingComplexity = 3;
+    config->mapInterpolation = flag(config->mapInterpolation);
+    config->mipInterpolation = flag(config->mipInterpolation);
+    config->texelCentreMapping = flag(config->texelCentreMapping);
+    config->musicEnabled = flag(config->musicEnabled);
+    /* A dead zone that is not a number would make every stick test false and every
+     * scaled value NaN: it falls back to the default. */
+    if (isnan(config->deadZone))
+        config->deadZone = DEFAULT_DEAD_ZONE;
+    if (config->deadZone < 0.0f)
+        config->deadZone = 0.0f;
+    if (config->deadZone > 1.0f)
+        config->deadZone = 1.0f;
+    config->cheatsEnabled = flag(config->cheatsEnabled);
+    if (config->logLevel > 5)
+        config->logLevel = 5;
+    if (config->logLevel < 0)
+        config->logLevel = 0;
+    if ((uint32_t)config->padType >= 4)
+        config->padType = 3;
+    config->soundFlag = flag(config->soundFlag);
+    if (config->sampleRate == 0)
+        config->sampleRate = DEFAULT_SAMPLE_RATE;
+    if (config->sampleRate < 11025)
+        config->sampleRate = 11025;
+    if (config->sampleRate > 192000)
+        config->sampleRate = 192000;
+    if (config->frameSize == 0)
+        config->frameSize = DEFAULT_FRAME_SIZE;
+    if (config->frameSize < 512)
+        config->frameSize = 512;
+    /* Only keyboard keys may be bound from the file. */
+    for (int i = 0; i < CONFIG_INPUT_KEYS; i++)
+        if (config->inputKeys[i] >= INPUT2_FIRST_PAD_BUTTON)
+            config->inputKeys[i] = 0;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Reading                                                                            */
+/* ---------------------------------------------------------------------------------- */
+
+void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value)
+{
+    if (!config || !name || !value)
+        return;
+    if (SDL_strcasecmp(name, "WindowMode") == 0)
+        config->windowMode = atoi(value);
+    else if (SDL_strcasecmp(name, "FullscreenX") == 0)
+        config->fullscreenX = atoi(value);
+    else if (SDL_strcasecmp(name, "FullscreenY") == 0)
+        config->fullscreenY = atoi(value);
+    else if (SDL_strcasecmp(name, "WindowedX") == 0)
+        config->windowedX = atoi(value);
+    else if (SDL_strcasecmp(name, "WindowedY") == 0)
+        config->windowedY = atoi(value);
+    else if (SDL_strcasecmp(name, "ForceOverrideResolution") == 0)
+        config->forceOverrideResolution = atoi(value);
+    else if (SDL_strcasecmp(name, "DefaultWindowIsBorderless") == 0)
+        config->defaultWindowIsBorderless = atoi(value) != 0;
+    else if (SDL_strcasecmp(name, "DeadZone") == 0)
+        config->deadZone = (float)atof(value);
+    else if (SDL_strcasecmp(name, "EnableCheats") == 0) {
+        config->cheatsEnabled = atoi(value);
+        config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
+    } else if (SDL_strcasecmp(name, "LogLevel") == 0)
+        config->logLevel = atoi(value);
+}
+
+static void parseInputKey(GameConfig *config, int n, const char *value)
+{
+    int key = INPUT2_KeyFromName(value);
+    config->fileKeys |= CONFIG_FILE_INPUT_SECTION | CONFIG_FILE_INPUT_KEY(n);
+    config->inputText[n][0] = '\0';
+    if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
+        VxLog(VX_LOG_WARNING, "CONFIG", "Unknown key \"%s\" for %s: left unbound.", value,
+              CONFIG_InputKeyNames[n]);
+        SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
+    } else if (key >= INPUT2_FIRST_PAD_BUTTON) {
+        VxLog(VX_LOG_WARNING, "CONFIG", "Key \"%s\" for %s is not a keyboard key: left unbound.",
+              value, CONFIG_InputKeyNames[n]);
+        SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
+        key = INPUT2_KEY_NONE;
+    }
+    config->inputKeys[n] = (uint32_t)key;
+}
+
+int CONFIG_IniHandler(void *user, const char *section, const char *name, const char *value)
+{
+    GameConfig *config = (GameConfig *)user;
+    if (!config || !section || !name || !value)
+        return 0;
+    if (SDL_strcasecmp(section, "Display") == 0 || SDL_strcasecmp(section, "Config") == 0) {
+        CONFIG_ParseDisplayKey(config, name, value);
+        return 1;
+    }
+    if (SDL_strcasecmp(section, "Audio") == 0) {
+        if (SDL_strcasecmp(name, "SampleRate") == 0) {
+            config->sampleRate = atoi(value);
+            config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_SAMPLE_RATE;
+        } else if (SDL_strcasecmp(name, "FrameSize") == 0) {
+            config->frameSize = atoi(value);
+            config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_FRAME_SIZE;
+        }
+        return 1;
+    }
+    if (SDL_strcasecmp(section, "Input") == 0) {
+        for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
+            if (SDL_strcasecmp(name, CONFIG_InputKeyNames[n]) == 0)
+                parseInputKey(config, n, value);
+        return 1;
+    }
+    return 0;
+}
+
+static int knownSection(const char *section)
+{
+    return SDL_strcasecmp(section, "Display") == 0 || SDL_strcasecmp(section, "Config") == 0 ||
+           SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
+}
+
+char *CONFIG_ReadLine(char *buffer, int size, vx_file *file)
+{
+    if (!buffer || size <= 0 || !file)
+        return NULL;
+    buffer[0] = '\0';
+    int n = VxFileGetLine(buffer, (size_t)size, file);
+    if (n == 0 && VxFileEof(file))
+        return NULL;
+    if (n >= size - 1) {
+        /* The buffer is full: skip the rest of the physical line, so that the tail of a
+         * long line is never read as a line of its own. */
+        int c, cut = 0;
+        while ((c = VxFileGetChar(file)) != EOF && c != '\n')
+            cut = 1;
+        if (cut)
+            VxLog(VX_LOG_WARNING, "CONFIG", "A line longer than %d characters was cut.", size - 1);
+    }
+    return buffer;
+}
+
+namespace {
+
+/* One key as the parser gave it, applied only once the first line in error is known. */
+struct PendingKey {
+    int line;
+    std::string section, name, value;
+};
+
+struct ParseState {
+    vx_file *file;
+    int lines;
+    int refused;
+    std::vector<PendingKey> keys;
+};
+
+char *streamReader(char *str, int num, void *stream)
+{
+    ParseState *state = (ParseState *)stream;
+    /* A refused key is the first error when no line before it was in error: nothing
+     * after it is needed. */
+    if (state->refused)
+        return NULL;
+    char *line = CONFIG_ReadLine(str, num, state->file);
+    if (line)
+        state->lines++;
+    return line;
+}
+
+int queueKey(void *user, const char *section, const char *name, const char *value)
+{
+    ParseState *state = (ParseState *)user;
+    if (!knownSection(section)) {
+        state->refused = 1;
+        return 0;
+    }
+    state->keys.push_back(PendingKey{state->lines, section, name, value});
+    return 1;
+}
+
+} // namespace
+
+int CONFIG_Load(vx_file *file, GameConfig *config)
+{
+    if (!config)
+        return -1;
+    CONFIG_SetDefaults(config);
+    if (!file)
+        return -1;
+    ParseState state{file, 0, 0, {}};
+    int error = ini_parse_stream(streamReader, &state, queueKey, &state);
+    for (const PendingKey &key : state.keys) {
+        if (error > 0 && key.line >= error)
+            break;
+        CONFIG_IniHandler(config, key.section.c_str(), key.name.c_str(), key.value.c_str());
+    }
+    /* The values read before an error are used for this run: they are validated too. */
+    CONFIG_Validate(config);
+    if (error != 0) {
+        if (error > 0)
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
+                  error);
+        return -1;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Writing                                                                            */
+/* ---------------------------------------------------------------------------------- */
+
+static void appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void appendf(std::string &out, const char *format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+}
+
+static std::string configText(GameConfig *config)
+{
+    CONFIG_Validate(config);
+    std::string out;
+    out += "[Display]\r\n";
+    out += "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.\r\n";
+    appendf(out, "WindowMode=%d\r\n", config->windowMode);
+    out += "# Resolution: Stores separate  settings for fullscreen and windowed modes.\r\n";
+    out += "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).\r\n";
+    appendf(out, "FullscreenX=%d\r\n", config->fullscreenX);
+    appendf(out, "FullscreenY=%d\r\n", config->fullscreenY);
+    appendf(out, "WindowedX=%d\r\n", config->windowedX);
+    appendf(out, "WindowedY=%d\r\n", config->windowedY);
+    out += "# Force Override: \r\n";
+    out += "#      Windowed: Will add this resolution to list of allowed.\r\n";
+    out += "#      Fullscreen: Will find nearest supported.\r\n";
+    out += "#      Borderless Windowed: Does nothing.\r\n";
+    appendf(out, "ForceOverrideResolution=%d\r\n", config->forceOverrideResolution);
+    out += "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.\r\n";
+    appendf(out, "DefaultWindowIsBorderless=%d\r\n", config->defaultWindowIsBorderless & 0xff);
+    out += "[Config]\r\n";
+    appendf(out, "DeadZone=%0.5f\r\n", (double)config->deadZone);
+    appendf(out, "LogLevel=%d\r\n", config->logLevel);
+    /* The keys below are the player's: kept whenever the file had them or they were
+     * changed during the run. */
+    if ((config->fileKeys & CONFIG_FILE_ENABLE_CHEATS) || config->cheatsEnabled != 0)
+        appendf(out, "EnableCheats=%d\r\n", config->cheatsEnabled);
+    out += "\r\n";
+
+    int sampleRate = (config->fileKeys & CONFIG_FILE_SAMPLE_RATE) || config->sampleRate != DEFAULT_SAMPLE_RATE;
+    int frameSize = (config->fileKeys & CONFIG_FILE_FRAME_SIZE) || config->frameSize != DEFAULT_FRAME_SIZE;
+    if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || sampleRate || frameSize) {
+        out += "[Audio]\r\n";
+        if (sampleRate)
+            appendf(out, "SampleRate=%d\r\n", config->sampleRate);
+        if (frameSize)
+            appendf(out, "FrameSize=%d\r\n", config->frameSize);
+        out += "\r\n";
+    }
+
+    std::string input;
+    for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
+        uint32_t key = config->inputKeys[n];
+        if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)) && key == CONFIG_DefaultInputKeys[n])
+            continue;
+        const char *text = INPUT2_KeyShortName((int)key);
+        if (key == INPUT2_KEY_NONE && config->inputText[n][0])
+            text = config->inputText[n];
+        appendf(input, "%s=%s\r\n", CONFIG_InputKeyNames[n], text);
+    }
+    if ((config->fileKeys & CONFIG_FILE_INPUT_SECTION) || !input.empty()) {
+        out += "[Input]\r\n";
+        out += input;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void CONFIG_Write(vx_file *file, GameConfig *config)
+{
+    if (!file || !config)
+        return;
+    std::string text = configText(config);
+    VxFileWrite(text.data(), 1, text.size(), file);
+}
+
+int CONFIG_WriteFile(const char *path, GameConfig *config)
+{
+    if (!path || !config)
+        return -1;
+    std::string text = configText(config);
+    std::string temp = std::string(path) + ".tmp";
+    FILE *fp = fopen(temp.c_str(), "wb");
+    if (!fp)
+        return -1;
+    int ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
+    ok = fflush(fp) == 0 && ok;
+    ok = fsync(fileno(fp)) == 0 && ok;
+    ok = fclose(fp) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path) != 0) {
+        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", path, strerror(errno));
+        remove(temp.c_str());
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,477 @@
+/*
+ * save.cpp -- the save file layer over SaveManager.
+ */
+#include "source/csource/app/save.h"
+
+#include <SDL.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "source/csource/app/config.h"
+#include "source/csource/app/platform.h"
+#include "source/csource/app/savemanager.h"
+#include "source/csource/app/tarqdb.h"
+#include "vorlex/core/fw/vxdiag.h"
+
+#define CAT "SAVE"
+
+const OptionBlock OptionBlockDefaults = {
+    0,                                 /* current slot */
+    0,                                 /* publisher logos may be skipped */
+    11,                                /* effects volume */
+    0,                                 /* music mode */
+    11,                                /* music volume */
+    11,                                /* ambience volume */
+    1,                                 /* vertical sync */
+    60,                                /* refresh rate */
+    2,                                 /* MSAA samples */
+    2,                                 /* ambient occlusion */
+    1,                                 /* mesh quality */
+    0,                                 /* debug unlocked */
+    1,                                 /* render mode */
+    1,                                 /* model mode */
+    1,                                 /* texture mode */
+    1,                                 /* lighting mode */
+    0,                                 /* display mode */
+    0,                                 /* reserved */
+    0,                                 /* invert x */
+    0,                                 /* invert y */
+    {0, 0, 0, 0, 0, 0, 0, 0, 0},       /* noHit */
+    {100, 100, 100, 100, 100},         /* noKill */
+    {100, 100, 100, 100, 100},         /* noCollect */
+    {0, 0, 0, 0, 0, 0},                /* desertChallenge */
+};
+
+OptionBlock g_OptionBlock = OptionBlockDefaults;
+
+static SaveGameLink s_link;
+static std::string s_savePath = "game.sav";
+static std::string s_configPath;
+
+void SAVE_SetGameLink(const SaveGameLink *link)
+{
+    if (link)
+        s_link = *link;
+    else
+        memset(&s_link, 0, sizeof s_link);
+}
+
+void SAVE_SetPaths(const char *savePath, const char *configPath)
+{
+    s_savePath = savePath ? savePath : "";
+    s_configPath = configPath ? configPath : "";
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Little-endian fields of the progress block                                         */
+/* ---------------------------------------------------------------------------------- */
+
+static int32_t get32(const uint8_t *p)
+{
+    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+static void put32(uint8_t *p, int32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
+static uint16_t levelWord(const uint8_t *progress, int i)
+{
+    const uint8_t *p = progress + PROGRESS_LEVEL_WORDS + 2 * i;
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+void SAVE_DefaultPayload(uint8_t *payload)
+{
+    if (!payload)
+        return;
+    memset(payload, 0, SAVE_PAYLOAD_SIZE);
+    for (int i = 0; i < SAVE_SLOTS; i++)
+        payload[SAVE_SLOT_PROGRESS_OFFSET(i) + PROGRESS_ACHIEVEMENTS] = 1;
+    memcpy(payload + SAVE_OPTIONS_OFFSET, &OptionBlockDefaults, SAVE_OPTIONS_SIZE);
+}
+
+int SAVE_BlobName(const char *path, char *name, size_t size)
+{
+    if (!path || !name || size == 0)
+        return 0;
+    static const std::regex pattern(R"(.*\b([\w\s]+\.\w+)$)", std::regex::ECMAScript);
+    std::cmatch match;
+    if (!std::regex_match(path, match, pattern) || match[1].length() >= (long)size) {
+        VxLog(VX_LOG_ERROR, CAT, "Invalid file path.");
+        return 0;
+    }
+    memcpy(name, match[1].first, (size_t)match[1].length());
+    name[match[1].length()] = '\0';
+    return 1;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Manager start and stop                                                             */
+/* ---------------------------------------------------------------------------------- */
+
+static void errorBox(const char *text)
+{
+    PLATFORM_FatalError(NULL, "ERROR", text);
+}
+
+int SAVE_Init(void)
+{
+    if (!SaveManager::Initialize()) {
+        errorBox("Error initializing SaveManager.");
+        return -1;
+    }
+    return 0;
+}
+
+int SAVE_Shutdown(void)
+{
+    if (!SaveManager::Shutdown()) {
+        errorBox("Error shutting down SaveManager.");
+        return -1;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* File                                                                               */
+/* ---------------------------------------------------------------------------------- */
+
+static void keepAside(const char *name)
+{
+    std::string kept;
+    if (SaveManager::KeepAsideBlob(name, &kept))
+        VxLog(VX_LOG_ERROR, CAT, "The unreadable save file was kept as %s.", kept.c_str());
+    else
+        VxLog(VX_LOG_ERROR, CAT, "The unreadable save file could not be kept aside; it will not be overwritten.");
+}
+
+uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
+{
+    (void)platform; /* only the path's file name is used */
+    if (!path || !payload)
+        return NULL;
+    char name[256];
+    if (!SAVE_BlobName(path, name, sizeof name))
+        return NULL;
+    BlobStatus status;
+    std::vector<uint8_t> content = SaveManager::ReadBlob(name, &status);
+    if (content.empty()) {
+        VxLog(VX_LOG_ERROR, CAT, "Error loading save file.");
+        /* The player's file stays on the disk under another name: the defaults that the
+         * caller writes next must not replace it. */
+        if (status == BlobStatus::Corrupt || status == BlobStatus::Unreadable)
+            keepAside(name);
+        return NULL;
+    }
+    if (content.size() != SAVE_CONTENT_SIZE || memcmp(content.data(), SAVE_VERSION, 4) != 0) {
+        VxLog(VX_LOG_ERROR, CAT, "Error loading save file, invalid save version.");
+        keepAside(name);
+        content.assign(SAVE_CONTENT_SIZE, 0);
+        memcpy(content.data(), SAVE_VERSION, 4);
+        SAVE_DefaultPayload(content.data() + 4);
+    }
+    memcpy(payload, content.data() + 4, SAVE_PAYLOAD_SIZE);
+    return payload;
+}
+
+int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload)
+{
+    (void)platform;
+    if (!path || !payload)
+        return -1;
+    char name[256];
+    if (!SAVE_BlobName(path, name, sizeof name))
+        return -1;
+    uint8_t content[SAVE_CONTENT_SIZE];
+    memcpy(content, SAVE_VERSION, 4);
+    memcpy(content + 4, payload, SAVE_PAYLOAD_SIZE);
+    if (!SaveManager::WriteBlob(name, content, sizeof content)) {
+        VxLog(VX_LOG_ERROR, CAT, "Error writing save file.");
+        return -1;
+    }
+    return 0;
+}
+
+int SAVE_LoadGlobalData(void)
+{
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload))
+        return -1;
+    memcpy(&g_OptionBlock, payload + SAVE_OPTIONS_OFFSET, SAVE_OPTIONS_SIZE);
+    if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
+        VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
+        return -1;
+    }
+    return 0;
+}
+
+int SAVE_SaveGlobalData(void)
+{
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
+        VxLog(VX_LOG_ERROR, CAT, "Save file not found.");
+        SAVE_DefaultPayload(payload);
+    }
+    memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
+    if (!s_configPath.empty())
+        CONFIG_WriteFile(s_configPath.c_str(), &g_GameConfig);
+    if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
+        VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
+        return -1;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Slots                                                                              */
+/* ---------------------------------------------------------------------------------- */
+
+static int jigsawFlagsSet(void)
+{
+    int count = 0;
+    if (s_link.playerControl) {
+        for (int k = 0; k < 8; k++)
+            count += s_link.playerControl[k] != 0;
+    } else if (s_link.progress) {
+        int32_t packed = get32(s_link.progress + PROGRESS_JIGSAW);
+        for (int k = 0; k < 8; k++)
+            count += (packed >> (7 - k)) & 1;
+    }
+    return count;
+}
+
+int SAVE_GetProgressPercent(void)
+{
+    if (!s_link.progress)
+        return 0;
+    float sum = 0.0f;
+    for (int i = 0; i < SAVE_LEVEL_WORDS; i++) {
+        uint16_t w = levelWord(s_link.progress, i);
+        if ((w & 0x8000) && i % 10 < 8)
+            sum += 1.0f;
+        uint16_t creatures = w & 0x7fff;
+        if (creatures >= 1 && creatures <= 6)
+            sum += (float)creatures * 0.38194445f;
+    }
+    sum += (float)jigsawFlagsSet();
+    return (int)floorf(sum);
+}
+
+/* Level order of the islands, then the last world, then 0 beyond the end. */
+static int levelOrder(int index)
+{
+    static const uint8_t inWorld[10] = {0, 1, 2, 3, 8, 4, 5, 6, 7, 9};
+    if (index < 0 || index >= 45)
+        return 0;
+    if (index >= 40)
+        return 50 + (index - 40);
+    return 10 * (index / 10 + 1) + inWorld[index % 10];
+}
+
+int SAVE_ReachedLevel(const uint8_t *progress)
+{
+    if (!progress)
+        return 0;
+    int reached = 0;
+    int open40 = (levelWord(progress, 40) & 0x4000) != 0;
+    for (int i = 0; i < 45; i++) {
+        if (i == 39 && !open40)
+            break;
+        if (levelWord(progress, i) & 0x8000) {
+            reached = i + 1;
+            if (i >= 43)
+                break;
+        }
+    }
+    return levelOrder(reached);
+}
+
+static void refreshProgress(void)
+{
+    uint8_t *p = s_link.progress;
+    if (!p)
+        return;
+    if (s_link.world)
+        put32(p + PROGRESS_WORLD, *s_link.world);
+    if (s_link.subLevel)
+        put32(p + PROGRESS_SUBLEVEL, *s_link.subLevel);
+    if (s_link.progressIndex)
+        put32(p + PROGRESS_INDEX, *s_link.progressIndex);
+    if (s_link.lives)
+        put32(p + PROGRESS_LIVES, *s_link.lives);
+    if (s_link.playerControl) {
+        int32_t packed = 0;
+        for (int k = 0; k < 8; k++)
+            if (s_link.playerControl[k])
+                packed |= 1 << (7 - k);
+        put32(p + PROGRESS_JIGSAW, packed);
+        for (int k = 0; k < 8; k++)
+            p[PROGRESS_OPEN_FLAGS + k] = (uint8_t)s_link.playerControl[8 + k];
+    }
+    if (s_link.codeFlags) {
+        int32_t packed = 0;
+        for (int k = 0; k < 5; k++)
+            if (s_link.codeFlags[k])
+                packed |= 1 << k;
+        put32(p + PROGRESS_CODE_FLAGS, packed);
+    }
+    put32(p + PROGRESS_PERCENT, SAVE_GetProgressPercent());
+}
+
+int SAVE_SaveSlot(int slot)
+{
+    if (slot < 0 || slot >= SAVE_SLOTS) {
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot.");
+        return -1;
+    }
+    refreshProgress();
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot.");
+        return -1;
+    }
+    uint8_t *progress = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
+    if (s_link.progress)
+        memcpy(progress, s_link.progress, SAVE_PROGRESS_SIZE);
+
+    int level = SAVE_ReachedLevel(progress);
+    const char *label = s_link.levelLabel ? s_link.levelLabel(level) : NULL;
+    char labelText[32];
+    SDL_strlcpy(labelText, label ? label : "", sizeof labelText);
+
+    /* Each database text is copied before the next look-up replaces it. */
+    char format[65];
+    SDL_strlcpy(format, GetDbText("GameName"), sizeof format);
+    int32_t lives = get32(progress + PROGRESS_LIVES);
+    char lifeText[32];
+    SDL_strlcpy(lifeText, GetDbText(lives == 2 ? "Life" : "Lives"), sizeof lifeText);
+    int pieces = 0;
+    int32_t packed = get32(progress + PROGRESS_JIGSAW);
+    for (int k = 0; k < 8; k++)
+        pieces += (packed >> (7 - k)) & 1;
+    const SaveTemplateArg args[6] = {
+        {labelText, 0}, {NULL, lives - 1}, {lifeText, 0},
+        {NULL, pieces}, {pieces == 1 ? "" : "s", 0}, {NULL, get32(progress + PROGRESS_PERCENT)},
+    };
+    char description[SAVE_DESCRIPTION_SIZE];
+    SAVE_FormatTemplate(description, sizeof description, format, args, 6);
+    memset(payload + SAVE_SLOT_OFFSET(slot), 0, SAVE_DESCRIPTION_SIZE);
+    memcpy(payload + SAVE_SLOT_OFFSET(slot), description, strlen(description) + 1);
+
+    memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
+    if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
+        VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
+        return -1;
+    }
+    return 0;
+}
+
+int SAVE_LoadSlot(void)
+{
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload))
+        return -1;
+    int slot = g_OptionBlock.currentSlot;
+    if (slot >= SAVE_SLOTS) {
+        VxLog(VX_LOG_ERROR, CAT, "Invalid save slot %d.", slot);
+        return -1;
+    }
+    const uint8_t *saved = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
+    uint8_t *p = s_link.progress;
+    if (!p)
+        return 0;
+    memcpy(p, saved, SAVE_PROGRESS_SIZE);
+    if (s_link.world)
+        *s_link.world = get32(p + PROGRESS_WORLD);
+    if (s_link.subLevel)
+        *s_link.subLevel = get32(p + PROGRESS_SUBLEVEL);
+    if (s_link.progressIndex)
+        *s_link.progressIndex = get32(p + PROGRESS_INDEX);
+    if (s_link.lives)
+        *s_link.lives = get32(p + PROGRESS_LIVES);
+    if (s_link.playerControl) {
+        int32_t packed = get32(p + PROGRESS_JIGSAW);
+        for (int k = 0; k < 8; k++)
+            s_link.playerControl[k] = (packed >> (7 - k)) & 1;
+        for (int k = 0; k < 8; k++)
+            s_link.playerControl[8 + k] = p[PROGRESS_OPEN_FLAGS + k];
+    }
+    if (s_link.codeFlags) {
+        int32_t packed = get32(p + PROGRESS_CODE_FLAGS);
+        for (int k = 0; k < 5; k++)
+            s_link.codeFlags[k] = (packed >> k) & 1;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Description template                                                               */
+/* ---------------------------------------------------------------------------------- */
+
+int SAVE_FormatTemplate(char *out, size_t size, const char *format, const SaveTemplateArg *args, int count)
+{
+    if (!out || size == 0)
+        return 0;
+    std::string text;
+    int next = 0;
+    const char *p = format ? format : "";
+    while (*p) {
+        if (*p != '%') {
+            text += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            text += '%';
+            p += 2;
+            continue;
+        }
+        /* %[flags][width][.precision]conversion, nothing more. */
+        const char *start = p++;
+        while (*p && strchr("-+ 0#", *p))
+            p++;
+        for (int digits = 0; *p >= '0' && *p <= '9' && digits < 3; digits++)
+            p++;
+        if (*p == '.') {
+            p++;
+            for (int digits = 0; *p >= '0' && *p <= '9' && digits < 3; digits++)
+                p++;
+        }
+        char conversion = *p;
+        int isText = conversion == 's';
+        int isNumber = conversion && strchr("diuxX", conversion);
+        if (!isText && !isNumber) {
+            /* Not a conversion these arguments can fill: copied as it stands. */
+            text.append(start, (size_t)(p - start));
+            continue;
+        }
+        p++;
+        std::string spec(start, (size_t)(p - start));
+        if (next >= count || (isText != (args[next].text != NULL))) {
+            text += spec;
+            continue;
+        }
+        char piece[128];
+        if (isText)
+            snprintf(piece, sizeof piece, spec.c_str(), args[next].text);
+        else
+            snprintf(piece, sizeof piece, spec.c_str(), args[next].number);
+        next++;
+        text += piece;
+    }
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return (int)n;
+}

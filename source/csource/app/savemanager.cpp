@@ -1,0 +1,269 @@
+/*
+ * savemanager.cpp -- hashed blobs in the save folder.
+ */
+#include "source/csource/app/savemanager.h"
+
+#include <SDL.h>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+/* Larger files are not blobs of this game. */
+#define SAVE_BLOB_MAX_SIZE (16l * 1024 * 1024)
+
+uint64_t HashFnv1_64(const void *bytes, size_t count)
+{
+    if (!bytes)
+        return 0;
+    const uint8_t *p = (const uint8_t *)bytes;
+    uint64_t hash = FNV1_64_OFFSET_BASIS;
+    for (size_t i = 0; i < count; i++) {
+        hash *= FNV1_64_PRIME;
+        hash ^= p[i];
+    }
+    return hash;
+}
+
+std::vector<uint8_t> MakeHashedBlob(const uint8_t *payload, size_t length)
+{
+    std::vector<uint8_t> blob(8 + length);
+    uint64_t hash = HashFnv1_64(payload ? payload : (const uint8_t *)"", payload ? length : 0);
+    for (int i = 0; i < 8; i++)
+        blob[(size_t)i] = (uint8_t)(hash >> (8 * i));
+    if (length)
+        memcpy(blob.data() + 8, payload, length);
+    return blob;
+}
+
+std::vector<uint8_t> CheckHashedBlob(const uint8_t *file, size_t length)
+{
+    if (!file || length < 8)
+        return {};
+    uint64_t stored = 0;
+    for (int i = 7; i >= 0; i--)
+        stored = (stored << 8) | file[i];
+    if (HashFnv1_64(file + 8, length - 8) != stored)
+        return {};
+    return std::vector<uint8_t>(file + 8, file + length);
+}
+
+/* ---------------------------------------------------------------------------------- */
+
+static std::string s_folder;
+static bool s_initialized = false;
+/* Blobs that could not be kept aside after a failed read: never overwritten. */
+static std::set<std::string> s_protected;
+
+static void logError(const char *text)
+{
+    SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s", text);
+}
+
+/* Hooks around every file operation, for platforms that must be told (nothing here). */
+static bool beginFileWork()
+{
+    return true;
+}
+
+static bool endFileWork(bool success)
+{
+    (void)success;
+    return true;
+}
+
+bool SaveManager::Initialize(const char *folder)
+{
+    if (s_initialized)
+        return true;
+    if (!folder || !*folder) {
+        logError("SaveManager::Initialize: Invalid directory name.");
+        return false;
+    }
+    s_folder = folder;
+    if (s_folder.back() != '/')
+        s_folder += '/';
+    s_protected.clear();
+    s_initialized = true;
+    return true;
+}
+
+bool SaveManager::Initialize()
+{
+    if (s_initialized)
+        return true;
+    char *path = SDL_GetPrefPath("TarqRemaster", "SaveData");
+    if (!path) {
+        logError("SaveManager::Initialize: Invalid directory name.");
+        return false;
+    }
+    bool ok = Initialize(path);
+    SDL_free(path);
+    return ok;
+}
+
+bool SaveManager::Shutdown()
+{
+    s_initialized = false;
+    return true;
+}
+
+bool SaveManager::IsInitialized()
+{
+    return s_initialized;
+}
+
+std::string SaveManager::BlobPath(const char *name)
+{
+    return s_folder + (name ? name : "");
+}
+
+bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t length)
+{
+    if (!s_initialized) {
+        logError("SaveManager::WriteBlob: SaveManager uninitialized.");
+        return false;
+    }
+    if (!name || !payload)
+        return false;
+    if (s_protected.count(name)) {
+        logError("SaveManager::WriteBlob: The old file could not be kept aside; it is not overwritten.");
+        return false;
+    }
+    beginFileWork();
+    std::string path = BlobPath(name);
+    std::string temp = path + ".tmp";
+    bool ok = false;
+    FILE *fp = fopen(temp.c_str(), "w+b");
+    if (!fp) {
+        logError("SaveManager::WriteBlob: Failed to open file.");
+    } else {
+        std::vector<uint8_t> blob = MakeHashedBlob(payload, length);
+        bool written = fwrite(blob.data(), 1, blob.size(), fp) == blob.size();
+        /* On the disk before it replaces the old file. */
+        written = fflush(fp) == 0 && written;
+        written = fsync(fileno(fp)) == 0 && written;
+        written = fclose(fp) == 0 && written;
+        if (!written) {
+            logError("SaveManager::WriteBlob: Blob write failed.");
+            remove(temp.c_str());
+        } else if (rename(temp.c_str(), path.c_str()) != 0) {
+            logError("SaveManager::WriteBlob: Blob write failed.");
+            remove(temp.c_str());
+        } else {
+            ok = true;
+        }
+    }
+    endFileWork(ok);
+    return ok;
+}
+
+std::vector<uint8_t> SaveManager::ReadBlob(const char *name, BlobStatus *status)
+{
+    BlobStatus dummy;
+    if (!status)
+        status = &dummy;
+    if (!s_initialized) {
+        logError("SaveManager::ReadBlob: SaveManager uninitialized.");
+        *status = BlobStatus::Uninitialized;
+        return {};
+    }
+    if (!name) {
+        *status = BlobStatus::Missing;
+        return {};
+    }
+    beginFileWork();
+    std::string path = BlobPath(name);
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (!fp) {
+        *status = errno == ENOENT ? BlobStatus::Missing : BlobStatus::Unreadable;
+        logError("SaveManager::ReadBlob: Failed to open file.");
+        endFileWork(false);
+        return {};
+    }
+    std::vector<uint8_t> file;
+    long size = -1;
+    struct stat st;
+    /* Only a regular file of a sane size is read: a folder or a device in the blob's
+     * place reads as nothing. */
+    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SAVE_BLOB_MAX_SIZE &&
+        fseek(fp, 0, SEEK_END) == 0)
+        size = ftell(fp);
+    if (size > 0 && fseek(fp, 0, SEEK_SET) == 0) {
+        file.resize((size_t)size);
+        size_t got = fread(file.data(), 1, file.size(), fp);
+        file.resize(got);
+    }
+    fclose(fp);
+    if (file.empty()) {
+        logError("SaveManager::ReadBlob: Blob read failed.");
+        *status = BlobStatus::Unreadable;
+        endFileWork(false);
+        return {};
+    }
+    std::vector<uint8_t> payload = CheckHashedBlob(file.data(), file.size());
+    if (payload.empty()) {
+        logError("SaveManager::ReadBlob: File data is corrupted.");
+        *status = BlobStatus::Corrupt;
+        endFileWork(false);
+        return {};
+    }
+    *status = BlobStatus::Ok;
+    endFileWork(true);
+    return payload;
+}
+
+bool SaveManager::DeleteBlob(const char *name)
+{
+    if (!s_initialized) {
+        logError("SaveManager::DeleteBlob: SaveManager uninitialized.");
+        return false;
+    }
+    if (!name)
+        return false;
+    beginFileWork();
+    bool ok = remove(BlobPath(name).c_str()) == 0;
+    if (!ok)
+        logError("SaveManager::DeleteBlob: Failed to remove file.");
+    endFileWork(ok);
+    return ok;
+}
+
+bool SaveManager::KeepAsideBlob(const char *name, std::string *keptName)
+{
+    if (!s_initialized) {
+        logError("SaveManager::KeepAsideBlob: SaveManager uninitialized.");
+        return false;
+    }
+    if (!name)
+        return false;
+    beginFileWork();
+    std::string path = BlobPath(name);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        endFileWork(true);
+        return true; /* nothing to keep */
+    }
+    for (int n = 1; n < 1000; n++) {
+        std::string kept = std::string(name) + (n == 1 ? ".bad" : ".bad-" + std::to_string(n));
+        std::string keptPath = BlobPath(kept.c_str());
+        if (stat(keptPath.c_str(), &st) == 0 || errno != ENOENT)
+            continue;
+        if (rename(path.c_str(), keptPath.c_str()) == 0) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR, "SaveManager::KeepAsideBlob: %s kept as %s.", name, kept.c_str());
+            if (keptName)
+                *keptName = kept;
+            endFileWork(true);
+            return true;
+        }
+        break;
+    }
+    SDL_LogError(SDL_LOG_CATEGORY_ERROR, "SaveManager::KeepAsideBlob: %s could not be kept aside: %s.", name,
+                 strerror(errno));
+    s_protected.insert(name);
+    endFileWork(false);
+    return false;
+}

@@ -1,0 +1,175 @@
+/*
+ * tarqlog.cpp -- output.log, the diagnostic handlers and crash-reporting set-up.
+ */
+#include "source/csource/app/tarqlog.h"
+
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "platform/crashkit/crashkit.h"
+#include "vorlex/core/fw/vxlist.h"
+
+/* The release name: the product's short name and the build's time stamp. */
+#define TARQ_RELEASE "tarq@" __DATE__ " " __TIME__
+
+const char *const CRASHREPORT_DefaultKey = "c4e7a9f2065b3d18e2f4a7c90b6d5e13";
+/* The built-in endpoint: the key of the product, a host that never resolves. */
+static const char *const default_endpoint_host = "crash-reports.tarq.invalid";
+static const char *const default_project = "1";
+
+static std::string log_path;
+
+const char *LOG_GetPath(void)
+{
+    if (log_path.empty()) {
+        char *pref = SDL_GetPrefPath("TarqRemaster", "");
+        std::string folder = pref ? pref : "";
+        SDL_free(pref);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        log_path = folder.empty() ? "output.log" : folder + "/output.log";
+    }
+    return log_path.c_str();
+}
+
+void LOG_SetPath(const char *path)
+{
+    log_path = path ? path : "";
+}
+
+const char *LOG_PriorityPrefix(int priority)
+{
+    switch (priority) {
+    case 1: return "VERBOSE: ";
+    case 2: return "DEBUG: ";
+    case 4: return "WARNING: ";
+    case 5: return "ERROR: ";
+    case 6: return "CRITICAL: ";
+    case 7: return "PRIORITIES: ";
+    default: return "INFO: ";
+    }
+}
+
+void SdlLogOutput(void *userdata, int category, int priority, const char *message)
+{
+    (void)userdata;
+    (void)category;
+    SDL_RWops *rw = SDL_RWFromFile(LOG_GetPath(), "a");
+    if (!rw)
+        return;
+    const char *prefix = LOG_PriorityPrefix(priority);
+    SDL_RWwrite(rw, prefix, 1, SDL_strlen(prefix));
+    SDL_RWwrite(rw, message, 1, SDL_strlen(message));
+    SDL_RWwrite(rw, "\n", 1, 1);
+    SDL_RWclose(rw);
+}
+
+static void sdl_log_output(void *userdata, int category, SDL_LogPriority priority, const char *message)
+{
+    SdlLogOutput(userdata, category, (int)priority, message);
+}
+
+void LOG_Begin(void)
+{
+    remove(LOG_GetPath());
+    SDL_LogSetOutputFunction(sdl_log_output, NULL);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Starting the game...");
+}
+
+void VideoLogOutput(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SDL_LogMessageV(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_INFO, format, args);
+    va_end(args);
+}
+
+vx_diaghandler AppDiagHandler = {"Vorlex Application Framework Diagnostic Message", AppDiagWarning,
+                                 AppDiagFailure};
+
+void AppDiagWarning(const char *message)
+{
+    VxLogWarning("TARQ", "%s:", AppDiagHandler.identifier);
+    VxLogWarning("TARQ", "  %s", message);
+    CRASHREPORT_DiagWarning(message);
+}
+
+void AppDiagFailure(const char *message)
+{
+    VxLogError("TARQ", "%s:", AppDiagHandler.identifier);
+    VxLogError("TARQ", "  %s", message);
+    CRASHREPORT_DiagFailure(message);
+    VxAbort();
+}
+
+int CRASHREPORT_OptedOut(void)
+{
+    return getenv("I_VALUE_MY_PRIVACY") != NULL;
+}
+
+std::string CRASHREPORT_Dsn(void)
+{
+    const char *setting = getenv("TARQ_CRASHREPORT_DSN");
+    if (!setting || !*setting)
+        return std::string("https://") + CRASHREPORT_DefaultKey + "@" + default_endpoint_host + "/" + default_project;
+    std::string dsn = setting;
+    size_t scheme = dsn.find("://");
+    if (scheme != std::string::npos) {
+        size_t at = dsn.find('@', scheme + 3), slash = dsn.find('/', scheme + 3);
+        if (at == std::string::npos || (slash != std::string::npos && at > slash))
+            dsn.insert(scheme + 3, std::string(CRASHREPORT_DefaultKey) + "@");
+    }
+    return dsn;
+}
+
+void CRASHREPORT_Log(int level, const char *format, va_list args, void *userdata)
+{
+    (void)userdata;
+    int priority = (level >= -1 && level <= 3) ? level + 3 : 5;
+    SDL_LogMessageV(SDL_LOG_CATEGORY_APPLICATION, (SDL_LogPriority)priority, format, args);
+}
+
+static void kit_log(crashkit::Level level, const char *format, va_list args, void *user)
+{
+    CRASHREPORT_Log((int)level, format, args, user);
+}
+
+void CRASHREPORT_Init(void)
+{
+    if (CRASHREPORT_OptedOut())
+        return;
+    crashkit::Options options;
+    options.dsn = CRASHREPORT_Dsn();
+    options.databasePath = ".sentry-cache";
+    options.release = TARQ_RELEASE;
+    options.debug = true;
+    options.crashHandler = true;
+    options.shutdownTimeoutMs = 1000;
+    options.logger = kit_log;
+    crashkit::Init(options);
+    crashkit::Flush(1000);
+}
+
+void CRASHREPORT_DiagWarning(const char *message)
+{
+    if (CRASHREPORT_OptedOut())
+        return;
+    crashkit::CaptureMessage(crashkit::Level::Warning, "vxdiag", message);
+}
+
+void CRASHREPORT_DiagFailure(const char *message)
+{
+    if (CRASHREPORT_OptedOut())
+        return;
+    crashkit::CaptureMessage(crashkit::Level::Fatal, "vxdiag", message);
+    crashkit::Flush(1000);
+    crashkit::Close();
+}
+
+void CRASHREPORT_Shutdown(void)
+{
+    if (CRASHREPORT_OptedOut())
+        return;
+    crashkit::Close();
+}

@@ -1,0 +1,521 @@
+/*
+ * tarqmain.cpp -- the game's main function: start-up, main loop, shutdown.
+ */
+#include "source/csource/app/tarqmain.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <stdlib.h>
+
+#include "audio/sound.h"
+#include "render/debugui.h"
+#include "source/csource/app/appwiring.h"
+#include "source/csource/app/config.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/gameproc.h"
+#include "source/csource/sound/gamesound.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/world/gameworld.h"
+#include "source/csource/world/material.h"
+#include "source/csource/app/platform.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/tarqlog.h"
+#include "source/csource/app/wadfile.h"
+#include "source/csource/world/world.h"
+#include "ui/tarqui.h"
+#include "video/fmv.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/v1db/vxv1db.h"
+
+SDL_Window *g_window;
+NativeWindowHandle g_nativeWindow;
+TarqUI *g_tarqUI;
+DebugUI *g_debugUI;
+vx_pixelmap *ScreenPixelmap;
+vx_pixelmap *BackPixelmap;
+float g_rawFrameTime;
+float g_frameTime;
+vx_uint32 g_frameCounter;
+vx_int32 g_activeController = -1;
+
+static const char *const window_title = "Tarq! - Mirewood";
+
+void RequestQuit(void)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    e.quit.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+}
+
+float ClampFrameTime(float raw)
+{
+    return raw < MAX_FRAME_TIME ? raw : MAX_FRAME_TIME;
+}
+
+vx_uint32 GetTimeMs(void)
+{
+    return SDL_GetTicks();
+}
+
+int IsLowResolutionWindow(void)
+{
+    return g_GameConfig.windowedX < 480;
+}
+
+void SaveConfigFile(void)
+{
+    APP_SaveConfig();
+}
+
+void LoadGamepadMappings(void)
+{
+    const char *path = PLATFORM_GetPath(g_platform, PLATFORM_PATH_GAMECONTROLLERDB);
+    vx_filesystem *previous = VxFilesystemSet(NULL);
+    size_t size = 0;
+    void *data = path ? VxFileLoad(NULL, path, &size) : NULL;
+    if (data) {
+        SDL_RWops *rw = SDL_RWFromConstMem(data, (int)size);
+        int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
+        if (added < 0)
+            VxLogWarning("TARQ", "Failed to load gamepad mappings: %s", SDL_GetError());
+        else
+            VxLogInfo("TARQ", "Loaded %d gamepad mappings...", added);
+        VxResFree(data);
+        VxFilesystemSet(previous);
+    } else {
+        VxFilesystemSet(previous);
+        VxLogWarning("TARQ", "Unable to load gamepad mappings from %s.", path ? path : "(none)");
+    }
+}
+
+void GetNativeWindowHandle(SDL_Window *window, NativeWindowHandle *handle)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        VxLogError("SDL", "Error getting native window handle: %s", SDL_GetError());
+        return;
+    }
+    SDL_zerop(handle);
+    switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+        handle->kind = NATIVE_WINDOW_X11;
+        handle->x11Display = info.info.x11.display;
+        handle->x11Window = (uint64_t)info.info.x11.window;
+        handle->sdlWindow = window;
+        break;
+#endif
+    default: VxLogError("FORGE", "Error getting native window handle: Unsupported subsystem."); break;
+    }
+}
+
+/* ---- window modes: 0 windowed, 1 fullscreen, 2 borderless ---- */
+
+static void set_window_mode(int mode)
+{
+    g_GameConfig.windowMode = mode;
+    if (!g_window)
+        return;
+    Uint32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN : mode == 2 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    SDL_SetWindowFullscreen(g_window, flags);
+}
+
+/* Chooses sizes the display can show when the configured ones are missing or too large:
+ * the whole display in fullscreen and borderless modes, the largest default window size
+ * inside the display in windowed mode. (The display-options module refines this.) */
+static void auto_configure_display(void)
+{
+    GameConfig *c = &g_GameConfig;
+    if (c->forceOverrideResolution)
+        return;
+    SDL_DisplayMode current;
+    if (SDL_GetCurrentDisplayMode(0, &current) != 0) {
+        VxLogError("TARQ", "OptionsAutoConfigureDisplay: Unable to find default display mode.");
+        return;
+    }
+    int w = c->windowMode == 1 ? c->fullscreenX : c->windowedX;
+    int h = c->windowMode == 1 ? c->fullscreenY : c->windowedY;
+    if (w > 0 && h > 0 && w <= current.w && h <= current.h)
+        return;
+    if (c->windowMode == 2) {
+        c->windowedX = current.w;
+        c->windowedY = current.h;
+        c->defaultWindowIsBorderless = 1;
+    } else if (c->windowMode == 1) {
+        c->fullscreenX = current.w;
+        c->fullscreenY = current.h;
+        g_OptionBlock.refreshRate = (uint16_t)current.refresh_rate;
+    } else {
+        c->windowedX = current.w;
+        c->windowedY = current.h;
+        c->defaultWindowIsBorderless = 0;
+        const std::vector<SDL_DisplayMode> &sizes = GetDefaultDisplayModes();
+        for (size_t i = sizes.size(); i-- > 0;) {
+            if (sizes[i].w >= current.w || sizes[i].h >= current.h)
+                break;
+            c->windowedX = sizes[i].w;
+            c->windowedY = sizes[i].h;
+        }
+    }
+}
+
+static void cycle_window_mode(void)
+{
+    GameConfig *c = &g_GameConfig;
+    if (c->windowMode == 0 || c->windowMode == 2) {
+        set_window_mode(1);
+        SDL_SetWindowSize(g_window, c->fullscreenX, c->fullscreenY);
+    } else if (c->defaultWindowIsBorderless) {
+        set_window_mode(2);
+    } else {
+        set_window_mode(0);
+        auto_configure_display();
+        SDL_SetWindowSize(g_window, c->windowedX, c->windowedY);
+    }
+    APP_SaveGlobalData();
+}
+
+static void handle_resize(int w, int h)
+{
+    GameConfig *c = &g_GameConfig;
+    RendererSwapChainState chain = RendererGetSwapChainState();
+    if (!ScreenPixelmap || w <= 0 || h <= 0)
+        return;
+    int vsync = g_OptionBlock.vsync != 0;
+    if (w == chain.width && h == chain.height && vsync == chain.vsync && g_OptionBlock.msaaSamples == chain.sampleCount &&
+        !RendererAOSettingChanged())
+        return;
+    if (c->windowMode == 1) {
+        c->fullscreenX = w;
+        c->fullscreenY = h;
+    } else {
+        c->windowedX = w;
+        c->windowedY = h;
+    }
+    GetNativeWindowHandle(g_window, &g_nativeWindow);
+    RendererSetWindowHandle(&g_nativeWindow);
+    RendererResize(w, h, g_OptionBlock.msaaSamples, vsync);
+    ScreenPixelmap->origin_x = (vx_int16)(ScreenPixelmap->width / 2);
+    ScreenPixelmap->origin_y = (vx_int16)(ScreenPixelmap->height / 2);
+    SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+/* ---- events ---- */
+
+static void to_input_and_ui(const SDL_Event &e)
+{
+    APP_InputHandleEvent(&e);
+    if (g_tarqUI)
+        g_tarqUI->OnSDLEvent(e);
+}
+
+static void to_ui(const SDL_Event &e)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnSDLEvent(e);
+}
+
+/* Routes one event; false when the loop must end. */
+static bool route_event(const SDL_Event &e)
+{
+    int wants_mouse = 0, wants_keyboard = 0;
+    DebugUIProcessEvent(g_debugUI, &e, &wants_mouse, &wants_keyboard);
+    switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+        if (ScreenPixelmap && VxPixelmapHandleWindowEvent(ScreenPixelmap, (void *)&e) != 0) {
+            VxLogError("APP", "Error handling window event");
+            return false;
+        }
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: handle_resize(e.window.data1, e.window.data2); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!g_GameConfig.keepVolumeOnFocus)
+                SOUND_SetMasterVolume(g_soundContext, 0.0f);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!g_GameConfig.keepVolumeOnFocus)
+                SOUND_SetMasterVolume(g_soundContext, 1.0f);
+            break;
+        default: break;
+        }
+        to_ui(e);
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.state == SDL_PRESSED && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
+            e.key.keysym.scancode == SDL_SCANCODE_RETURN) {
+            cycle_window_mode();
+            to_ui(e);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_SEMICOLON)
+            SCENE_SetOverlayLinked(!SCENE_IsOverlayLinked());
+        [[fallthrough]]; /* then as a key release */
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_KEYMAPCHANGED:
+        if (wants_keyboard)
+            to_ui(e);
+        else
+            to_input_and_ui(e);
+        return true;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        SDL_JoystickID id = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
+        if (id == g_activeController)
+            to_input_and_ui(e);
+        else
+            to_ui(e);
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (e.cdevice.which == 0)
+            g_activeController = SDL_JoystickGetDeviceInstanceID(0);
+        to_input_and_ui(e);
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_NumJoysticks() == 0)
+            g_activeController = -1;
+        else if (e.cdevice.which == g_activeController)
+            g_activeController = SDL_JoystickGetDeviceInstanceID(0);
+        to_input_and_ui(e);
+        return true;
+    default: to_ui(e); return true;
+    }
+}
+
+int MainLoopHandleEvent(const SDL_Event *event)
+{
+    return event ? route_event(*event) : 1;
+}
+
+/* ---- start-up failures ---- */
+
+/* The crash-report worker is stopped on every way out, so no thread outlives main. */
+static int fail_early(const char *title, const char *text)
+{
+    PLATFORM_FatalError(NULL, title, text);
+    SDL_Quit();
+    CRASHREPORT_Shutdown();
+    return 1;
+}
+
+/* Title and text of a failure after the database opened. */
+static void database_failure_box(SDL_Window *window, const char *token)
+{
+    char title[64];
+    const char *t = APP_DatabaseText("TarqMes");
+    if (!t || SDL_strcmp(t, "TarqMes") == 0)
+        t = "Message from Tarq! Mirewood";
+    SDL_strlcpy(title, t, sizeof title);
+    const char *text = APP_DatabaseText(token);
+    PLATFORM_FatalError(window, title, text ? text : token);
+}
+
+static bool driver_offers_vulkan(void)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+}
+
+static void shutdown_from_achievements(void)
+{
+    APP_ShutdownAchievements();
+    APP_SaveShutdown();
+    APP_CloseDatabase();
+    FMV_StopPlayer();
+    PLATFORM_Shutdown(g_platform);
+    g_platform = NULL;
+    VxEnd();
+    RendererShutdown();
+    SDL_Quit();
+    CRASHREPORT_Shutdown();
+}
+
+static vx_uint32 quit_after_frames(void)
+{
+    const char *text = getenv("TARQ_QUIT_AFTER_FRAMES");
+    if (!text || !*text)
+        return 0;
+    long n = strtol(text, NULL, 10);
+    return n > 0 ? (vx_uint32)n : 0;
+}
+
+extern "C" int SDL_main(int argc, char *argv[])
+{
+    SDL_SetMainReady();
+
+    /* 1-3: the log, crash reporting, the library's services. */
+    LOG_Begin();
+    CRASHREPORT_Init();
+    VxDiagHandlerSet(&AppDiagHandler);
+    VxAllocatorSet(NULL);
+    VxLogLevelSet(5);
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+    /* The library logs in a category of its own, which SDL would drop below critical. */
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail_early("ERROR", "SDL Init failure");
+
+    VxBegin();
+    g_platform = PLATFORM_Init();
+    if (!g_platform) {
+        PLATFORM_FatalError(NULL, "ERROR", "Error initialising platform.");
+        VxEnd();
+        SDL_Quit();
+        CRASHREPORT_Shutdown();
+        return 1;
+    }
+    /* The world loaders take their arenas and archives from the platform layer. */
+    WORLD_UsePlatform();
+    APP_SaveInit();
+    FMV_StartPlayer(1, VideoLogOutput);
+    APP_LoadGlobalData();
+
+    /* 10-12: settings, log level, database. */
+    APP_LoadConfig();
+    VxLogLevelSet(g_GameConfig.logLevel);
+    if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
+        PLATFORM_FatalError(NULL, "ERROR", "Error loading game database.");
+        PLATFORM_Shutdown(g_platform);
+        g_platform = NULL;
+        VxEnd();
+        SDL_Quit();
+        CRASHREPORT_Shutdown();
+        return 1;
+    }
+    APP_InitAchievements();
+
+    SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+    SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "0");
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        database_failure_box(NULL, "CantInitSDL");
+        CRASHREPORT_Shutdown();
+        return 1;
+    }
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+    auto_configure_display();
+    if (g_OptionBlock.msaaSamples == 0)
+        g_OptionBlock.msaaSamples = 2;
+    APP_SaveGlobalData();
+    SDL_SetHint("SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR", "0");
+
+    /* 18: the window, once more at 640 by 480 if the configured size fails. */
+    int width = g_GameConfig.windowMode == 1 ? g_GameConfig.fullscreenX : g_GameConfig.windowedX;
+    int height = g_GameConfig.windowMode == 1 ? g_GameConfig.fullscreenY : g_GameConfig.windowedY;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (driver_offers_vulkan() ? SDL_WINDOW_VULKAN : 0);
+    g_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!g_window) {
+        width = 640;
+        height = 480;
+        g_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
+    if (!g_window) {
+        VxLogError("SDL", "Unable to create the window: %s", SDL_GetError());
+        database_failure_box(NULL, "CantMakeWindow");
+        shutdown_from_achievements();
+        return 0;
+    }
+    VxLogInfo("TARQ", "Window %dx%d on the %s video driver.", width, height, SDL_GetCurrentVideoDriver());
+
+    /* 19-21: the renderer on the native window, with the WAD tables installed. */
+    vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
+    GetNativeWindowHandle(g_window, &g_nativeWindow);
+    RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0);
+    RendererSetModelMode(1);
+    VxFilesystemSet(previous);
+
+    ScreenPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
+    BackPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
+    SDL_SetWindowMinimumSize(g_window, 320, 200);
+    PLATFORM_SetWindowIcon(g_platform, g_window);
+    LoadGamepadMappings();
+    APP_CreateInput();
+    g_debugUI = DebugUICreate(g_window);
+    previous = VxFilesystemSet(&WadFilesystem);
+    g_tarqUI = CreateTarqUI(g_window);
+    VxFilesystemSet(previous);
+    set_window_mode(g_GameConfig.windowMode);
+    MATERIAL_RegisterBlendTables();
+
+    AUDIO_Init();
+    AUDIO_SetMusicMode(g_OptionBlock.musicMode);
+    AUDIO_SetEffectsVolume(g_OptionBlock.effectsVolume);
+    AUDIO_SetMusicVolume(g_OptionBlock.musicVolume);
+    AUDIO_SetAmbientVolume(g_OptionBlock.ambienceVolume);
+    SaveConfigFile();
+    g_tarqUI->PostInit();
+    GameInit();
+
+    if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0)
+        StartNamedMap(argv[2], 0);
+
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 previous_counter = SDL_GetPerformanceCounter();
+    float accumulator = 0.0f;
+    SCENE_SetOverlayLinked(0);
+    vx_uint32 quit_after = quit_after_frames();
+
+    /* The main loop. */
+    bool running = true;
+    while (running) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        g_rawFrameTime = (float)((double)(now - previous_counter) / (double)frequency);
+        g_frameTime = ClampFrameTime(g_rawFrameTime);
+        DebugUIScaleFrameTime(g_debugUI, &g_frameTime);
+        accumulator += g_frameTime;
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (!route_event(e)) {
+                running = false;
+                break;
+            }
+        }
+        if (!running)
+            break;
+
+        APP_InputUpdate();
+        FMV_UpdatePlayer(g_rawFrameTime);
+        GameFrame(1, g_frameTime, &accumulator);
+        if (IsCutsceneActive())
+            SCENE_RenderCutsceneFrame();
+        else
+            SCENE_RenderFrame();
+        UpdateGameState();
+        g_frameCounter++;
+        previous_counter = now;
+        if (quit_after && g_frameCounter == quit_after)
+            RequestQuit();
+    }
+
+    /* Shutdown, in order. */
+    VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
+    SaveConfigFile();
+    DestroyTarqUI(g_tarqUI);
+    g_tarqUI = NULL;
+    DebugUIDestroy(g_debugUI);
+    g_debugUI = NULL;
+    if (BackPixelmap)
+        VxPixelmapFree(BackPixelmap);
+    if (ScreenPixelmap)
+        VxPixelmapFree(ScreenPixelmap);
+    BackPixelmap = ScreenPixelmap = NULL;
+    AUDIO_Shutdown();
+    APP_DestroyInput();
+    shutdown_from_achievements();
+    g_window = NULL;
+    return 0;
+}

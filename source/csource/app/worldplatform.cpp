@@ -1,0 +1,36 @@
+/*
+ * worldplatform.cpp -- the world loaders' services taken from the platform layer: the
+ * game and level arenas, the WAD contexts with the "wad filesystem", and the game-data
+ * folder. The renderer's links are left to the renderer to add.
+ */
+#include "source/csource/app/platform.h"
+#include "source/csource/app/wadfile.h"
+#include "source/csource/world/world.h"
+
+static void *levelAlloc(size_t size)
+{
+    return PLATFORM_LevelArenaAlloc(g_platform, size);
+}
+
+static void selectWad(int context)
+{
+    WAD_SetContext(context);
+}
+
+static const char *dataPath(const char *name)
+{
+    return PLATFORM_MakePath(g_platform, PLATFORM_PATH_GDATA, name);
+}
+
+void WORLD_UsePlatform(void)
+{
+    WorldServices s = *WORLD_GetServices();
+    s.gameAlloc = GameMemAlloc;
+    s.gameMark = GameMemGetMark;
+    s.gameRelease = GameMemRelease;
+    s.levelAlloc = levelAlloc;
+    s.wadFilesystem = &WadFilesystem;
+    s.selectWad = selectWad;
+    s.dataPath = dataPath;
+    WORLD_SetServices(&s);
+}

@@ -1,0 +1,37 @@
+/*
+ * strat_standin.cpp -- the strat system and the gameplay services until they land:
+ * there are no strats, so a tick only counts itself, and the panel, tally, effects and
+ * boss trackers have nothing to do.
+ */
+#include "source/csource/strat/gameplay.h"
+#include "source/csource/strat/strat.h"
+
+ProgressBlock g_progress;
+vx_uint64 GameTickCount;
+vx_uint32 FrameTickCount;
+
+void stInitStrategies(int keep)
+{
+    (void)keep;
+}
+
+void stProcessStrategies(void)
+{
+    GameTickCount++;
+    FrameTickCount++;
+}
+
+void stPreload(void) {}
+void PROGRESS_ClearCodeFlags(void) {}
+
+void SPECFX_Update(void) {}
+void BOSS_Update(float) {}
+void PANEL_Init(void) {}
+void PANEL_Free(void) {}
+void PANEL_Update(void) {}
+void PANEL_ShowAll(void) {}
+void PANEL_HideAll(void) {}
+void TALLY_Update(void) {}
+void TALLY_Stop(void) {}
+int TALLY_IsIdle(void) { return 1; }
+void TALLY_ClearOverlay(void) {}

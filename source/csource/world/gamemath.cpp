@@ -1,0 +1,303 @@
+/*
+ * gamemath.cpp -- 20.12 fixed point, 12-bit angles and i16 rotation matrices on top
+ * of the Vorlex 16.16 functions. The library is built with wrap-around signed
+ * arithmetic, which the products and sums here rely on.
+ */
+#include "source/csource/world/gamemath.h"
+
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/math/fixed.h"
+
+static const vx_uint16 kNoYaw = 0;
+static const vx_int32 kNoPosition[3] = {0, 0, 0};
+static const vx_uint16 *g_cameraYaw = &kNoYaw;
+static const vx_int32 *g_cameraPos = kNoPosition;
+
+void MATH_SetCameraSource(const vx_uint16 *yaw, const vx_int32 *position)
+{
+    g_cameraYaw = yaw ? yaw : &kNoYaw;
+    g_cameraPos = position ? position : kNoPosition;
+}
+
+/* A 12-bit angle as a 16-bit one. */
+static vx_angle toAngle16(vx_int32 angle)
+{
+    return (vx_angle)(angle * 16);
+}
+
+/* 20.12 into 16.16 in 32 bits. */
+static vx_int32 up4(vx_int32 v)
+{
+    return (vx_int32)((vx_uint32)v << 4);
+}
+
+vx_int16 MATH_Sin(vx_int32 angle)
+{
+    return (vx_int16)(VxFixedSin(toAngle16(angle)) >> 4);
+}
+
+vx_int16 MATH_Cos(vx_int32 angle)
+{
+    return (vx_int16)(VxFixedCos(toAngle16(angle)) >> 4);
+}
+
+vx_int32 MATH_Atan2(vx_int32 a, vx_int32 b)
+{
+    return (vx_uint16)VxFixedAtan2(a, b) >> 4;
+}
+
+vx_int32 MATH_Sqrt(vx_int32 a)
+{
+    return VxFixedSqrt(up4(a)) >> 4;
+}
+
+vx_int32 MATH_MulFixed16(vx_int32 a, vx_int32 b)
+{
+    return VxFixedMul(a, b);
+}
+
+vx_int32 MATH_DivFixed16(vx_int32 a, vx_int32 b)
+{
+    return VxFixedDiv(a, b);
+}
+
+void MATH_SquareVector(const vx_int32 v[3], vx_int32 out[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = VxFixedSqr(up4(v[i])) >> 4;
+}
+
+/* p x q / 4096 rounded toward minus infinity. */
+static vx_int32 term(vx_int32 p, vx_int32 q)
+{
+    return VxFixedMul(up4(p), up4(q)) >> 4;
+}
+
+static MATH_Matrix g_product;
+
+/* g_product = A x B with a wrapping 16-bit accumulator per entry. */
+static void product(const MATH_Matrix *a, const MATH_Matrix *b)
+{
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+            vx_int16 acc = 0;
+            for (int k = 0; k < 3; k++)
+                acc = (vx_int16)(acc + term(a->m[i][k], b->m[k][j]));
+            g_product.m[i][j] = acc;
+        }
+}
+
+void MATH_MulMatrix(MATH_Matrix *a, const MATH_Matrix *b)
+{
+    product(a, b);
+    *a = g_product;
+}
+
+void MATH_MulMatrixRight(const MATH_Matrix *a, MATH_Matrix *b)
+{
+    product(a, b);
+    *b = g_product;
+}
+
+void MATH_MulMatrixTo(const MATH_Matrix *a, const MATH_Matrix *b, MATH_Matrix *c)
+{
+    product(a, b);
+    *c = g_product;
+}
+
+static void identity(MATH_Matrix *m)
+{
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            m->m[i][j] = i == j ? 4096 : 0;
+}
+
+static void rotX(MATH_Matrix *m, vx_int32 angle)
+{
+    vx_int16 c = MATH_Cos(angle), s = MATH_Sin(angle);
+    identity(m);
+    m->m[1][1] = c;
+    m->m[1][2] = (vx_int16)-s;
+    m->m[2][1] = s;
+    m->m[2][2] = c;
+}
+
+static void rotY(MATH_Matrix *m, vx_int32 angle)
+{
+    vx_int16 c = MATH_Cos(angle), s = MATH_Sin(angle);
+    identity(m);
+    m->m[0][0] = c;
+    m->m[0][2] = s;
+    m->m[2][0] = (vx_int16)-s;
+    m->m[2][2] = c;
+}
+
+/* sign 1: rows (c, s, 0), (-s, c, 0); sign -1: rows (c, -s, 0), (s, c, 0). */
+static void rotZ(MATH_Matrix *m, vx_int32 angle, int sign)
+{
+    vx_int16 c = MATH_Cos(angle), s = MATH_Sin(angle);
+    identity(m);
+    m->m[0][0] = c;
+    m->m[0][1] = (vx_int16)(sign * s);
+    m->m[1][0] = (vx_int16)(-sign * s);
+    m->m[1][1] = c;
+}
+
+void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out)
+{
+    static MATH_Matrix ry, rx, rz;
+    rotY(&ry, angles[1]);
+    rotX(&rx, angles[0]);
+    rotZ(&rz, angles[2], 1);
+    MATH_MulMatrix(&ry, &rx);
+    MATH_MulMatrix(&ry, &rz);
+    *out = ry;
+}
+
+void MATH_RotMatrixXYZ(const vx_uint16 angles[3], MATH_Matrix *out)
+{
+    static MATH_Matrix rx, ry, rz;
+    rotX(&rx, angles[0]);
+    rotY(&ry, angles[1]);
+    rotZ(&rz, angles[2], -1);
+    MATH_MulMatrix(&rx, &ry);
+    MATH_MulMatrix(&rx, &rz);
+    *out = rx;
+}
+
+void MATH_ApplyMatrix(const MATH_Matrix *m, const vx_int32 v[3], vx_int32 out[3])
+{
+    vx_int32 r[3];
+    for (int i = 0; i < 3; i++)
+        r[i] = term(m->m[i][0], v[0]) + term(m->m[i][1], v[1]) + term(m->m[i][2], v[2]);
+    for (int i = 0; i < 3; i++)
+        out[i] = r[i];
+}
+
+void MATH_ApplyMatrixShort(const MATH_Matrix *m, const vx_int16 v[3], vx_int32 out[3])
+{
+    const vx_int32 w[3] = {v[0], v[1], v[2]};
+    MATH_ApplyMatrix(m, w, out);
+}
+
+void MATH_TransformPoint(const MATH_Transform *t, const vx_int16 point[3], vx_int32 out[3])
+{
+    MATH_ApplyMatrixShort(&t->m, point, out);
+    for (int i = 0; i < 3; i++)
+        out[i] += t->t[i];
+}
+
+void MATH_TransformAnimPoint(const MATH_Transform *t, const MATH_AnimFrame *frame, vx_int32 out[3])
+{
+    const vx_int32 p[3] = {frame->point[0], frame->point[1], frame->point[2]};
+    MATH_ApplyMatrix(&t->m, p, out);
+    for (int i = 0; i < 3; i++)
+        out[i] += t->t[i];
+}
+
+/* MATH_Sqrt of the summed squares of a - b (y taken as 0 when withY is 0). */
+static vx_int32 distance(const vx_int32 a[3], const vx_int32 b[3], int withY)
+{
+    const vx_int32 d[3] = {a[0] - b[0], withY ? a[1] - b[1] : 0, a[2] - b[2]};
+    vx_int32 sq[3];
+    MATH_SquareVector(d, sq);
+    return MATH_Sqrt(sq[0] + sq[1] + sq[2]);
+}
+
+static vx_int32 store(vx_int32 value, vx_int32 *out)
+{
+    if (out)
+        *out = value;
+    return value;
+}
+
+vx_int32 MATH_Distance(const MATH_PosBlock *a, const MATH_PosBlock *b, vx_int32 *out)
+{
+    return store(distance(a->pos, b->pos, 1), out);
+}
+
+vx_int32 MATH_DistanceXZ(const MATH_PosBlock *a, const MATH_PosBlock *b, vx_int32 *out)
+{
+    return store(distance(a->pos, b->pos, 0), out);
+}
+
+int MATH_InRange(const MATH_PosBlock *a, const MATH_PosBlock *b, vx_int32 r)
+{
+    vx_int32 d[3];
+    for (int i = 0; i < 3; i++) {
+        d[i] = a->pos[i] - b->pos[i];
+        if (d[i] > r || d[i] < -r)
+            return 0;
+    }
+    vx_int32 sq[3];
+    MATH_SquareVector(d, sq);
+    return (vx_uint32)(sq[0] + sq[1] + sq[2]) < (vx_uint32)(r * r) / 4096u;
+}
+
+vx_int32 MATH_AngleTo(const MATH_PosBlock *a, const MATH_PosBlock *b, vx_int32 *out)
+{
+    return store(MATH_Atan2(a->pos[0] - b->pos[0], a->pos[2] - b->pos[2]) & 0xfff, out);
+}
+
+vx_int32 MATH_AnglesTo(const MATH_PosBlock *a, const MATH_PosBlock *b, vx_int32 *yaw, vx_int32 *pitch)
+{
+    MATH_AngleTo(a, b, yaw);
+    vx_int32 horizontal = distance(a->pos, b->pos, 0);
+    return store(MATH_Atan2(a->pos[1] - b->pos[1], horizontal) & 0xfff, pitch);
+}
+
+vx_int32 MATH_VecDistance(const vx_int32 a[3], const vx_int32 b[3], vx_int32 *out)
+{
+    return store(distance(a, b, 1), out);
+}
+
+vx_int32 MATH_VecDistanceXZ(const vx_int32 a[3], const vx_int32 b[3], vx_int32 *out)
+{
+    return store(distance(a, b, 0), out);
+}
+
+int MATH_FartherThan64XZ(const vx_int32 a[3], const vx_int32 b[3])
+{
+    return distance(a, b, 0) > 64;
+}
+
+int MATH_DistanceClass(const vx_int32 a[3], const vx_int32 b[3])
+{
+    vx_int32 d = distance(a, b, 1);
+    return d <= 8 ? 0 : d <= 1024 ? 1 : 2;
+}
+
+vx_int32 MATH_CameraDistanceXZ(const MATH_PosBlock *p, vx_int32 *dist, vx_int32 *angle)
+{
+    store(distance(p->pos, g_cameraPos, 0), dist);
+    return store(MATH_Atan2(p->pos[0] - g_cameraPos[0], p->pos[2] - g_cameraPos[2]) & 0xfff, angle);
+}
+
+vx_int32 MATH_CameraRangeAngle(const MATH_PosBlock *p, vx_int32 *range, vx_int32 *angle)
+{
+    const vx_int32 d[3] = {(p->pos[0] - g_cameraPos[0]) / 2, p->pos[1] - g_cameraPos[1],
+                           (p->pos[2] - g_cameraPos[2]) / 2};
+    vx_int32 sq[3];
+    MATH_SquareVector(d, sq);
+    store(2 * MATH_Sqrt(sq[0] + sq[1] + sq[2]), range);
+    return store((MATH_Atan2(d[0], d[2]) - *g_cameraYaw) & 0xfff, angle);
+}
+
+void MATH_ToPieceLocal(vx_int32 dx, vx_int32 dz, vx_int32 yaw, vx_int32 *lx, vx_int32 *lz)
+{
+    vx_int32 s = MATH_Sin(-yaw), c = MATH_Cos(-yaw);
+    *lx = (dz * s + dx * c) >> 12;
+    *lz = (dz * c - dx * s) >> 12;
+}
+
+void MATH_FromPieceLocal(vx_int32 lx, vx_int32 lz, vx_int32 yaw, vx_int32 *wx, vx_int32 *wz)
+{
+    vx_int32 s = MATH_Sin(yaw), c = MATH_Cos(yaw);
+    *wx = (lz * s + lx * c) >> 12;
+    *wz = (lz * c - lx * s) >> 12;
+}
+
+void DEBUG_Break(void)
+{
+    VxDebugBreak();
+}

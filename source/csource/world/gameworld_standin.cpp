@@ -1,0 +1,72 @@
+/*
+ * gameworld_standin.cpp -- the game-world services until their modules land: nothing
+ * is loaded or shown, fades are finished at once, cut-scenes end at once, and the
+ * frame wrappers run an empty renderer frame.
+ */
+#include "source/csource/world/gameworld.h"
+
+#include <string.h>
+
+#include "render/renderer.h"
+
+vx_uint32 LevelTickCount;
+int GamePaused;
+int CurrentStyle;
+
+static int overlay_linked = 1;
+
+void FADE_Start(int) {}
+int FADE_IsDone(void) { return 1; }
+int FADE_IsRunning(void) { return 0; }
+void FADE_Update(void) {}
+void FADE_Suspend(void) {}
+void FADE_Resume(void) {}
+
+void TEXT_DestroyAll(void) {}
+void TEXT_UpdateAll(void) {}
+void MENU_ResetRepeat(void) {}
+void MENU_Update(float) {}
+void SPRITE_DestroyAll(void) {}
+void SPRITE_UpdateAll(void) {}
+
+void LEVEL_Start(int, int) { LevelTickCount = 0; }
+void LEVEL_Stop(void) {}
+void LEVEL_RestartWorld(void) {}
+int LEVEL_IsMapLoaded(void) { return 0; }
+void LEVEL_ForgetMap(void) {}
+
+void CUTSCENE_Reset(void) {}
+int CUTSCENE_Update(int) { return 1; }
+
+void SCENE_CreateRoot(void) {}
+void SCENE_Hide(void) {}
+void SCENE_Show(void) {}
+
+static void empty_frame(void)
+{
+    RendererBeginFrame();
+    FADE_Update();
+    RendererRenderFrame();
+    RendererEndFrame();
+}
+
+void SCENE_RenderFrame(void) { empty_frame(); }
+void SCENE_RenderCutsceneFrame(void) { empty_frame(); }
+void SCENE_RenderMenuFrame(void) { empty_frame(); }
+void SCENE_SetCameraActor(void) {}
+void SCENE_UpdateSkyPosition(void) {}
+int SCENE_IsOverlayLinked(void) { return overlay_linked; }
+void SCENE_SetOverlayLinked(int linked) { overlay_linked = linked; }
+
+void CAMERA_Update(void) {}
+void CAMERA_UpdateTitleOrbit(void) {}
+void CAMERA_UpdateOrbit(void) {}
+void CAMERA_LookAt(void) {}
+
+void CAMERA_GetListener(vx_int32 position[3], vx_int32 lookAt[3])
+{
+    memset(position, 0, 3 * sizeof(vx_int32));
+    memset(lookAt, 0, 3 * sizeof(vx_int32));
+}
+
+void FollowCameraStoreTickState(void) {}

@@ -1,0 +1,838 @@
+/*
+ * material.cpp -- materials, textures and blend tables found on demand.
+ */
+#include "source/csource/world/material.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "source/csource/world/gameworld.h"
+#include "source/csource/world/texanim.h"
+#include "source/csource/world/world.h"
+#include "vorlex/core/fw/vxdatafile.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxlexer.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/pixelmap/vxpmfile.h"
+
+const int MaterialStyleWads[MATERIAL_STYLE_COUNT] = {
+    2, 4, 5, 3, 6, 7, 9, 15, 16, 17, 18, 19, 20, 21, 22, 23, -1, 10, 11, 12, 13, 14, -1, -1, 8,
+};
+
+#define BLEND_TABLE_COUNT 5
+static const char *const blend_table_names[BLEND_TABLE_COUNT] = {
+    "transparent", "transadd", "transsub", "transstained", "transbright",
+};
+
+static vx_pixelmap *blend_tables[BLEND_TABLE_COUNT];
+static vx_pixelmap *dummy_map;
+static vx_model *shadow_model;
+static vx_material *shadow_circle, *shadow_square;
+static int cutscene_set;
+/* Maps converted away while something still showed them; freed by MATERIAL_UnloadAll. */
+static std::vector<vx_pixelmap *> kept_aside;
+
+/* File names are formatted into buffers of this size; longer names load nothing. */
+#define MATERIAL_FILE_NAME_SIZE 256
+
+void MATERIAL_Reset(void)
+{
+    for (int i = 0; i < BLEND_TABLE_COUNT; i++)
+        blend_tables[i] = NULL;
+    dummy_map = NULL;
+    shadow_model = NULL;
+    shadow_circle = shadow_square = NULL;
+    cutscene_set = 0;
+    kept_aside.clear();
+}
+
+int MATERIAL_KeptAsideCount(void)
+{
+    return (int)kept_aside.size();
+}
+
+void MATERIAL_SetCutsceneSet(int set)
+{
+    cutscene_set = set;
+}
+
+vx_material *MATERIAL_ShadowCircle(void) { return shadow_circle; }
+vx_material *MATERIAL_ShadowSquare(void) { return shadow_square; }
+
+/* ---- Guarded loads ----
+ *
+ * The library's readers end a malformed file with a failure, which in the game ends
+ * the program. A load of a material or texture file runs under a diagnostic handler of
+ * its own instead: a failure is logged, the load is abandoned, and what it left open
+ * or half-built (data files and their object stack, lexers, files, pixelmaps,
+ * materials) is closed and freed, so a corrupt file costs one missing material or
+ * texture. Warnings still go to the handler installed before. */
+
+namespace {
+
+struct LoadFailed {};
+
+int guard_depth;
+vx_diaghandler *outer_diag;
+char failure_text[VX_DIAG_BUFFER_SIZE];
+char warning_text[VX_DIAG_BUFFER_SIZE];
+int warned;
+
+void guard_warning(const char *message)
+{
+    snprintf(warning_text, sizeof warning_text, "%s", message ? message : "");
+    warned = 1;
+    vx_diaghandler *to = outer_diag ? outer_diag : &_VxStdioDiagHandler;
+    if (to->warning)
+        to->warning(message);
+}
+
+void guard_failure(const char *message)
+{
+    snprintf(failure_text, sizeof failure_text, "%s", message ? message : "");
+    throw LoadFailed();
+}
+
+vx_diaghandler guard_diag = {"material loader", guard_warning, guard_failure};
+
+vx_uint32 collect_child(void *res, void *arg)
+{
+    ((std::vector<void *> *)arg)->push_back(res);
+    return 0;
+}
+
+std::vector<void *> children_of(void *parent)
+{
+    std::vector<void *> out;
+    if (parent)
+        VxResChildEnum(parent, collect_child, &out);
+    return out;
+}
+
+/* The children of the three anchors a load allocates under, before it. */
+struct Snapshot {
+    std::vector<void *> fw_children, pm_children, db_children;
+
+    static std::vector<void *> sorted(std::vector<void *> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    void take()
+    {
+        fw_children = sorted(children_of(fw.res));
+        pm_children = sorted(children_of(VxPixelmapStateQuery()->res));
+        db_children = sorted(children_of(v1db.res));
+    }
+    /* Children of parent allocated since the snapshot, newest first. */
+    static std::vector<void *> added(void *parent, const std::vector<void *> &before)
+    {
+        std::vector<void *> out;
+        for (void *c : children_of(parent))
+            if (!std::binary_search(before.begin(), before.end(), c))
+                out.push_back(c);
+        return out;
+    }
+};
+
+vx_uint32 same_map(vx_pixelmap *item, void *arg)
+{
+    return item == arg ? 1u : 0u;
+}
+
+vx_uint32 same_material(vx_material *item, void *arg)
+{
+    return item == arg ? 1u : 0u;
+}
+
+bool map_registered(vx_pixelmap *pm)
+{
+    return VxMapEnum(NULL, same_map, pm) != 0 || VxTableEnum(NULL, same_map, pm) != 0;
+}
+
+bool material_registered(vx_material *m)
+{
+    return VxMaterialEnum(NULL, same_material, m) != 0;
+}
+
+bool is_blend_table(const vx_pixelmap *pm)
+{
+    for (int i = 0; i < BLEND_TABLE_COUNT; i++)
+        if (pm && blend_tables[i] == pm)
+            return true;
+    return false;
+}
+
+/* Closes and frees what an abandoned load left behind. Data files first (closing one
+ * drops its entries from the object stack and closes its file), then lexers (with the
+ * files they read), then any file still open; then the pixelmaps, materials and
+ * material indexes it made that nothing registered. */
+void roll_back(const Snapshot &s)
+{
+    for (;;) {
+        std::vector<void *> added = Snapshot::added(fw.res, s.fw_children);
+        void *victim = NULL;
+        vx_uint8 victim_class = 0;
+        for (vx_uint8 cls : {(vx_uint8)VX_MEMORY_DATAFILE, (vx_uint8)VX_MEMORY_LEXER, (vx_uint8)VX_MEMORY_FILE}) {
+            for (void *c : added) {
+                if (VxResClass(c) == cls) {
+                    victim = c;
+                    victim_class = cls;
+                    break;
+                }
+            }
+            if (victim)
+                break;
+        }
+        if (!victim)
+            break;
+        if (victim_class == VX_MEMORY_DATAFILE)
+            DfClose((vx_datafile *)victim);
+        else if (victim_class == VX_MEMORY_LEXER)
+            VxLexerFree((vx_lexer *)victim);
+        else
+            VxFileClose((vx_file *)victim);
+    }
+    for (void *c : Snapshot::added(VxPixelmapStateQuery()->res, s.pm_children)) {
+        vx_pixelmap *pm = (vx_pixelmap *)c;
+        if (VxResClass(c) == VX_MEMORY_PIXELMAP && pm != dummy_map && !is_blend_table(pm) && !map_registered(pm))
+            VxPixelmapFree(pm);
+    }
+    for (void *c : Snapshot::added(v1db.res, s.db_children)) {
+        vx_uint8 cls = VxResClass(c);
+        if (cls == VX_MEMORY_MATERIAL && !material_registered((vx_material *)c))
+            VxMaterialFree((vx_material *)c);
+        else if (cls == VX_MEMORY_MATERIAL_INDEX)
+            VxResFree(c);
+    }
+}
+
+/* Runs load under the guard. 1 when it ran through, 0 after a failure (logged with the
+ * file name, everything it left cleaned up). */
+template <class F> int guarded(const char *file, F &&load)
+{
+    Snapshot snapshot;
+    snapshot.take();
+    if (guard_depth++ == 0)
+        outer_diag = VxDiagHandlerSet(&guard_diag);
+    int ok = 1;
+    try {
+        load();
+    } catch (const LoadFailed &) {
+        ok = 0;
+    }
+    if (!ok) {
+        size_t n = strlen(failure_text);
+        while (n > 0 && (failure_text[n - 1] == '\n' || failure_text[n - 1] == '\r'))
+            failure_text[--n] = '\0';
+        VxLogError(MATERIAL_CATEGORY, "%s: %s", file, failure_text);
+        roll_back(snapshot);
+    }
+    if (--guard_depth == 0) {
+        VxDiagHandlerSet(outer_diag);
+        outer_diag = NULL;
+    }
+    return ok;
+}
+
+/* After a load that ran through but gave nothing: a file that opens was unreadable
+ * (logged, with the library's warning when it gave one); one that does not open is
+ * simply missing. */
+void report_empty(const char *file, const char *what, int warned_during)
+{
+    vx_file *f = VxFileOpenRead(file, 0, NULL, NULL);
+    if (!f)
+        return;
+    VxFileClose(f);
+    if (warned_during)
+        VxLogError(MATERIAL_CATEGORY, "%s: holds no whole %s (%s)", file, what, warning_text);
+    else
+        VxLogError(MATERIAL_CATEGORY, "%s: holds no %s", file, what);
+}
+
+/* Loads one file under the guard: the result, null when missing or corrupt. */
+template <class T> T *load_one(const char *file, const char *what, T *(*reader)(const char *))
+{
+    T *result = NULL;
+    int outer = warned; /* a load inside another (a script's texture) keeps the outer's */
+    warned = 0;
+    int ok = guarded(file, [&] { result = reader(file); });
+    if (ok && !result)
+        report_empty(file, what, warned);
+    warned |= outer;
+    return result;
+}
+
+void set_identifier(vx_pixelmap *pm, const char *name)
+{
+    char *copy = VxResStrDup(pm, name);
+    if (copy)
+        pm->identifier = copy;
+}
+
+void set_identifier(vx_material *m, const char *name)
+{
+    char *copy = VxResStrDup(m, name);
+    if (copy)
+        m->identifier = copy;
+}
+
+} // namespace
+
+/* ---- Blend tables ---- */
+
+void MATERIAL_RegisterBlendTables(void)
+{
+    for (int i = 0; i < BLEND_TABLE_COUNT; i++) {
+        if (blend_tables[i])
+            continue;
+        vx_pixelmap *pm = VxPixelmapAllocate(VX_PMT_RGB_565, 1, 1, NULL, 0);
+        if (!pm) {
+            VxLogError(MATERIAL_CATEGORY, "no memory for the blend table %s", blend_table_names[i]);
+            continue;
+        }
+        set_identifier(pm, blend_table_names[i]);
+        blend_tables[i] = pm;
+        VxTableAdd(pm);
+    }
+}
+
+void MATERIAL_UnregisterBlendTables(void)
+{
+    for (int i = 0; i < BLEND_TABLE_COUNT; i++)
+        if (blend_tables[i])
+            VxTableRemove(blend_tables[i]);
+}
+
+void MATERIAL_ReregisterBlendTables(void)
+{
+    for (int i = 0; i < BLEND_TABLE_COUNT; i++)
+        if (blend_tables[i])
+            VxTableAdd(blend_tables[i]);
+}
+
+/* ---- Names and files ---- */
+
+int MATERIAL_IsPlainName(const char *name)
+{
+    if (!name || !*name)
+        return 0;
+    for (const char *p = name; *p; p++) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                     c == '-';
+        if (!plain)
+            return 0;
+    }
+    return 1;
+}
+
+/* name + extension into buffer; 0 (logged) when it does not fit. */
+static int file_name(char *buffer, const char *name, const char *extension)
+{
+    int n = snprintf(buffer, MATERIAL_FILE_NAME_SIZE, "%s%s", name, extension);
+    if (n < 0 || n >= MATERIAL_FILE_NAME_SIZE) {
+        VxLogError(MATERIAL_CATEGORY, "name too long for a file (%d characters): %.32s...", (int)strlen(name), name);
+        return 0;
+    }
+    return 1;
+}
+
+vx_material *MATERIAL_LoadFile(int wad, const char *name)
+{
+    if (wad < 0 || !name)
+        return NULL;
+    char script[MATERIAL_FILE_NAME_SIZE], file[MATERIAL_FILE_NAME_SIZE];
+    if (!file_name(script, name, ".scr") || !file_name(file, name, ".mat"))
+        return NULL;
+
+    WorldFsScope scope;
+    WORLD_EnterWad(&scope, wad);
+    vx_material *m = load_one(script, "material", VxMaterialScriptLoad);
+    WORLD_LeaveFs(&scope);
+    if (!m) {
+        /* Select the archive again: the script may have loaded textures from theirs. */
+        WORLD_EnterWad(&scope, wad);
+        m = load_one(file, "material", VxMaterialLoad);
+        WORLD_LeaveFs(&scope);
+    }
+    return m;
+}
+
+/* A name that stays inside the archive's folder when joined to it: no folder
+ * separators, no drive, no parent step. */
+static int inside_archive(const char *name)
+{
+    return !strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':') && !strstr(name, "..");
+}
+
+vx_pixelmap *MATERIAL_DummyMap(void)
+{
+    if (!dummy_map) {
+        dummy_map = VxPixelmapAllocate(VX_PMT_INDEX_8, 1, 1, NULL, 0);
+        if (dummy_map)
+            set_identifier(dummy_map, "dummy");
+    }
+    return dummy_map;
+}
+
+vx_pixelmap *MATERIAL_FindPixelmapHook(const char *name)
+{
+    if (!name)
+        return NULL;
+    char file[MATERIAL_FILE_NAME_SIZE];
+    vx_pixelmap *pm = NULL;
+    if (!inside_archive(name)) {
+        VxLogWarning(MATERIAL_CATEGORY, "texture name %s points outside the texture archive; not loaded", name);
+    } else if (file_name(file, name, ".pix")) {
+        WorldFsScope scope;
+        WORLD_EnterWad(&scope, MATERIAL_WAD_TEXTURES);
+        pm = load_one(file, "pixelmap", VxPixelmapLoad);
+        WORLD_LeaveFs(&scope);
+    }
+    if (pm) {
+        set_identifier(pm, name);
+        pm->flags |= MATERIAL_PMF_FRESH;
+        VxMapAdd(pm);
+        return pm;
+    }
+    VxLogDebug(MATERIAL_CATEGORY, "texture %s: none, shown as the dummy", name);
+    return MATERIAL_DummyMap();
+}
+
+/* ---- The material hook ---- */
+
+/* The archives to look in, in order; returns how many. */
+static int material_wads(int wads[3])
+{
+    int n = 0;
+    if (cutscene_set >= 1 && cutscene_set <= 3)
+        wads[n++] = MATERIAL_WAD_CUTSCENE + cutscene_set;
+    if (CurrentStyle >= 0 && CurrentStyle < MATERIAL_STYLE_COUNT && MaterialStyleWads[CurrentStyle] >= 0)
+        wads[n++] = MaterialStyleWads[CurrentStyle];
+    wads[n++] = MATERIAL_WAD_GENERAL;
+    return n;
+}
+
+/* The conversion a blend table asks of a material's own texture (0: none). */
+static int blend_conversion(const vx_pixelmap *table, float *factor)
+{
+    *factor = 1.0f;
+    const char *id = table->identifier;
+    if (!id)
+        return 0;
+    if (strcasecmp(id, "transadd") == 0)
+        return MATERIAL_CONVERT_ADD;
+    if (strcasecmp(id, "transsub") == 0)
+        return MATERIAL_CONVERT_SUB;
+    if (strcasecmp(id, "transstained") == 0)
+        return MATERIAL_CONVERT_STAINED;
+    if (strcasecmp(id, "transbright") == 0) {
+        *factor = 2.0f;
+        return MATERIAL_CONVERT_ADD;
+    }
+    return 0;
+}
+
+static MaterialUser *new_user_block(vx_material *m)
+{
+    MaterialUser *user = (MaterialUser *)VxResAllocate(m, sizeof(MaterialUser), VX_MEMORY_APPLICATION);
+    m->user = user;
+    return user;
+}
+
+/* A material read from a file, made the game's own. */
+static int adapt_loaded(vx_material *m, const char *name)
+{
+    MaterialUser *user = new_user_block(m);
+    if (!user)
+        return 0;
+    m->flags &= ~VX_MATF_QUAD_MAPPING;
+    set_identifier(m, name);
+    m->ka = m->kd = 1.0f;
+    m->ks = 0.0f;
+    if (m->colour_map && m->colour_map->identifier && strcasecmp(m->colour_map->identifier, "dummy") == 0) {
+        m->colour = 0xFF00FF;
+        m->colour_map = NULL;
+    }
+    if (m->opacity == 255 && m->index_blend) {
+        float factor;
+        int kind = blend_conversion(m->index_blend, &factor);
+        if (kind) {
+            if (m->index_blend->identifier && strcasecmp(m->index_blend->identifier, "transsub") == 0)
+                m->flags |= VX_MATF_COLOUR_KEY_OFF;
+            if (m->colour_map)
+                m->colour_map = MATERIAL_ConvertTransparent(m->colour_map, kind, factor);
+            else
+                MATERIAL_ConvertColour(m, kind, factor);
+        }
+        user->game |= MATERIAL_GAME_BLENDED;
+        m->flags &= ~VX_MATF_LIGHT;
+        if (m->identifier && strncmp(m->identifier, "LAVFALL", 7) == 0) {
+            m->mode = (vx_uint16)((m->mode & ~VX_MATM_BLEND_MASK) |
+                                  ((VX_MATM_BLEND_PREMULTIPLIED << VX_MATM_BLEND_SHIFT) & VX_MATM_BLEND_MASK));
+            m->opacity = 192;
+        }
+    }
+    m->flags |= VX_MATF_SMOOTH;
+    if (m->flags & VX_MATF_FORCE_BACK)
+        m->flags |= VX_MATF_INHIBIT_DEPTH_WRITE;
+    user->flags = m->flags;
+    user->gameCreated = user->game;
+    return 1;
+}
+
+/* A material of that name made from nothing, textured by the map of its name. */
+static vx_material *default_material(const char *name)
+{
+    vx_material *m = VxMaterialAllocate(name);
+    if (!m)
+        return NULL;
+    if (!new_user_block(m)) {
+        VxMaterialFree(m);
+        return NULL;
+    }
+    m->map_transform.m[0][0] = 1.0f;
+    m->map_transform.m[0][1] = 0.0f;
+    m->map_transform.m[1][0] = 0.0f;
+    m->map_transform.m[1][1] = 1.0f;
+    m->map_transform.m[2][0] = 0.0f;
+    m->map_transform.m[2][1] = 0.0f;
+    m->colour_map = VxMapFind(name);
+    m->flags = VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION;
+    return m;
+}
+
+vx_material *MATERIAL_FindHook(const char *name)
+{
+    if (!name)
+        return NULL;
+    vx_material *m = NULL;
+    if (MATERIAL_IsPlainName(name)) {
+        int wads[3];
+        int n = material_wads(wads);
+        for (int i = 0; i < n && !m; i++) {
+            m = MATERIAL_LoadFile(wads[i], name);
+            if (m)
+                VxLogDebug(MATERIAL_CATEGORY, "material %s: from WAD %d", name, wads[i]);
+        }
+        if (m && !adapt_loaded(m, name)) {
+            VxLogError(MATERIAL_CATEGORY, "%s: no memory for the material's user block", name);
+            VxMaterialFree(m);
+            m = NULL;
+        }
+    }
+    if (!m) {
+        VxLogDebug(MATERIAL_CATEGORY, "material %s: none in the archives, made from its name", name);
+        m = default_material(name);
+        if (!m) {
+            VxLogError(MATERIAL_CATEGORY, "%s: no memory for a material", name);
+            return NULL;
+        }
+    }
+    VxMaterialAdd(m);
+    ApplyMaterialQuality(m);
+    if (m->colour_map) {
+        TEXANIM_Register(m);
+        m->colour_map->flags &= (vx_uint16)~MATERIAL_PMF_FRESH;
+        VxMapUpdate(m->colour_map, 0x0FFF);
+    }
+    return m;
+}
+
+/* ---- Set-up ---- */
+
+static vx_model *build_shadow_model(void)
+{
+    static const float corners[4][5] = {
+        /* x, y, z, u, v */
+        {-1.0f, 0.0f, -1.0f, 1.1920929e-07f, 1.1920929e-07f},
+        {-1.0f, 0.0f, 1.0f, 1.1920929e-07f, 0.99999988f},
+        {1.0f, 0.0f, 1.0f, 0.99999988f, 0.99999988f},
+        {1.0f, 0.0f, -1.0f, 0.99999988f, 1.1920929e-07f},
+    };
+    vx_model *model = VxModelAllocate("shadowModel", 4, 2);
+    if (!model)
+        return NULL;
+    for (int i = 0; i < 4; i++) {
+        model->vertices[i].p.x = corners[i][0];
+        model->vertices[i].p.y = corners[i][1];
+        model->vertices[i].p.z = corners[i][2];
+        model->vertices[i].map.x = corners[i][3];
+        model->vertices[i].map.y = corners[i][4];
+    }
+    static const vx_uint16 faces[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    for (int f = 0; f < 2; f++)
+        for (int c = 0; c < 3; c++)
+            model->faces[f].vertices[c] = faces[f][c];
+    model->faces[0].flags = 0;
+    model->faces[1].flags = 0x20;
+    model->flags = VX_MODF_UPDATEABLE;
+    return VxModelAdd(model);
+}
+
+void MATERIAL_FindShadowMaterials(void)
+{
+    shadow_circle = VxMaterialFind("CIRCLE_BLACK");
+    shadow_square = VxMaterialFind("SQUARE_BLACK");
+}
+
+void MATERIAL_InitHooks(void)
+{
+    VxMaterialFindHook(MATERIAL_FindHook);
+    if (!shadow_model)
+        shadow_model = build_shadow_model();
+    VxMapFindHook(MATERIAL_FindPixelmapHook);
+    MATERIAL_FindShadowMaterials();
+}
+
+/* ---- Level stop ---- */
+
+void MATERIAL_UnloadAll(void)
+{
+    /* The animations point at the materials and maps about to go. */
+    TEXANIM_FreeAll();
+    MATERIAL_UnregisterBlendTables();
+    vx_pixelmap *pm;
+    while (VxMapFindMany(NULL, &pm, 1) == 1) {
+        VxMapRemove(pm);
+        if (pm != dummy_map && !is_blend_table(pm))
+            VxPixelmapFree(pm);
+    }
+    MATERIAL_ReregisterBlendTables();
+    for (vx_pixelmap *old : kept_aside)
+        VxPixelmapFree(old);
+    kept_aside.clear();
+    vx_material *m;
+    while (VxMaterialFindMany(NULL, &m, 1) == 1) {
+        VxMaterialRemove(m);
+        VxMaterialFree(m);
+    }
+    MATERIAL_FindShadowMaterials();
+}
+
+/* ---- Conversions ---- */
+
+vx_uint32 PIXEL_Expand555(vx_uint32 p)
+{
+    vx_uint32 blue = ((p << 3) | ((p >> 2) & 7)) & 0xFF;
+    vx_uint32 green = (((p >> 2) & 0xF8) | ((p >> 7) & 7)) & 0xFF;
+    vx_uint32 red = (((p >> 7) & 0xF8) | ((p >> 12) & 7)) & 0xFF;
+    return red << 16 | green << 8 | blue;
+}
+
+vx_uint32 PIXEL_Expand565(vx_uint32 p)
+{
+    vx_uint32 blue = ((p << 3) | ((p >> 2) & 7)) & 0xFF;
+    vx_uint32 green = (((p >> 3) & 0xFC) | ((p >> 9) & 3)) & 0xFF;
+    vx_uint32 red = (((p >> 8) & 0xF8) | ((p >> 13) & 7)) & 0xFF;
+    return red << 16 | green << 8 | blue;
+}
+
+vx_uint32 PIXEL_Zero(vx_uint32) { return 0; }
+vx_uint32 PIXEL_Same(vx_uint32 pixel) { return pixel; }
+
+/* A channel value cut to 0..255 (the integer part; NaN as 0). */
+static vx_uint32 channel(float v)
+{
+    if (!(v >= 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return (vx_uint32)(int)v;
+}
+
+vx_uint32 MATERIAL_ConvertPixel(vx_uint32 rgb, int kind, float factor)
+{
+    int red = (int)((rgb >> 16) & 0xFF), green = (int)((rgb >> 8) & 0xFF), blue = (int)(rgb & 0xFF);
+    float m = 0.2125f * (float)red + 0.7154f * (float)green + 0.0721f * (float)blue;
+    vx_uint32 r, g, b, a;
+    switch (kind) {
+    case MATERIAL_CONVERT_STAINED:
+        if (m < 0.5f) {
+            r = 0, g = 0, b = 16, a = 255;
+        } else {
+            r = channel(2.0f * (float)red), g = channel(2.0f * (float)green), b = channel(2.0f * (float)blue);
+            a = 127;
+        }
+        break;
+    case MATERIAL_CONVERT_SUB:
+        r = g = b = 0;
+        a = channel(m);
+        break;
+    case MATERIAL_CONVERT_ADD: {
+        float e = 1.0f / factor;
+        if (e != 1.0f)
+            m = powf(m, e) * powf(255.0f, 1.0f - e);
+        float t = m != 0.0f ? 255.0f / m : 0.0f;
+        r = channel((float)red * t), g = channel((float)green * t), b = channel((float)blue * t);
+        a = channel(m);
+        break;
+    }
+    default:
+        r = (vx_uint32)red, g = (vx_uint32)green, b = (vx_uint32)blue, a = 255;
+        break;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+/* Pixel (x, y) of a 16-bit map's base level, from its memory (pixel coordinates). */
+static vx_uint32 pixel16(const vx_pixelmap *pm, int x, int y)
+{
+    const vx_uint8 *row = (const vx_uint8 *)pm->pixels + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes;
+    vx_uint16 p;
+    memcpy(&p, row + (size_t)(pm->base_x + x) * 2, sizeof p);
+    return p;
+}
+
+static vx_uint32 *row32(vx_pixelmap *pm, int y)
+{
+    return (vx_uint32 *)((vx_uint8 *)pm->pixels + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes) + pm->base_x;
+}
+
+/* A 16-bit map whose memory can be read. */
+static bool readable16(const vx_pixelmap *pm)
+{
+    return pm->pixels && !(pm->flags & VX_PMF_NO_ACCESS) && pm->width > 0 && pm->height > 0;
+}
+
+/* 1 when a registered material or a live animation still shows map. */
+static vx_uint32 material_shows(vx_material *m, void *map)
+{
+    return m->colour_map == map ? 1u : 0u;
+}
+
+static bool map_in_use(vx_pixelmap *map)
+{
+    return VxMaterialEnum(NULL, material_shows, map) != 0 || TEXANIM_UsesMap(map);
+}
+
+/* new_map takes old_map's name and place in the map registry; old_map is freed unless
+ * something still shows it (then it is kept aside until MATERIAL_UnloadAll). */
+static void replace_map(vx_pixelmap *old_map, vx_pixelmap *new_map)
+{
+    if (old_map->identifier)
+        set_identifier(new_map, old_map->identifier);
+    VxMapRemove(old_map);
+    if (map_in_use(old_map)) {
+        VxLogDebug(MATERIAL_CATEGORY, "texture %s: the unconverted map is still shown; kept until the level stops",
+                   old_map->identifier ? old_map->identifier : "(unnamed)");
+        kept_aside.push_back(old_map);
+    } else {
+        VxPixelmapFree(old_map);
+    }
+    VxMapAdd(new_map);
+}
+
+vx_pixelmap *MATERIAL_ConvertTransparent(vx_pixelmap *map, int kind, float factor)
+{
+    if (!map || (map->type != VX_PMT_RGB_555 && map->type != VX_PMT_RGB_565) || !readable16(map))
+        return map;
+    vx_pixelmap *out = VxPixelmapAllocate(VX_PMT_RGBA_8888, map->width, map->height, NULL, 0);
+    if (!out || !out->pixels) {
+        VxLogError(MATERIAL_CATEGORY, "texture %s: no memory for its alpha form; left as it is",
+                   map->identifier ? map->identifier : "(unnamed)");
+        if (out)
+            VxPixelmapFree(out);
+        return map;
+    }
+    bool is565 = map->type == VX_PMT_RGB_565;
+    for (int y = 0; y < map->height; y++) {
+        vx_uint32 *dst = row32(out, y);
+        for (int x = 0; x < map->width; x++) {
+            vx_uint32 p = pixel16(map, x, y);
+            dst[x] = MATERIAL_ConvertPixel(is565 ? PIXEL_Expand565(p) : PIXEL_Expand555(p), kind, factor);
+        }
+    }
+    replace_map(map, out);
+    return out;
+}
+
+void MATERIAL_ConvertColour(vx_material *material, int kind, float factor)
+{
+    if (!material)
+        return;
+    vx_uint32 argb = MATERIAL_ConvertPixel(material->colour & 0xFFFFFF, kind, factor);
+    material->colour = argb & 0xFFFFFF;
+    material->opacity = (vx_uint8)(argb >> 24);
+    VxMaterialUpdate(material, 255);
+}
+
+vx_pixelmap *MATERIAL_ConvertColourKey(vx_pixelmap *map, vx_uint32 key)
+{
+    if (!map || map->type != VX_PMT_RGB_565 || !readable16(map))
+        return map;
+    vx_pixelmap *out = VxPixelmapAllocate(VX_PMT_RGBA_8888, map->width, map->height, NULL, 0);
+    if (!out || !out->pixels) {
+        if (out)
+            VxPixelmapFree(out);
+        return map;
+    }
+    for (int y = 0; y < map->height; y++) {
+        vx_uint32 *dst = row32(out, y);
+        for (int x = 0; x < map->width; x++) {
+            vx_uint32 p = pixel16(map, x, y);
+            dst[x] = (p == (key & 0xFFFF) ? 0u : 0xFF000000u) | PIXEL_Expand565(p);
+        }
+    }
+    /* A registered map is replaced in the registry too, so no entry is left pointing at
+     * the freed one. */
+    if (map_registered(map)) {
+        replace_map(map, out);
+    } else {
+        if (map->identifier)
+            set_identifier(out, map->identifier);
+        VxPixelmapFree(map);
+    }
+    return out;
+}
+
+/* Green gets its sixth bit from its top bit, as the expansions fill channels. */
+static vx_uint16 convert_555_565(vx_uint16 p)
+{
+    vx_uint16 r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    vx_uint16 g6 = (vx_uint16)((g << 1) | (g >> 4));
+    return (vx_uint16)((r << 11) | (g6 << 5) | b);
+}
+
+vx_pixelmap *MATERIAL_ConvertRGB555To565(vx_pixelmap *map)
+{
+    if (!map)
+        return NULL;
+    if (map->type == VX_PMT_RGB_565)
+        return map;
+    if (map->type != VX_PMT_RGB_555)
+        return NULL;
+    if (!readable16(map))
+        return NULL;
+    /* A whole mip chain lies in one block after the base level; otherwise the rows. */
+    vx_int64 chain = map->mip_offset ? VxPixelmapFileDataSize(VX_PMT_RGB_555, map->width, map->height, 1) : -1;
+    bool whole = chain > 0 && (map->flags & VX_PMF_LINEAR) && map->base_x == 0 && map->base_y == 0;
+    if (map->mip_offset && !whole)
+        return NULL; /* a chain this code cannot walk: left as it is */
+    if (whole) {
+        vx_uint16 *p = (vx_uint16 *)map->pixels;
+        for (vx_int64 i = 0; i < chain / 2; i++)
+            p[i] = convert_555_565(p[i]);
+    } else {
+        for (int y = 0; y < map->height; y++) {
+            vx_uint8 *row = (vx_uint8 *)map->pixels + (ptrdiff_t)(map->base_y + y) * map->row_bytes;
+            for (int x = 0; x < map->width; x++) {
+                vx_uint16 p;
+                memcpy(&p, row + (size_t)(map->base_x + x) * 2, sizeof p);
+                p = convert_555_565(p);
+                memcpy(row + (size_t)(map->base_x + x) * 2, &p, sizeof p);
+            }
+        }
+    }
+    map->type = VX_PMT_RGB_565;
+    return map;
+}

@@ -1,0 +1,315 @@
+#include <math.h>
+#include <string.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "source/csource/app/config.h"
+#include "source/csource/app/input2.h"
+#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/test_support.h"
+#include "vorlex/core/fw/vxfile.h"
+
+namespace {
+
+class Config : public VxLibraryFileTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryFileTest::SetUp();
+        CaptureLogs();
+    }
+
+    /* Writes text as config.ini and loads it into cfg. */
+    int load(const std::string &text, GameConfig &cfg)
+    {
+        writeFile("config.ini", text);
+        vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
+        EXPECT_NE(f, nullptr);
+        int r = CONFIG_Load(f, &cfg);
+        VxFileClose(f);
+        return r;
+    }
+
+    std::string write(GameConfig &cfg)
+    {
+        vx_file *f = VxFileOpenWrite(path("out.ini").c_str(), VX_FS_MODE_BINARY);
+        EXPECT_NE(f, nullptr);
+        CONFIG_Write(f, &cfg);
+        VxFileClose(f);
+        return readFile("out.ini");
+    }
+};
+
+const char *const kDefaultFile =
+    "[Display]\r\n"
+    "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.\r\n"
+    "WindowMode=1\r\n"
+    "# Resolution: Stores separate  settings for fullscreen and windowed modes.\r\n"
+    "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).\r\n"
+    "FullscreenX=0\r\n"
+    "FullscreenY=0\r\n"
+    "WindowedX=0\r\n"
+    "WindowedY=0\r\n"
+    "# Force Override: \r\n"
+    "#      Windowed: Will add this resolution to list of allowed.\r\n"
+    "#      Fullscreen: Will find nearest supported.\r\n"
+    "#      Borderless Windowed: Does nothing.\r\n"
+    "ForceOverrideResolution=0\r\n"
+    "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.\r\n"
+    "DefaultWindowIsBorderless=0\r\n"
+    "[Config]\r\n"
+    "DeadZone=0.20000\r\n"
+    "LogLevel=2\r\n"
+    "\r\n";
+
+TEST_F(Config, DefaultsAreWrittenByteExact)
+{
+    GameConfig cfg;
+    CONFIG_SetDefaults(&cfg);
+    EXPECT_EQ(cfg.windowMode, 1);
+    EXPECT_EQ(cfg.lightingComplexity, 3);
+    EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
+    EXPECT_EQ(cfg.padType, 3);
+    EXPECT_EQ(cfg.sampleRate, 48000);
+    EXPECT_EQ(cfg.frameSize, 2048);
+    EXPECT_EQ(cfg.inputKeys[0], (uint32_t)INPUT2_KEY_UP);
+    EXPECT_EQ(cfg.inputKeys[14], (uint32_t)INPUT2_KEY_TAB);
+    EXPECT_EQ(write(cfg), kDefaultFile);
+
+    /* A null file writes nothing and does not fail. */
+    CONFIG_Write(nullptr, &cfg);
+}
+
+struct LoadCase {
+    const char *name;
+    std::string text;
+    int result;
+    std::function<void(const GameConfig &)> check;
+};
+
+TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
+{
+    const std::string longComment = "#" + std::string(230, 'x') + "WindowMode=0";
+    const std::string longValue = "WindowedX=800" + std::string(250, ' ') + "; tail WindowedY=5";
+    const std::string exact199 = "#" + std::string(198, 'y');
+    const LoadCase cases[] = {
+        {"window mode 7 reads as 1", "[Display]\nWindowMode=7\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
+        {"dead zone 1.5 reads as 1.0", "[Config]\nDeadZone=1.5\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.deadZone, 1.0f); }},
+        {"dead zone below 0", "[Config]\nDeadZone=-3\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.deadZone, 0.0f); }},
+        {"dead zone that is not a number", "[Config]\nDeadZone=nan\n", 0,
+         [](const GameConfig &c) { EXPECT_FLOAT_EQ(c.deadZone, 0.2f); }},
+        {"log level clamps", "[Config]\nLogLevel=9\n", 0, [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 5); }},
+        {"negative log level", "[Config]\nLogLevel=-2\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 0); }},
+        {"sample rate and frame size", "[Audio]\nSampleRate=8000\nFrameSize=100\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.sampleRate, 11025);
+             EXPECT_EQ(c.frameSize, 512);
+         }},
+        {"zero frame size and high rate", "[Audio]\nFrameSize=0\nSampleRate=400000\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.frameSize, 2048);
+             EXPECT_EQ(c.sampleRate, 192000);
+         }},
+        {"force override without a windowed size", "[Display]\nWindowMode=0\nWindowedX=0\nWindowedY=600\n"
+                                                   "ForceOverrideResolution=1\n",
+         0, [](const GameConfig &c) { EXPECT_EQ(c.forceOverrideResolution, 0); }},
+        {"force override kept with its sizes", "[Display]\nWindowMode=1\nFullscreenX=1920\nFullscreenY=1080\n"
+                                               "ForceOverrideResolution=1\n",
+         0, [](const GameConfig &c) { EXPECT_EQ(c.forceOverrideResolution, 1); }},
+        {"borderless read as a flag", "[Display]\nDefaultWindowIsBorderless=5\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); }},
+        {"keys in either section, any case", "[config]\nwindowmode=0\n[DISPLAY]\nLOGLEVEL=4\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowMode, 0);
+             EXPECT_EQ(c.logLevel, 4);
+         }},
+        {"unknown keys are ignored", "[Display]\nColourDepth=16\nWindowMode=2\n[Audio]\nReverb=1\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 2); }},
+        {"CR LF, comments and inline comments",
+         "\xEF\xBB\xBF[Display]\r\n; a comment\r\n# another = 3\r\nWindowMode = 2 ; inline\r\n"
+         "WindowedX: 640\r\n\r\nWindowedY=480;not a comment\r\n",
+         0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowMode, 2);
+             EXPECT_EQ(c.windowedX, 640);
+             EXPECT_EQ(c.windowedY, 480); /* atoi stops at ';' */
+         }},
+        {"a continuation line is a further value", "[Config]\nLogLevel=1\n   4\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); }},
+        {"a section named Graphics stops the reading",
+         "[Display]\nWindowMode=0\n[Graphics]\nWindowMode=2\n[Display]\nWindowedX=800\n", -1,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowMode, 0);
+             EXPECT_EQ(c.windowedX, 0);
+         }},
+        {"a key before the first section stops the reading", "WindowMode=0\n[Display]\nWindowedX=800\n", -1,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowMode, 1);
+             EXPECT_EQ(c.windowedX, 0);
+         }},
+        {"a line without '=' stops the reading", "[Display]\nWindowedX=800\njust words\nWindowedY=600\n", -1,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowedX, 800);
+             EXPECT_EQ(c.windowedY, 0);
+         }},
+        {"a '[' without ']' stops the reading", "[Display]\nWindowedX=800\n[Config\nWindowedY=600\n", -1,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowedX, 800);
+             EXPECT_EQ(c.windowedY, 0);
+         }},
+        {"values read before an error are still validated", "[Display]\nWindowMode=9\n[Graphics]\nMip=1\n", -1,
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
+        {"the tail of a line over 200 characters is not a line", "[Display]\n" + longComment + "\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
+        {"a long key line keeps its first 199 characters", "[Display]\n" + longValue + "\nWindowMode=2\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowedX, 800);
+             EXPECT_EQ(c.windowedY, 0);
+             EXPECT_EQ(c.windowMode, 2);
+         }},
+        {"a line of exactly 199 characters", "[Display]\n" + exact199 + "\nWindowMode=0\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); }},
+        {"input keys by short name, any case", "[Input]\nJump=key_w\nSelect=KEY_F5\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.inputKeys[7], (uint32_t)INPUT2_KEY_W);
+             EXPECT_EQ(c.inputKeys[14], (uint32_t)INPUT2_KEY_F5);
+             EXPECT_EQ(c.inputKeys[0], (uint32_t)INPUT2_KEY_UP);
+         }},
+        {"a pad button name leaves the key unbound", "[Input]\nJump=GP1_BTN_A\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); }},
+        {"an unknown key name leaves the key unbound", "[Input]\nJump=KEY_BOGUS\n", 0,
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.inputKeys[7], 0u);
+             EXPECT_STREQ(c.inputText[7], "KEY_BOGUS");
+         }},
+        {"the full name with its prefix is unknown", "[Input]\nStart=INPUT2_KEY_ESCAPE\n", 0,
+         [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[13], 0u); }},
+        {"cheats", "[Config]\nEnableCheats=3\n", 0, [](const GameConfig &c) {
+             EXPECT_EQ(c.cheatsEnabled, 1);
+             EXPECT_TRUE(c.fileKeys & CONFIG_FILE_ENABLE_CHEATS);
+         }},
+        {"an empty file", "", 0, [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
+    };
+    for (const LoadCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        GameConfig cfg;
+        memset(&cfg, 0x5A, sizeof cfg);
+        EXPECT_EQ(load(row.text, cfg), row.result);
+        row.check(cfg);
+    }
+}
+
+TEST_F(Config, UnknownKeyNamesAreLogged)
+{
+    GameConfig cfg;
+    load("[Input]\nJump=KEY_BOGUS\nTailSwipe=GP2_BTN_X\n", cfg);
+    EXPECT_EQ(CountLog("Unknown key \"KEY_BOGUS\" for Jump: left unbound.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("Key \"GP2_BTN_X\" for TailSwipe is not a keyboard key", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("cut"), 0);
+    load("[Display]\n#" + std::string(300, 'z') + "\n", cfg);
+    EXPECT_EQ(CountLog("A line longer than 199 characters was cut.", VX_LOG_WARNING, "CONFIG"), 1);
+}
+
+TEST_F(Config, WrittenValuesReadBackUnchanged)
+{
+    GameConfig cfg;
+    CONFIG_SetDefaults(&cfg);
+    cfg.windowMode = 0;
+    cfg.fullscreenX = 2560;
+    cfg.fullscreenY = 1440;
+    cfg.windowedX = 1280;
+    cfg.windowedY = 720;
+    cfg.forceOverrideResolution = 1;
+    cfg.defaultWindowIsBorderless = 1;
+    cfg.deadZone = 0.35f;
+    cfg.logLevel = 4;
+    std::string first = write(cfg);
+
+    GameConfig back;
+    ASSERT_EQ(load(first, back), 0);
+    EXPECT_EQ(back.windowMode, 0);
+    EXPECT_EQ(back.fullscreenX, 2560);
+    EXPECT_EQ(back.fullscreenY, 1440);
+    EXPECT_EQ(back.windowedX, 1280);
+    EXPECT_EQ(back.windowedY, 720);
+    EXPECT_EQ(back.forceOverrideResolution, 1);
+    EXPECT_EQ(back.defaultWindowIsBorderless, 1);
+    EXPECT_EQ(back.deadZone, 0.35f);
+    EXPECT_EQ(back.logLevel, 4);
+    EXPECT_EQ(write(back), first);
+    EXPECT_EQ(first.find("[Audio]"), std::string::npos);
+    EXPECT_EQ(first.find("[Input]"), std::string::npos);
+}
+
+TEST_F(Config, ThePlayersAudioInputAndCheatsSurviveTheRewrite)
+{
+    const std::string player =
+        "[Display]\r\nWindowMode=2\r\n[Config]\r\nDeadZone=1.5\r\nEnableCheats=0\r\n"
+        "[Audio]\r\nSampleRate=44100\r\n"
+        "[Input]\r\nMoveForwards=KEY_W\r\nJump=KEY_UP\r\nSelect=KEY_NOPE\r\nStart=KEY_ENTER\r\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(player, cfg), 0);
+    std::string written = write(cfg);
+    EXPECT_NE(written.find("DeadZone=1.00000\r\nLogLevel=2\r\nEnableCheats=0\r\n\r\n"), std::string::npos);
+    EXPECT_NE(written.find("[Audio]\r\nSampleRate=44100\r\n\r\n"), std::string::npos);
+    EXPECT_NE(written.find("[Input]\r\nMoveForwards=KEY_W\r\nJump=KEY_UP\r\nStart=KEY_ENTER\r\n"
+                           "Select=KEY_NOPE\r\n\r\n"),
+              std::string::npos);
+    /* The display part is still the standard text. */
+    EXPECT_EQ(written.compare(0, 9, "[Display]"), 0);
+
+    GameConfig back;
+    ASSERT_EQ(load(written, back), 0);
+    EXPECT_EQ(back.sampleRate, 44100);
+    EXPECT_EQ(back.inputKeys[0], (uint32_t)INPUT2_KEY_W);
+    EXPECT_EQ(back.inputKeys[7], (uint32_t)INPUT2_KEY_UP);
+    EXPECT_EQ(back.inputKeys[14], 0u);
+    EXPECT_EQ(write(back), written);
+
+    /* A key changed during the run is written even when the file did not name it. */
+    back.inputKeys[5] = INPUT2_KEY_C;
+    back.frameSize = 1024;
+    std::string changed = write(back);
+    EXPECT_NE(changed.find("SidestepRight=KEY_C\r\n"), std::string::npos);
+    EXPECT_NE(changed.find("FrameSize=1024\r\n"), std::string::npos);
+}
+
+TEST_F(Config, WriteFileReplacesTheFileWhole)
+{
+    GameConfig cfg;
+    CONFIG_SetDefaults(&cfg);
+    writeFile("config.ini", "old text");
+    writeFile("config.ini.tmp", "stale");
+    ASSERT_EQ(CONFIG_WriteFile(path("config.ini").c_str(), &cfg), 0);
+    EXPECT_EQ(readFile("config.ini"), kDefaultFile);
+    EXPECT_FALSE(std::ifstream(path("config.ini.tmp")).good());
+    EXPECT_EQ(CONFIG_WriteFile(path("no/such/folder/config.ini").c_str(), &cfg), -1);
+}
+
+TEST_F(Config, ValidateClampsFieldsWithoutKeys)
+{
+    GameConfig cfg;
+    CONFIG_SetDefaults(&cfg);
+    cfg.lightingComplexity = 7;
+    cfg.mapInterpolation = 5;
+    cfg.padType = -1;
+    cfg.soundFlag = 2;
+    cfg.inputKeys[3] = 130;
+    CONFIG_Validate(&cfg);
+    EXPECT_EQ(cfg.lightingComplexity, 3);
+    EXPECT_EQ(cfg.mapInterpolation, 1);
+    EXPECT_EQ(cfg.padType, 3);
+    EXPECT_EQ(cfg.soundFlag, 1);
+    EXPECT_EQ(cfg.inputKeys[3], 0u);
+    cfg.lightingComplexity = 0;
+    CONFIG_Validate(&cfg);
+    EXPECT_EQ(cfg.lightingComplexity, 1);
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+#include <stddef.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "source/csource/app/config.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/savemanager.h"
+#include "source/csource/app/tarqdb.h"
+#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/test_support.h"
+#include "tools/mkdb/dbbuild.h"
+
+namespace {
+
+static_assert(offsetof(OptionBlock, refreshRate) == 7, "option block layout");
+static_assert(offsetof(OptionBlock, msaaSamples) == 9, "option block layout");
+static_assert(offsetof(OptionBlock, invertY) == 20, "option block layout");
+static_assert(offsetof(OptionBlock, noHit) == 21, "option block layout");
+static_assert(offsetof(OptionBlock, noKill) == 30, "option block layout");
+static_assert(offsetof(OptionBlock, noCollect) == 50, "option block layout");
+static_assert(offsetof(OptionBlock, desertChallenge) == 70, "option block layout");
+
+TEST(SaveHash, Fnv1Of64Bits)
+{
+    EXPECT_EQ(HashFnv1_64("", 0), 0xcbf29ce484222325ull);
+    EXPECT_EQ(HashFnv1_64("a", 1), 0xaf63bd4c8601b7beull);
+    EXPECT_EQ(HashFnv1_64("foobar", 6), 0x340d8765a4dda9c2ull);
+    EXPECT_EQ(HashFnv1_64(nullptr, 5), 0u);
+
+    const uint8_t payload[] = {1, 2, 3};
+    std::vector<uint8_t> blob = MakeHashedBlob(payload, 3);
+    ASSERT_EQ(blob.size(), 11u);
+    uint64_t hash = HashFnv1_64(payload, 3);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(blob[(size_t)i], (uint8_t)(hash >> (8 * i)));
+    EXPECT_EQ(CheckHashedBlob(blob.data(), blob.size()), std::vector<uint8_t>(payload, payload + 3));
+    blob[9] ^= 1;
+    EXPECT_TRUE(CheckHashedBlob(blob.data(), blob.size()).empty());
+    EXPECT_TRUE(CheckHashedBlob(blob.data(), 7).empty());
+    /* An empty payload under a valid hash reads as nothing. */
+    std::vector<uint8_t> empty = MakeHashedBlob(payload, 0);
+    EXPECT_EQ(empty.size(), 8u);
+    EXPECT_TRUE(CheckHashedBlob(empty.data(), empty.size()).empty());
+}
+
+/* The progress of the game, as the save layer reaches it. */
+struct Game {
+    uint8_t progress[SAVE_PROGRESS_SIZE] = {};
+    int32_t world = 0, subLevel = 0, progressIndex = 0, lives = 0;
+    int32_t control[32] = {};
+    int32_t codes[5] = {};
+} g_game;
+
+const char *levelLabel(int level)
+{
+    static char label[16];
+    snprintf(label, sizeof label, "%d:L%d", level / 10, level % 10);
+    return label;
+}
+
+class SaveFile : public VxLibraryFileTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryFileTest::SetUp();
+        CaptureLogs();
+        folder_ = path("home/.local/share/TarqRemaster/SaveData/");
+        ASSERT_EQ(SAVE_Init(), 0);
+        ASSERT_TRUE(SaveManager::IsInitialized());
+        EXPECT_EQ(SaveManager::BlobPath("game.sav"), folder_ + "game.sav");
+        SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
+        g_OptionBlock = OptionBlockDefaults;
+        CONFIG_SetDefaults(&g_GameConfig);
+        g_game = Game();
+        g_game.progress[PROGRESS_ACHIEVEMENTS] = 1;
+        SaveGameLink link = {g_game.progress, &g_game.world,   &g_game.subLevel, &g_game.progressIndex,
+                             &g_game.lives,   g_game.control,  g_game.codes,     levelLabel};
+        SAVE_SetGameLink(&link);
+    }
+    void TearDown() override
+    {
+        SAVE_SetGameLink(nullptr);
+        SAVE_Shutdown();
+        TARQDB_Close(g_TarqDatabase);
+        g_TarqDatabase = nullptr;
+        VxLibraryFileTest::TearDown();
+    }
+    std::string saveBytes() { return readFile("home/.local/share/TarqRemaster/SaveData/game.sav"); }
+    void putSave(const std::string &bytes) { writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", bytes); }
+    static std::string hashed(const std::string &content)
+    {
+        std::vector<uint8_t> blob = MakeHashedBlob((const uint8_t *)content.data(), content.size());
+        return std::string(blob.begin(), blob.end());
+    }
+    std::string folder_;
+};
+
+TEST_F(SaveFile, FirstStartWritesTheDefaults)
+{
+    EXPECT_EQ(SAVE_LoadGlobalData(), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav"));
+    EXPECT_EQ(CountLog("Error loading save file.", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(memcmp(&g_OptionBlock, &OptionBlockDefaults, sizeof g_OptionBlock), 0);
+
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+    std::string file = saveBytes();
+    ASSERT_EQ(file.size(), (size_t)SAVE_FILE_SIZE);
+    EXPECT_EQ(file.substr(8, 4), "0.11");
+    EXPECT_EQ(CheckHashedBlob((const uint8_t *)file.data(), file.size()).size(), (size_t)SAVE_CONTENT_SIZE);
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    EXPECT_EQ(memcmp(file.data() + 12, payload, SAVE_PAYLOAD_SIZE), 0);
+    for (int slot = 0; slot < 3; slot++)
+        EXPECT_EQ(file[(size_t)(16 + 270 * slot + 68 + 24)], 1) << slot;
+    EXPECT_EQ((uint8_t)file[834 + 2], 11);
+    EXPECT_EQ((uint8_t)file[834 + 7], 60);
+    EXPECT_EQ((uint8_t)file[834 + 30], 100);
+    /* config.ini goes with the global data. */
+    EXPECT_EQ(readFile("config.ini").substr(0, 9), "[Display]");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav.tmp"));
+}
+
+TEST_F(SaveFile, OptionsRoundTrip)
+{
+    g_OptionBlock.musicVolume = 3;
+    g_OptionBlock.refreshRate = 144;
+    g_OptionBlock.noKill[4] = 17;
+    g_OptionBlock.desertChallenge[5] = 1;
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    std::string first = saveBytes();
+    g_OptionBlock = OptionBlockDefaults;
+    ASSERT_EQ(SAVE_LoadGlobalData(), 0);
+    EXPECT_EQ(g_OptionBlock.musicVolume, 3);
+    EXPECT_EQ((int)g_OptionBlock.refreshRate, 144); /* packed: compared by value */
+    EXPECT_EQ((uint32_t)g_OptionBlock.noKill[4], 17u);
+    EXPECT_EQ(g_OptionBlock.desertChallenge[5], 1);
+    /* Loading writes the same file back. */
+    EXPECT_EQ(saveBytes(), first);
+}
+
+TEST_F(SaveFile, UnreadableFilesAreKeptAside)
+{
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    payload[SAVE_OPTIONS_OFFSET + 4] = 5; /* music volume */
+    const std::string good = hashed("0.11" + std::string((const char *)payload, sizeof payload));
+    std::string flipped = good;
+    flipped[500] ^= 0x10;
+    struct {
+        const char *name;
+        std::string bytes;
+        const char *log;
+        bool readable; /* the reader returns the defaults instead of failing */
+    } rows[] = {
+        {"corrupt checksum", flipped, "SaveManager::ReadBlob: File data is corrupted.", false},
+        {"wrong version", hashed("0.10" + std::string((const char *)payload, sizeof payload)),
+         "Error loading save file, invalid save version.", true},
+        {"content of 901 bytes", hashed("0.11" + std::string((const char *)payload, sizeof payload - 1)),
+         "Error loading save file, invalid save version.", true},
+        {"short file", good.substr(0, 5), "SaveManager::ReadBlob: File data is corrupted.", false},
+        {"empty file", "", "SaveManager::ReadBlob: Blob read failed.", false},
+    };
+    for (auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        CapturedLog().clear();
+        putSave(row.bytes);
+        uint8_t out[SAVE_PAYLOAD_SIZE];
+        memset(out, 0xAB, sizeof out);
+        uint8_t *got = SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, out);
+        EXPECT_EQ(got != nullptr, row.readable);
+        if (got) {
+            uint8_t defaults[SAVE_PAYLOAD_SIZE];
+            SAVE_DefaultPayload(defaults);
+            EXPECT_EQ(memcmp(out, defaults, sizeof out), 0);
+        }
+        EXPECT_EQ(CountLog(row.log), 1);
+        /* The player's bytes are kept whole under a new name, and logged. */
+        EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav"));
+        EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad"), row.bytes);
+        EXPECT_EQ(CountLog("The unreadable save file was kept as game.sav.bad.", VX_LOG_ERROR, "SAVE"), 1);
+        /* The next save starts a fresh file beside it. */
+        EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+        EXPECT_EQ(saveBytes().size(), (size_t)SAVE_FILE_SIZE);
+        EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad"), row.bytes);
+    }
+
+    /* A folder in the file's place is not read, and kept aside too. */
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ + "game.sav/inner");
+    uint8_t out[SAVE_PAYLOAD_SIZE];
+    EXPECT_EQ(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, out), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "game.sav.bad/inner"));
+
+    /* A second bad file does not replace the first one kept. */
+    putSave(flipped);
+    EXPECT_EQ(SAVE_LoadGlobalData(), -1);
+    EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad-2"), flipped);
+    EXPECT_EQ(memcmp(&g_OptionBlock, &OptionBlockDefaults, sizeof g_OptionBlock), 0);
+}
+
+TEST_F(SaveFile, BlobNames)
+{
+    struct {
+        const char *path;
+        const char *name; /* null: invalid */
+    } rows[] = {
+        {"/home/me/.local/share/TarqRemaster/SaveData/game.sav", "game.sav"},
+        {"game.sav", "game.sav"},
+        {"C:\\Users\\me\\Saved Games\\TarqRemaster\\g00ABCDEF01234567_game.sav", "g00ABCDEF01234567_game.sav"},
+        {"saves/gamesav", nullptr},
+        {"saves.d/", nullptr},
+    };
+    for (auto &row : rows) {
+        char name[64];
+        EXPECT_EQ(SAVE_BlobName(row.path, name, sizeof name), row.name != nullptr) << row.path;
+        if (row.name) {
+            EXPECT_STREQ(name, row.name);
+        }
+    }
+    EXPECT_EQ(CountLog("Invalid file path.", VX_LOG_ERROR, "SAVE"), 2);
+    uint8_t payload[SAVE_PAYLOAD_SIZE] = {};
+    EXPECT_EQ(SAVE_WriteFile("saves/gamesav", nullptr, payload), -1);
+    EXPECT_EQ(SAVE_ReadFile("saves/gamesav", nullptr, payload), nullptr);
+    EXPECT_EQ(SAVE_ReadFile(nullptr, nullptr, payload), nullptr);
+}
+
+TEST_F(SaveFile, ManagerMessagesAndWrites)
+{
+    SaveManager::Shutdown();
+    EXPECT_FALSE(SaveManager::WriteBlob("x.bin", (const uint8_t *)"ab", 2));
+    EXPECT_TRUE(SaveManager::ReadBlob("x.bin").empty());
+    EXPECT_FALSE(SaveManager::DeleteBlob("x.bin"));
+    EXPECT_EQ(CountLog("SaveManager::WriteBlob: SaveManager uninitialized."), 1);
+    EXPECT_EQ(CountLog("SaveManager::ReadBlob: SaveManager uninitialized."), 1);
+    EXPECT_EQ(CountLog("SaveManager::DeleteBlob: SaveManager uninitialized."), 1);
+    ASSERT_TRUE(SaveManager::Initialize(path("blobs").c_str()));
+    ASSERT_TRUE(SaveManager::Initialize()); /* a second call does nothing */
+    EXPECT_EQ(SaveManager::BlobPath("x.bin"), path("blobs/x.bin"));
+    std::filesystem::create_directories(path("blobs"));
+    writeFile("blobs/x.bin.tmp", "stale");
+    ASSERT_TRUE(SaveManager::WriteBlob("x.bin", (const uint8_t *)"ab", 2));
+    EXPECT_EQ(readFile("blobs/x.bin").size(), 10u);
+    EXPECT_FALSE(std::filesystem::exists(path("blobs/x.bin.tmp")));
+    BlobStatus status;
+    EXPECT_EQ(SaveManager::ReadBlob("x.bin", &status), (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(status, BlobStatus::Ok);
+    SaveManager::ReadBlob("y.bin", &status);
+    EXPECT_EQ(status, BlobStatus::Missing);
+    EXPECT_EQ(CountLog("SaveManager::ReadBlob: Failed to open file."), 1);
+    EXPECT_FALSE(SaveManager::WriteBlob("x.bin", nullptr, 0));
+    EXPECT_TRUE(SaveManager::DeleteBlob("x.bin"));
+    EXPECT_FALSE(SaveManager::DeleteBlob("x.bin"));
+    EXPECT_EQ(CountLog("SaveManager::DeleteBlob: Failed to remove file."), 1);
+    /* A folder that does not exist cannot be written into. */
+    SaveManager::Shutdown();
+    ASSERT_TRUE(SaveManager::Initialize(path("nowhere").c_str()));
+    EXPECT_FALSE(SaveManager::WriteBlob("x.bin", (const uint8_t *)"ab", 2));
+    EXPECT_EQ(CountLog("SaveManager::WriteBlob: Failed to open file."), 1);
+}
+
+void setLevelWord(int i, uint16_t w)
+{
+    g_game.progress[PROGRESS_LEVEL_WORDS + 2 * i] = (uint8_t)w;
+    g_game.progress[PROGRESS_LEVEL_WORDS + 2 * i + 1] = (uint8_t)(w >> 8);
+}
+
+TEST_F(SaveFile, ProgressPercentAndReachedLevel)
+{
+    EXPECT_EQ(SAVE_GetProgressPercent(), 0);
+    setLevelWord(2, 0x8006); /* 1 + 6 x 55/144 */
+    EXPECT_EQ(SAVE_GetProgressPercent(), 3);
+    setLevelWord(2, 0);
+    setLevelWord(8, 0x8006); /* the secret position: only the creatures */
+    EXPECT_EQ(SAVE_GetProgressPercent(), 2);
+    g_game.control[0] = g_game.control[5] = 1;
+    EXPECT_EQ(SAVE_GetProgressPercent(), 4);
+    setLevelWord(8, 0x0007); /* more than 6 creatures counts nothing */
+    EXPECT_EQ(SAVE_GetProgressPercent(), 2);
+
+    uint8_t p[SAVE_PROGRESS_SIZE] = {};
+    auto word = [&](int i, uint16_t w) {
+        p[PROGRESS_LEVEL_WORDS + 2 * i] = (uint8_t)w;
+        p[PROGRESS_LEVEL_WORDS + 2 * i + 1] = (uint8_t)(w >> 8);
+    };
+    EXPECT_EQ(SAVE_ReachedLevel(p), 10);
+    word(0, 0x8000);
+    EXPECT_EQ(SAVE_ReachedLevel(p), 11);
+    word(3, 0x8000); /* index 4 is the secret level 18 */
+    EXPECT_EQ(SAVE_ReachedLevel(p), 18);
+    word(38, 0x8000);
+    EXPECT_EQ(SAVE_ReachedLevel(p), 49);
+    word(39, 0x8000); /* not counted while world 5 is closed */
+    EXPECT_EQ(SAVE_ReachedLevel(p), 49);
+    word(40, 0x4000);
+    EXPECT_EQ(SAVE_ReachedLevel(p), 50);
+    word(43, 0x8000);
+    EXPECT_EQ(SAVE_ReachedLevel(p), 54);
+    word(44, 0x8000); /* the scan ends at 43 */
+    EXPECT_EQ(SAVE_ReachedLevel(p), 54);
+}
+
+TEST_F(SaveFile, SlotsAndTheirDescriptions)
+{
+    std::string error;
+    ASSERT_TRUE(DBBUILD_FromFiles(path("tarq.db"),
+                                  {TestSourceDir() + "/data/db/schema.sql",
+                                   TestSourceDir() + "/data/db/data_10_texts.sql"},
+                                  &error))
+        << error;
+    setenv("LANG", "en_GB.UTF-8", 1);
+    g_TarqDatabase = TARQDB_Open(path("tarq.db").c_str());
+    ASSERT_NE(g_TarqDatabase, nullptr);
+    g_LanguageIndex = 0;
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+
+    g_game.world = 12;
+    g_game.subLevel = 1;
+    g_game.progressIndex = 2;
+    g_game.lives = 2;
+    g_game.control[3] = 1;  /* one jigsaw piece */
+    g_game.control[9] = 1;  /* an open secret level */
+    g_game.codes[4] = 1;
+    setLevelWord(0, 0x8003);
+    setLevelWord(1, 0x8000);
+    ASSERT_EQ(SAVE_SaveSlot(1), 0);
+    std::string file = saveBytes();
+    ASSERT_EQ(file.size(), (size_t)SAVE_FILE_SIZE);
+    const char *description = file.data() + 16 + 270;
+    EXPECT_STREQ(description, "1:L2  1 life  1 piece  4%");
+    const uint8_t *slot = (const uint8_t *)file.data() + 16 + 270 + 68;
+    EXPECT_EQ(slot[0], 12);
+    EXPECT_EQ(slot[PROGRESS_JIGSAW], 0x10); /* flag 3 in bit 4 */
+    EXPECT_EQ(slot[PROGRESS_PERCENT], 4);
+    EXPECT_EQ(slot[PROGRESS_OPEN_FLAGS + 1], 1);
+    EXPECT_EQ(slot[PROGRESS_CODE_FLAGS], 0x10);
+    /* The other slots keep their defaults. */
+    EXPECT_EQ(file[16], 0);
+    EXPECT_EQ(file[16 + 68 + 24], 1);
+
+    g_game.lives = 4;
+    g_game.control[4] = 1;
+    ASSERT_EQ(SAVE_SaveSlot(2), 0);
+    EXPECT_STREQ(saveBytes().data() + 16 + 540, "1:L2  3 lives  2 pieces  5%");
+    EXPECT_EQ(SAVE_SaveSlot(3), -1);
+
+    /* Loading puts slot 1 back into the game. */
+    Game saved = g_game;
+    g_game = Game();
+    g_OptionBlock.currentSlot = 1;
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(g_game.world, 12);
+    EXPECT_EQ(g_game.subLevel, 1);
+    EXPECT_EQ(g_game.progressIndex, 2);
+    EXPECT_EQ(g_game.lives, 2);
+    EXPECT_EQ(g_game.control[3], 1);
+    EXPECT_EQ(g_game.control[4], 0);
+    EXPECT_EQ(g_game.control[9], 1);
+    EXPECT_EQ(g_game.codes[4], 1);
+    EXPECT_EQ(memcmp(g_game.progress, file.data() + 16 + 270 + 68, SAVE_PROGRESS_SIZE), 0);
+    (void)saved;
+}
+
+TEST_F(SaveFile, DescriptionTemplatesAreNeverFormatStrings)
+{
+    const SaveTemplateArg args[6] = {{"1:B1", 0}, {nullptr, 2}, {"lives", 0},
+                                     {nullptr, 3}, {"s", 0},   {nullptr, 42}};
+    struct {
+        const char *format, *expected;
+    } rows[] = {
+        {"%s  %d %s  %d piece%s  %d%%", "1:B1  2 lives  3 pieces  42%"},
+        {"%-6s|%03d", "1:B1  |002"},
+        {"%n%p%s%*d", "%n%p1:B1%*d"},                /* never a write, pointer or star */
+        {"%d %s", "%d 1:B1"},                        /* a number where a text is due: as it stands */
+        {"%s%s", "1:B1%s"},
+        {"%s %d %s %d %s %d %d %s", "1:B1 2 lives 3 s 42 %d %s"}, /* past the arguments */
+        {"%99999d", "%99999d"},
+        {"100%", "100%"},
+        {"%lld", "%lld"},
+    };
+    for (auto &row : rows) {
+        char out[68];
+        SAVE_FormatTemplate(out, sizeof out, row.format, args, 6);
+        EXPECT_STREQ(out, row.expected) << row.format;
+    }
+    char small[8];
+    EXPECT_EQ(SAVE_FormatTemplate(small, sizeof small, "%s and more", args, 6), 7);
+    EXPECT_STREQ(small, "1:B1 an");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "source/csource/app/tarqlog.h"
+#include "tests/support/test_support.h"
+#include "vorlex/core/fw/vxfw.h"
+
+namespace {
+
+/* The library begun in a fresh folder, SDL's log routed to a log file there. */
+class LogFile : public VxLibraryFileTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryFileTest::SetUp();
+        unsetenv("I_VALUE_MY_PRIVACY");
+        unsetenv("TARQ_CRASHREPORT_DSN");
+        LOG_SetPath(path("output.log").c_str());
+        SDL_LogSetOutputFunction(
+            [](void *, int category, SDL_LogPriority priority, const char *message) {
+                SdlLogOutput(nullptr, category, (int)priority, message);
+            },
+            nullptr);
+        SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+        SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+        VxLogLevelSet(5);
+    }
+    void TearDown() override
+    {
+        CRASHREPORT_Shutdown();
+        unsetenv("I_VALUE_MY_PRIVACY");
+        unsetenv("TARQ_CRASHREPORT_DSN");
+        SDL_LogSetOutputFunction(nullptr, nullptr);
+        LOG_SetPath(nullptr);
+        VxLibraryFileTest::TearDown();
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        std::string text = readFile("output.log"), line;
+        for (char c : text) {
+            if (c == '\n') {
+                out.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        EXPECT_TRUE(line.empty()) << "a line without its newline";
+        return out;
+    }
+};
+
+TEST_F(LogFile, EveryPriorityHasItsPrefix)
+{
+    for (int priority : {1, 2, 3, 4, 5, 6, 7, 0, 42})
+        SdlLogOutput(nullptr, 0, priority, "text");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"VERBOSE: text", "DEBUG: text", "INFO: text", "WARNING: text",
+                                                 "ERROR: text", "CRITICAL: text", "PRIORITIES: text", "INFO: text",
+                                                 "INFO: text"}));
+}
+
+TEST_F(LogFile, BeginStartsAFreshFileAndTheLibraryReachesIt)
+{
+    writeFile("output.log", "an old run\n");
+    LOG_Begin();
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+    VxLogInfo("PLAT", "from the library %d", 7);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"INFO: Starting the game...", "INFO: from the library 7"}));
+}
+
+TEST_F(LogFile, PrivacyLeavesNoCacheAndStillLogsTheDiagnostic)
+{
+    setenv("I_VALUE_MY_PRIVACY", "", 1);
+    VxDiagHandlerSet(&AppDiagHandler);
+    CRASHREPORT_Init();
+    VxWarning("a warning %d", 3);
+    CRASHREPORT_Shutdown();
+    VxTestInstallDiagHandler();
+    EXPECT_FALSE(std::filesystem::exists(path(".sentry-cache")));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"WARNING: Vorlex Application Framework Diagnostic Message:",
+                                                 "WARNING:   Warning: a warning 3"}));
+}
+
+TEST_F(LogFile, WithoutAnEndpointReportsStayInTheCache)
+{
+    VxDiagHandlerSet(&AppDiagHandler);
+    CRASHREPORT_Init();
+    VxWarning("kept for later");
+    CRASHREPORT_Shutdown();
+    VxTestInstallDiagHandler();
+    int envelopes = 0;
+    std::string body;
+    for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes"))) {
+        envelopes++;
+        body = readFile(".sentry-cache/envelopes/" + e.path().filename().string());
+    }
+    EXPECT_EQ(envelopes, 1);
+    EXPECT_NE(body.find("\"logger\":\"vxdiag\""), std::string::npos);
+    EXPECT_NE(body.find("kept for later"), std::string::npos);
+    EXPECT_NE(body.find(CRASHREPORT_DefaultKey), std::string::npos);
+}
+
+TEST_F(LogFile, AFatalSignalLeavesACrashReportForTheNextRun)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        CRASHREPORT_Init();
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+#if defined(__SANITIZE_ADDRESS__)
+    /* The sanitizer's own handler ends the process after ours has run. */
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+#else
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV); /* the crash still ends the process as a crash */
+#endif
+    std::string body;
+    for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes")))
+        body += readFile(".sentry-cache/envelopes/" + e.path().filename().string());
+    EXPECT_NE(body.find("\"level\":\"fatal\""), std::string::npos) << body;
+    EXPECT_NE(body.find("Fatal signal 0xb"), std::string::npos) << body;
+    EXPECT_NE(body.find("\"instruction_addr\":\"0x"), std::string::npos) << body;
+    EXPECT_EQ(body.back(), '\n');
+}
+
+TEST(CrashReportSettings, TheEndpointIsASettingAndTheKeyHasItsDefault)
+{
+    unsetenv("TARQ_CRASHREPORT_DSN");
+    std::string dsn = CRASHREPORT_Dsn();
+    EXPECT_EQ(dsn.find(std::string("https://") + CRASHREPORT_DefaultKey + "@"), 0u);
+    EXPECT_NE(dsn.find(".invalid/"), std::string::npos);
+    setenv("TARQ_CRASHREPORT_DSN", "http://127.0.0.1:9/3", 1);
+    EXPECT_EQ(CRASHREPORT_Dsn(), std::string("http://") + CRASHREPORT_DefaultKey + "@127.0.0.1:9/3");
+    setenv("TARQ_CRASHREPORT_DSN", "http://otherkey@127.0.0.1:9/3", 1);
+    EXPECT_EQ(CRASHREPORT_Dsn(), "http://otherkey@127.0.0.1:9/3");
+    unsetenv("TARQ_CRASHREPORT_DSN");
+}
+
+/* A one-request HTTP server on 127.0.0.1: answers 200 and keeps what it was sent. */
+class LoopbackEndpoint {
+public:
+    LoopbackEndpoint()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (bind(fd_, (sockaddr *)&addr, sizeof addr) != 0 || listen(fd_, 4) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        getsockname(fd_, (sockaddr *)&addr, &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackEndpoint()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        close(fd_);
+    }
+    int port() const { return port_; }
+    /* The whole request (headers and body); waits for the server to finish. */
+    std::string request()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return request_;
+    }
+
+private:
+    void serve()
+    {
+        /* Bounded: one connection, five seconds at most. */
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1)
+            return;
+        int c = accept(fd_, nullptr, nullptr);
+        if (c < 0)
+            return;
+        size_t need = std::string::npos;
+        char buffer[4096];
+        for (;;) {
+            pollfd q{c, POLLIN, 0};
+            if (poll(&q, 1, 5000) != 1)
+                break;
+            ssize_t n = read(c, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            request_.append(buffer, (size_t)n);
+            size_t end = request_.find("\r\n\r\n");
+            if (end != std::string::npos && need == std::string::npos) {
+                size_t cl = request_.find("Content-Length: ");
+                need = end + 4 + (cl != std::string::npos ? strtoul(request_.c_str() + cl + 16, nullptr, 10) : 0);
+            }
+            if (need != std::string::npos && request_.size() >= need)
+                break;
+        }
+        const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+        if (write(c, reply, sizeof reply - 1) < 0) {
+        }
+        close(c);
+    }
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::string request_;
+};
+
+TEST_F(LogFile, ADiagnosticWarningReachesTheEndpoint)
+{
+    LoopbackEndpoint endpoint;
+    ASSERT_NE(endpoint.port(), 0);
+    setenv("TARQ_CRASHREPORT_DSN", ("http://127.0.0.1:" + std::to_string(endpoint.port()) + "/42").c_str(), 1);
+    VxDiagHandlerSet(&AppDiagHandler);
+    CRASHREPORT_Init();
+    VxWarning("over the wire");
+    CRASHREPORT_Shutdown();
+    VxTestInstallDiagHandler();
+
+    std::string request = endpoint.request();
+    EXPECT_EQ(request.find("POST /api/42/envelope/ HTTP/1.1"), 0u) << request;
+    EXPECT_NE(request.find(std::string("sentry_key=") + CRASHREPORT_DefaultKey), std::string::npos);
+    EXPECT_NE(request.find("\"type\":\"event\""), std::string::npos);
+    EXPECT_NE(request.find("\"logger\":\"vxdiag\""), std::string::npos);
+    EXPECT_NE(request.find("\"level\":\"warning\""), std::string::npos);
+    EXPECT_NE(request.find("over the wire"), std::string::npos);
+    /* Sent reports leave the cache. */
+    EXPECT_TRUE(std::filesystem::is_empty(path(".sentry-cache/envelopes")));
+}
+
+} // namespace

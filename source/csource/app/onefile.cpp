@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "source/csource/app/gameproc.h"
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 

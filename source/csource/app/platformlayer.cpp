@@ -1,7 +1,7 @@
 /*
- * platform.cpp -- the platform layer: paths, folders, WAD archives, arenas.
+ * platformlayer.cpp -- the platform layer: paths, folders, WAD archives, arenas.
  */
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 
 #include <SDL.h>
 #include <errno.h>

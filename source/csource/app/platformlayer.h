@@ -1,5 +1,5 @@
 /*
- * platform.h -- the platform layer: the game's folders and file paths, the 35 WAD
+ * platformlayer.h -- the platform layer: the game's folders and file paths, the 35 WAD
  * archives, the two 8 MiB bump arenas, the save-file name, fatal error boxes and the
  * window icon.
  *

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "source/csource/app/config.h"
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxlist.h"

@@ -1,11 +1,11 @@
 /*
- * worldplatform.cpp -- the world loaders' services taken from the platform layer: the
+ * worldwiring.cpp -- the world loaders' services taken from the platform layer: the
  * game and level arenas, the WAD contexts with the "wad filesystem", and the game-data
  * folder. The renderer's links are left to the renderer to add.
  */
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 
 static void *levelAlloc(size_t size)
 {

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "source/csource/world/modelset.h"
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

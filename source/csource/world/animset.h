@@ -13,7 +13,7 @@
  * (when m is not 0). A packed offset holds three signed 10-bit fields (x bits 0-9,
  * y 10-19, z 20-29), each a step of 1/1024.
  *
- * Platform services (world.h): game arena (file data), level arena (vectors), WAD 30
+ * Platform services (worldservices.h): game arena (file data), level arena (vectors), WAD 30
  * with the wad file system, the renderer's morph link.
  */
 #pragma once

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

@@ -17,7 +17,7 @@
  * u8 colour, 2 x i32 radii; 3 directional lights of 4 x i16 direction and 4 x u8
  * colour; 3 x u8 ambient colour.
  *
- * Platform services (world.h): game arena with marks, WAD 29 with the wad file system,
+ * Platform services (worldservices.h): game arena with marks, WAD 29 with the wad file system,
  * the renderer's map link.
  */
 #pragma once

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 #include "source/csource/world/texanim.h"
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "source/csource/world/levelmap.h"
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

@@ -14,7 +14,7 @@
  * nf x 84-byte faces (20-byte short form: bytes 64..83 of the full one), then with
  * flag bit 0: u16 floor count, u16 wall count, (floors + walls) x 44-byte polygons.
  *
- * Platform services (world.h): game arena with marks, WAD 32 with the wad file system,
+ * Platform services (worldservices.h): game arena with marks, WAD 32 with the wad file system,
  * the game-data folder for loose sets, the renderer's model link.
  */
 #pragma once

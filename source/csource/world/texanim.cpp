@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "source/csource/app/gamestate.h"
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 #include "source/csource/world/material.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"

@@ -17,7 +17,7 @@
  * Main thread only.
  *
  * Platform services, all in one place: the map registry (vxv1db.h), the game state and
- * the pause (gamestate.h, gameworld.h), the process heap for the frame arrays.
+ * the pause (gamestate.h, worldcalls.h), the process heap for the frame arrays.
  */
 #pragma once
 

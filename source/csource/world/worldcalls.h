@@ -1,10 +1,10 @@
 /*
- * gameworld.h -- the game-world services that the frame driver, the state switch and
+ * worldcalls.h -- the game-world services that the frame driver, the state switch and
  * the state procedures call: fades, legacy texts, sprites and text menus, level start
  * and stop, cut-scenes, the legacy scene with its frame wrappers, and the camera.
  *
  * Each service belongs to a game-world module of its own. Until that module lands, its
- * entries here run as stand-ins (gameworld_standin.cpp): fades are always finished,
+ * entries here run as stand-ins (worldcalls_standin.cpp): fades are always finished,
  * cut-scenes end at once, a level start loads nothing, and the frame wrappers draw a
  * renderer frame without a scene. A module that lands takes its entries out of the
  * stand-in file (the linker reports any it forgets).

@@ -1,9 +1,9 @@
 /*
- * gameworld_standin.cpp -- the game-world services until their modules land: nothing
+ * worldcalls_standin.cpp -- the game-world services until their modules land: nothing
  * is loaded or shown, fades are finished at once, cut-scenes end at once, and the
  * frame wrappers run an empty renderer frame.
  */
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 /*
- * world.cpp -- services, errors and the bounded reader of the legacy world loaders.
+ * worldservices.cpp -- services, errors and the bounded reader of the legacy world loaders.
  */
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,5 +1,5 @@
 /*
- * world.h -- what the legacy world loaders (level maps, model sets, animation sets)
+ * worldservices.h -- what the legacy world loaders (level maps, model sets, animation sets)
  * need from the rest of the game, their shared error reporting, and the bounded
  * little-endian reader they parse files with.
  *

@@ -3,7 +3,7 @@
 
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/tarqmain.h"
 #include "tests/support/test_support.h"

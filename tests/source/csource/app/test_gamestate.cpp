@@ -4,7 +4,7 @@
 
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 #include "source/csource/app/tarqmain.h"
 #include "tests/support/test_support.h"
 #include "ui/tarqui.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxres.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfile.h"

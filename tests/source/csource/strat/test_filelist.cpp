@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "source/csource/strat/filelist.h"
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
 #include "tests/support/test_support.h"
 #include "tools/mkdb/dbbuild.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "source/csource/world/gameworld.h"
+#include "source/csource/world/worldcalls.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/texanim.h"
 #include "tests/source/csource/world/world_test_support.h"

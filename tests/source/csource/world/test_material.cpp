@@ -14,7 +14,7 @@
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/world/material_test_support.h"
 #include "vorlex/core/fw/vxdatafile.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/corrupt_test_support.h"
 #include "tests/source/csource/world/material_test_support.h"

@@ -10,7 +10,7 @@
 #include "source/csource/world/animset.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
-#include "source/csource/app/platform.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/corrupt_test_support.h"
 #include "tests/source/csource/world/world_test_support.h"

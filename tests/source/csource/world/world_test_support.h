@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/world/world.h"
+#include "source/csource/world/worldservices.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"

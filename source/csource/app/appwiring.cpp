@@ -10,6 +10,7 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -19,6 +20,11 @@
 #include "vorlex/core/fw/vxfile.h"
 
 Input2Context *g_input;
+
+void APP_ResetWiring(void)
+{
+    APP_DestroyInput();
+}
 
 void APP_SaveInit(void)
 {

@@ -19,6 +19,9 @@ struct Input2Context;
 /* The input context of the main loop; null before APP_CreateInput and after destroy. */
 extern struct Input2Context *g_input;
 
+/* Destroys the input context if there is one (program-start state). */
+void APP_ResetWiring(void);
+
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);
 void APP_SaveShutdown(void);

@@ -20,6 +20,11 @@
 
 GameConfig g_GameConfig;
 
+void CONFIG_Reset(void)
+{
+    g_GameConfig = GameConfig{};
+}
+
 const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS] = {
     "MoveForwards", "MoveBackwards", "RotateLeft",      "RotateRight",   "SidestepLeft",
     "SidestepRight", "TailSwipe",    "Jump",            "ChangeDirection", "CameraControl",

@@ -62,6 +62,8 @@ typedef struct GameConfig {
 
 /* The process-wide record. */
 extern GameConfig g_GameConfig;
+/* Empties the record, as at program start (before CONFIG_SetDefaults). */
+void CONFIG_Reset(void);
 
 /* The `Input` key names, in logical-key order ("MoveForwards" .. "Select"). */
 extern const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS];

@@ -51,6 +51,24 @@ void PAD_SetGameLink(const PadGameLink *link)
         memset(&s_link, 0, sizeof s_link);
 }
 
+void PAD_Reset(void)
+{
+    PAD_SetGameLink(NULL);
+    g_PadHeld = g_PadPressed = g_PadReleased = g_PadPrevious = 0;
+    g_PadDigital = 0;
+    g_PadTrigger = 0.0f;
+    g_LeftStickMagnitude = g_RightStickMagnitude = 0;
+    g_LeftStickAngle = g_RightStickAngle = 0;
+    g_PadType = PAD_REMASTER;
+    memset(g_DemoBuffer, 0, sizeof g_DemoBuffer);
+    g_DemoLength = 0;
+    memset(g_LogicalKeys, 0, sizeof g_LogicalKeys);
+    memset(g_LogicalAxes, 0, sizeof g_LogicalAxes);
+    memset(g_LogicalKeyActions, 0, sizeof g_LogicalKeyActions);
+    memset(g_LogicalAxisActions, 0, sizeof g_LogicalAxisActions);
+    ClearButtonStates();
+}
+
 /* ---------------------------------------------------------------------------------- */
 /* Bindings                                                                           */
 /* ---------------------------------------------------------------------------------- */

@@ -111,6 +111,9 @@ extern const char *const LogicalAxisNames[LAXIS_COUNT];
 
 /* Installs the game link (copied); null removes it. */
 void PAD_SetGameLink(const PadGameLink *link);
+/* Every game-input value above back to its program-start value (pad type PAD_REMASTER,
+ * no actions, empty demo), and no game link. */
+void PAD_Reset(void);
 
 /* Registers the actions, binds the defaults and then the configured keys (a key of 0
  * leaves the keyboard slot empty); copies the pad type. */

@@ -18,6 +18,7 @@
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/strat/strat.h"
@@ -51,6 +52,8 @@ void GameProcReset(void)
     g_bossIntroSeen = 0;
     g_namedMap[0] = '\0';
     g_startupArenaMark = NULL;
+    g_frontendHeroSet = ModelSet{};
+    g_frontendRockSet = ModelSet{};
 }
 
 static void switch_screen(int screen)

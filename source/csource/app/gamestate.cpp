@@ -14,6 +14,7 @@
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/world/animset.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/modelset.h"
 #include "source/csource/strat/strat.h"

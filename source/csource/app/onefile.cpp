@@ -108,6 +108,12 @@ void FILE_Shutdown(void)
     s_missing = NULL;
 }
 
+void FILE_Reset(void)
+{
+    FILE_Shutdown();
+    FILE_SetServices(NULL);
+}
+
 int CUTSCENE_OpenFile(const char *name)
 {
     return FILE_Open(name);

@@ -38,6 +38,8 @@ int FILE_Close(void);                         /* 1, also when nothing was open *
 const char *FILE_CurrentName(void);           /* full path of the open file, "" when none */
 /* Closes the open file and the missing-file list: the next miss starts a fresh list. */
 void FILE_Shutdown(void);
+/* FILE_Shutdown, and the default services again. */
+void FILE_Reset(void);
 
 /* The cut-scene player's names for the same reader. */
 int CUTSCENE_OpenFile(const char *name);

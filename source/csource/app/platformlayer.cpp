@@ -208,6 +208,11 @@ PlatformContext *PLATFORM_Init(void)
     return p;
 }
 
+void PLATFORM_Reset(void)
+{
+    g_platform = NULL;
+}
+
 void PLATFORM_Shutdown(PlatformContext *platform)
 {
     if (!platform)

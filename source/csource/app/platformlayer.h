@@ -61,6 +61,9 @@ static_assert(sizeof(PlatformContext) == 97 * sizeof(void *), "97 pointer slots"
 
 /* The process-wide context that SDL_main builds (null before and after). */
 extern PlatformContext *g_platform;
+/* Forgets the context, as at program start. It is a Vorlex resource: the library's end
+ * frees it, so a reset after the end touches nothing. */
+void PLATFORM_Reset(void);
 
 /* Names of the WAD folders under gdata, by context 1..35 (index 0 is unused). */
 extern const char *const PlatformWadNames[PLATFORM_WAD_COUNT + 1];

@@ -53,6 +53,14 @@ static SaveGameLink s_link;
 static std::string s_savePath = "game.sav";
 static std::string s_configPath;
 
+void SAVE_Reset(void)
+{
+    g_OptionBlock = OptionBlockDefaults;
+    s_link = SaveGameLink{};
+    s_savePath = "game.sav";
+    s_configPath.clear();
+}
+
 void SAVE_SetGameLink(const SaveGameLink *link)
 {
     if (link)

@@ -102,6 +102,8 @@ typedef struct SaveGameLink {
 
 /* Installs the link (copied); null removes it. */
 void SAVE_SetGameLink(const SaveGameLink *link);
+/* The option block's defaults, no link and the default paths, as at program start. */
+void SAVE_Reset(void);
 /* Where the save file and config.ini live (only the save path's file name is used). */
 void SAVE_SetPaths(const char *savePath, const char *configPath);
 

@@ -75,6 +75,13 @@ static bool endFileWork(bool success)
     return true;
 }
 
+void SaveManager::Reset()
+{
+    s_folder.clear();
+    s_initialized = false;
+    s_protected.clear();
+}
+
 bool SaveManager::Initialize(const char *folder)
 {
     if (s_initialized)

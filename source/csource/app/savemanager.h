@@ -59,5 +59,7 @@ public:
     static bool KeepAsideBlob(const char *name, std::string *keptName = nullptr);
 
     static bool IsInitialized();
+    /* Not initialised, no folder, no protected blob: as at program start. */
+    static void Reset();
     static std::string BlobPath(const char *name); /* folder + name */
 };

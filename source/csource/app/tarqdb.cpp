@@ -71,6 +71,14 @@ static SDL_Locale s_defaultLocales[2] = {{"en", NULL}, {NULL, NULL}};
 /* Open and close                                                                     */
 /* ---------------------------------------------------------------------------------- */
 
+void TARQDB_Reset(void)
+{
+    TARQDB_Close(g_TarqDatabase);
+    g_TarqDatabase = NULL;
+    g_LanguageIndex = -1;
+    g_PseudoLocalisation = 0;
+}
+
 void TARQDB_Close(TarqDatabase *db)
 {
     if (!db)

@@ -54,6 +54,8 @@ extern int g_LanguageIndex;
 extern uint8_t g_PseudoLocalisation;
 /* The handle of the run, opened by start-up (GetDbText reads it). */
 extern TarqDatabase *g_TarqDatabase;
+/* Closes the game's database and clears the language choice, as at program start. */
+void TARQDB_Reset(void);
 
 TarqDatabase *TARQDB_Open(const char *path); /* handle, or null on any failure (logged) */
 void TARQDB_Close(TarqDatabase *db);         /* null allowed */

@@ -20,6 +20,11 @@ static const char *const default_project = "1";
 
 static std::string log_path;
 
+void LOG_Reset(void)
+{
+    log_path.clear();
+}
+
 const char *LOG_GetPath(void)
 {
     if (log_path.empty()) {

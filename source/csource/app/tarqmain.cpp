@@ -44,6 +44,22 @@ vx_int32 g_activeController = -1;
 
 static const char *const window_title = "Tarq! - Mirewood";
 
+void MAIN_Reset(void)
+{
+    if (g_tarqUI)
+        DestroyTarqUI(g_tarqUI);
+    g_tarqUI = NULL;
+    if (g_debugUI)
+        DebugUIDestroy(g_debugUI);
+    g_debugUI = NULL;
+    g_window = NULL;
+    g_nativeWindow = NativeWindowHandle{};
+    ScreenPixelmap = BackPixelmap = NULL;
+    g_rawFrameTime = g_frameTime = 0.0f;
+    g_frameCounter = 0;
+    g_activeController = -1;
+}
+
 void RequestQuit(void)
 {
     SDL_Event e;

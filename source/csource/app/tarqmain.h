@@ -45,6 +45,11 @@ extern vx_uint32 g_frameCounter;
 /* Joystick instance id of the controller whose input reaches the input context; -1 none. */
 extern vx_int32 g_activeController;
 
+/* Destroys the UI root and the debug overlay if they exist and clears the values above,
+ * as at program start; the window and the pixelmaps are only forgotten (the shutdown
+ * and the Vorlex library's end release them). */
+void MAIN_Reset(void);
+
 /* The longest frame time the game takes from one pass (1/15 s). */
 #define MAX_FRAME_TIME 0.06666667f
 

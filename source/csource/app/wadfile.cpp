@@ -17,6 +17,12 @@
 static int selected_context;
 static WadArchive *selected_archive;
 
+void WAD_Reset(void)
+{
+    selected_context = 0;
+    selected_archive = NULL;
+}
+
 /* ---- the index ---- */
 
 /* A decimal number filling the whole field (blanks around it allowed) within

@@ -61,6 +61,8 @@ int WAD_ParseIndexLine(char *line, WadEntry *entry);
 
 /* Selects WAD context 0..35 (asserted) and returns the archive selected before. */
 WadArchive *WAD_SetContext(int context);
+/* No archive selected (context 0), as at program start. */
+void WAD_Reset(void);
 /* The selected context number. */
 int WAD_GetContext(void);
 

@@ -13,6 +13,13 @@ FileListEntry *FileList;
 vx_int32 FileListCount;
 vx_uint32 FileListIndex[256];
 
+void FILELIST_Reset(void)
+{
+    FileList = NULL;
+    FileListCount = 0;
+    memset(FileListIndex, 0, sizeof FileListIndex);
+}
+
 typedef struct LoadState {
     FileListEntry *entries;
     int count;

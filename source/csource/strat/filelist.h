@@ -26,6 +26,8 @@ extern FileListEntry *FileList;
 extern vx_int32 FileListCount;
 extern vx_uint32 FileListIndex[256];
 
+/* No list, as at program start (the list lives in the game arena). */
+void FILELIST_Reset(void);
 /* Builds the list from the game database into the game arena (empty when the database
  * has no directory or cannot be read; logged). */
 void FILELIST_Load(void);

@@ -69,14 +69,18 @@ static inline void ProgressSetLevelWord(ProgressBlock *p, int index, vx_uint16 v
     memcpy(p->bytes + PROGRESSBLOCK_LEVEL_WORDS + 2 * index, &v, sizeof v);
 }
 
-/* The live progress record. */
+/* The live progress record (progress.cpp). */
 extern ProgressBlock g_progress;
+/* Zeroes the progress record, as at program start. */
+void PROGRESS_Reset(void);
 
 /* Logic ticks run since start-up; read by the renderer. */
 extern vx_uint64 GameTickCount;
 /* Logic ticks run since the previous frame: each tick adds 1, the renderer's overlay
  * step sets it to 0 once per frame. */
 extern vx_uint32 FrameTickCount;
+/* Both counters back to 0 (stratproc.cpp). */
+void STRAT_ResetTickCounts(void);
 
 /* Resets the strat system; with keep 0 also forgets unloaded files and takes a new pool
  * from the game arena. */

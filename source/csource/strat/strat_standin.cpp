@@ -6,10 +6,6 @@
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
 
-ProgressBlock g_progress;
-vx_uint64 GameTickCount;
-vx_uint32 FrameTickCount;
-
 void stInitStrategies(int keep)
 {
     (void)keep;

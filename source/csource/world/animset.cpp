@@ -13,6 +13,12 @@
 AnimSet *AnimLists[2][ANIM_LIST_MAX];
 vx_uint32 AnimListCount[2];
 
+void ANIM_Reset(void)
+{
+    memset(AnimLists, 0, sizeof AnimLists);
+    memset(AnimListCount, 0, sizeof AnimListCount);
+}
+
 static const size_t kFrameBytes = 24;
 
 static void readFrame(WorldReader *r, MATH_AnimFrame *f)

@@ -60,6 +60,8 @@ int ANIM_ReadBuffer(const char *name, const void *data, size_t size, AnimSet *se
 int ANIM_LoadFile(const char *name, AnimSet *set, int scope);
 /* Empties a list (0 on every level start, 1 on a world load). */
 void ANIM_ClearList(int list);
+/* Both lists empty, as at program start (the sets live in the game arena). */
+void ANIM_Reset(void);
 /* Level start: numbers the model slots of the listed model sets, then unpacks every
  * set of list 1 and then list 0 into the level arena. */
 void ANIM_UnpackAll(void);

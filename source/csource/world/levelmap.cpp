@@ -13,6 +13,11 @@
 
 vx_int16 MapRawPieces[MAP_SLOTS][MAP_MAX_PIECES][4];
 
+void MAP_Reset(void)
+{
+    memset(MapRawPieces, 0, sizeof MapRawPieces);
+}
+
 const vx_int32 MapHeightScale[MAP_STYLE_COUNT] = {
     608, 896, 768, 512, 896, 614, 512, 512, 512, 512, 512, 896, 512,
     512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 896, 896,

@@ -115,6 +115,8 @@ extern const char *const MapStyleName[MAP_STYLE_COUNT];
 /* Parses a whole map file held in memory (name selects the built-in lights of some
  * maps). Returns the map, or null with the error recorded and logged and the arena
  * rolled back. */
+/* Forgets the raw piece records of every slot, as at program start. */
+void MAP_Reset(void);
 LevelMap *MAP_ReadBuffer(const char *name, const void *data, size_t size, int slot);
 /* Reads a map through the installed file system; null (silently) when it does not
  * open, null with a logged error when it is corrupt. */

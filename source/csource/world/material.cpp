@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/texanim.h"
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdatafile.h"

@@ -29,7 +29,7 @@
  *
  * Platform services, all in one place: the WAD archives and the "wad filesystem"
  * through the world services (worldservices.h: WORLD_EnterWad, WORLD_LeaveFs), the level style
- * (CurrentStyle, worldcalls.h), the material-quality options (ApplyMaterialQuality), the
+ * (CurrentStyle, levelstate.h), the material-quality options (ApplyMaterialQuality), the
  * texture animations (texanim.h), and the levelled log.
  */
 #pragma once

@@ -354,6 +354,16 @@ void MODEL_ResetSlotCounter(void)
     g_slotCounter = 0;
 }
 
+void MODEL_Reset(void)
+{
+    memset(ModelScopes, 0, sizeof ModelScopes);
+    memset(ModelScopeCount, 0, sizeof ModelScopeCount);
+    memset(KeptModels, 0, sizeof KeptModels);
+    KeptModelCount = 0;
+    memset(ModelSlot, 0, sizeof ModelSlot);
+    g_slotCounter = 0;
+}
+
 void MODEL_AssignSlots(ModelSet *set)
 {
     set->firstSlot = g_slotCounter + 1;

@@ -148,5 +148,8 @@ void MODEL_ClearKept(void);
 /* Slot numbering: the counter restarts (scene group actors created); one set gets the
  * next slots; every listed set (scopes 3, 1, 0 in list order) gets its slots. */
 void MODEL_ResetSlotCounter(void);
+/* Every scope list and the kept models empty and the slot counter 0, as at program
+ * start (the sets live in the game arena). */
+void MODEL_Reset(void);
 void MODEL_AssignSlots(ModelSet *set);
 void MODEL_AssignAllSlots(void);

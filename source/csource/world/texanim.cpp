@@ -10,6 +10,7 @@
 
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"

@@ -33,11 +33,7 @@ void MENU_Update(float frameTime);
 void SPRITE_DestroyAll(void);
 void SPRITE_UpdateAll(void);
 
-/* Level state: ticks since the level started, the pause of the in-game menu, and the
- * level style of the loaded map (which material archive its materials come from). */
-extern vx_uint32 LevelTickCount;
-extern int GamePaused;
-extern int CurrentStyle;
+/* Level start and stop; the level's state they keep is in levelstate.h. */
 /* Starts a level (level number, sub-level; 1024 and 2048 are the special modes). */
 void LEVEL_Start(int level, int subLevel);
 void LEVEL_Stop(void);

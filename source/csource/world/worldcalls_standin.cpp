@@ -8,10 +8,7 @@
 #include <string.h>
 
 #include "render/renderer.h"
-
-vx_uint32 LevelTickCount;
-int GamePaused;
-int CurrentStyle;
+#include "source/csource/world/levelstate.h"
 
 static int overlay_linked = 1;
 

@@ -23,6 +23,12 @@ void WORLD_SetServices(const WorldServices *services)
         memset(&g_services, 0, sizeof g_services);
 }
 
+void WORLD_Reset(void)
+{
+    WORLD_SetServices(NULL);
+    WORLD_ClearError();
+}
+
 const WorldServices *WORLD_GetServices(void)
 {
     return &g_services;

@@ -44,6 +44,8 @@ typedef struct WorldServices {
 
 /* Installs the services (copied); null removes them all. */
 void WORLD_SetServices(const WorldServices *services);
+/* No services and no error, as at program start. */
+void WORLD_Reset(void);
 /* Installs the platform layer's arenas, WAD selection, wad file system and game-data
  * path (after PLATFORM_Init), keeping the links already installed. */
 void WORLD_UsePlatform(void);

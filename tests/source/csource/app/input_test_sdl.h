@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "source/csource/app/input2.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 
-class SdlInputTest : public VxLibraryTest {
+class SdlInputTest : public GameTest {
 protected:
     void SetUp() override
     {
-        VxLibraryTest::SetUp();
+        GameTest::SetUp();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -25,7 +25,7 @@ protected:
             if (SDL_JoystickIsVirtual(i))
                 SDL_JoystickDetachVirtual(i);
         SDL_Quit();
-        VxLibraryTest::TearDown();
+        GameTest::TearDown();
     }
     /* Plugs in a virtual game controller: 6 axes and 15 buttons in SDL's order. */
     int attach()

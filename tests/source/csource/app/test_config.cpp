@@ -8,16 +8,16 @@
 #include "source/csource/app/config.h"
 #include "source/csource/app/input2.h"
 #include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 
 namespace {
 
-class Config : public VxLibraryFileTest {
+class Config : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
     }
 

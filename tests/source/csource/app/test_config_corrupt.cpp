@@ -13,7 +13,7 @@
 #include "source/csource/app/gameinput.h"
 #include "tests/source/csource/app/appcore_test_log.h"
 #include "tests/source/csource/corrupt_test_support.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdemo/demowrite.h"
 #include "vorlex/core/fw/vxfile.h"
 
@@ -21,11 +21,11 @@ namespace {
 
 using corrupttest::Case;
 
-class CorruptConfig : public VxLibraryFileTest {
+class CorruptConfig : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
     }
 };
@@ -80,7 +80,7 @@ TEST_F(CorruptConfig, MutatedConfigFilesLoadValidated)
     }
 }
 
-class CorruptDemo : public VxLibraryFileTest {};
+class CorruptDemo : public GameFileTest {};
 
 TEST_F(CorruptDemo, MutatedRecordingsStayInsideTheBuffer)
 {

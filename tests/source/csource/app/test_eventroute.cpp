@@ -6,28 +6,24 @@
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/tarqmain.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "ui/tarqui.h"
 
 namespace {
 
-class EventRouting : public VxLibraryFileTest {
+class EventRouting : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CONFIG_SetDefaults(&g_GameConfig);
         g_GameConfig.windowMode = 0;
         ASSERT_EQ(APP_CreateInput(), 1);
         g_tarqUI = CreateTarqUI(nullptr);
-        g_activeController = -1;
     }
     void TearDown() override
     {
-        DestroyTarqUI(g_tarqUI);
-        g_tarqUI = nullptr;
-        APP_DestroyInput();
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     static SDL_Event key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, Uint16 mod = 0, Uint8 repeat = 0)
     {

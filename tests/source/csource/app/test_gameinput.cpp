@@ -7,7 +7,7 @@
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "tests/source/csource/app/input_test_sdl.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdemo/demowrite.h"
 
 namespace {
@@ -46,31 +46,26 @@ void installWorld()
     PAD_SetGameLink(&link);
 }
 
+/* The pad as at program start (the fixture's reset), with the defaults and the world. */
 void resetPad()
 {
+    PAD_Reset();
     CONFIG_SetDefaults(&g_GameConfig);
-    g_PadHeld = g_PadPressed = g_PadReleased = g_PadPrevious = 0;
-    g_PadDigital = 0;
-    g_PadTrigger = 0;
-    memset(g_LogicalKeys, 0, sizeof g_LogicalKeys);
-    memset(g_LogicalAxes, 0, sizeof g_LogicalAxes);
-    g_PadType = PAD_REMASTER;
     installWorld();
 }
 
-class GameInput : public VxLibraryFileTest {
+class GameInput : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         resetPad();
         input_ = INPUT2_Create();
     }
     void TearDown() override
     {
         INPUT2_Destroy(input_);
-        PAD_SetGameLink(nullptr);
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     Input2Context *input_ = nullptr;
 };

@@ -5,32 +5,26 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/app/tarqmain.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 
 namespace {
 
 /* The state machine from its start, with a recording UI root. */
-class GameStates : public VxLibraryTest {
+class GameStates : public GameTest {
 protected:
     void SetUp() override
     {
-        VxLibraryTest::SetUp();
-        GameStateReset();
-        GameProcReset();
+        GameTest::SetUp();
         FMV_StopPlayer();
-        LevelTickCount = 0;
-        GamePaused = 0;
         g_tarqUI = CreateTarqUI(nullptr);
     }
     void TearDown() override
     {
-        DestroyTarqUI(g_tarqUI);
-        g_tarqUI = nullptr;
-        GameStateReset();
-        VxLibraryTest::TearDown();
+        GameTest::TearDown();
     }
     /* Runs main-loop passes: frame driver, then the switch at the end of the pass. */
     std::vector<int> run(int passes, float dt = 1.0f / 30.0f)

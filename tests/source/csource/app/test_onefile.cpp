@@ -3,15 +3,15 @@
 
 #include "source/csource/app/onefile.h"
 #include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 
 namespace {
 
-class OneFile : public VxLibraryFileTest {
+class OneFile : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
         level_ = 3;
         subLevel_ = 1;
@@ -22,7 +22,7 @@ protected:
     {
         FILE_Shutdown();
         FILE_SetServices(nullptr);
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     static const char *dataPath(const char *name)
     {

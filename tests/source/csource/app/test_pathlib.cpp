@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/source/csource/game_test_support.h"
 #include "source/csource/app/pathlib.h"
 
 namespace {
 
-/* Each test sets the style it needs and puts the platform's style back. */
-class PathLib : public ::testing::Test {
-protected:
-    void TearDown() override { PATH_SetStyle(PATH_STYLE_UNIX); }
-};
+/* Each test sets the style it needs; the fixture's reset puts the platform's back. */
+class PathLib : public GameTest {};
 
 std::string join(std::initializer_list<const char *> parts)
 {

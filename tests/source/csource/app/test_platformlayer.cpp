@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "source/csource/app/platformlayer.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxres.h"
 
 namespace {
 
 /* A context with both arenas over buffers of the test's choosing. */
-class Arenas : public VxLibraryTest {
+class Arenas : public GameTest {
 protected:
     void SetUp() override
     {
-        VxLibraryTest::SetUp();
+        GameTest::SetUp();
         memset(&p_, 0, sizeof p_);
         /* Start the arena one byte past an 8-byte boundary to see the rounding. */
         game_.assign(256 + 16, 0xAB);

@@ -12,7 +12,7 @@
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
 #include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 
 namespace {
@@ -63,18 +63,17 @@ const char *levelLabel(int level)
     return label;
 }
 
-class SaveFile : public VxLibraryFileTest {
+class SaveFile : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
         folder_ = path("home/.local/share/TarqRemaster/SaveData/");
         ASSERT_EQ(SAVE_Init(), 0);
         ASSERT_TRUE(SaveManager::IsInitialized());
         EXPECT_EQ(SaveManager::BlobPath("game.sav"), folder_ + "game.sav");
         SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
-        g_OptionBlock = OptionBlockDefaults;
         CONFIG_SetDefaults(&g_GameConfig);
         g_game = Game();
         g_game.progress[PROGRESS_ACHIEVEMENTS] = 1;
@@ -84,11 +83,8 @@ protected:
     }
     void TearDown() override
     {
-        SAVE_SetGameLink(nullptr);
         SAVE_Shutdown();
-        TARQDB_Close(g_TarqDatabase);
-        g_TarqDatabase = nullptr;
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     std::string saveBytes() { return readFile("home/.local/share/TarqRemaster/SaveData/game.sav"); }
     void putSave(const std::string &bytes) { writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", bytes); }

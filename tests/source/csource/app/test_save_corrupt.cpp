@@ -16,7 +16,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "tests/source/csource/app/appcore_test_log.h"
 #include "tests/source/csource/corrupt_test_support.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 
 namespace {
 
@@ -25,17 +25,16 @@ using corrupttest::Case;
 uint8_t g_progress[SAVE_PROGRESS_SIZE];
 int32_t g_world, g_subLevel, g_index, g_lives, g_control[32], g_codes[5];
 
-class SaveCorrupt : public VxLibraryFileTest {
+class SaveCorrupt : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
         VxLogLevelSet(0);
         folder_ = path("home/.local/share/TarqRemaster/SaveData/");
         ASSERT_EQ(SAVE_Init(), 0);
         SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
-        g_OptionBlock = OptionBlockDefaults;
         CONFIG_SetDefaults(&g_GameConfig);
         SaveGameLink link = {g_progress, &g_world, &g_subLevel, &g_index, &g_lives, g_control, g_codes, nullptr};
         SAVE_SetGameLink(&link);
@@ -44,7 +43,7 @@ protected:
     {
         SAVE_SetGameLink(nullptr);
         SAVE_Shutdown();
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     static std::string Hashed(const std::string &content)
     {

@@ -9,7 +9,7 @@
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
 #include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 
 namespace {
@@ -50,25 +50,21 @@ INSERT INTO BackgroundClear (`index`, screen_red, screen_green, screen_blue, sky
 INSERT INTO `Intro` (`index`, file, number, map, submap) VALUES (2, 'intro', 5, 10, 1);
 )SQL";
 
-class Database : public VxLibraryFileTest {
+class Database : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
         unsetenv("LANGUAGE");
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
         setenv("LANG", "en_GB.UTF-8", 1);
-        g_LanguageIndex = -1;
-        g_PseudoLocalisation = 0;
     }
     void TearDown() override
     {
         TARQDB_Close(db_);
-        g_LanguageIndex = -1;
-        g_PseudoLocalisation = 0;
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     void build(const std::string &data, const char *name = "fixture.db")
     {

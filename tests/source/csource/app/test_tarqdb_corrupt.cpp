@@ -15,28 +15,21 @@
 #include "source/csource/app/tarqdb.h"
 #include "tests/source/csource/app/appcore_test_log.h"
 #include "tests/source/csource/corrupt_test_support.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 
 namespace {
 
 using corrupttest::Case;
 
-class DatabaseCorrupt : public VxLibraryFileTest {
+class DatabaseCorrupt : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         CaptureLogs();
         VxLogLevelSet(0);
         g_LanguageIndex = 0;
-        g_PseudoLocalisation = 0;
-    }
-    void TearDown() override
-    {
-        g_LanguageIndex = -1;
-        g_PseudoLocalisation = 0;
-        VxLibraryFileTest::TearDown();
     }
     static void CountEntry(TarqDatabase *, void *user, int, const char *file_name)
     {

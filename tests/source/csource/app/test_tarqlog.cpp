@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "source/csource/app/tarqlog.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfw.h"
 
 namespace {
 
 /* The library begun in a fresh folder, SDL's log routed to a log file there. */
-class LogFile : public VxLibraryFileTest {
+class LogFile : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         unsetenv("I_VALUE_MY_PRIVACY");
         unsetenv("TARQ_CRASHREPORT_DSN");
         LOG_SetPath(path("output.log").c_str());
@@ -45,7 +45,7 @@ protected:
         unsetenv("TARQ_CRASHREPORT_DSN");
         SDL_LogSetOutputFunction(nullptr, nullptr);
         LOG_SetPath(nullptr);
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     std::vector<std::string> lines()
     {

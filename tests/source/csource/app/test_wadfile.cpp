@@ -6,7 +6,7 @@
 
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -98,11 +98,11 @@ TEST(WadIndex, LineValidity)
 
 /* A fresh folder with the library begun and a stand-in platform context, so archives
  * can be selected by context number. */
-class WadArchiveTest : public VxLibraryFileTest {
+class WadArchiveTest : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         memset(&platform_, 0, sizeof platform_);
         saved_ = g_platform;
         g_platform = &platform_;
@@ -118,7 +118,7 @@ protected:
         }
         g_platform = saved_;
         VxFilesystemSet(nullptr);
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     /* Writes base.idx and base.wad. */
     void writePair(const std::string &base, const std::string &index, const std::string &data)

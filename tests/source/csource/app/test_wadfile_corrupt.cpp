@@ -13,7 +13,7 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/corrupt_test_support.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/wadpack/wadencode.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -44,11 +44,11 @@ std::string Str(const std::vector<uint8_t> &v)
     return std::string(v.begin(), v.end());
 }
 
-class WadCorruptTest : public VxLibraryFileTest {
+class WadCorruptTest : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         VxLogLevelSet(0);
     }
     /* The good pair: a stored, a byte-coded and a word-coded entry. */

@@ -41,11 +41,11 @@ void Pack(const std::string &base, const std::vector<std::pair<std::string, std:
     }
 }
 
-class WorldOnPlatform : public VxLibraryTest {
+class WorldOnPlatform : public GameTest {
 protected:
     void SetUp() override
     {
-        VxLibraryTest::SetUp();
+        GameTest::SetUp();
         Logs().clear();
         VxLogHandlerSet(&RecordingLogHandler());
         char pattern[] = "/tmp/world-wads-XXXXXX";
@@ -98,7 +98,7 @@ protected:
         WORLD_SetServices(NULL);
         std::string cmd = "rm -rf " + dir_;
         EXPECT_EQ(system(cmd.c_str()), 0);
-        VxLibraryTest::TearDown();
+        GameTest::TearDown();
     }
     std::string dir_, gdata_;
     std::vector<vx_uint8> game_, level_;

@@ -8,16 +8,16 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 
 namespace {
 
-class FileListTest : public VxLibraryFileTest {
+class FileListTest : public GameFileTest {
 protected:
     void SetUp() override
     {
-        VxLibraryFileTest::SetUp();
+        GameFileTest::SetUp();
         setenv("LANG", "en_GB.UTF-8", 1);
         memset(&platform_, 0, sizeof platform_);
         arena_.assign(4096, 0xEE);
@@ -33,7 +33,7 @@ protected:
         g_platform = saved_;
         FileList = nullptr;
         FileListCount = 0;
-        VxLibraryFileTest::TearDown();
+        GameFileTest::TearDown();
     }
     void open(const std::string &directory_rows)
     {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/texanim.h"
 #include "tests/source/csource/world/world_test_support.h"
@@ -66,10 +67,7 @@ protected:
     {
         WorldTest::SetUp();
         ASSERT_EQ(VxV1dbBegin(), 0);
-        MATERIAL_Reset();
-        TEXANIM_FreeAll();
         CurrentStyle = 3;
-        GamePaused = 0;
         char pattern[] = "/tmp/material-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -84,10 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        TEXANIM_FreeAll();
-        MATERIAL_Reset();
         VxV1dbEnd();
-        CurrentStyle = 0;
         std::string cmd = "rm -rf " + dir_;
         EXPECT_EQ(system(cmd.c_str()), 0);
         WorldTest::TearDown();

@@ -15,18 +15,7 @@ namespace {
 
 using namespace worldtest;
 
-class AnimSetTest : public WorldTest {
-protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        ANIM_ClearList(0);
-        ANIM_ClearList(1);
-        for (int s = 0; s < 4; s++)
-            MODEL_ClearScope(s);
-        MODEL_ResetSlotCounter();
-    }
-};
+class AnimSetTest : public WorldTest {};
 
 void Put32(std::string &b, size_t at, unsigned v)
 {

@@ -7,14 +7,13 @@
 
 #include <vector>
 
+#include "tests/source/csource/game_test_support.h"
 #include "source/csource/world/interp.h"
 
 namespace {
 
-class Interp : public ::testing::Test {
+class Interp : public GameTest {
 protected:
-    void SetUp() override { INTERP_ResetSettings(); }
-    void TearDown() override { INTERP_ResetSettings(); }
     /* A node that has settled at p (snap, then one tick at p). */
     InterpNode At(float x, float y, float z)
     {

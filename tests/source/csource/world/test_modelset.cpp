@@ -13,17 +13,7 @@ namespace {
 
 using namespace worldtest;
 
-class ModelSetTest : public WorldTest {
-protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        for (int s = 0; s < 4; s++)
-            MODEL_ClearScope(s);
-        MODEL_ClearKept();
-        MODEL_ResetSlotCounter();
-    }
-};
+class ModelSetTest : public WorldTest {};
 
 void Put16(std::string &b, size_t at, unsigned v)
 {

@@ -223,8 +223,6 @@ TEST_F(TexAnimTest, BrightFramesAreConvertedByThree)
 
 TEST_F(TexAnimTest, IslandAndCutscenesStepBackward)
 {
-    GameStateReset();
-    GameProcReset();
     FMV_StopPlayer();
     g_tarqUI = CreateTarqUI(nullptr);
     struct Case {
@@ -253,9 +251,6 @@ TEST_F(TexAnimTest, IslandAndCutscenesStepBackward)
         }
         EXPECT_EQ(shown, c.shown) << "state " << c.state;
     }
-    DestroyTarqUI(g_tarqUI);
-    g_tarqUI = nullptr;
-    GameStateReset();
 }
 
 TEST_F(TexAnimTest, LimitAndAssertion)

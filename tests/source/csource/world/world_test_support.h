@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "source/csource/world/worldservices.h"
-#include "tests/support/test_support.h"
+#include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -219,11 +219,11 @@ inline const char *dataPath(const char *name)
 
 /* The library begun, 8 MiB arenas, the log recorded at every level, the services in
  * place with the wad stand-in. */
-class WorldTest : public VxLibraryTest {
+class WorldTest : public GameTest {
 protected:
     void SetUp() override
     {
-        VxLibraryTest::SetUp();
+        GameTest::SetUp();
         GameArena().reset(8u << 20);
         LevelArena().reset(8u << 20);
         Logs().clear();
@@ -248,7 +248,7 @@ protected:
     void TearDown() override
     {
         WORLD_SetServices(nullptr);
-        VxLibraryTest::TearDown();
+        GameTest::TearDown();
     }
     /* A generated sample file, or a failed test naming the target that makes it. */
     std::string Sample(const std::string &relative)

@@ -1,0 +1,14 @@
+/*
+ * stratreset.cpp -- the reset list of the strats and gameplay: one call per module with
+ * state (see app/gamereset.h for what a reset does and how to add one).
+ */
+#include "source/csource/app/gamereset.h"
+#include "source/csource/strat/filelist.h"
+#include "source/csource/strat/strat.h"
+
+void GAME_ResetStratModules(void)
+{
+    STRAT_ResetTickCounts();
+    PROGRESS_Reset();
+    FILELIST_Reset();
+}

@@ -1,0 +1,27 @@
+/*
+ * worldreset.cpp -- the reset list of the game world: one call per module with state
+ * (see app/gamereset.h for what a reset does and how to add one).
+ */
+#include "source/csource/app/gamereset.h"
+#include "source/csource/world/animset.h"
+#include "source/csource/world/gamemath.h"
+#include "source/csource/world/interp.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/material.h"
+#include "source/csource/world/modelset.h"
+#include "source/csource/world/texanim.h"
+#include "source/csource/world/worldservices.h"
+
+void GAME_ResetWorldModules(void)
+{
+    LEVEL_ResetState();
+    TEXANIM_FreeAll();
+    MATERIAL_Reset();
+    MODEL_Reset();
+    ANIM_Reset();
+    MAP_Reset();
+    INTERP_ResetSettings();
+    MATH_SetCameraSource(NULL, NULL);
+    WORLD_Reset();
+}

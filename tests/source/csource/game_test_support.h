@@ -1,0 +1,38 @@
+/*
+ * game_test_support.h -- the fixtures of the game's tests: the library begun afresh (and
+ * in a fresh folder for GameFileTest) with every module of the game back at its
+ * program-start state, before and after each test. Fixtures build on these and never
+ * clear chosen globals themselves (app/gamereset.h says how a module joins the reset).
+ */
+#pragma once
+
+#include "source/csource/app/gamereset.h"
+#include "tests/support/test_support.h"
+
+class GameTest : public VxLibraryTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryTest::SetUp();
+        GAME_ResetAll();
+    }
+    void TearDown() override
+    {
+        GAME_ResetAll();
+        VxLibraryTest::TearDown();
+    }
+};
+
+class GameFileTest : public VxLibraryFileTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryFileTest::SetUp();
+        GAME_ResetAll();
+    }
+    void TearDown() override
+    {
+        GAME_ResetAll();
+        VxLibraryFileTest::TearDown();
+    }
+};

@@ -1,7 +1,7 @@
 /*
  * null_renderer.cpp -- the renderer until the GPU renderer lands: it draws nothing, but
- * keeps every duty the game's frame relies on. It steps the follow camera when that is
- * linked in, clears the per-frame tick counter, paces frames like a v-synced present,
+ * keeps every duty the game's frame relies on. It steps the follow camera through the
+ * game's link, clears the per-frame tick counter, paces frames like a v-synced present,
  * and answers preload requests at once.
  */
 #include <SDL.h>
@@ -9,10 +9,10 @@
 #include "render/debugui.h"
 #include "render/forgeos.h"
 #include "render/renderer.h"
-#include "source/csource/app/gamestate.h"
-#include "source/csource/strat/strat.h"
-#include "source/csource/app/tarqmain.h"
 #include "vorlex/core/fw/vxdiag.h"
+
+/* One logic tick of the game, in seconds: the unit of the interpolation factor. */
+#define RENDER_TICK_SECONDS (1.0f / 30.0f)
 
 namespace {
 
@@ -28,6 +28,8 @@ struct NullRenderer {
     int preloadLevel = -1;
 };
 
+RendererGameLink g_gameLink;
+
 NullRenderer &State()
 {
     static NullRenderer state;
@@ -35,6 +37,11 @@ NullRenderer &State()
 }
 
 } // namespace
+
+void RendererSetGameLink(const RendererGameLink *link)
+{
+    g_gameLink = link ? *link : RendererGameLink{};
+}
 
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
@@ -103,7 +110,8 @@ void RendererBeginFrame(void)
 void RendererRenderFrame(void)
 {
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
-    FrameTickCount = 0;
+    if (g_gameLink.clearFrameTickCount)
+        g_gameLink.clearFrameTickCount();
 }
 
 void RendererEndFrame(void)
@@ -125,10 +133,14 @@ void RendererEndFrame(void)
 
 void RendererBuildDrawList(void)
 {
-    uint32_t ticks = FrameTickCount;
+    const RendererGameLink &game = g_gameLink;
+    uint32_t ticks = game.frameTickCount ? game.frameTickCount() : 0;
     (void)ticks; /* a drawing renderer blends morphs toward the next frame when this is 0 */
-    if (FollowCameraFrameUpdate)
-        FollowCameraFrameUpdate(g_frameTime, GetLeftoverTime() / GAME_TICK_SECONDS);
+    if (game.followCameraFrameUpdate) {
+        float frameTime = game.frameTime ? game.frameTime() : 0.0f;
+        float leftover = game.leftoverTime ? game.leftoverTime() : 0.0f;
+        game.followCameraFrameUpdate(frameTime, leftover / RENDER_TICK_SECONDS);
+    }
 }
 
 void RendererClearDrawList(void)

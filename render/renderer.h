@@ -10,6 +10,11 @@
  *
  * Every call is safe on a renderer that was never initialised (start-up may fail before).
  *
+ * The renderer never calls into the game by name: what it needs of the game (the follow
+ * camera's frame step, the frame's tick count and timing) comes through the
+ * RendererGameLink that the game installs at start-up. Without a link the renderer
+ * behaves as in a game with no camera and no ticks.
+ *
  * Platform services: the window system behind the native window handle.
  */
 #pragma once
@@ -40,6 +45,22 @@ typedef struct RendererSwapChainState {
     int vsync;
     int sampleCount;
 } RendererSwapChainState;
+
+/* What the renderer asks of the game; every entry may be null. */
+typedef struct RendererGameLink {
+    /* The follow camera's per-frame step: frame time in seconds and the interpolation
+     * factor (leftover tick time / (1/30)). */
+    void (*followCameraFrameUpdate)(float frameTime, float interpolation);
+    /* Logic ticks run since the previous frame, and their use by the overlay step. */
+    uint32_t (*frameTickCount)(void);
+    void (*clearFrameTickCount)(void);
+    /* Clamped time of this pass (seconds) and what the ticks left of it (seconds). */
+    float (*frameTime)(void);
+    float (*leftoverTime)(void);
+} RendererGameLink;
+
+/* Installs the game link (copied); null removes it. */
+void RendererSetGameLink(const RendererGameLink *link);
 
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
@@ -74,8 +95,3 @@ void HDAssetsRequestPreload(int level);
 int HDAssetsIsPreloadDone(void);
 /* Drops every asset of that generation and above. */
 void HDAssetsUnloadLevel(int generation);
-
-/* The follow camera's per-frame step, defined by the camera module: frame time in
- * seconds and the interpolation factor (leftover tick time / (1/30)). Until that module
- * is linked in the renderer has no camera to step. */
-void FollowCameraFrameUpdate(float frameTime, float interpolation) __attribute__((weak));

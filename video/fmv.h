@@ -4,9 +4,24 @@
  * requested; and the film player itself, started once, advanced every frame by the
  * unclamped frame time and stopped at shutdown.
  *
+ * The film player never calls into the game by name: its requests (the next game state,
+ * the film screen, pausing and resuming the music) go through the FilmGameLink that the
+ * game installs at start-up. Without a link the requests are dropped.
+ *
  * Platform services: the film kit (decoding worker, clips), the sound module.
  */
 #pragma once
+
+/* What the film player asks of the game; every entry may be null. */
+typedef struct FilmGameLink {
+    void (*requestGameState)(int state); /* a state switch, taken at the end of the pass */
+    void (*switchScreen)(int screen);    /* the UI screen of that number */
+    void (*pauseMusic)(void);
+    void (*resumeMusic)(void);
+} FilmGameLink;
+
+/* Installs the game link (copied); null removes it. */
+void FMV_SetGameLink(const FilmGameLink *link);
 
 /* Log function of the film kit: printf-style text. */
 typedef void FmvLogFunction(const char *format, ...);

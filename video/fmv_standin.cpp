@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
-#include "source/csource/sound/gamesound.h"
-#include "source/csource/app/gamestate.h"
-#include "source/csource/app/tarqmain.h"
-#include "ui/tarqui.h"
+#include "source/csource/app/gamestate.h" /* the state numbers and phases, no calls */
 #include "video/fmv.h"
 
 namespace {
@@ -29,7 +25,20 @@ FilmList &Films()
     return films;
 }
 
+FilmGameLink g_gameLink;
+
+void request_state(int state)
+{
+    if (g_gameLink.requestGameState)
+        g_gameLink.requestGameState(state);
+}
+
 } // namespace
+
+void FMV_SetGameLink(const FilmGameLink *link)
+{
+    g_gameLink = link ? *link : FilmGameLink{};
+}
 
 int FMV_StartPlayer(int workerThreads, FmvLogFunction *log)
 {
@@ -56,12 +65,13 @@ void StartFMVPlayback(const char *const *clips, int count, int nextState)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "StartFMVPlayback: Configuration failed, playback already started.");
         return;
     }
-    SOUND_PauseMusic(g_soundContext);
+    if (g_gameLink.pauseMusic)
+        g_gameLink.pauseMusic();
     f.clips.clear();
     for (int i = 0; i < count; i++)
         f.clips.push_back(std::string(clips[i]) + ".ogv");
     f.nextState = nextState;
-    SetGameState(GS_FMV);
+    request_state(GS_FMV);
 }
 
 void FMVProc(int state, int phase)
@@ -72,13 +82,13 @@ void FMVProc(int state, int phase)
         if (f.clips.empty() || f.nextState == 0) {
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
                          "FMVProc failed: Must call 'StartFMVPlayback' to transition to FMV game");
-            SetGameState(GS_MAIN_MENU);
+            request_state(GS_MAIN_MENU);
             return;
         }
         f.current = 0;
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Playing clip %s", f.clips[0].c_str());
-        if (g_tarqUI)
-            g_tarqUI->SwitchScreen(GS_FMV);
+        if (g_gameLink.switchScreen)
+            g_gameLink.switchScreen(GS_FMV);
     } else if (phase == GAME_PHASE_LEAVE) {
         f.current = -1;
     }
@@ -94,8 +104,9 @@ void FMVUpdate(int state, float frameTime)
     /* Every clip of the list is over at once; the list ends here. */
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Films ended (no film player): next state %d", f.nextState);
     f.current = (int)f.clips.size();
-    SOUND_ResumeMusic(g_soundContext);
-    SetGameState(f.nextState);
+    if (g_gameLink.resumeMusic)
+        g_gameLink.resumeMusic();
+    request_state(f.nextState);
     f.current = -1;
     f.clips.clear();
 }

@@ -6,6 +6,13 @@
 
 #include <SDL.h>
 
+#include "audio/sound.h"
+#include "render/renderer.h"
+#include "source/csource/app/tarqmain.h"
+#include "source/csource/sound/gamesound.h"
+#include "ui/tarqui.h"
+#include "video/fmv.h"
+
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -24,6 +31,35 @@ Input2Context *g_input;
 void APP_ResetWiring(void)
 {
     APP_DestroyInput();
+}
+
+static vx_uint32 frame_tick_count(void) { return FrameTickCount; }
+static void clear_frame_tick_count(void) { FrameTickCount = 0; }
+static float frame_time(void) { return g_frameTime; }
+static void switch_screen(int screen)
+{
+    if (g_tarqUI)
+        g_tarqUI->SwitchScreen(screen);
+}
+static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
+static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
+
+void APP_InstallLayerLinks(void)
+{
+    RendererGameLink render = {};
+    render.followCameraFrameUpdate = FollowCameraFrameUpdate;
+    render.frameTickCount = frame_tick_count;
+    render.clearFrameTickCount = clear_frame_tick_count;
+    render.frameTime = frame_time;
+    render.leftoverTime = GetLeftoverTime;
+    RendererSetGameLink(&render);
+
+    FilmGameLink film = {};
+    film.requestGameState = SetGameState;
+    film.switchScreen = switch_screen;
+    film.pauseMusic = pause_music;
+    film.resumeMusic = resume_music;
+    FMV_SetGameLink(&film);
 }
 
 void APP_SaveInit(void)
@@ -151,14 +187,4 @@ int APP_InputAnyPlainKey(void)
         return 0;
     int key = INPUT2_GetFirstPressedKey(g_input);
     return key != 0 && INPUT2_IsPlainKey(key);
-}
-
-void APP_ReadPad(vx_uint32 tick)
-{
-    ReadPad(tick);
-}
-
-vx_uint32 APP_DemoLength(void)
-{
-    return g_DemoLength;
 }

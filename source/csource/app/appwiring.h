@@ -22,6 +22,12 @@ extern struct Input2Context *g_input;
 /* Destroys the input context if there is one (program-start state). */
 void APP_ResetWiring(void);
 
+/* Installs the tables of calls through which the lower layers reach the game: the
+ * renderer's (follow camera step, frame ticks and timing) and the film player's (state
+ * and screen switches, music pause and resume). Once, before the renderer and the film
+ * player start. */
+void APP_InstallLayerLinks(void);
+
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);
 void APP_SaveShutdown(void);
@@ -51,7 +57,3 @@ void APP_InputUpdate(void);
 int APP_InputNavStart(void);
 /* The first key or button down is a plain (non-modifier) key. */
 int APP_InputAnyPlainKey(void);
-/* Builds this tick's pad word (recorded pad words in the demo). */
-void APP_ReadPad(vx_uint32 tick);
-/* Pad words of the demo recording last read. */
-vx_uint32 APP_DemoLength(void);

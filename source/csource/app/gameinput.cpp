@@ -204,7 +204,7 @@ static int held(int key)
 static int isSwimmingLevel(void)
 {
     int style = s_link.levelStyle ? s_link.levelStyle() : -1;
-    return style == 1 || style == 11;
+    return style == PAD_SWIM_STYLE_A || style == PAD_SWIM_STYLE_B;
 }
 
 static void *player(void)
@@ -225,7 +225,7 @@ static int32_t playerState(void)
 static void setSwimStroke(uint8_t on)
 {
     if (s_link.animControl)
-        s_link.animControl[0] = on;
+        s_link.animControl[PAD_ANIM_SWIM_STROKE] = on;
 }
 
 static int animFlag(int which)
@@ -256,20 +256,20 @@ uint32_t BuildPadBits(void)
         if (swimming) {
             int32_t state = playerState();
             if ((g_PadPrevious & PAD_SWIM_STROKE) &&
-                (state == 1598 || g_PadTrigger != 0.0f || fmaxf(fabsf(x), fabsf(y)) > dz)) {
+                (state == PAD_PLAYER_STATE_NO_STROKE || g_PadTrigger != 0.0f || fmaxf(fabsf(x), fabsf(y)) > dz)) {
                 g_PadHeld = PAD_SWIM_STROKE;
-            } else if ((g_PadTrigger == 0.0f && y >= -dz) || state == 1598) {
+            } else if ((g_PadTrigger == 0.0f && y >= -dz) || state == PAD_PLAYER_STATE_NO_STROKE) {
                 g_PadHeld = 0;
             } else {
                 setSwimStroke(1);
                 g_PadHeld = PAD_SWIM_STROKE;
             }
-        } else if (animFlag(1)) {
+        } else if (animFlag(PAD_ANIM_TURN_TO_STICK)) {
             if (s_link.turnToStick)
-                s_link.turnToStick(p, 2);
+                s_link.turnToStick(p, PAD_TURN_TO_STICK_FACTOR);
             if (y < -dz)
                 g_PadHeld |= PAD_FORWARD;
-        } else if (animFlag(2)) {
+        } else if (animFlag(PAD_ANIM_FOUR_WAY)) {
             if (fabsf(LY) > fabsf(LX)) {
                 if (LY < -dz)
                     g_PadHeld |= PAD_FORWARD;
@@ -282,7 +282,7 @@ uint32_t BuildPadBits(void)
                     g_PadHeld |= PAD_TURN_RIGHT;
             }
         } else {
-            float r = (flags2 & 0x1000) ? 0.5f * dz + 0.5f : dz;
+            float r = (flags2 & PAD_PLAYER_HANGING) ? 0.5f * dz + 0.5f : dz;
             if (y < -r)
                 g_PadHeld |= PAD_FORWARD;
             else if (y > r)
@@ -291,13 +291,13 @@ uint32_t BuildPadBits(void)
                 g_PadHeld |= PAD_TURN_LEFT;
             else if (x > dz)
                 g_PadHeld |= PAD_TURN_RIGHT;
-            if (flags2 & 0x1000) {
-                if (!(g_PadPrevious & 0x10) && held(LKEY_JUMP)) {
+            if (flags2 & PAD_PLAYER_HANGING) {
+                if (!(g_PadPrevious & PAD_JUMP_LOW) && held(LKEY_JUMP)) {
                     g_PadPrevious &= ~PAD_FORWARD;
-                    g_PadHeld = (g_PadHeld & ~0x50003u) | PAD_FORWARD;
-                } else if (!(g_PadPrevious & 0x1000) && held(LKEY_CHANGE_DIRECTION)) {
+                    g_PadHeld = (g_PadHeld & ~PAD_FORWARD_BACKWARD) | PAD_FORWARD;
+                } else if (!(g_PadPrevious & PAD_CHANGE_DIRECTION_LOW) && held(LKEY_CHANGE_DIRECTION)) {
                     g_PadPrevious &= ~PAD_BACKWARD;
-                    g_PadHeld = (g_PadHeld & ~0x50003u) | PAD_BACKWARD;
+                    g_PadHeld = (g_PadHeld & ~PAD_FORWARD_BACKWARD) | PAD_BACKWARD;
                 }
             }
         }
@@ -338,9 +338,9 @@ uint32_t BuildPadBits(void)
     if (held(LKEY_JUMP) || (!remaster && RY < -dz)) {
         g_PadHeld |= PAD_JUMP;
         setSwimStroke(0);
-        if (cameraRelative && swimming && !(g_PadPrevious & 0x800000) && playerState() == 1615 &&
-            s_link.setPlayerAnim)
-            s_link.setPlayerAnim(p, 23);
+        if (cameraRelative && swimming && !(g_PadPrevious & PAD_JUMP_HIGH) &&
+            playerState() == PAD_PLAYER_STATE_SWIM_JUMP && s_link.setPlayerAnim)
+            s_link.setPlayerAnim(p, PAD_PLAYER_ANIM_SWIM_JUMP);
     }
     if (held(LKEY_TAIL_SWIPE) || (!remaster && RX < -dz))
         g_PadHeld |= PAD_TAIL_SWIPE;
@@ -388,7 +388,7 @@ void ReadPad(uint32_t tick)
             g_PadDigital = 0;
 
         uint32_t ticks = s_link.levelTickCount ? s_link.levelTickCount() : 0;
-        if (g_PadType == PAD_REMASTER && g_PadDigital == 0 && swimming && ticks <= 39) {
+        if (g_PadType == PAD_REMASTER && g_PadDigital == 0 && swimming && ticks < PAD_SWIM_START_TICKS) {
             /* The first ticks of a swimming level ignore the stick. */
             g_PadTrigger = 0.0f;
             g_PadHeld = g_PadPressed = g_PadReleased = 0;
@@ -405,15 +405,15 @@ void ReadPad(uint32_t tick)
     UpdateButtonState(&g_CameraUpButton, held(LKEY_CAMERA_UP) || g_LogicalAxes[LAXIS_LT] > dz);
 
     void *p = player();
-    if (s_link.playerMoveFlag && *s_link.playerMoveFlag && (playerFlags2(p) & 0x1000)) {
+    if (s_link.playerMoveFlag && *s_link.playerMoveFlag && (playerFlags2(p) & PAD_PLAYER_HANGING)) {
         if (s_link.playerControl)
-            s_link.playerControl[25] = 0;
+            s_link.playerControl[PAD_PLAYER_CONTROL_MOVE] = 0;
         *s_link.playerMoveFlag = 0;
     }
 
     g_PadPressed = g_PadHeld & ~g_PadPrevious;
     g_PadReleased = g_PadPrevious & ~g_PadHeld;
-    if (g_PadType == PAD_REMASTER && g_PadDigital == 0 && swimming && (g_PadPressed & 0x800000))
+    if (g_PadType == PAD_REMASTER && g_PadDigital == 0 && swimming && (g_PadPressed & PAD_JUMP_HIGH))
         g_PadPressed |= PAD_SWIM_STROKE;
     g_PadPrevious = g_PadHeld;
 

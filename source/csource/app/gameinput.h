@@ -62,6 +62,27 @@ enum PadType { PAD_NORMAL, PAD_ANALOGUE, PAD_COMBINED, PAD_REMASTER };
 #define PAD_SELECT 0x400u
 #define PAD_TAIL_SWIPE 0x400800u
 #define PAD_CHANGE_DIRECTION 0x201000u
+/* Single bits of the two-bit actions that the steering tests on their own. */
+#define PAD_JUMP_LOW 0x10u                 /* the low bit of PAD_JUMP (the swim stroke's) */
+#define PAD_JUMP_HIGH 0x800000u            /* the high bit of PAD_JUMP */
+#define PAD_CHANGE_DIRECTION_LOW 0x1000u   /* the low bit of PAD_CHANGE_DIRECTION */
+#define PAD_FORWARD_BACKWARD 0x50003u      /* both bits of forward and of backward */
+
+/* What the pad reader reads and sets of the player; the strat system owns the meanings. */
+#define PAD_PLAYER_HANGING 0x1000u         /* player's second flags word: hanging; thresholds widen */
+#define PAD_PLAYER_STATE_NO_STROKE 1598    /* PlayerState that never swims a stroke */
+#define PAD_PLAYER_STATE_SWIM_JUMP 1615    /* PlayerState from which a jump sets the animation below */
+#define PAD_PLAYER_ANIM_SWIM_JUMP 23       /* the player's animation set by that jump */
+#define PAD_PLAYER_CONTROL_MOVE 25         /* PlayerControl word cleared with the move flag */
+#define PAD_ANIM_SWIM_STROKE 0             /* PlayerAnimControl byte: swim stroke */
+#define PAD_ANIM_TURN_TO_STICK 1           /* PlayerAnimControl byte: turn to the stick */
+#define PAD_ANIM_FOUR_WAY 2                /* PlayerAnimControl byte: four-way stick */
+#define PAD_TURN_TO_STICK_FACTOR 2         /* the factor the steering turns to the stick with */
+
+/* Level styles of the swimming levels, and the ticks at their start that read no stick. */
+#define PAD_SWIM_STYLE_A 1
+#define PAD_SWIM_STYLE_B 11
+#define PAD_SWIM_START_TICKS 40
 
 #define DEMO_WORDS 2400
 #define DEMO_BYTES (DEMO_WORDS * 4)

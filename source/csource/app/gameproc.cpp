@@ -13,6 +13,7 @@
 
 #include "audio/sound.h"
 #include "source/csource/app/appwiring.h"
+#include "source/csource/app/gameinput.h"
 #include "render/renderer.h"
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/sound/gamesound.h"
@@ -124,7 +125,7 @@ void GameProc(int state, int phase)
             PANEL_ShowAll();
             return;
         }
-        APP_ReadPad(LevelTickCount);
+        ReadPad(LevelTickCount);
         stProcessStrategies();
         CAMERA_Update();
     } else if (phase == GAME_PHASE_LEAVE) {

@@ -10,6 +10,7 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/gameplay.h"
+#include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/world/animset.h"
@@ -206,11 +207,11 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
         while (*accumulator >= GAME_TICK_SECONDS) {
             row.proc(state, GAME_PHASE_TICK);
             if (state == GS_DEMO && !GamePaused) {
-                if (LevelTickCount < APP_DemoLength())
-                    APP_ReadPad(LevelTickCount);
+                if (LevelTickCount < g_DemoLength)
+                    ReadPad(LevelTickCount);
                 stProcessStrategies();
                 CAMERA_Update();
-                if (LevelTickCount + 10 >= APP_DemoLength() && FADE_IsDone() && !demo_ending) {
+                if (LevelTickCount + 10 >= g_DemoLength && FADE_IsDone() && !demo_ending) {
                     FADE_Start(8);
                     demo_ending = 1;
                 } else if (FADE_IsDone() && demo_ending) {

@@ -394,8 +394,10 @@ extern "C" int SDL_main(int argc, char *argv[])
         CRASHREPORT_Shutdown();
         return 1;
     }
-    /* The world loaders take their arenas and archives from the platform layer. */
+    /* The world loaders take their arenas and archives from the platform layer; the
+     * renderer and the film player reach the game through its links. */
     WORLD_UsePlatform();
+    APP_InstallLayerLinks();
     APP_SaveInit();
     FMV_StartPlayer(1, VideoLogOutput);
     APP_LoadGlobalData();

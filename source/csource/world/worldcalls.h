@@ -69,3 +69,6 @@ void CAMERA_LookAt(void);
 void CAMERA_GetListener(vx_int32 position[3], vx_int32 lookAt[3]);
 /* The follow camera stores the tick's target for the frames' interpolation. */
 void FollowCameraStoreTickState(void);
+/* The follow camera's per-frame step (frame time in seconds, interpolation factor);
+ * the renderer's draw-list build calls it through the game's renderer link. */
+void FollowCameraFrameUpdate(float frameTime, float interpolation);

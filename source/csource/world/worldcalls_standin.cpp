@@ -67,3 +67,4 @@ void CAMERA_GetListener(vx_int32 position[3], vx_int32 lookAt[3])
 }
 
 void FollowCameraStoreTickState(void) {}
+void FollowCameraFrameUpdate(float, float) {}

@@ -266,12 +266,12 @@ TEST_F(GameInput, PressedReleasedAndDigitalFlag)
 
     /* The move flag of a player in the widened state clears control word 25. */
     g_world.hasPlayer = 1;
-    g_world.flags2 = 0x1000;
+    g_world.flags2 = PAD_PLAYER_HANGING;
     g_world.moveFlag = 1;
-    g_world.control[25] = 7;
+    g_world.control[PAD_PLAYER_CONTROL_MOVE] = 7;
     ReadPad(9);
     EXPECT_EQ(g_world.moveFlag, 0);
-    EXPECT_EQ(g_world.control[25], 0);
+    EXPECT_EQ(g_world.control[PAD_PLAYER_CONTROL_MOVE], 0);
 }
 
 TEST_F(GameInput, SwimmingLevelIgnoresTheFirst40Ticks)

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "render/renderer.h"
+#include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/strat.h"
 #include "tests/source/csource/game_test_support.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
@@ -20,6 +23,7 @@ protected:
     {
         GameTest::SetUp();
         FMV_StopPlayer();
+        APP_InstallLayerLinks();
         g_tarqUI = CreateTarqUI(nullptr);
     }
     void TearDown() override
@@ -161,6 +165,28 @@ TEST_F(GameStates, NamedMapSkipsFilmsAndIntro)
 
     StartNamedMap(nullptr, 0); /* refused: nothing requested */
     EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+}
+
+/* The renderer and the film player reach the game only through the links it installs:
+ * with them the frame's ticks are used up and a film list asks for the film state;
+ * without them the same calls leave the game alone. */
+TEST_F(GameStates, LowerLayersReachTheGameThroughItsLinks)
+{
+    const char *clips[] = {"logo"};
+    for (bool linked : {true, false}) {
+        if (!linked) {
+            RendererSetGameLink(nullptr);
+            FMV_SetGameLink(nullptr);
+        }
+        FMV_StopPlayer();
+        FrameTickCount = 3;
+        RendererRenderFrame();
+        EXPECT_EQ(FrameTickCount, linked ? 0u : 3u) << linked;
+        RendererBuildDrawList();
+        StartFMVPlayback(clips, 1, GS_MAIN_MENU);
+        EXPECT_EQ(GetRequestedGameState(), linked ? GS_FMV : GS_MAX) << linked;
+        GameStateReset();
+    }
 }
 
 TEST(MapNames, OnlyBareFileNamesAreAccepted)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
@@ -224,6 +225,7 @@ TEST_F(TexAnimTest, BrightFramesAreConvertedByThree)
 TEST_F(TexAnimTest, IslandAndCutscenesStepBackward)
 {
     FMV_StopPlayer();
+    APP_InstallLayerLinks();
     g_tarqUI = CreateTarqUI(nullptr);
     struct Case {
         int state;

@@ -1,0 +1,84 @@
+/*
+ * datasource.cpp -- data sources over SDL file streams: the stream-backed source and
+ * the film file that opens on first use.
+ */
+#include <SDL.h>
+#include <stdlib.h>
+
+#include "platform/filmkit/theoraplayer/theoraplayer.h"
+
+namespace theoraplayer {
+
+SDLRWDataSource::SDLRWDataSource(SDL_RWops *stream, const std::string &formatName, const std::string &filename)
+    : filename(filename), formatName(formatName), stream(stream)
+{
+}
+
+SDLRWDataSource::~SDLRWDataSource()
+{
+    if (stream)
+        SDL_RWclose(stream);
+}
+
+std::string SDLRWDataSource::getFormatName()
+{
+    return formatName;
+}
+
+int64_t SDLRWDataSource::getSize()
+{
+    if (!stream)
+        _delayLoad();
+    return SDL_RWsize(stream);
+}
+
+int64_t SDLRWDataSource::getPosition()
+{
+    return stream ? SDL_RWtell(stream) : 0;
+}
+
+int SDLRWDataSource::read(void *output, int bytesCount)
+{
+    if (!stream)
+        _delayLoad();
+    if (bytesCount <= 0)
+        return 0;
+    return (int)SDL_RWread(stream, output, 1, (size_t)bytesCount);
+}
+
+void SDLRWDataSource::seek(int64_t byteIndex)
+{
+    if (!stream)
+        _delayLoad();
+    SDL_RWseek(stream, byteIndex, RW_SEEK_SET);
+}
+
+std::string SDLRWDataSource::toString()
+{
+    return filename + " (format: " + formatName + ")";
+}
+
+void SDLRWDataSource::_delayLoad()
+{
+    /* A source without a stream must come from a derived class that opens one. */
+    log("_delayLoad() called in SDLRWDataSource");
+    abort();
+}
+
+FileDataSource::FileDataSource(const std::string &filename)
+    : SDLRWDataSource(nullptr, formatNameForFile(filename), filename), fileSize(-1)
+{
+}
+
+void FileDataSource::_delayLoad()
+{
+    stream = SDL_RWFromFile(filename.c_str(), "rb");
+    if (!stream) {
+        log("Can't open or find video file: %s", filename.c_str());
+        throw Exception("Can't open or find video file: " + filename);
+    }
+    formatName = formatNameForFile(filename);
+    fileSize = SDL_RWsize(stream);
+}
+
+} // namespace theoraplayer

@@ -76,14 +76,13 @@ int FILE_Open(const char *name)
     return 1;
 }
 
-void FILE_Read(void *buffer, size_t count)
+size_t FILE_Read(void *buffer, size_t count)
 {
     if (!s_file || !buffer)
-        return;
-    if (fread(buffer, 1, count, s_file) != count) {
-        /* A short read leaves the rest of the buffer as it was; the loaders check
-         * their own records. */
-    }
+        return 0;
+    /* A short read leaves the rest of the buffer as it was; the loaders check their
+     * own records by the count. */
+    return fread(buffer, 1, count, s_file);
 }
 
 int FILE_Close(void)

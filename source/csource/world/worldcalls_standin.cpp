@@ -5,8 +5,6 @@
  */
 #include "source/csource/world/worldcalls.h"
 
-#include <string.h>
-
 #include "render/renderer.h"
 #include "source/csource/world/levelstate.h"
 
@@ -58,13 +56,6 @@ void SCENE_SetOverlayLinked(int linked) { overlay_linked = linked; }
 void CAMERA_Update(void) {}
 void CAMERA_UpdateTitleOrbit(void) {}
 void CAMERA_UpdateOrbit(void) {}
-void CAMERA_LookAt(void) {}
-
-void CAMERA_GetListener(vx_int32 position[3], vx_int32 lookAt[3])
-{
-    memset(position, 0, 3 * sizeof(vx_int32));
-    memset(lookAt, 0, 3 * sizeof(vx_int32));
-}
 
 void FollowCameraStoreTickState(void) {}
 void FollowCameraFrameUpdate(float, float) {}

@@ -4,6 +4,7 @@
  */
 #include "source/csource/app/gamereset.h"
 #include "source/csource/world/animset.h"
+#include "source/csource/world/camera.h"
 #include "source/csource/world/gamemath.h"
 #include "source/csource/world/interp.h"
 #include "source/csource/world/levelmap.h"
@@ -23,5 +24,6 @@ void GAME_ResetWorldModules(void)
     MAP_Reset();
     INTERP_ResetSettings();
     MATH_SetCameraSource(NULL, NULL);
+    CAMERA_Reset(); /* after the maths: it points their camera at CameraState again */
     WORLD_Reset();
 }

@@ -1,10 +1,12 @@
 /*
  * worldpack -- writes the legacy world data of the sample game from readable JSON:
- * level maps (".MAP"), model sets (".mod") and vertex animations (".ANI").
+ * level maps (".MAP"), model sets (".mod"), vertex animations (".ANI") and the
+ * camera behaviour of a level style (".cam").
  *
  *   worldpack map SOURCE.json OUT.MAP [--corrupt truncate|count|offset]
  *   worldpack mod SOURCE.json OUT.mod [--corrupt truncate|count]
  *   worldpack ani SOURCE.json OUT.ANI [--corrupt truncate|count]
+ *   worldpack cam SOURCE.json OUT.cam [--corrupt truncate]
  *
  * The --corrupt forms write the broken twin of a good file for the readers' tests:
  * "truncate" cuts the file short, "count" makes a count larger than the bytes behind
@@ -14,7 +16,10 @@
  * lights and light radii in world units (written as 16.16); pieces and doors in grid
  * cells and height steps; model radii in world units (written as 20.12); vertices,
  * normals, matrices and collision values as the raw integers of the file; animation
- * offsets in steps of 1/1024 (-512..511).
+ * offsets in steps of 1/1024 (-512..511). A model set with "short_faces": true writes
+ * the 20-byte faces of the camera collision sets (bytes 64..83 of a full face). A
+ * ".cam" source maps track model numbers to camera model numbers ("camera_models",
+ * index = track model) with "default" for the rest of the 256 bytes.
  */
 #include <math.h>
 #include <stdint.h>
@@ -325,6 +330,8 @@ Out writeModelSet(const Value &doc, Marks &marks)
     Out out;
     const Value &models = array(doc, "models", "");
     const bool collision = find(doc, "collision") && (*find(doc, "collision")).IsBool() && (*find(doc, "collision")).GetBool();
+    const bool shortFaces =
+        find(doc, "short_faces") && (*find(doc, "short_faces")).IsBool() && (*find(doc, "short_faces")).GetBool();
     out.u16(models.Size());
     out.u16(collision ? 1 : 0);
     for (rapidjson::SizeType i = 0; i < models.Size(); i++) {
@@ -377,10 +384,12 @@ Out writeModelSet(const Value &doc, Marks &marks)
         out.u32(faces.Size());
         for (rapidjson::SizeType k = 0; k < faces.Size(); k++) {
             std::string q = p + ".faces[" + std::to_string(k) + "]";
-            std::string material = text(faces[k], "material", q);
-            if (material.size() > 63)
-                throw Error(q + ".material: longer than 63 bytes");
-            out.text(material, 64);
+            if (!shortFaces) {
+                std::string material = text(faces[k], "material", q);
+                if (material.size() > 63)
+                    throw Error(q + ".material: longer than 63 bytes");
+                out.text(material, 64);
+            }
             out.zeros(8);
             const Value &v = array(faces[k], "v", q);
             if (v.Size() != 3 && v.Size() != 4)
@@ -508,6 +517,23 @@ Out writeAnimation(const Value &doc, Marks &marks)
     return out;
 }
 
+/* ---- camera behaviour ---- */
+
+Out writeCameraBehaviour(const Value &doc)
+{
+    const int dflt = (int)intField(doc, "default", "", 0, 255, 0);
+    std::vector<int64_t> bytes(256, dflt);
+    const Value &models = array(doc, "camera_models", "");
+    if (models.Size() > 256)
+        throw Error("camera_models: at most 256 entries");
+    for (rapidjson::SizeType i = 0; i < models.Size(); i++)
+        bytes[i] = integer(models[i], "camera_models[" + std::to_string(i) + "]", 0, 255);
+    Out out;
+    for (int64_t b : bytes)
+        out.u8((uint32_t)b);
+    return out;
+}
+
 /* ---- corrupt twins ---- */
 
 void corrupt(Out &out, const std::string &kind, const Marks &marks, bool isMap)
@@ -534,12 +560,14 @@ void corrupt(Out &out, const std::string &kind, const Marks &marks, bool isMap)
 
 void usage(FILE *f)
 {
-    fputs("usage: worldpack map|mod|ani SOURCE.json OUT [--corrupt KIND]\n"
+    fputs("usage: worldpack map|mod|ani|cam SOURCE.json OUT [--corrupt KIND]\n"
           "\n"
           "Writes the legacy world data of the sample game from JSON sources:\n"
           "  map  a level map (.MAP): pieces, objects with paths, doors, lights\n"
           "  mod  a model set (.mod): models, faces, collision polygons\n"
+          "       (\"short_faces\": true for the camera collision sets)\n"
           "  ani  a vertex animation (.ANI): frames, packed vertex offsets, extra records\n"
+          "  cam  a level style's camera behaviour (.cam): 256 camera model numbers\n"
           "\n"
           "--corrupt KIND writes a broken twin for the readers' tests:\n"
           "  truncate  the file cut short\n"
@@ -571,6 +599,8 @@ int main(int argc, char **argv)
             out = writeModelSet(doc, marks);
         else if (kind == "ani")
             out = writeAnimation(doc, marks);
+        else if (kind == "cam")
+            out = writeCameraBehaviour(doc);
         else {
             usage(stderr);
             return 2;

@@ -1,14 +1,18 @@
 /*
- * fmv_standin.cpp -- film playback until the film player lands. The list is taken and
- * the film state entered as usual, but each film ends on the first frame: the state
- * that should follow the films is requested at once.
+ * fmv_standin.cpp -- film playback until the film player lands. The film kit runs
+ * (started with its workers, log function and the sound bridge's factory, advanced
+ * every frame, ended at shutdown), and the list is taken and the film state entered as
+ * usual, but each film ends on the first frame: the state that should follow the films
+ * is requested at once.
  */
 #include <SDL.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/filmkit/theoraplayer/theoraplayer.h"
 #include "source/csource/app/gamestate.h" /* the state numbers and phases, no calls */
+#include "video/filmsound.h"
 #include "video/fmv.h"
 
 namespace {
@@ -42,7 +46,9 @@ void FMV_SetGameLink(const FilmGameLink *link)
 
 int FMV_StartPlayer(int workerThreads, FmvLogFunction *log)
 {
-    (void)workerThreads;
+    theoraplayer::setLogFunction(log);
+    theoraplayer::init(workerThreads);
+    theoraplayer::manager->setAudioInterfaceFactory(&g_fmvAudioFactory);
     if (log)
         log("Film player stand-in: films end at once.");
     return 1;
@@ -50,12 +56,14 @@ int FMV_StartPlayer(int workerThreads, FmvLogFunction *log)
 
 void FMV_UpdatePlayer(float rawFrameTime)
 {
-    (void)rawFrameTime;
+    if (theoraplayer::manager)
+        theoraplayer::manager->update(rawFrameTime);
 }
 
 void FMV_StopPlayer(void)
 {
     Films() = FilmList();
+    theoraplayer::destroy();
 }
 
 void StartFMVPlayback(const char *const *clips, int count, int nextState)

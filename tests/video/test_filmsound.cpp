@@ -1,8 +1,10 @@
 /* The film sound bridge: its ring buffer (whole frames only, drops what does not fit,
  * silence when empty with the cursor standing still), its data-source face, and a film
- * from the film kit played through it by a miniaudio engine without a device. */
+ * from the film kit played through it by a miniaudio engine without a device; the
+ * player's start, update and stop of the kit; the sample game's logo films. */
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "tests/support/test_support.h"
 #include "tools/mkfilm/filmwrite.h"
 #include "video/filmsound.h"
+#include "video/fmv.h"
 
 namespace tp = theoraplayer;
 
@@ -243,4 +246,66 @@ TEST_F(FilmSound, AFilmPlaysThroughAnEngineInStepWithItsTimer)
     ma_sound_uninit(&sound);
     ma_engine_uninit(&engine);
     tp::manager->destroyVideoClip(clip);
+}
+
+TEST_F(FilmSound, ThePlayerRunsTheKitWithTheBridgeFactory)
+{
+    ASSERT_EQ(FMV_StartPlayer(2, capture_log), 1);
+    ASSERT_NE(tp::manager, nullptr);
+    EXPECT_EQ(tp::manager->getWorkerThreadsCount(), 2);
+    EXPECT_EQ(tp::manager->getAudioInterfaceFactory(), &g_fmvAudioFactory);
+
+    /* The kit logs through the player's log function. */
+    g_logLines.clear();
+    EXPECT_EQ(tp::manager->createVideoClip(path("media/fmv/ogv_1080/none.ogv")), nullptr);
+    ASSERT_FALSE(g_logLines.empty());
+    EXPECT_EQ(g_logLines[0], "Can't open or find video file: " + path("media/fmv/ogv_1080/none.ogv"));
+
+    FilmSpec spec;
+    spec.width = 32;
+    spec.height = 32;
+    std::string bytes, error;
+    ASSERT_TRUE(FILMWRITE_Encode(spec, &bytes, &error)) << error;
+    writeFile("a.ogv", bytes);
+    tp::VideoClip *clip = tp::manager->createVideoClip(path("a.ogv"));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NE(dynamic_cast<MA_AudioInterface *>(clip->getAudioInterface()), nullptr);
+    FMV_UpdatePlayer(0.25f);
+    EXPECT_FLOAT_EQ(clip->getTimer()->getTime(), 0.25f);
+
+    FMV_StopPlayer();
+    EXPECT_EQ(tp::manager, nullptr);
+    FMV_UpdatePlayer(0.1f); /* nothing to advance */
+}
+
+TEST(SampleFilms, TheLogoFilmsOpenInBothVariants)
+{
+    const char *logos[] = {"logo_anims/VelmoranRoom/VelmoranRoom", "logo_anims/MorvanelLogo/MorvanelLogo",
+                           "logo_anims/OlvLogo/OlvLogo"};
+    const struct {
+        const char *folder;
+        int w, h;
+    } variants[] = {{"ogv_1080", 1920, 1080}, {"ogv_4k", 3840, 2160}};
+    tp::init(1);
+    tp::manager->setAudioInterfaceFactory(&g_fmvAudioFactory);
+    for (const auto &v : variants)
+        for (const char *logo : logos) {
+            std::string file = TestGameDir() + "/media/fmv/" + v.folder + "/" + logo + ".ogv";
+            SCOPED_TRACE(file);
+            tp::VideoClip *clip = tp::manager->createVideoClip(file, tp::PLANE_LAYOUT_DEFAULT, 1);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->getWidth(), v.w);
+            EXPECT_EQ(clip->getHeight(), v.h);
+            EXPECT_DOUBLE_EQ(clip->getFps(), 24.0);
+            /* The last logo is the sample's silent film. */
+            bool silent = strstr(logo, "OlvLogo") != nullptr;
+            EXPECT_EQ(clip->getAudioInterface() == nullptr, silent);
+            tp::VideoFrame *first = nullptr;
+            for (int i = 0; i < 20000 && !(first = clip->fetchNextFrame()); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->getFrameNumber(), 0);
+            tp::manager->destroyVideoClip(clip);
+        }
+    tp::destroy();
 }

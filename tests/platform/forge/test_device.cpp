@@ -61,6 +61,25 @@ TEST(KitSettings, EnvironmentOverrides)
     }
 }
 
+TEST(KitSettings, AnUnusableGpuIndexFallsBackToTheBestDevice)
+{
+    KitTestEnvironment();
+    KitTestLog().clear();
+    setenv("KIT_GPU_INDEX", "7", 1);
+    Renderer *r = nullptr;
+    initRenderer("kit-test", nullptr, &r);
+    unsetenv("KIT_GPU_INDEX");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(KitTestLogCount("GPU index 7"), 1);
+    exitRenderer(r);
+    setenv("KIT_GPU_INDEX", "0", 1);
+    initRenderer("kit-test", nullptr, &r);
+    unsetenv("KIT_GPU_INDEX");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(KitTestLogCount("GPU index"), 1) << "device 0 exists";
+    exitRenderer(r);
+}
+
 TEST_F(KitDevice, ValidationMessagesAreCounted)
 {
     /* The messenger is live: a message injected at error level is counted. */

@@ -162,6 +162,66 @@ TEST_P(KitLoader, TexturesRoundTrip)
     }
 }
 
+TEST_P(KitLoader, EveryMipAndBlockFormatRoundTrips)
+{
+    struct Case {
+        const char *name;
+        Format format;
+        uint32_t width, height, mips;
+    } cases[] = {
+        {"atlas with mips", Format::R8G8B8A8_UNORM, 20, 12, 4},
+        {"BC1 atlas", Format::BC1_RGBA_UNORM, 16, 8, 3},  /* 4x4 blocks of 8 bytes, down to a 4x2 mip */
+        {"BC3 detail", Format::BC3_UNORM, 12, 12, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureDesc td{};
+        td.mWidth = c.width;
+        td.mHeight = c.height;
+        td.mMipLevels = c.mips;
+        td.mFormat = c.format;
+        td.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+        td.pName = c.name;
+        Texture *tex = nullptr;
+        TextureLoadDesc ld{};
+        ld.ppTexture = &tex;
+        ld.pDesc = &td;
+        addResource(&ld, nullptr);
+        ASSERT_NE(tex, nullptr);
+        ASSERT_EQ(tex->mMipLevels, c.mips);
+        uint32_t bw = getFormatBlockWidth(c.format), bytes = getFormatBlockBytes(c.format);
+        for (uint32_t mip = 0; mip < c.mips; ++mip) {
+            uint32_t w = std::max(1u, c.width >> mip), h = std::max(1u, c.height >> mip);
+            uint32_t rowBytes = (w + bw - 1) / bw * bytes, rows = (h + bw - 1) / bw;
+            std::vector<uint8_t> src = Pattern(size_t{rowBytes} * rows, mip + 1);
+            TextureUpdateDesc ud{};
+            ud.pTexture = tex;
+            ud.mMipLevel = mip;
+            ud.mSrcRowStride = rowBytes;
+            beginUpdateResource(&ud);
+            ASSERT_NE(ud.pMappedData, nullptr);
+            ASSERT_EQ(ud.mRowCount, rows) << "mip " << mip;
+            ASSERT_GE(ud.mDstRowStride, rowBytes);
+            ASSERT_EQ(ud.mDstRowStride % bytes, 0u);
+            for (uint32_t y = 0; y < rows; ++y)
+                memcpy(ud.pMappedData + y * ud.mDstRowStride, src.data() + y * rowBytes, rowBytes);
+            SyncToken token = 0;
+            endUpdateResource(&ud, &token);
+            waitForToken(&token);
+            std::vector<uint8_t> back;
+            ASSERT_TRUE(readbackTexture(renderer, tex, RESOURCE_STATE_SHADER_RESOURCE, &back, mip));
+            EXPECT_EQ(back, src) << "mip " << mip;
+        }
+        /* Out of range: refused, nothing mapped. */
+        TextureUpdateDesc bad{};
+        bad.pTexture = tex;
+        bad.mMipLevel = c.mips;
+        beginUpdateResource(&bad);
+        EXPECT_EQ(bad.pMappedData, nullptr);
+        removeResource(tex);
+    }
+}
+
 TEST_P(KitLoader, TokensCompleteInOrder)
 {
     std::vector<Buffer *> buffers(24, nullptr);

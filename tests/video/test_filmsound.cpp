@@ -211,20 +211,19 @@ TEST_F(FilmSound, AFilmPlaysThroughAnEngineInStepWithItsTimer)
     EXPECT_EQ(soundRate, 48000u);
     ASSERT_EQ(ma_sound_start(&sound), MA_SUCCESS);
 
-    /* Let the worker decode its first second, then run picture and mixer together in
-     * steps of a tenth of a second. */
-    ASSERT_TRUE([&] {
-        for (int i = 0; i < 5000 && clip->getReadyFramesCount() < clip->getPrecachedFramesCount(); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return clip->getReadyFramesCount() == clip->getPrecachedFramesCount();
-    }());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    /* Picture and mixer run together in steps of a tenth of a second. */
     std::vector<float> out(4800 * 2);
     double energy = 0;
     for (int step = 0; step < 20; step++) {
         tp::manager->update(0.1f);
         while (clip->fetchNextFrame())
             clip->popFrame();
+        /* The worker decodes on its own time: wait (a busy machine may be slow) until
+         * the kit has handed over the tenth of a second the mixer is about to take. */
+        for (int i = 0; i < 5000 && bridge->getFramesQueued() < 4800; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tp::manager->update(0.0f);
+        }
         ma_uint64 got = 0;
         ASSERT_EQ(ma_engine_read_pcm_frames(&engine, out.data(), 4800, &got), MA_SUCCESS);
         ASSERT_EQ(got, 4800u);
@@ -237,7 +236,6 @@ TEST_F(FilmSound, AFilmPlaysThroughAnEngineInStepWithItsTimer)
         double audio = (double)cursorFrames / 48000.0, video = clip->getTimer()->getTimePrecise();
         EXPECT_NEAR(audio, video, 1.0 / 15) << "step " << step;
         EXPECT_EQ(cursorFrames, bridge->getFramesRead());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     /* The tone was heard: a quarter-level sine has a mean square near 1/32. */
     double meanSquare = energy / (20.0 * 4800 * 2);

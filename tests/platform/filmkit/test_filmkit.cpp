@@ -375,6 +375,10 @@ TEST_F(FilmKit, LateFramesAreDroppedAndTheClipStillEnds)
     ASSERT_NE(clip, nullptr);
     std::vector<int64_t> shown;
     for (int i = 0; i < 100 && !clip->isDone(); i++) {
+        /* A full queue first (near the end it cannot fill), so that what is dropped
+         * is dropped for lateness, not for a slow machine. */
+        for (int w = 0; w < 300 && clip->getReadyFramesCount() < clip->getPrecachedFramesCount(); w++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tp::manager->update(0.125f); /* three frame times */
         tp::VideoFrame *f = nullptr;
         eventually([&] { return (f = clip->fetchNextFrame()) != nullptr || clip->isDone(); });

@@ -55,7 +55,12 @@ void Manager::Workers::run()
             }
         }
         if (!pick) {
-            wake.wait_for(lock, kIdleWait);
+            /* Without clips only a new clip or the end can bring work, and both change
+             * the list under the mutex: no wake-up is missed. */
+            if (clips.empty())
+                wake.wait(lock);
+            else
+                wake.wait_for(lock, kIdleWait);
             continue;
         }
         pick->busy.store(true);

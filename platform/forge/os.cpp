@@ -55,6 +55,8 @@ bool kitOpenFile(ResourceDirectory dir, const char *fileName, FileMode mode, Fil
     return true;
 }
 
+static const ssize_t kMaxFileBytes = ssize_t{1} << 30; /* largest file the kit reads whole */
+
 bool kitReadWholeFile(ResourceDirectory dir, const char *fileName, void **data, size_t *size)
 {
     *data = nullptr;
@@ -64,7 +66,8 @@ bool kitReadWholeFile(ResourceDirectory dir, const char *fileName, void **data, 
         return false;
     IFileSystem *io = stream.pIO;
     ssize_t length = io->GetFileSize(&stream);
-    bool ok = length >= 0;
+    /* A folder or a device reports a nonsense size; nothing the kit reads is that big. */
+    bool ok = length >= 0 && length <= kMaxFileBytes;
     void *buffer = nullptr;
     if (ok) {
         buffer = malloc(length > 0 ? static_cast<size_t>(length) : 1);

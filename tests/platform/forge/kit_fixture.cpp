@@ -1,6 +1,7 @@
 #include "tests/platform/forge/kit_fixture.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,10 @@ void KitTestEnvironment()
     const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (access(lvp, R_OK) == 0)
         setenv("VK_ICD_FILENAMES", lvp, 0);
+    /* Keep Mesa's software driver loaded for the whole run, so that what it allocates
+     * and never frees is reported under its name (and suppressed) rather than as an
+     * unknown module once the Vulkan loader has closed it. */
+    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
     SDL_LogSetOutputFunction(Capture, nullptr);
     kitSetOsHooks(kitDefaultOsHooks());
 }

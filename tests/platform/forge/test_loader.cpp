@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <numeric>
+#include <thread>
 
 #include "platform/forge/internal.h"
 #include "tests/platform/forge/kit_fixture.h"
@@ -451,6 +452,65 @@ TEST_P(KitLoader, FailuresLogOnceAndMakeNothing)
             EXPECT_NE(line.find("kit:"), std::string::npos) << line;
     }
     EXPECT_EQ(getMemoryStats(renderer).liveAllocations, 0u);
+}
+
+TEST_P(KitLoader, SeveralThreadsLoadAtOnce)
+{
+    /* The preload thread and the main thread both create and fill resources. */
+    const int perThread = 12;
+    std::vector<Texture *> textures[2];
+    std::vector<Buffer *> buffers[2];
+    auto work = [&](int t) {
+        for (int i = 0; i < perThread; ++i) {
+            uint8_t value = static_cast<uint8_t>(t * 100 + i);
+            TextureDesc td{};
+            td.mWidth = 8 + i;
+            td.mHeight = 8;
+            td.mFormat = Format::R8_UNORM;
+            td.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+            Texture *tex = nullptr;
+            TextureLoadDesc ld{};
+            ld.ppTexture = &tex;
+            ld.pDesc = &td;
+            addResource(&ld, nullptr);
+            TextureUpdateDesc ud{};
+            ud.pTexture = tex;
+            beginUpdateResource(&ud);
+            if (ud.pMappedData)
+                memset(ud.pMappedData, value, size_t{ud.mDstRowStride} * ud.mRowCount);
+            SyncToken token = 0;
+            endUpdateResource(&ud, &token);
+            waitForToken(&token);
+            textures[t].push_back(tex);
+            std::vector<uint8_t> data(256, value);
+            Buffer *b = nullptr;
+            BufferLoadDesc bd{};
+            bd.ppBuffer = &b;
+            bd.pData = data.data();
+            bd.mDesc.mSize = data.size();
+            bd.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_GPU_ONLY;
+            bd.mDesc.mDescriptors = DESCRIPTOR_TYPE_BUFFER;
+            addResource(&bd, nullptr);
+            buffers[t].push_back(b);
+        }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    waitForAllResourceLoads();
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < perThread; ++i) {
+            uint8_t value = static_cast<uint8_t>(t * 100 + i);
+            ASSERT_NE(textures[t][i], nullptr);
+            std::vector<uint8_t> back;
+            ASSERT_TRUE(readbackTexture(renderer, textures[t][i], RESOURCE_STATE_SHADER_RESOURCE, &back));
+            EXPECT_EQ(back, std::vector<uint8_t>(size_t(8 + i) * 8, value)) << t << " " << i;
+            std::vector<uint8_t> bytes(256);
+            ASSERT_TRUE(readbackBuffer(renderer, buffers[t][i], 0, 256, bytes.data()));
+            EXPECT_EQ(bytes, std::vector<uint8_t>(256, value)) << t << " " << i;
+            removeResource(textures[t][i]);
+            removeResource(buffers[t][i]);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, KitLoader, ::testing::Values(false, true),

@@ -6,6 +6,7 @@
  * are written as names; the reader finds them through the registries at load time.
  */
 #include "tools/vxdata/scenecmd.h"
+#include "tools/jsonread/jsonread.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxres.h"
@@ -58,53 +57,15 @@ const char *const SceneUsage =
 
 namespace {
 
-using rapidjson::Value;
-
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string at(const std::string &path, const char *key)
-{
-    return path.empty() ? key : path + "." + key;
-}
-
-std::string at(const std::string &path, size_t i)
-{
-    return path + "[" + std::to_string(i) + "]";
-}
-
-const Value *find(const Value &obj, const char *key)
-{
-    if (!obj.IsObject())
-        return nullptr;
-    auto it = obj.FindMember(key);
-    return it == obj.MemberEnd() ? nullptr : &it->value;
-}
-
-double number(const Value &v, const std::string &path)
-{
-    if (!v.IsNumber())
-        throw Error(path + ": a number is expected");
-    return v.GetDouble();
-}
-
-long long integer(const Value &v, const std::string &path, long long lo, long long hi)
-{
-    if (!v.IsInt64() && !v.IsUint64())
-        throw Error(path + ": a whole number is expected");
-    long long x = v.IsInt64() ? v.GetInt64() : (long long)v.GetUint64();
-    if (x < lo || x > hi)
-        throw Error(path + ": " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    return x;
-}
-
-std::string text(const Value &v, const std::string &path)
-{
-    if (!v.IsString())
-        throw Error(path + ": a string is expected");
-    return std::string(v.GetString(), v.GetStringLength());
-}
+using jsonread::At;
+using jsonread::Error;
+using jsonread::Find;
+using jsonread::Integer;
+using jsonread::IntegerOr;
+using jsonread::Number;
+using jsonread::NumberOr;
+using jsonread::Text;
+using jsonread::Value;
 
 std::vector<double> numbers(const Value &v, const std::string &path, size_t n)
 {
@@ -112,7 +73,7 @@ std::vector<double> numbers(const Value &v, const std::string &path, size_t n)
         throw Error(path + ": " + std::to_string(n) + " numbers are expected");
     std::vector<double> out;
     for (rapidjson::SizeType i = 0; i < v.Size(); i++)
-        out.push_back(number(v[i], at(path, i)));
+        out.push_back(Number(v[i], At(path, i)));
     return out;
 }
 
@@ -123,26 +84,13 @@ void vector3(const Value &v, const std::string &path, vx_vector3 *out)
         out->v[i] = (float)n[i];
 }
 
-double number_or(const Value &obj, const char *key, const std::string &path, double dflt)
-{
-    const Value *v = find(obj, key);
-    return v ? number(*v, at(path, key)) : dflt;
-}
-
-long long integer_or(const Value &obj, const char *key, const std::string &path, long long lo, long long hi,
-                     long long dflt)
-{
-    const Value *v = find(obj, key);
-    return v ? integer(*v, at(path, key), lo, hi) : dflt;
-}
-
 vx_colour colour(const Value &v, const std::string &path)
 {
     if (!v.IsArray() || v.Size() != 3)
         throw Error(path + ": [r, g, b] is expected");
     vx_colour c = 0;
     for (rapidjson::SizeType i = 0; i < 3; i++)
-        c = c << 8 | (vx_colour)integer(v[i], at(path, i), 0, 255);
+        c = c << 8 | (vx_colour)Integer(v[i], At(path, i), 0, 255);
     return c;
 }
 
@@ -155,7 +103,7 @@ vx_angle degrees(double d)
 template <size_t N>
 long long keyword(const Value &v, const std::string &path, const std::pair<const char *, long long> (&table)[N])
 {
-    std::string s = text(v, path);
+    std::string s = Text(v, path);
     for (auto &row : table)
         if (s == row.first)
             return row.second;
@@ -169,7 +117,7 @@ long long keyword(const Value &v, const std::string &path, const std::pair<const
 std::vector<const Value *> objects(const Value &doc, const char *key)
 {
     std::vector<const Value *> out;
-    const Value *list = find(doc, key);
+    const Value *list = Find(doc, key);
     if (list) {
         if (!list->IsArray())
             throw Error(std::string(key) + ": an array is expected");
@@ -235,16 +183,16 @@ const std::pair<const char *, long long> model_flag_names[] = {
 template <size_t N>
 long long flags(const Value &obj, const std::string &path, const std::pair<const char *, long long> (&table)[N])
 {
-    const Value *v = find(obj, "flags");
+    const Value *v = Find(obj, "flags");
     if (!v)
         return -1;
     if (v->IsArray()) {
         long long bits = 0;
         for (rapidjson::SizeType i = 0; i < v->Size(); i++)
-            bits |= keyword((*v)[i], at(at(path, "flags"), i), table);
+            bits |= keyword((*v)[i], At(At(path, "flags"), i), table);
         return bits;
     }
-    return integer(*v, at(path, "flags"), 0, 0xFFFFFFFFll);
+    return Integer(*v, At(path, "flags"), 0, 0xFFFFFFFFll);
 }
 
 struct FaceDesc {
@@ -258,45 +206,45 @@ FaceDesc face_desc(const Value &f, const std::string &path, int corners, int nve
     FaceDesc d = {};
     d.corners = corners;
     d.proto.smoothing = 1;
-    const Value *v = f.IsArray() ? &f : find(f, "v");
+    const Value *v = f.IsArray() ? &f : Find(f, "v");
     if (!v)
         throw Error(path + ": \"v\" is missing");
     if (!v->IsArray() || v->Size() != (rapidjson::SizeType)corners)
         throw Error(path + ": " + std::to_string(corners) + " vertex numbers are expected");
     for (int c = 0; c < corners; c++)
-        d.v[c] = (vx_uint16)integer((*v)[c], at(path, (size_t)c), 0, nvertices - 1);
+        d.v[c] = (vx_uint16)Integer((*v)[c], At(path, (size_t)c), 0, nvertices - 1);
     if (f.IsObject()) {
-        if (const Value *m = find(f, "material"))
-            d.proto.material = names.material(text(*m, at(path, "material")));
-        d.proto.smoothing = (vx_uint16)integer_or(f, "smoothing", path, 0, 0xFFFF, 1);
-        d.proto.flags = (vx_uint8)integer_or(f, "flags", path, 0, 7, 0);
-        if (const Value *c = find(f, "colour")) {
-            vx_colour rgb = colour(*c, at(path, "colour"));
+        if (const Value *m = Find(f, "material"))
+            d.proto.material = names.material(Text(*m, At(path, "material")));
+        d.proto.smoothing = (vx_uint16)IntegerOr(f, "smoothing", path, 0, 0xFFFF, 1);
+        d.proto.flags = (vx_uint8)IntegerOr(f, "flags", path, 0, 7, 0);
+        if (const Value *c = Find(f, "colour")) {
+            vx_colour rgb = colour(*c, At(path, "colour"));
             d.proto.red = (vx_uint8)(rgb >> 16), d.proto.grn = (vx_uint8)(rgb >> 8), d.proto.blu = (vx_uint8)rgb;
         }
-        d.proto.index = (vx_uint8)integer_or(f, "index", path, 0, 255, 0);
+        d.proto.index = (vx_uint8)IntegerOr(f, "index", path, 0, 255, 0);
     }
     return d;
 }
 
 vx_model *model_from(const Value &m, const std::string &path, Names &names)
 {
-    const Value *verts = find(m, "vertices");
+    const Value *verts = Find(m, "vertices");
     if (!verts || !verts->IsArray() || verts->Size() == 0)
-        throw Error(at(path, "vertices") + ": a list of vertices is expected");
+        throw Error(At(path, "vertices") + ": a list of vertices is expected");
     if (verts->Size() > 0xFFFF)
-        throw Error(at(path, "vertices") + ": more than 65535");
+        throw Error(At(path, "vertices") + ": more than 65535");
     int nv = (int)verts->Size();
 
     std::vector<FaceDesc> faces;
     for (const char *key : {"faces", "quads"}) {
-        const Value *list = find(m, key);
+        const Value *list = Find(m, key);
         if (!list)
             continue;
         if (!list->IsArray())
-            throw Error(at(path, key) + ": an array is expected");
+            throw Error(At(path, key) + ": an array is expected");
         for (rapidjson::SizeType i = 0; i < list->Size(); i++)
-            faces.push_back(face_desc((*list)[i], at(at(path, key), i), key[0] == 'q' ? 4 : 3, nv, names));
+            faces.push_back(face_desc((*list)[i], At(At(path, key), i), key[0] == 'q' ? 4 : 3, nv, names));
     }
     size_t nf = 0;
     for (auto &f : faces)
@@ -306,31 +254,31 @@ vx_model *model_from(const Value &m, const std::string &path, Names &names)
     if (nf > 0xFFFF)
         throw Error(path + ": more than 65535 triangles");
 
-    std::string name = find(m, "name") ? text(*find(m, "name"), at(path, "name")) : std::string();
+    std::string name = Find(m, "name") ? Text(*Find(m, "name"), At(path, "name")) : std::string();
     vx_model *model = VxModelAllocate(name.empty() ? NULL : name.c_str(), nv, (int)nf);
     for (int i = 0; i < nv; i++) {
         const Value &v = (*verts)[i];
-        std::string vp = at(at(path, "vertices"), (size_t)i);
+        std::string vp = At(At(path, "vertices"), (size_t)i);
         vx_vertex *x = &model->vertices[i];
         if (v.IsArray()) {
             vector3(v, vp, &x->p);
             continue;
         }
-        const Value *p = find(v, "p");
+        const Value *p = Find(v, "p");
         if (!p)
             throw Error(vp + ": \"p\" is missing");
-        vector3(*p, at(vp, "p"), &x->p);
-        if (const Value *uv = find(v, "uv")) {
-            std::vector<double> n = numbers(*uv, at(vp, "uv"), 2);
+        vector3(*p, At(vp, "p"), &x->p);
+        if (const Value *uv = Find(v, "uv")) {
+            std::vector<double> n = numbers(*uv, At(vp, "uv"), 2);
             x->map.x = (float)n[0], x->map.y = (float)n[1];
         }
-        if (const Value *c = find(v, "colour")) {
-            vx_colour rgb = colour(*c, at(vp, "colour"));
+        if (const Value *c = Find(v, "colour")) {
+            vx_colour rgb = colour(*c, At(vp, "colour"));
             x->red = (vx_uint8)(rgb >> 16), x->grn = (vx_uint8)(rgb >> 8), x->blu = (vx_uint8)rgb;
         }
-        x->index = (vx_uint8)integer_or(v, "index", vp, 0, 255, 0);
-        if (const Value *n = find(v, "n"))
-            vector3(*n, at(vp, "n"), &x->n);
+        x->index = (vx_uint8)IntegerOr(v, "index", vp, 0, 255, 0);
+        if (const Value *n = Find(v, "n"))
+            vector3(*n, At(vp, "n"), &x->n);
     }
     size_t k = 0;
     for (auto &f : faces) {
@@ -349,17 +297,17 @@ vx_model *model_from(const Value &m, const std::string &path, Names &names)
 
     long long bits = flags(m, path, model_flag_names);
     model->flags = (vx_uint16)(bits < 0 ? VX_MODF_UPDATEABLE : bits);
-    model->crease_angle = degrees(number_or(m, "crease_angle", path, 0.0));
-    if (const Value *p = find(m, "pivot"))
-        vector3(*p, at(path, "pivot"), &model->pivot);
+    model->crease_angle = degrees(NumberOr(m, "crease_angle", path, 0.0));
+    if (const Value *p = Find(m, "pivot"))
+        vector3(*p, At(path, "pivot"), &model->pivot);
     if (model->flags & VX_MODF_CUSTOM_BOUNDS) {
-        model->radius = (float)number_or(m, "radius", path, 0.0);
-        if (const Value *b = find(m, "bounds")) {
-            const Value *mn = find(*b, "min"), *mx = find(*b, "max");
+        model->radius = (float)NumberOr(m, "radius", path, 0.0);
+        if (const Value *b = Find(m, "bounds")) {
+            const Value *mn = Find(*b, "min"), *mx = Find(*b, "max");
             if (!mn || !mx)
-                throw Error(at(path, "bounds") + ": \"min\" and \"max\" are expected");
-            vector3(*mn, at(at(path, "bounds"), "min"), &model->bounds.min);
-            vector3(*mx, at(at(path, "bounds"), "max"), &model->bounds.max);
+                throw Error(At(path, "bounds") + ": \"min\" and \"max\" are expected");
+            vector3(*mn, At(At(path, "bounds"), "min"), &model->bounds.min);
+            vector3(*mx, At(At(path, "bounds"), "max"), &model->bounds.max);
         }
     } else {
         float best = 0.0f;
@@ -431,34 +379,34 @@ vx_material *material_from(const Value &m, const std::string &path, Names &names
 {
     if (!m.IsObject())
         throw Error(path + ": an object is expected");
-    std::string name = find(m, "name") ? text(*find(m, "name"), at(path, "name")) : std::string();
+    std::string name = Find(m, "name") ? Text(*Find(m, "name"), At(path, "name")) : std::string();
     vx_material *mat = VxMaterialAllocate(name.empty() ? NULL : name.c_str());
     /* The defaults of material scripts. */
-    mat->index_base = (vx_uint8)integer_or(m, "index_base", path, 0, 255, 0);
-    mat->index_range = (vx_uint8)integer_or(m, "index_range", path, 0, 255, 63);
+    mat->index_base = (vx_uint8)IntegerOr(m, "index_base", path, 0, 255, 0);
+    mat->index_range = (vx_uint8)IntegerOr(m, "index_range", path, 0, 255, 63);
     long long bits = flags(m, path, material_flag_names);
     mat->flags = bits < 0 ? VX_MATF_LIGHT : (vx_uint32)bits;
-    if (const Value *c = find(m, "colour"))
-        mat->colour = colour(*c, at(path, "colour"));
-    mat->opacity = (vx_uint8)integer_or(m, "opacity", path, 0, 255, 255);
-    mat->ka = (float)number_or(m, "ka", path, mat->ka);
-    mat->kd = (float)number_or(m, "kd", path, mat->kd);
-    mat->ks = (float)number_or(m, "ks", path, mat->ks);
-    mat->power = (float)number_or(m, "power", path, mat->power);
-    if (const Value *t = find(m, "map_transform")) {
+    if (const Value *c = Find(m, "colour"))
+        mat->colour = colour(*c, At(path, "colour"));
+    mat->opacity = (vx_uint8)IntegerOr(m, "opacity", path, 0, 255, 255);
+    mat->ka = (float)NumberOr(m, "ka", path, mat->ka);
+    mat->kd = (float)NumberOr(m, "kd", path, mat->kd);
+    mat->ks = (float)NumberOr(m, "ks", path, mat->ks);
+    mat->power = (float)NumberOr(m, "power", path, mat->power);
+    if (const Value *t = Find(m, "map_transform")) {
         if (!t->IsArray() || t->Size() != 3)
-            throw Error(at(path, "map_transform") + ": three rows of two numbers are expected");
+            throw Error(At(path, "map_transform") + ": three rows of two numbers are expected");
         for (rapidjson::SizeType r = 0; r < 3; r++) {
-            std::vector<double> row = numbers((*t)[r], at(at(path, "map_transform"), r), 2);
+            std::vector<double> row = numbers((*t)[r], At(At(path, "map_transform"), r), 2);
             mat->map_transform.m[r][0] = (float)row[0];
             mat->map_transform.m[r][1] = (float)row[1];
         }
     }
-    mat->fog_min = (float)number_or(m, "fog_min", path, 0.0);
-    mat->fog_max = (float)number_or(m, "fog_max", path, 0.0);
-    if (const Value *c = find(m, "fog_colour"))
-        mat->fog_colour = colour(*c, at(path, "fog_colour"));
-    mat->subdivide_tolerance = (vx_int32)integer_or(m, "subdivide_tolerance", path, INT32_MIN, INT32_MAX, 0);
+    mat->fog_min = (float)NumberOr(m, "fog_min", path, 0.0);
+    mat->fog_max = (float)NumberOr(m, "fog_max", path, 0.0);
+    if (const Value *c = Find(m, "fog_colour"))
+        mat->fog_colour = colour(*c, At(path, "fog_colour"));
+    mat->subdivide_tolerance = (vx_int32)IntegerOr(m, "subdivide_tolerance", path, INT32_MIN, INT32_MAX, 0);
     struct {
         const char *key;
         vx_uint16 mask;
@@ -469,12 +417,12 @@ vx_material *material_from(const Value &m, const std::string &path, Names &names
                  {"map_height_limit", VX_MATM_HEIGHT_LIMIT_MASK, VX_MATM_HEIGHT_LIMIT_SHIFT}};
     mat->mode = VX_MATM_DEPTH_TEST_LE;
     for (auto &md : modes) {
-        const Value *v = find(m, md.key);
+        const Value *v = Find(m, md.key);
         if (!v)
             continue;
-        long long value = md.key[0] == 'd'   ? keyword(*v, at(path, md.key), depth_test_names)
-                          : md.key[0] == 'b' ? keyword(*v, at(path, md.key), blend_names)
-                                             : keyword(*v, at(path, md.key), limit_names);
+        long long value = md.key[0] == 'd'   ? keyword(*v, At(path, md.key), depth_test_names)
+                          : md.key[0] == 'b' ? keyword(*v, At(path, md.key), blend_names)
+                                             : keyword(*v, At(path, md.key), limit_names);
         mat->mode = (vx_uint16)((mat->mode & ~md.mask) | ((value << md.shift) & md.mask));
     }
     struct {
@@ -484,8 +432,8 @@ vx_material *material_from(const Value &m, const std::string &path, Names &names
                 {"index_shade", &mat->index_shade}, {"index_blend", &mat->index_blend},
                 {"index_fog", &mat->index_fog}};
     for (auto &r : refs)
-        if (const Value *v = find(m, r.key))
-            *r.field = names.pixelmap(text(*v, at(path, r.key)));
+        if (const Value *v = Find(m, r.key))
+            *r.field = names.pixelmap(Text(*v, At(path, r.key)));
     return mat;
 }
 
@@ -507,7 +455,7 @@ const std::pair<const char *, long long> camera_type_names[] = {
 
 long long euler_order(const Value &v, const std::string &path)
 {
-    std::string s = text(v, path);
+    std::string s = Text(v, path);
     for (vx_uint32 i = 0; i < VxEulerOrdersEnum.nmembers; i++)
         if (s == VxEulerOrdersEnum.members[i].name + strlen("VX_EULER_"))
             return VxEulerOrdersEnum.members[i].value;
@@ -516,49 +464,49 @@ long long euler_order(const Value &v, const std::string &path)
 
 void transform_from(const Value &t, const std::string &path, vx_transform *out)
 {
-    if (t.IsString() && text(t, path) == "identity") {
+    if (t.IsString() && Text(t, path) == "identity") {
         out->type = VX_TRANSFORM_IDENTITY;
         return;
     }
     if (!t.IsObject())
         throw Error(path + ": an object or \"identity\" is expected");
     vx_vector3 tr = {{{0, 0, 0}}};
-    if (const Value *v = find(t, "t"))
-        vector3(*v, at(path, "t"), &tr);
-    if (const Value *v = find(t, "translation")) {
+    if (const Value *v = Find(t, "t"))
+        vector3(*v, At(path, "t"), &tr);
+    if (const Value *v = Find(t, "translation")) {
         out->type = VX_TRANSFORM_TRANSLATION;
         VxMatrix34Identity(&out->t.mat);
-        vector3(*v, at(path, "translation"), &out->t.translate.t);
-    } else if (const Value *m = find(t, "matrix")) {
+        vector3(*v, At(path, "translation"), &out->t.translate.t);
+    } else if (const Value *m = Find(t, "matrix")) {
         out->type = VX_TRANSFORM_MATRIX34;
         if (!m->IsArray() || m->Size() != 4)
-            throw Error(at(path, "matrix") + ": four rows of three numbers are expected");
+            throw Error(At(path, "matrix") + ": four rows of three numbers are expected");
         for (rapidjson::SizeType r = 0; r < 4; r++) {
             vx_vector3 row;
-            vector3((*m)[r], at(at(path, "matrix"), r), &row);
+            vector3((*m)[r], At(At(path, "matrix"), r), &row);
             for (int c = 0; c < 3; c++)
                 out->t.mat.m[r][c] = row.v[c];
         }
-    } else if (const Value *e = find(t, "euler")) {
+    } else if (const Value *e = Find(t, "euler")) {
         out->type = VX_TRANSFORM_EULER;
-        std::vector<double> a = numbers(*e, at(path, "euler"), 3);
+        std::vector<double> a = numbers(*e, At(path, "euler"), 3);
         out->t.euler.e.a = degrees(a[0]), out->t.euler.e.b = degrees(a[1]), out->t.euler.e.c = degrees(a[2]);
-        const Value *o = find(t, "order");
-        out->t.euler.e.order = (vx_uint8)(o ? euler_order(*o, at(path, "order")) : (long long)VX_EULER_XYZ_S);
+        const Value *o = Find(t, "order");
+        out->t.euler.e.order = (vx_uint8)(o ? euler_order(*o, At(path, "order")) : (long long)VX_EULER_XYZ_S);
         out->t.euler.t = tr;
-    } else if (const Value *q = find(t, "quat")) {
+    } else if (const Value *q = Find(t, "quat")) {
         out->type = VX_TRANSFORM_QUAT;
-        std::vector<double> v = numbers(*q, at(path, "quat"), 4);
+        std::vector<double> v = numbers(*q, At(path, "quat"), 4);
         out->t.quat.q.x = (float)v[0], out->t.quat.q.y = (float)v[1], out->t.quat.q.z = (float)v[2],
         out->t.quat.q.w = (float)v[3];
         out->t.quat.t = tr;
-    } else if (const Value *l = find(t, "look")) {
+    } else if (const Value *l = Find(t, "look")) {
         out->type = VX_TRANSFORM_LOOK_UP;
-        vector3(*l, at(path, "look"), &out->t.look_up.look);
-        const Value *u = find(t, "up");
+        vector3(*l, At(path, "look"), &out->t.look_up.look);
+        const Value *u = Find(t, "up");
         if (!u)
             throw Error(path + ": \"up\" goes with \"look\"");
-        vector3(*u, at(path, "up"), &out->t.look_up.up);
+        vector3(*u, At(path, "up"), &out->t.look_up.up);
         out->t.look_up.t = tr;
     } else {
         throw Error(path + ": translation, matrix, euler, quat or look is expected");
@@ -569,49 +517,49 @@ vx_actor *actor_from(const Value &a, const std::string &path, Names &names, std:
 {
     if (!a.IsObject())
         throw Error(path + ": an object is expected");
-    vx_uint8 type = (vx_uint8)(find(a, "type") ? keyword(*find(a, "type"), at(path, "type"), actor_type_names) : 0);
+    vx_uint8 type = (vx_uint8)(Find(a, "type") ? keyword(*Find(a, "type"), At(path, "type"), actor_type_names) : 0);
     vx_actor *actor = VxActorAllocate(type, NULL);
     made.push_back(actor);
     actor->t.type = VX_TRANSFORM_IDENTITY; /* no transform chunk unless one is given */
-    if (const Value *n = find(a, "name"))
-        actor->identifier = VxResStrDup(actor, text(*n, at(path, "name")).c_str());
-    if (const Value *s = find(a, "render_style"))
-        actor->render_style = (vx_uint8)keyword(*s, at(path, "render_style"), render_style_names);
-    if (const Value *m = find(a, "model"))
-        actor->model = names.model(text(*m, at(path, "model")));
-    if (const Value *m = find(a, "material"))
-        actor->material = names.material(text(*m, at(path, "material")));
-    if (const Value *t = find(a, "transform"))
-        transform_from(*t, at(path, "transform"), &actor->t);
+    if (const Value *n = Find(a, "name"))
+        actor->identifier = VxResStrDup(actor, Text(*n, At(path, "name")).c_str());
+    if (const Value *s = Find(a, "render_style"))
+        actor->render_style = (vx_uint8)keyword(*s, At(path, "render_style"), render_style_names);
+    if (const Value *m = Find(a, "model"))
+        actor->model = names.model(Text(*m, At(path, "model")));
+    if (const Value *m = Find(a, "material"))
+        actor->material = names.material(Text(*m, At(path, "material")));
+    if (const Value *t = Find(a, "transform"))
+        transform_from(*t, At(path, "transform"), &actor->t);
 
-    if (const Value *l = find(a, "light")) {
-        std::string lp = at(path, "light");
+    if (const Value *l = Find(a, "light")) {
+        std::string lp = At(path, "light");
         if (type != VX_ACTOR_LIGHT)
             throw Error(lp + ": only a light actor has one");
         vx_light *ld = (vx_light *)actor->type_data;
-        if (const Value *k = find(*l, "kind"))
-            ld->type = (vx_uint8)keyword(*k, at(lp, "kind"), light_kind_names);
-        if (find(*l, "view") && find(*l, "view")->IsTrue())
+        if (const Value *k = Find(*l, "kind"))
+            ld->type = (vx_uint8)keyword(*k, At(lp, "kind"), light_kind_names);
+        if (Find(*l, "view") && Find(*l, "view")->IsTrue())
             ld->type |= VX_LIGHT_VIEW;
-        if (find(*l, "linear_falloff") && find(*l, "linear_falloff")->IsTrue())
+        if (Find(*l, "linear_falloff") && Find(*l, "linear_falloff")->IsTrue())
             ld->type |= VX_LIGHT_LINEAR_FALLOFF;
-        if (const Value *c = find(*l, "colour"))
-            ld->colour = colour(*c, at(lp, "colour"));
-        if (const Value *v = find(*l, "attenuation")) {
-            std::vector<double> n = numbers(*v, at(lp, "attenuation"), 3);
+        if (const Value *c = Find(*l, "colour"))
+            ld->colour = colour(*c, At(lp, "colour"));
+        if (const Value *v = Find(*l, "attenuation")) {
+            std::vector<double> n = numbers(*v, At(lp, "attenuation"), 3);
             ld->attenuation_c = (float)n[0], ld->attenuation_l = (float)n[1], ld->attenuation_q = (float)n[2];
         }
-        if (const Value *v = find(*l, "cone")) {
-            std::vector<double> n = numbers(*v, at(lp, "cone"), 2);
+        if (const Value *v = Find(*l, "cone")) {
+            std::vector<double> n = numbers(*v, At(lp, "cone"), 2);
             ld->cone_outer = degrees(n[0]), ld->cone_inner = degrees(n[1]);
         }
-        if (const Value *v = find(*l, "radius")) {
-            std::vector<double> n = numbers(*v, at(lp, "radius"), 2);
+        if (const Value *v = Find(*l, "radius")) {
+            std::vector<double> n = numbers(*v, At(lp, "radius"), 2);
             ld->radius_outer = (float)n[0], ld->radius_inner = (float)n[1];
         }
-        ld->volume.falloff_distance = (float)number_or(*l, "falloff_distance", lp, 0.0);
-        if (const Value *rs = find(*l, "regions")) {
-            std::string rp = at(lp, "regions");
+        ld->volume.falloff_distance = (float)NumberOr(*l, "falloff_distance", lp, 0.0);
+        if (const Value *rs = Find(*l, "regions")) {
+            std::string rp = At(lp, "regions");
             if (!rs->IsArray())
                 throw Error(rp + ": a list of regions is expected");
             ld->volume.nregions = rs->Size();
@@ -620,79 +568,63 @@ vx_actor *actor_from(const Value &a, const std::string &path, Names &names, std:
             for (rapidjson::SizeType r = 0; r < rs->Size(); r++) {
                 const Value &planes = (*rs)[r];
                 if (!planes.IsArray())
-                    throw Error(at(rp, r) + ": a list of planes is expected");
+                    throw Error(At(rp, r) + ": a list of planes is expected");
                 vx_convex_region *region = &ld->volume.regions[r];
                 region->nplanes = planes.Size();
                 region->planes =
                     (vx_vector4 *)VxResAllocate(actor, sizeof(vx_vector4) * (planes.Size() + 1), VX_MEMORY_CLIP_PLANE);
                 for (rapidjson::SizeType p = 0; p < planes.Size(); p++) {
-                    std::vector<double> e = numbers(planes[p], at(at(rp, r), p), 4);
+                    std::vector<double> e = numbers(planes[p], At(At(rp, r), p), 4);
                     for (int c = 0; c < 4; c++)
                         region->planes[p].v[c] = (float)e[c];
                 }
             }
         }
     }
-    if (const Value *c = find(a, "camera")) {
-        std::string cp = at(path, "camera");
+    if (const Value *c = Find(a, "camera")) {
+        std::string cp = At(path, "camera");
         if (type != VX_ACTOR_CAMERA)
             throw Error(cp + ": only a camera actor has one");
         vx_camera *cd = (vx_camera *)actor->type_data;
-        if (const Value *t = find(*c, "type"))
-            cd->type = (vx_uint8)keyword(*t, at(cp, "type"), camera_type_names);
-        if (const Value *f = find(*c, "fov"))
-            cd->field_of_view = degrees(number(*f, at(cp, "fov")));
-        cd->hither_z = (float)number_or(*c, "hither", cp, cd->hither_z);
-        cd->yon_z = (float)number_or(*c, "yon", cp, cd->yon_z);
-        cd->aspect = (float)number_or(*c, "aspect", cp, cd->aspect);
+        if (const Value *t = Find(*c, "type"))
+            cd->type = (vx_uint8)keyword(*t, At(cp, "type"), camera_type_names);
+        if (const Value *f = Find(*c, "fov"))
+            cd->field_of_view = degrees(Number(*f, At(cp, "fov")));
+        cd->hither_z = (float)NumberOr(*c, "hither", cp, cd->hither_z);
+        cd->yon_z = (float)NumberOr(*c, "yon", cp, cd->yon_z);
+        cd->aspect = (float)NumberOr(*c, "aspect", cp, cd->aspect);
     }
-    if (const Value *b = find(a, "bounds")) {
-        std::string bp = at(path, "bounds");
+    if (const Value *b = Find(a, "bounds")) {
+        std::string bp = At(path, "bounds");
         if (type != VX_ACTOR_BOUNDS && type != VX_ACTOR_BOUNDS_CORRECT)
             throw Error(bp + ": only a bounds actor has one");
         vx_bounds3 *bd = (vx_bounds3 *)actor->type_data;
-        const Value *mn = find(*b, "min"), *mx = find(*b, "max");
+        const Value *mn = Find(*b, "min"), *mx = Find(*b, "max");
         if (!mn || !mx)
             throw Error(bp + ": \"min\" and \"max\" are expected");
-        vector3(*mn, at(bp, "min"), &bd->min);
-        vector3(*mx, at(bp, "max"), &bd->max);
+        vector3(*mn, At(bp, "min"), &bd->min);
+        vector3(*mx, At(bp, "max"), &bd->max);
     }
-    if (const Value *p = find(a, "plane")) {
+    if (const Value *p = Find(a, "plane")) {
         if (type != VX_ACTOR_CLIP_PLANE)
-            throw Error(at(path, "plane") + ": only a clip-plane actor has one");
-        std::vector<double> e = numbers(*p, at(path, "plane"), 4);
+            throw Error(At(path, "plane") + ": only a clip-plane actor has one");
+        std::vector<double> e = numbers(*p, At(path, "plane"), 4);
         vx_vector4 *pd = (vx_vector4 *)actor->type_data;
         for (int c = 0; c < 4; c++)
             pd->v[c] = (float)e[c];
     }
-    if (const Value *children = find(a, "children")) {
-        std::string cp = at(path, "children");
+    if (const Value *children = Find(a, "children")) {
+        std::string cp = At(path, "children");
         if (!children->IsArray())
             throw Error(cp + ": a list of actors is expected");
         /* Each new child goes first, so the last is added first. */
         for (rapidjson::SizeType i = children->Size(); i-- > 0;)
-            VxActorAdd(actor, actor_from((*children)[i], at(cp, i), names, made));
+            VxActorAdd(actor, actor_from((*children)[i], At(cp, i), names, made));
     }
     return actor;
 }
 
 /* ---- The commands ---- */
-
-rapidjson::Document read_json(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        throw Error("cannot read it");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string body = ss.str();
-    rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError())
-        throw Error(std::string("JSON error at byte ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                    rapidjson::GetParseError_En(doc.GetParseError()));
-    return doc;
-}
 
 int write_scene(const std::string &command, const std::string &out, const std::string &desc, bool text_mode)
 {
@@ -702,7 +634,7 @@ int write_scene(const std::string &command, const std::string &out, const std::s
     }
     int status = 0;
     try {
-        rapidjson::Document doc = read_json(desc);
+        rapidjson::Document doc = jsonread::ReadFile(desc);
         Names names;
         VxWriteModeSet(text_mode ? VX_FS_MODE_TEXT : VX_FS_MODE_BINARY);
         vx_uint32 written = 0, wanted = 0;
@@ -710,7 +642,7 @@ int write_scene(const std::string &command, const std::string &out, const std::s
             std::vector<vx_model *> models;
             std::vector<const Value *> list = objects(doc, "models");
             for (size_t i = 0; i < list.size(); i++)
-                models.push_back(model_from(*list[i], find(doc, "models") ? at("models", i) : "", names));
+                models.push_back(model_from(*list[i], Find(doc, "models") ? At("models", i) : "", names));
             wanted = (vx_uint32)models.size();
             written = VxModelSaveMany(out.c_str(), models.data(), wanted);
         } else if (command == "material") {
@@ -718,14 +650,14 @@ int write_scene(const std::string &command, const std::string &out, const std::s
             std::vector<const Value *> list = objects(doc, "materials");
             for (size_t i = 0; i < list.size(); i++)
                 materials.push_back(
-                    material_from(*list[i], find(doc, "materials") ? at("materials", i) : "", names));
+                    material_from(*list[i], Find(doc, "materials") ? At("materials", i) : "", names));
             wanted = (vx_uint32)materials.size();
             written = VxMaterialSaveMany(out.c_str(), materials.data(), wanted);
         } else {
             std::vector<vx_actor *> roots, made;
             std::vector<const Value *> list = objects(doc, "actors");
             for (size_t i = 0; i < list.size(); i++)
-                roots.push_back(actor_from(*list[i], find(doc, "actors") ? at("actors", i) : "", names, made));
+                roots.push_back(actor_from(*list[i], Find(doc, "actors") ? At("actors", i) : "", names, made));
             wanted = (vx_uint32)roots.size();
             written = VxActorSaveMany(out.c_str(), roots.data(), wanted);
         }

@@ -30,16 +30,26 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include "tools/jsonread/jsonread.h"
+
 
 namespace {
 
-using rapidjson::Value;
+using jsonread::Array;
+using jsonread::Error;
+using jsonread::Integer;
+using jsonread::Number;
+using jsonread::Value;
 
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+std::string where(const std::string &path, const char *key)
+{
+    return jsonread::At(path, key);
+}
+
+int64_t intField(const Value &obj, const char *key, const std::string &path, int64_t lo, int64_t hi, int64_t dflt)
+{
+    return jsonread::IntegerOr(obj, key, path, lo, hi, dflt);
+}
 
 /* A little-endian byte writer that remembers where fields were put. */
 struct Out {
@@ -74,67 +84,25 @@ struct Out {
     }
 };
 
-std::string where(const std::string &path, const char *key)
+std::string text(const Value &obj, const char *key, const std::string &path)
 {
-    return path.empty() ? key : path + "." + key;
-}
-
-const Value *find(const Value &obj, const char *key)
-{
-    if (!obj.IsObject())
-        return nullptr;
-    auto it = obj.FindMember(key);
-    return it == obj.MemberEnd() ? nullptr : &it->value;
-}
-
-double number(const Value &v, const std::string &path)
-{
-    if (!v.IsNumber())
-        throw Error(path + ": a number is expected");
-    return v.GetDouble();
-}
-
-int64_t integer(const Value &v, const std::string &path, int64_t lo, int64_t hi)
-{
-    if (!v.IsInt64())
-        throw Error(path + ": a whole number is expected");
-    int64_t x = v.GetInt64();
-    if (x < lo || x > hi)
-        throw Error(path + ": " + std::to_string(x) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    return x;
-}
-
-int64_t intField(const Value &obj, const char *key, const std::string &path, int64_t lo, int64_t hi, int64_t dflt)
-{
-    const Value *v = find(obj, key);
-    return v ? integer(*v, where(path, key), lo, hi) : dflt;
-}
-
-const Value &array(const Value &obj, const char *key, const std::string &path, bool required = true)
-{
-    static const Value empty(rapidjson::kArrayType);
-    const Value *v = find(obj, key);
-    if (!v) {
-        if (required)
-            throw Error(where(path, key) + ": missing");
-        return empty;
-    }
-    if (!v->IsArray())
-        throw Error(where(path, key) + ": an array is expected");
-    return *v;
+    const Value *v = jsonread::Find(obj, key);
+    if (!v || !v->IsString())
+        throw Error(where(path, key) + ": a text is expected");
+    return v->GetString();
 }
 
 std::vector<int64_t> ints(const Value &obj, const char *key, const std::string &path, size_t count, int64_t lo,
                           int64_t hi, bool required = true)
 {
-    const Value &a = array(obj, key, path, required);
+    const Value &a = Array(obj, key, path, required);
     if (a.Size() == 0 && !required)
         return std::vector<int64_t>(count, 0);
     if (a.Size() != count)
         throw Error(where(path, key) + ": " + std::to_string(count) + " values are expected");
     std::vector<int64_t> out;
     for (rapidjson::SizeType i = 0; i < a.Size(); i++)
-        out.push_back(integer(a[i], where(path, key) + "[" + std::to_string(i) + "]", lo, hi));
+        out.push_back(Integer(a[i], where(path, key) + "[" + std::to_string(i) + "]", lo, hi));
     return out;
 }
 
@@ -149,41 +117,20 @@ uint32_t fixed16(double units, const std::string &path)
 
 std::vector<uint32_t> position16(const Value &obj, const char *key, const std::string &path)
 {
-    const Value &a = array(obj, key, path);
+    const Value &a = Array(obj, key, path);
     if (a.Size() != 3)
         throw Error(where(path, key) + ": x, y, z are expected");
     std::vector<uint32_t> out;
     for (rapidjson::SizeType i = 0; i < 3; i++)
-        out.push_back(fixed16(number(a[i], where(path, key)), where(path, key)));
+        out.push_back(fixed16(Number(a[i], where(path, key)), where(path, key)));
     return out;
-}
-
-std::string text(const Value &obj, const char *key, const std::string &path)
-{
-    const Value *v = find(obj, key);
-    if (!v || !v->IsString())
-        throw Error(where(path, key) + ": a text is expected");
-    return v->GetString();
 }
 
 rapidjson::Document readSource(const char *file)
 {
-    FILE *f = fopen(file, "rb");
-    if (!f)
-        throw Error(std::string(file) + ": does not open");
-    std::string content;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        content.append(buffer, n);
-    fclose(f);
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(content.c_str());
-    if (doc.HasParseError())
-        throw Error(std::string(file) + ": JSON error at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                    rapidjson::GetParseError_En(doc.GetParseError()));
+    rapidjson::Document doc = jsonread::ReadFile(file);
     if (!doc.IsObject())
-        throw Error(std::string(file) + ": an object is expected at the top");
+        throw Error("an object is expected at the top");
     return doc;
 }
 
@@ -207,10 +154,10 @@ Out writeMap(const Value &doc, Marks &marks)
     body.u8(skip1);
     body.zeros(skip1);
 
-    const Value &objects = array(doc, "objects", "", false);
+    const Value &objects = Array(doc, "objects", "", false);
     uint32_t waypoints = 0;
     for (rapidjson::SizeType i = 0; i < objects.Size(); i++)
-        waypoints += array(objects[i], "path", "objects[" + std::to_string(i) + "]", false).Size();
+        waypoints += Array(objects[i], "path", "objects[" + std::to_string(i) + "]", false).Size();
     body.u16(intField(doc, "waypoint_count", "", 0, 65535, waypoints));
     for (int64_t w : ints(doc, "words", "", 3, 0, 65535, false))
         body.u16((uint32_t)w);
@@ -218,7 +165,7 @@ Out writeMap(const Value &doc, Marks &marks)
     for (int64_t v : ints(doc, "values", "", 6, 0, UINT32_MAX, false))
         body.u32((uint32_t)v);
     body.zeros(2);
-    const Value &pieces = array(doc, "pieces", "");
+    const Value &pieces = Array(doc, "pieces", "");
     body.u16(pieces.Size());
     const int skip2 = (int)intField(doc, "skip2", "", 0, 255, 0);
     marks.skip = body.here();
@@ -245,11 +192,11 @@ Out writeMap(const Value &doc, Marks &marks)
     for (rapidjson::SizeType i = 0; i < objects.Size(); i++) {
         std::string p = "objects[" + std::to_string(i) + "]";
         const Value &o = objects[i];
-        const Value &params = array(o, "params", p, false);
+        const Value &params = Array(o, "params", p, false);
         if (params.Size() > 8)
             throw Error(p + ".params: at most 8 values");
         for (rapidjson::SizeType k = 0; k < 8; k++)
-            body.u32(k < params.Size() ? (uint32_t)integer(params[k], p + ".params", INT32_MIN, UINT32_MAX) : 0);
+            body.u32(k < params.Size() ? (uint32_t)Integer(params[k], p + ".params", INT32_MIN, UINT32_MAX) : 0);
         for (uint32_t v : position16(o, "pos", p))
             body.u32(v);
         for (int64_t a : ints(o, "angles", p, 3, 0, 65535, false))
@@ -259,7 +206,7 @@ Out writeMap(const Value &doc, Marks &marks)
             throw Error(p + ".name: longer than 255 bytes");
         body.u8(name.size());
         body.text(name, name.size());
-        const Value &path = array(o, "path", p, false);
+        const Value &path = Array(o, "path", p, false);
         body.u16(path.Size());
         for (rapidjson::SizeType k = 0; k < path.Size(); k++) {
             std::string q = p + ".path[" + std::to_string(k) + "]";
@@ -269,7 +216,7 @@ Out writeMap(const Value &doc, Marks &marks)
         }
     }
 
-    const Value &doors = array(doc, "doors", "", false);
+    const Value &doors = Array(doc, "doors", "", false);
     body.u16(doors.Size());
     for (rapidjson::SizeType i = 0; i < doors.Size(); i++) {
         std::string p = "doors[" + std::to_string(i) + "]";
@@ -283,7 +230,7 @@ Out writeMap(const Value &doc, Marks &marks)
         body.u16((uint32_t)intField(doors[i], "link", p, 0, 65535, 0));
     }
 
-    const Value &lights = array(doc, "lights", "", false);
+    const Value &lights = Array(doc, "lights", "", false);
     body.u16(lights.Size());
     for (rapidjson::SizeType i = 0; i < lights.Size(); i++) {
         std::string p = "lights[" + std::to_string(i) + "]";
@@ -292,15 +239,15 @@ Out writeMap(const Value &doc, Marks &marks)
         for (int64_t c : ints(lights[i], "colour", p, 3, 0, 255))
             body.u8((uint32_t)c);
         body.u8(0);
-        const Value *inner = find(lights[i], "inner");
-        const Value *outer = find(lights[i], "outer");
+        const Value *inner = jsonread::Find(lights[i], "inner");
+        const Value *outer = jsonread::Find(lights[i], "outer");
         if (!inner || !outer)
             throw Error(p + ": inner and outer radii are expected");
-        body.u32(fixed16(number(*inner, p + ".inner"), p + ".inner"));
-        body.u32(fixed16(number(*outer, p + ".outer"), p + ".outer"));
+        body.u32(fixed16(Number(*inner, p + ".inner"), p + ".inner"));
+        body.u32(fixed16(Number(*outer, p + ".outer"), p + ".outer"));
     }
 
-    const Value &directional = array(doc, "directional", "");
+    const Value &directional = Array(doc, "directional", "");
     if (directional.Size() != 3)
         throw Error("directional: three lights are expected");
     for (rapidjson::SizeType i = 0; i < 3; i++) {
@@ -328,19 +275,19 @@ Out writeMap(const Value &doc, Marks &marks)
 Out writeModelSet(const Value &doc, Marks &marks)
 {
     Out out;
-    const Value &models = array(doc, "models", "");
-    const bool collision = find(doc, "collision") && (*find(doc, "collision")).IsBool() && (*find(doc, "collision")).GetBool();
+    const Value &models = Array(doc, "models", "");
+    const bool collision = jsonread::Find(doc, "collision") && (*jsonread::Find(doc, "collision")).IsBool() && (*jsonread::Find(doc, "collision")).GetBool();
     const bool shortFaces =
-        find(doc, "short_faces") && (*find(doc, "short_faces")).IsBool() && (*find(doc, "short_faces")).GetBool();
+        jsonread::Find(doc, "short_faces") && (*jsonread::Find(doc, "short_faces")).IsBool() && (*jsonread::Find(doc, "short_faces")).GetBool();
     out.u16(models.Size());
     out.u16(collision ? 1 : 0);
     for (rapidjson::SizeType i = 0; i < models.Size(); i++) {
         std::string p = "models[" + std::to_string(i) + "]";
         const Value &m = models[i];
-        const Value *radius = find(m, "radius");
+        const Value *radius = jsonread::Find(m, "radius");
         if (!radius)
             throw Error(p + ".radius: missing");
-        double r = nearbyint(number(*radius, p + ".radius") * 4096.0);
+        double r = nearbyint(Number(*radius, p + ".radius") * 4096.0);
         if (r < 0 || r > UINT32_MAX)
             throw Error(p + ".radius: out of range");
         out.u32((uint32_t)r);
@@ -349,8 +296,8 @@ Out writeModelSet(const Value &doc, Marks &marks)
         out.u16((uint32_t)intField(m, "faces_camera", p, 0, 1, 0));
         out.zeros(64);
 
-        const Value &vertices = array(m, "vertices", p);
-        const Value &normals = array(m, "normals", p, false);
+        const Value &vertices = Array(m, "vertices", p);
+        const Value &normals = Array(m, "normals", p, false);
         if (normals.Size() != 0 && normals.Size() != vertices.Size())
             throw Error(p + ".normals: one per vertex is expected");
         out.u32(vertices.Size());
@@ -359,7 +306,7 @@ Out writeModelSet(const Value &doc, Marks &marks)
             if (!vertices[k].IsArray() || vertices[k].Size() != 3)
                 throw Error(q + ": x, y, z are expected");
             for (rapidjson::SizeType c = 0; c < 3; c++)
-                out.u16((uint32_t)integer(vertices[k][c], q, -32768, 32767));
+                out.u16((uint32_t)Integer(vertices[k][c], q, -32768, 32767));
             out.u16(0);
         }
         for (rapidjson::SizeType k = 0; k < vertices.Size(); k++) {
@@ -371,11 +318,11 @@ Out writeModelSet(const Value &doc, Marks &marks)
             if (!normals[k].IsArray() || normals[k].Size() != 3)
                 throw Error(q + ": x, y, z are expected");
             for (rapidjson::SizeType c = 0; c < 3; c++)
-                out.u16((uint32_t)integer(normals[k][c], q, -32768, 32767));
+                out.u16((uint32_t)Integer(normals[k][c], q, -32768, 32767));
             out.u16(0);
         }
 
-        const Value &faces = array(m, "faces", p, false);
+        const Value &faces = Array(m, "faces", p, false);
         if (i == 0) {
             marks.count = out.here();
             marks.countValue = 0x7fffffff;
@@ -391,18 +338,18 @@ Out writeModelSet(const Value &doc, Marks &marks)
                 out.text(material, 64);
             }
             out.zeros(8);
-            const Value &v = array(faces[k], "v", q);
+            const Value &v = Array(faces[k], "v", q);
             if (v.Size() != 3 && v.Size() != 4)
                 throw Error(q + ".v: three or four vertex indices are expected");
             for (rapidjson::SizeType c = 0; c < 4; c++)
-                out.u16(c < v.Size() ? (uint32_t)integer(v[c], q + ".v", 0, (int64_t)vertices.Size() - 1) : 0);
+                out.u16(c < v.Size() ? (uint32_t)Integer(v[c], q + ".v", 0, (int64_t)vertices.Size() - 1) : 0);
             out.zeros(3);
-            const Value *mirror = find(faces[k], "mirror");
+            const Value *mirror = jsonread::Find(faces[k], "mirror");
             out.u8((v.Size() == 4 ? 8 : 0) | (mirror && mirror->IsBool() && mirror->GetBool() ? 16 : 0));
         }
 
-        const Value &floors = array(m, "floors", p, false);
-        const Value &walls = array(m, "walls", p, false);
+        const Value &floors = Array(m, "floors", p, false);
+        const Value &walls = Array(m, "walls", p, false);
         if (!collision) {
             if (floors.Size() || walls.Size())
                 throw Error(p + ": collision polygons in a set without \"collision\": true");
@@ -415,11 +362,11 @@ Out writeModelSet(const Value &doc, Marks &marks)
             for (rapidjson::SizeType k = 0; k < polys.Size(); k++) {
                 std::string q = p + (group == 0 ? ".floors[" : ".walls[") + std::to_string(k) + "]";
                 const Value &poly = polys[k];
-                const Value &edges = array(poly, "edges", q);
+                const Value &edges = Array(poly, "edges", q);
                 if (edges.Size() != 3 && edges.Size() != 4)
                     throw Error(q + ".edges: three or four edges [a, b, d] are expected");
                 std::vector<int64_t> slope = ints(poly, "slope", q, 2, -32768, 32767, false);
-                const Value *ceiling = find(poly, "ceiling");
+                const Value *ceiling = jsonread::Find(poly, "ceiling");
                 uint32_t flags = (edges.Size() == 4 ? 4 : 0) | (slope[0] || slope[1] ? 2 : 0) |
                                  (ceiling && ceiling->IsBool() && ceiling->GetBool() ? 8 : 0);
                 out.u8(flags | (uint32_t)intField(poly, "flags", q, 0, 255, 0));
@@ -433,9 +380,9 @@ Out writeModelSet(const Value &doc, Marks &marks)
                     std::string r = q + ".edges[" + std::to_string(e) + "]";
                     if (!edges[e].IsArray() || edges[e].Size() != 3)
                         throw Error(r + ": [a, b, d] is expected");
-                    out.u16((uint32_t)integer(edges[e][0], r, -32768, 32767));
-                    out.u16((uint32_t)integer(edges[e][1], r, -32768, 32767));
-                    out.u32((uint32_t)integer(edges[e][2], r, INT32_MIN, INT32_MAX));
+                    out.u16((uint32_t)Integer(edges[e][0], r, -32768, 32767));
+                    out.u16((uint32_t)Integer(edges[e][1], r, -32768, 32767));
+                    out.u32((uint32_t)Integer(edges[e][2], r, INT32_MIN, INT32_MAX));
                 }
                 out.u16((uint32_t)slope[0]);
                 out.u16((uint32_t)slope[1]);
@@ -450,14 +397,14 @@ Out writeModelSet(const Value &doc, Marks &marks)
 
 void writeFrameRecord(Out &out, const Value &rec, const std::string &p)
 {
-    const Value &m = array(rec, "matrix", p);
+    const Value &m = Array(rec, "matrix", p);
     if (m.Size() != 3)
         throw Error(p + ".matrix: three rows are expected");
     for (rapidjson::SizeType i = 0; i < 3; i++) {
         if (!m[i].IsArray() || m[i].Size() != 3)
             throw Error(p + ".matrix: rows of three are expected");
         for (rapidjson::SizeType j = 0; j < 3; j++)
-            out.u16((uint32_t)integer(m[i][j], p + ".matrix", -32768, 32767));
+            out.u16((uint32_t)Integer(m[i][j], p + ".matrix", -32768, 32767));
     }
     for (int64_t v : ints(rec, "point", p, 3, -32768, 32767, false))
         out.u16((uint32_t)v);
@@ -469,7 +416,7 @@ uint32_t packOffset(const Value &v, const std::string &p)
         throw Error(p + ": [x, y, z] is expected");
     uint32_t packed = 0;
     for (rapidjson::SizeType c = 0; c < 3; c++)
-        packed |= ((uint32_t)integer(v[c], p, -512, 511) & 0x3ff) << (10 * c);
+        packed |= ((uint32_t)Integer(v[c], p, -512, 511) & 0x3ff) << (10 * c);
     return packed;
 }
 
@@ -477,11 +424,11 @@ Out writeAnimation(const Value &doc, Marks &marks)
 {
     Out out;
     out.u16((uint32_t)intField(doc, "kind", "", 0, 65535, 0));
-    const Value &table = array(doc, "table", "", false);
+    const Value &table = Array(doc, "table", "", false);
     out.u16(table.Size());
     for (rapidjson::SizeType i = 0; i < table.Size(); i++)
-        out.u16((uint32_t)integer(table[i], "table", 0, 65535));
-    const Value &frames = array(doc, "frames", "");
+        out.u16((uint32_t)Integer(table[i], "table", 0, 65535));
+    const Value &frames = Array(doc, "frames", "");
     marks.count = out.here();
     marks.countValue = 0x10000000;
     marks.countWidth = 4;
@@ -489,7 +436,7 @@ Out writeAnimation(const Value &doc, Marks &marks)
     for (rapidjson::SizeType i = 0; i < frames.Size(); i++)
         writeFrameRecord(out, frames[i], "frames[" + std::to_string(i) + "]");
 
-    const Value &offsets = array(doc, "offsets", "", false);
+    const Value &offsets = Array(doc, "offsets", "", false);
     if (offsets.Size() != 0 && offsets.Size() != frames.Size())
         throw Error("offsets: one list per frame is expected");
     uint32_t k = offsets.Size() && offsets[0].IsArray() ? offsets[0].Size() : 0;
@@ -502,7 +449,7 @@ Out writeAnimation(const Value &doc, Marks &marks)
             out.u32(packOffset(offsets[j][i], p + "[" + std::to_string(i) + "]"));
     }
 
-    const Value &extra = array(doc, "extra", "", false);
+    const Value &extra = Array(doc, "extra", "", false);
     if (extra.Size() != 0 && extra.Size() != frames.Size())
         throw Error("extra: one list per frame is expected");
     uint32_t m = extra.Size() && extra[0].IsArray() ? extra[0].Size() : 0;
@@ -523,11 +470,11 @@ Out writeCameraBehaviour(const Value &doc)
 {
     const int dflt = (int)intField(doc, "default", "", 0, 255, 0);
     std::vector<int64_t> bytes(256, dflt);
-    const Value &models = array(doc, "camera_models", "");
+    const Value &models = Array(doc, "camera_models", "");
     if (models.Size() > 256)
         throw Error("camera_models: at most 256 entries");
     for (rapidjson::SizeType i = 0; i < models.Size(); i++)
-        bytes[i] = integer(models[i], "camera_models[" + std::to_string(i) + "]", 0, 255);
+        bytes[i] = Integer(models[i], "camera_models[" + std::to_string(i) + "]", 0, 255);
     Out out;
     for (int64_t b : bytes)
         out.u8((uint32_t)b);

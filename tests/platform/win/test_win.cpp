@@ -10,16 +10,11 @@
 #include "platform/win/winloader.h"
 #include "platform/win/winprofile.h"
 #include "platform/win/winregistry.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::vector<std::string> logged;
-
-void capture(void *, int, SDL_LogPriority, const char *message)
-{
-    logged.emplace_back(message);
-}
 
 TEST(WinProfile, ReadsFindNothingAndWritesFail)
 {
@@ -47,11 +42,8 @@ TEST(WinRegistry, NoKeyOpensOrIsCreated)
 
 TEST(WinLoader, RefusesEveryLoadAndLogsIt)
 {
-    SDL_LogOutputFunction old_fn;
-    void *old_data;
-    SDL_LogGetOutputFunction(&old_fn, &old_data);
-    SDL_LogSetOutputFunction(capture, nullptr);
-    logged.clear();
+    CaptureSdlLog();
+    CapturedLog().clear();
 
     for (const char *name : {"softrend.VDD", "C:\\evil\\payload.dll", "/tmp/lib.so"}) {
         EXPECT_EQ(WinLibraryLoad(name), nullptr) << name;
@@ -59,7 +51,10 @@ TEST(WinLoader, RefusesEveryLoadAndLogsIt)
     EXPECT_EQ(WinLibrarySymbol(nullptr, "VxDrv1Begin"), nullptr);
     WinLibraryFree(nullptr);
 
-    SDL_LogSetOutputFunction(old_fn, old_data);
+    ReleaseLogs();
+    std::vector<std::string> logged;
+    for (const CapturedLine &line : CapturedLog())
+        logged.push_back(line.text);
     ASSERT_EQ(logged.size(), 3u);
     EXPECT_NE(logged[0].find("refused to load \"softrend.VDD\""), std::string::npos) << logged[0];
     EXPECT_NE(logged[1].find("payload.dll"), std::string::npos);

@@ -1,12 +1,14 @@
 /*
  * game_test_support.h -- the fixtures of the game's tests: the library begun afresh (and
  * in a fresh folder for GameFileTest) with every module of the game back at its
- * program-start state, before and after each test. Fixtures build on these and never
+ * program-start state, before and after each test, and SDL's log given back its output
+ * function if the test captured it. Fixtures build on these and never
  * clear chosen globals themselves (app/gamereset.h says how a module joins the reset).
  */
 #pragma once
 
 #include "source/csource/app/gamereset.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
 class GameTest : public VxLibraryTest {
@@ -19,6 +21,7 @@ protected:
     void TearDown() override
     {
         GAME_ResetAll();
+        ReleaseLogs();
         VxLibraryTest::TearDown();
     }
 };
@@ -33,6 +36,7 @@ protected:
     void TearDown() override
     {
         GAME_ResetAll();
+        ReleaseLogs();
         VxLibraryFileTest::TearDown();
     }
 };

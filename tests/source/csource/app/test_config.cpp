@@ -7,7 +7,7 @@
 
 #include "source/csource/app/config.h"
 #include "source/csource/app/input2.h"
-#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 

@@ -11,15 +11,15 @@
 
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
-#include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tools/mkdemo/demowrite.h"
 #include "vorlex/core/fw/vxfile.h"
 
 namespace {
 
-using corrupttest::Case;
+using Case = CorruptCase;
 
 class CorruptConfig : public GameFileTest {
 protected:
@@ -61,9 +61,9 @@ TEST_F(CorruptConfig, MutatedConfigFilesLoadValidated)
 {
     std::string good = GoodConfig();
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::GarbageLines(good, 0xC0F1, 900, cases);
-    corrupttest::ByteFlips(good, 0xC0F2, 600, cases);
+    CorruptCasesInto(cases, good, 0xC0F1,
+                     {.truncate_up_to = SIZE_MAX, .flips = 600, .flip_bytes = 4, .fields = 0, .slices = 0,
+                      .garbage_lines = 900});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         writeFile("config.ini", cases[i].bytes);
@@ -91,11 +91,11 @@ TEST_F(CorruptDemo, MutatedRecordingsStayInsideTheBuffer)
     std::string good = readFile("good.DEM");
     ASSERT_FALSE(good.empty());
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0xDE30, 200, cases);
+    CorruptCasesInto(cases, good, 0xDE30,
+                     {.truncate_up_to = SIZE_MAX, .flips = 200, .flip_bytes = 4, .fields = 0, .slices = 0});
     /* Longer than a recording, and ragged tails around the limit. */
     for (size_t extra : {1u, 2u, 3u, 4u, 5u, 9600u - 40u, 9600u - 39u, 9600u, 9601u, 9603u, 20000u})
-        cases.push_back({good + std::string(extra, '\x7f'), "grown by " + std::to_string(extra)});
+        cases.push_back({"grown by " + std::to_string(extra), good + std::string(extra, '\x7f')});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         writeFile("fuzz.DEM", cases[i].bytes);

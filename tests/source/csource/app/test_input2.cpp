@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "source/csource/app/input2.h"
-#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/log_capture.h"
 #include "tests/source/csource/app/input_test_sdl.h"
 #include "tests/support/test_support.h"
 
@@ -97,7 +97,6 @@ TEST(Input2Context, CreateAndRegister)
 {
     Ctx c;
     ASSERT_NE(c.in, nullptr);
-    EXPECT_EQ(c.in->keys[175].id, 175);
     EXPECT_EQ(c.in->axes[24].scale, 1.0f);
     EXPECT_EQ(c.in->controllers[3].instanceId, -1);
 

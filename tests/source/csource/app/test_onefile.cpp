@@ -2,7 +2,7 @@
 #include <string>
 
 #include "source/csource/app/onefile.h"
-#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 
 namespace {

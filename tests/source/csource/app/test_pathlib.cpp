@@ -142,28 +142,31 @@ TEST_F(PathLib, NamesExtensionsAndRelativePaths)
     EXPECT_FALSE(PATH_Basename("/", &base, &length));
     EXPECT_EQ(PATH_DirnameLength("/gdata/maps/x.bin"), 12u);
 
-    PATH_ChangeBasename("/gdata/maps/x.bin/", "/y.bin/", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "/gdata/maps/y.bin/");
-
     const char *ext;
     ASSERT_TRUE(PATH_Extension("/a.b/c.tar.gz", &ext, &length));
     EXPECT_EQ(std::string(ext, length), ".gz");
     EXPECT_FALSE(PATH_HasExtension("/a.b/c"));
-    PATH_ChangeExtension("/a/c.idx", "wad", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "/a/c.wad");
-    PATH_ChangeExtension("/a/c", ".idx", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "/a/c.idx");
 
-    PATH_Relative("/game/gdata/maps", "/game/remaster/ui", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "../../remaster/ui");
-    PATH_Relative("/game", "/game/.", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, ".");
-    PATH_Absolute("/game", "x/../y", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "/game/y");
-    PATH_Absolute("/game", "/etc/./x", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "/etc/x");
-    PATH_ChangeRoot("/a/b", "rel/", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "rel/a/b");
+    /* The writers of a second path from two. */
+    using Writer = size_t (*)(const char *, const char *, char *, size_t);
+    struct {
+        const char *name;
+        Writer write;
+        const char *a, *b, *expected;
+    } writers[] = {
+        {"basename", PATH_ChangeBasename, "/gdata/maps/x.bin/", "/y.bin/", "/gdata/maps/y.bin/"},
+        {"extension", PATH_ChangeExtension, "/a/c.idx", "wad", "/a/c.wad"},
+        {"extension", PATH_ChangeExtension, "/a/c", ".idx", "/a/c.idx"},
+        {"relative", PATH_Relative, "/game/gdata/maps", "/game/remaster/ui", "../../remaster/ui"},
+        {"relative", PATH_Relative, "/game", "/game/.", "."},
+        {"absolute", PATH_Absolute, "/game", "x/../y", "/game/y"},
+        {"absolute", PATH_Absolute, "/game", "/etc/./x", "/etc/x"},
+        {"root", PATH_ChangeRoot, "/a/b", "rel/", "rel/a/b"},
+    };
+    for (auto &row : writers) {
+        row.write(row.a, row.b, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, row.expected) << row.name << " " << row.a << " " << row.b;
+    }
 
     PATH_SetStyle(PATH_STYLE_WINDOWS);
     EXPECT_EQ(PATH_Relative("C:\\a", "D:\\a", buffer, sizeof buffer), 0u);
@@ -172,11 +175,15 @@ TEST_F(PathLib, NamesExtensionsAndRelativePaths)
 
 TEST_F(PathLib, GuessStyle)
 {
-    EXPECT_EQ(PATH_GuessStyle("C:x"), PATH_STYLE_WINDOWS);
-    EXPECT_EQ(PATH_GuessStyle("a/b\\c"), PATH_STYLE_UNIX);
-    EXPECT_EQ(PATH_GuessStyle("a\\b/c"), PATH_STYLE_WINDOWS);
-    EXPECT_EQ(PATH_GuessStyle("abc"), PATH_STYLE_UNIX);
-    EXPECT_EQ(PATH_GuessStyle("\\x"), PATH_STYLE_WINDOWS);
+    struct {
+        const char *path;
+        PathStyle style;
+    } table[] = {
+        {"C:x", PATH_STYLE_WINDOWS}, {"a/b\\c", PATH_STYLE_UNIX}, {"a\\b/c", PATH_STYLE_WINDOWS},
+        {"abc", PATH_STYLE_UNIX},    {"\\x", PATH_STYLE_WINDOWS},
+    };
+    for (auto &row : table)
+        EXPECT_EQ(PATH_GuessStyle(row.path), row.style) << row.path;
 }
 
 } // namespace

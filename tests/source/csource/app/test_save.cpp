@@ -11,7 +11,7 @@
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
-#include "tests/source/csource/app/appcore_test_log.h"
+#include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 

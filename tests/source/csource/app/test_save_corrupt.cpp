@@ -14,13 +14,13 @@
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
-#include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/game_test_support.h"
 
 namespace {
 
-using corrupttest::Case;
+using Case = CorruptCase;
 
 uint8_t g_progress[SAVE_PROGRESS_SIZE];
 int32_t g_world, g_subLevel, g_index, g_lives, g_control[32], g_codes[5];
@@ -111,10 +111,11 @@ TEST_F(SaveCorrupt, FlippedAndCutFilesAreKeptAside)
     const std::string good = Hashed(GoodContent());
     ASSERT_EQ(good.size(), (size_t)SAVE_FILE_SIZE);
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 12, 61, cases);
-    corrupttest::ByteFlips(good, 0x5A7E, 100, cases);
-    cases.push_back({good + std::string(1, '\0'), "one byte more"});
-    cases.push_back({good + good, "twice"});
+    CorruptCasesInto(cases, good, 0x5A7E,
+                     {.truncate_up_to = 12, .truncate_stride = 61, .flips = 100, .flip_bytes = 4, .fields = 0,
+                      .slices = 0});
+    cases.push_back({"one byte more", good + std::string(1, '\0')});
+    cases.push_back({"twice", good + good});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         LoadAndSave(cases[i].bytes);
@@ -129,13 +130,15 @@ TEST_F(SaveCorrupt, RehashedMutatedContentLoads)
 {
     const std::string content = GoodContent();
     std::vector<Case> cases;
-    corrupttest::ByteFlips(content, 0x5A7F, 100, cases);
-    /* The option block's bytes and words up to the first score list. */
-    corrupttest::HugeFields(content, 4 + SAVE_OPTIONS_OFFSET, 4 + SAVE_OPTIONS_OFFSET + 32, cases);
-    corrupttest::HugeFields(content, 0, 8, cases);
+    /* The option block's bytes and words up to the first score list, and the version. */
+    CorruptCasesInto(cases, content, 0x5A7F,
+                     {.truncate_up_to = 0, .flips = 100, .flip_bytes = 4, .fields = 0, .slices = 0,
+                      .le_fields_from = 4 + SAVE_OPTIONS_OFFSET, .le_fields_to = 4 + SAVE_OPTIONS_OFFSET + 32});
+    CorruptCasesInto(cases, content, 0,
+                     {.truncate_up_to = 0, .flips = 0, .fields = 0, .slices = 0, .le_fields_from = 0, .le_fields_to = 8});
     for (size_t cut : {0u, 3u, 4u, 5u, 100u, 901u, 903u})
-        cases.push_back({content.substr(0, cut) + std::string(cut > content.size() ? cut - content.size() : 0, 'x'),
-                         "content of " + std::to_string(cut)});
+        cases.push_back({"content of " + std::to_string(cut),
+                         content.substr(0, cut) + std::string(cut > content.size() ? cut - content.size() : 0, 'x')});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         LoadAndSave(Hashed(cases[i].bytes));

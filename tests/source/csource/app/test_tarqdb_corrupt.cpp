@@ -13,14 +13,14 @@
 #include <sqlite3.h>
 
 #include "source/csource/app/tarqdb.h"
-#include "tests/source/csource/app/appcore_test_log.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 
 namespace {
 
-using corrupttest::Case;
+using Case = CorruptCase;
 
 class DatabaseCorrupt : public GameFileTest {
 protected:
@@ -112,10 +112,10 @@ TEST_F(DatabaseCorrupt, DamagedDatabaseFilesOpenOrAreRefused)
     OpenAndLookUp("tarq.db");
     std::vector<Case> cases;
     /* Cut inside the header, then at every page boundary and between. */
-    corrupttest::Truncations(good, 100, 1024, cases);
-    corrupttest::ByteFlips(good, 0xDB, 100, cases);
-    /* The header's page size, counts, cookies and encoding. */
-    corrupttest::HugeFields(good, 16, 48, cases);
+    /* The header's page size, counts, cookies and encoding get huge values. */
+    CorruptCasesInto(cases, good, 0xDB,
+                     {.truncate_up_to = 100, .truncate_stride = 1024, .flips = 100, .flip_bytes = 4, .fields = 0,
+                      .slices = 0, .le_fields_from = 16, .le_fields_to = 48});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         writeFile("fuzz.db", cases[i].bytes);

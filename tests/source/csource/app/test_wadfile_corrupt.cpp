@@ -12,7 +12,7 @@
 
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tools/wadpack/wadencode.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -21,19 +21,19 @@
 
 namespace {
 
-using corrupttest::Case;
+using Case = CorruptCase;
 
 /* Sample contents: runs and literals mixed, so both codes use both kinds of record. */
 std::vector<uint8_t> SampleData(uint64_t seed, size_t size)
 {
-    corrupttest::Rng rng(seed);
+    std::mt19937 rng = CorruptRng(seed);
     std::vector<uint8_t> out;
     while (out.size() < size) {
-        if (rng.next() & 1)
-            out.insert(out.end(), 1 + rng.below(300), (uint8_t)rng.next());
+        if (rng() & 1)
+            out.insert(out.end(), 1 + CorruptPick(rng, 300), (uint8_t)rng());
         else
-            for (size_t n = 1 + rng.below(200); n-- > 0;)
-                out.push_back((uint8_t)rng.next());
+            for (size_t n = 1 + CorruptPick(rng, 200); n-- > 0;)
+                out.push_back((uint8_t)rng());
     }
     out.resize(size);
     return out;
@@ -120,9 +120,9 @@ TEST_F(WadCorruptTest, MutatedIndexLinesOpenOrAreRefused)
     std::string index, data;
     MakeGood(index, data);
     std::vector<Case> cases;
-    corrupttest::GarbageLines(index, 0x1D7, 500, cases);
-    corrupttest::ByteFlips(index, 0x1D8, 300, cases);
-    corrupttest::Truncations(index, 0, 0, cases);
+    CorruptCasesInto(cases, index, 0x1D7,
+                     {.truncate_up_to = SIZE_MAX, .flips = 300, .flip_bytes = 4, .fields = 0, .slices = 0,
+                      .garbage_lines = 500});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         OpenAndLoadAll(cases[i].bytes, data);
@@ -136,8 +136,9 @@ TEST_F(WadCorruptTest, MutatedDataOpensOrIsRefused)
     std::string index, data;
     MakeGood(index, data);
     std::vector<Case> cases;
-    corrupttest::Truncations(data, 64, 97, cases);
-    corrupttest::ByteFlips(data, 0xDA7A, 400, cases);
+    CorruptCasesInto(cases, data, 0xDA7A,
+                     {.truncate_up_to = 64, .truncate_stride = 97, .flips = 400, .flip_bytes = 4, .fields = 0,
+                      .slices = 0});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         OpenAndLoadAll(index, cases[i].bytes);
@@ -151,9 +152,12 @@ TEST_F(WadCorruptTest, MutatedDataOpensOrIsRefused)
 TEST_F(WadCorruptTest, MutatedIndexLinesParse)
 {
     std::vector<Case> cases;
-    corrupttest::GarbageLines("a.rle,100,2,5,b", 0x11E, 600, cases);
-    corrupttest::ByteFlips("words.rle,4294967295,4294967295,4294967295,w", 0x11F, 400, cases);
-    corrupttest::Truncations("bytes.rle,2147483647,4294967295,0,u,extra", 0, 0, cases);
+    CorruptCasesInto(cases, "a.rle,100,2,5,b", 0x11E,
+                     {.truncate_up_to = 0, .flips = 0, .fields = 0, .slices = 0, .garbage_lines = 600});
+    CorruptCasesInto(cases, "words.rle,4294967295,4294967295,4294967295,w", 0x11F,
+                     {.truncate_up_to = 0, .flips = 400, .flip_bytes = 4, .fields = 0, .slices = 0});
+    CorruptCasesInto(cases, "bytes.rle,2147483647,4294967295,0,u,extra", 0,
+                     {.truncate_up_to = SIZE_MAX, .flips = 0, .fields = 0, .slices = 0});
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
         std::string line = cases[i].bytes;
@@ -190,8 +194,9 @@ TEST_F(WadCorruptTest, MutatedRunsDecodeInsideTheirBuffers)
         EXPECT_EQ(out, plain);
 
         std::vector<Case> cases;
-        corrupttest::Truncations(code.packed, 300, 13, cases);
-        corrupttest::ByteFlips(code.packed, 0x8E, 600, cases);
+        CorruptCasesInto(cases, code.packed, 0x8E,
+                         {.truncate_up_to = 300, .truncate_stride = 13, .flips = 600, .flip_bytes = 4, .fields = 0,
+                          .slices = 0});
         for (size_t i = 0; i < cases.size(); i++) {
             SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
             const std::string &p = cases[i].bytes;

@@ -13,25 +13,22 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/world/world_test_support.h"
+#include "tools/wadpack/wadencode.h"
 
 namespace {
 
 using namespace worldtest;
 
-/* Packs files into "<base>.idx" and "<base>.wad", byte run-length coded as literal runs. */
+/* Packs files into "<base>.idx" and "<base>.wad" with wadpack's encoder, byte-coded. */
 void Pack(const std::string &base, const std::vector<std::pair<std::string, std::string>> &files)
 {
     std::string index, data;
     for (auto &[name, bytes] : files) {
-        std::string packed;
-        for (size_t i = 0; i < bytes.size(); i += 128) {
-            size_t n = std::min<size_t>(128, bytes.size() - i);
-            packed += (char)(signed char)-(int)n;
-            packed += bytes.substr(i, n);
-        }
-        index += name + "," + std::to_string(data.size()) + "," + std::to_string(packed.size()) + "," +
-                 std::to_string(bytes.size()) + ",b\n";
-        data += packed;
+        wadencode::Packed packed = wadencode::Pack(std::vector<uint8_t>(bytes.begin(), bytes.end()), 'b');
+        index += wadencode::IndexLine(name, (uint32_t)data.size(), (uint32_t)packed.bytes.size(),
+                                      (uint32_t)bytes.size(), packed.type) +
+                 "\n";
+        data.append(packed.bytes.begin(), packed.bytes.end());
     }
     for (auto &[ext, content] : {std::pair<std::string, std::string>{".idx", index}, {".wad", data}}) {
         FILE *f = fopen((base + ext).c_str(), "wb");
@@ -41,16 +38,13 @@ void Pack(const std::string &base, const std::vector<std::pair<std::string, std:
     }
 }
 
-class WorldOnPlatform : public GameTest {
+class WorldOnPlatform : public GameFileTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
-        Logs().clear();
-        VxLogHandlerSet(&RecordingLogHandler());
-        char pattern[] = "/tmp/world-wads-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        GameFileTest::SetUp();
+        CapturedLog().clear();
+        VxLogHandlerSet(&CaptureLogHandler());
         Pack(dir_ + "/maps", {{"MP010_00.MAP", ReadBytes(WorldDir() + "/maps/MP010_00.MAP")},
                               {"MP010_01.MAP", ReadBytes(WorldDir() + "/maps/MP010_01.MAP")},
                               {"MP010_02.MAP", ReadBytes(WorldDir() + "/corrupt/MP010_00_count.MAP")}});
@@ -96,11 +90,9 @@ protected:
                 WAD_Close(ctx_.wads[i]);
         g_platform = NULL;
         WORLD_SetServices(NULL);
-        std::string cmd = "rm -rf " + dir_;
-        EXPECT_EQ(system(cmd.c_str()), 0);
-        GameTest::TearDown();
+        GameFileTest::TearDown();
     }
-    std::string dir_, gdata_;
+    std::string gdata_;
     std::vector<vx_uint8> game_, level_;
     PlatformContext ctx_ = {};
 };

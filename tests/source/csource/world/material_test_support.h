@@ -68,9 +68,6 @@ protected:
         WorldTest::SetUp();
         ASSERT_EQ(VxV1dbBegin(), 0);
         CurrentStyle = 3;
-        char pattern[] = "/tmp/material-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         for (const char *sub : {"general", "desert", "textures"})
             mkdir((dir_ + "/" + sub).c_str(), 0755);
         Wad().overrides[1] = MaterialsDir() + "/material";
@@ -83,8 +80,6 @@ protected:
     void TearDown() override
     {
         VxV1dbEnd();
-        std::string cmd = "rm -rf " + dir_;
-        EXPECT_EQ(system(cmd.c_str()), 0);
         WorldTest::TearDown();
     }
     /* Serves context from the test's own folder sub (general, desert or textures). */
@@ -102,7 +97,6 @@ protected:
     }
     /* Error lines logged under "MATERIAL". */
     std::vector<std::string> Errors() { return ErrorsOf(MATERIAL_CATEGORY); }
-    std::string dir_;
 };
 
 /* A registered 16-bit test map of the given pixels (w x h, row by row). */

@@ -111,7 +111,7 @@ TEST_F(AnimSetTest, SampleAnimationLoadsListsAndUnpacks)
 
     /* A level arena too small: an error, and no vector points at the old block. */
     LevelArena().reset(64);
-    Logs().clear();
+    CapturedLog().clear();
     ANIM_UnpackAll();
     for (vx_uint32 j = 0; j < 3; j++)
         EXPECT_EQ(gate.vectors[j], nullptr);
@@ -123,16 +123,7 @@ protected:
     void SetUp() override
     {
         AnimSetTest::SetUp();
-        char pattern[] = "/tmp/world-anims-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         Wad().overrides[30] = dir_;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf " + dir_;
-        EXPECT_EQ(system(cmd.c_str()), 0);
-        AnimSetTest::TearDown();
     }
     void Write(const std::string &name, const std::string &bytes)
     {
@@ -141,7 +132,6 @@ protected:
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
-    std::string dir_;
 };
 
 TEST_F(TempAnims, SetsWithoutOffsetsOrWithOtherScopesStayOffTheLists)
@@ -159,7 +149,7 @@ TEST_F(TempAnims, SetsWithoutOffsetsOrWithOtherScopesStayOffTheLists)
     EXPECT_EQ(AnimListCount[0], 0u) << "no offsets, not listed";
     EXPECT_EQ(Links().size(), 1u) << "but linked";
 
-    Logs().clear();
+    CapturedLog().clear();
     EXPECT_EQ(ANIM_LoadFile("gate.ANI", &b, 3), 1);
     EXPECT_EQ(AnimListCount[0] + AnimListCount[1], 0u);
     EXPECT_EQ(ErrorsOf(ANIM_CATEGORY), std::vector<std::string>{"poo"});
@@ -169,13 +159,13 @@ TEST_F(TempAnims, SetsWithoutOffsetsOrWithOtherScopesStayOffTheLists)
     EXPECT_EQ(AnimListCount[0], 1u);
 
     /* A missing file is silent and leaves the set as it was. */
-    Logs().clear();
+    CapturedLog().clear();
     AnimSet untouched;
     memset(&untouched, 0x33, sizeof untouched);
     EXPECT_EQ(ANIM_LoadFile("missing.ANI", &untouched, 0), 0);
     EXPECT_EQ(WORLD_LastError(), WORLD_ERR_OPEN);
     EXPECT_EQ(untouched.frameCount, 0x33333333u);
-    EXPECT_TRUE(Logs().empty());
+    EXPECT_TRUE(CapturedLog().empty());
 }
 
 /* Each corrupt animation is refused with its error and a log line, the arena rolled
@@ -214,7 +204,7 @@ TEST_F(TempAnims, CorruptAnimationsAreRejected)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Write("bad.ANI", c.bytes);
-        Logs().clear();
+        CapturedLog().clear();
         Links().clear();
         static AnimSet set;
         memset(&set, 0x5A, sizeof set);

@@ -377,7 +377,7 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Logs().clear();
+        CapturedLog().clear();
         void *mark = GameArena().mark();
         EXPECT_EQ(MAP_ReadBuffer("bad.MAP", c.bytes.data(), c.bytes.size(), c.slot), nullptr);
         EXPECT_EQ(WORLD_LastError(), c.error);

@@ -295,7 +295,7 @@ TEST_F(MaterialTest, CorruptTexturesAreRefusedAndShownAsTheDummy)
     int pixelmaps = -1;
     for (const Twin &t : twins) {
         SCOPED_TRACE(t.what);
-        Logs().clear();
+        CapturedLog().clear();
         WriteBytes(textures + "/broken.pix", t.bytes);
         if (pixelmaps < 0) {
             MATERIAL_DummyMap();
@@ -341,7 +341,7 @@ TEST_F(MaterialTest, CorruptScriptsAreRefusedAndTheNextPlaceTried)
     int n = 0;
     for (const Twin &t : twins) {
         SCOPED_TRACE(t.what);
-        Logs().clear();
+        CapturedLog().clear();
         WriteBytes(desert + "/sand01.scr", t.bytes);
         /* The general archive holds a good one under the same name. */
         WriteBytes(general + "/sand01.scr", "material = [ colour = [1, 2, 3]; colour_map = \"sand01\"; ];\n");
@@ -363,7 +363,7 @@ TEST_F(MaterialTest, CorruptScriptsAreRefusedAndTheNextPlaceTried)
         n++;
     }
     /* Nowhere good: a default material of that name. */
-    Logs().clear();
+    CapturedLog().clear();
     WriteBytes(general + "/sand01.scr", "material = [ colour = [1]; ];\n");
     vx_material *m = VxMaterialFind("sand01");
     ASSERT_NE(m, nullptr);
@@ -383,7 +383,7 @@ TEST_F(MaterialTest, CorruptMaterialFilesAreRefused)
     std::string desert = Own(3, "desert");
     for (const Twin &t : twins) {
         SCOPED_TRACE(t.what);
-        Logs().clear();
+        CapturedLog().clear();
         WriteBytes(desert + "/sand02.mat", t.bytes);
         vx_material *m = VxMaterialFind("sand02");
         ASSERT_NE(m, nullptr);

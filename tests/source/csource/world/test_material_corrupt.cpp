@@ -9,7 +9,7 @@
 
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/world/material_test_support.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "tools/wadpack/wadencode.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using namespace mattest;
-using corrupttest::Case;
+using Case = CorruptCase;
 
 class MaterialCorruptTest : public MaterialTest {
 protected:
@@ -59,9 +59,9 @@ TEST_F(MaterialCorruptTest, MutatedTexturesLoadOrAreTheDummy)
     ASSERT_FALSE(good.empty());
     std::string textures = Own(27, "textures");
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x9150, 300, cases);
-    corrupttest::HugeFields(good, 0, 0x40, cases);
+    CorruptCasesInto(cases, good, 0x9150,
+                     {.truncate_up_to = SIZE_MAX, .flips = 300, .flip_bytes = 4, .fields = 0, .slices = 0,
+                      .le_fields_from = 0, .le_fields_to = 0x40});
     MATERIAL_DummyMap();
     int pixelmaps = PixelmapCount();
     for (size_t i = 0; i < cases.size(); i++) {
@@ -85,9 +85,9 @@ TEST_F(MaterialCorruptTest, MutatedMaterialFilesLoadOrFallBack)
     std::string good = ReadBytes(MaterialSample("material/desert/sand02.mat"));
     ASSERT_FALSE(good.empty());
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x3A7, 300, cases);
-    corrupttest::HugeFields(good, 0, good.size() < 0x50 ? good.size() : 0x50, cases);
+    CorruptCasesInto(cases, good, 0x3A7,
+                     {.truncate_up_to = SIZE_MAX, .flips = 300, .flip_bytes = 4, .fields = 0, .slices = 0,
+                      .le_fields_from = 0, .le_fields_to = 0x50});
     FindEachMaterial(cases, Own(3, "desert") + "/sand02.mat", "sand02");
 }
 
@@ -98,9 +98,9 @@ TEST_F(MaterialCorruptTest, MutatedScriptsLoadOrFallBack)
         std::string good = ReadBytes(MaterialSample(sample));
         ASSERT_FALSE(good.empty());
         std::vector<Case> cases;
-        corrupttest::GarbageLines(good, 0x5C7, 500, cases);
-        corrupttest::ByteFlips(good, 0x5C8, 300, cases);
-        corrupttest::Truncations(good, 0, 0, cases);
+        CorruptCasesInto(cases, good, 0x5C7,
+                         {.truncate_up_to = SIZE_MAX, .flips = 300, .flip_bytes = 4, .fields = 0, .slices = 0,
+                          .garbage_lines = 500});
         std::string name = std::string(sample).substr(16, 7);
         FindEachMaterial(cases, Own(3, "desert") + "/" + name + ".scr", name.c_str());
         if (HasFailure())
@@ -170,9 +170,9 @@ TEST_F(MaterialCorruptWadTest, MutatedTexturesThroughTheWadFileSystem)
 {
     std::string good = ReadBytes(MaterialSample("textures/sand01.pix"));
     ASSERT_FALSE(good.empty());
-    std::vector<Case> cases = {{good, "good"}};
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x9151, 200, cases);
+    std::vector<Case> cases = {{"good", good}};
+    CorruptCasesInto(cases, good, 0x9151,
+                     {.truncate_up_to = SIZE_MAX, .flips = 200, .flip_bytes = 4, .fields = 0, .slices = 0});
     MATERIAL_DummyMap();
     int pixelmaps = PixelmapCount();
     size_t calls = 0;
@@ -204,9 +204,9 @@ TEST_F(MaterialCorruptWadTest, MutatedMaterialsThroughTheWadFileSystem)
         std::string good = ReadBytes(MaterialSample(sample.sample));
         ASSERT_FALSE(good.empty());
         /* The good file first: it loads as itself, not as a default material. */
-        std::vector<Case> cases = {{good, "good"}};
-        corrupttest::Truncations(good, 0, 0, cases);
-        corrupttest::ByteFlips(good, 0x3A8, 150, cases);
+        std::vector<Case> cases = {{"good", good}};
+        CorruptCasesInto(cases, good, 0x3A8,
+                         {.truncate_up_to = SIZE_MAX, .flips = 150, .flip_bytes = 4, .fields = 0, .slices = 0});
         const char *name = sample.name;
         size_t calls = 0;
         EachAsEntry(cases, desert, sample.file, {'u', 'b'}, [name, &calls] {

@@ -197,16 +197,16 @@ TEST_F(ModelSetTest, WadSetsAreFiledByScopeAndLinked)
     EXPECT_EQ(ModelScopeCount[0], 1u);
 
     /* Scope 4 and the unknown scopes are logged (verbose) and filed nowhere. */
-    Logs().clear();
+    CapturedLog().clear();
     ASSERT_NE(MODEL_LoadSetFromWad("gate.mod", &sets[3], MODEL_SCOPE_NONE), nullptr);
     ASSERT_NE(MODEL_LoadSetFromWad("gate.mod", &sets[4], 2), nullptr);
     EXPECT_EQ(sets[3].models[0].faceCount, 2u) << "still readable";
     EXPECT_EQ(Links().back().generation, 0);
-    ASSERT_EQ(Logs().size(), 2u);
-    EXPECT_EQ(Logs()[0].text, "gate.mod: SCOPE_NONE");
-    EXPECT_EQ(Logs()[0].level, VX_LOG_VERBOSE);
-    EXPECT_EQ(Logs()[0].category, MODEL_CATEGORY);
-    EXPECT_EQ(Logs()[1].text, "gate.mod: poo");
+    ASSERT_EQ(CapturedLog().size(), 2u);
+    EXPECT_EQ(CapturedLog()[0].text, "gate.mod: SCOPE_NONE");
+    EXPECT_EQ(CapturedLog()[0].level, VX_LOG_VERBOSE);
+    EXPECT_EQ(CapturedLog()[0].category, MODEL_CATEGORY);
+    EXPECT_EQ(CapturedLog()[1].text, "gate.mod: poo");
     EXPECT_EQ(ModelScopeCount[0] + ModelScopeCount[1] + ModelScopeCount[3], 3u);
 
     /* A set missing from the WAD is not filed but still linked, with the record as it was. */
@@ -346,7 +346,7 @@ TEST_F(ModelSetTest, CorruptSetsAreRejected)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Logs().clear();
+        CapturedLog().clear();
         ModelSet set;
         memset(&set, 0x5A, sizeof set);
         void *mark = GameArena().mark();

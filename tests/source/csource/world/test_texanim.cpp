@@ -265,7 +265,7 @@ TEST_F(TexAnimTest, LimitAndAssertion)
     TEXANIM_Register(m);
     EXPECT_EQ(TexAnimCount, TEXANIM_MAX) << "the 65th is refused";
     bool warned = false;
-    for (auto &l : Logs())
+    for (auto &l : CapturedLog())
         warned |= l.level == VX_LOG_WARNING && l.category == TEXANIM_CATEGORY;
     EXPECT_TRUE(warned);
     TEXANIM_Update(GAME_TICK_SECONDS);

@@ -12,27 +12,27 @@
 #include "source/csource/world/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "tests/source/csource/corrupt_test_support.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/world/world_test_support.h"
 #include "tools/wadpack/wadencode.h"
 
 namespace {
 
 using namespace worldtest;
-using corrupttest::Case;
+using Case = CorruptCase;
 
 class WorldCorruptTest : public WorldTest {
 protected:
     /* The mutations of one good file: all cuts up to bound then every stride bytes,
      * flips, and huge values over the first header bytes. */
-    std::vector<Case> Mutations(const std::string &good, uint64_t seed, size_t headerBytes)
+    /* Cuts, flips, and huge values at every position: the header and the counts and sizes
+     * further in. */
+    std::vector<Case> Mutations(const std::string &good, uint32_t seed)
     {
         std::vector<Case> cases;
-        corrupttest::Truncations(good, 512, 7, cases);
-        corrupttest::ByteFlips(good, seed, 1000, cases);
-        corrupttest::HugeFields(good, 0, headerBytes, cases);
-        /* Counts and sizes further in: every position of the file. */
-        corrupttest::HugeFields(good, headerBytes, good.size(), cases);
+        CorruptCasesInto(cases, good, seed,
+                         {.truncate_up_to = 512, .truncate_stride = 7, .flips = 1000, .flip_bytes = 4, .fields = 0,
+                          .slices = 0, .le_fields_from = 0, .le_fields_to = good.size()});
         return cases;
     }
     /* The bytes are copied to a buffer of their exact size, so that the sanitizer sees
@@ -57,7 +57,7 @@ protected:
         /* The mutations reach both outcomes: the loop is not stopped at one check. */
         EXPECT_GT(accepted, 0u);
         EXPECT_GT(refused, 0u);
-        Logs().clear();
+        CapturedLog().clear();
     }
 };
 
@@ -68,7 +68,7 @@ TEST_F(WorldCorruptTest, MutatedMapsReturn)
         std::string good = ReadBytes(Sample(sample));
         ASSERT_FALSE(good.empty());
         ASSERT_NE(MAP_ReadBuffer("MP010_00.MAP", good.data(), good.size(), 0), nullptr) << WORLD_LastErrorText();
-        RunAll(Mutations(good, 0x4D4150, 64), [](const void *data, size_t size) {
+        RunAll(Mutations(good, 0x4D4150), [](const void *data, size_t size) {
             return MAP_ReadBuffer("MP010_00.MAP", data, size, 5) != nullptr;
         });
     }
@@ -80,8 +80,8 @@ TEST_F(WorldCorruptTest, MutatedMapsWithBuiltinLightsReturn)
     std::string good = ReadBytes(Sample("maps/MP010_00.MAP"));
     ASSERT_FALSE(good.empty());
     std::vector<Case> cases;
-    corrupttest::Truncations(good, 0, 0, cases);
-    corrupttest::ByteFlips(good, 0x4C494748, 300, cases);
+    CorruptCasesInto(cases, good, 0x4C494748,
+                     {.truncate_up_to = SIZE_MAX, .flips = 300, .flip_bytes = 4, .fields = 0, .slices = 0});
     RunAll(cases, [](const void *data, size_t size) {
         return MAP_ReadBuffer("MP010_03.MAP", data, size, 63) != nullptr;
     });
@@ -99,7 +99,7 @@ TEST_F(WorldCorruptTest, MutatedModelSetsReturn)
         std::string good = ReadBytes(Sample(s.sample));
         ASSERT_FALSE(good.empty());
         int form = s.form;
-        RunAll(Mutations(good, 0x4D4F44 + (uint64_t)form, 48), [form](const void *data, size_t size) {
+        RunAll(Mutations(good, 0x4D4F44 + (uint32_t)form), [form](const void *data, size_t size) {
             static ModelSet set;
             return MODEL_ReadSetBuffer("fuzz.mod", data, size, &set, form, nullptr, nullptr, nullptr) != nullptr;
         });
@@ -110,7 +110,7 @@ TEST_F(WorldCorruptTest, MutatedAnimationSetsReturn)
 {
     std::string good = ReadBytes(Sample("anims/gate.ANI"));
     ASSERT_FALSE(good.empty());
-    RunAll(Mutations(good, 0x414E49, 48), [](const void *data, size_t size) {
+    RunAll(Mutations(good, 0x414E49), [](const void *data, size_t size) {
         static AnimSet set;
         return ANIM_ReadBuffer("fuzz.ANI", data, size, &set) != 0;
     });
@@ -130,16 +130,11 @@ protected:
         services.wadFilesystem = &WadFilesystem;
         services.selectWad = [](int context) { WAD_SetContext(context); };
         WORLD_SetServices(&services);
-        char pattern[] = "/tmp/world-corrupt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
     }
     void TearDown() override
     {
         WAD_SetContext(0);
         g_platform = saved_;
-        std::string cmd = "rm -rf " + dir_;
-        EXPECT_EQ(system(cmd.c_str()), 0);
         WorldCorruptTest::TearDown();
     }
     template <typename Load>
@@ -151,9 +146,10 @@ protected:
         for (char type : {'u', 'b', 'w'}) {
             wadencode::Packed packed = wadencode::Pack(plain, type);
             std::string bytes(packed.bytes.begin(), packed.bytes.end());
-            std::vector<Case> cases = {{bytes, "good"}};
-            corrupttest::Truncations(bytes, 64, 9, cases);
-            corrupttest::ByteFlips(bytes, seed + (uint64_t)type, 100, cases);
+            std::vector<Case> cases = {{"good", bytes}};
+            CorruptCasesInto(cases, bytes, seed + (uint32_t)type,
+                             {.truncate_up_to = 64, .truncate_stride = 9, .flips = 100, .flip_bytes = 4, .fields = 0,
+                              .slices = 0});
             for (size_t i = 0; i < cases.size(); i++) {
                 SCOPED_TRACE(std::string("type ") + packed.type + ", case " + std::to_string(i) + ": " +
                              cases[i].what);
@@ -189,7 +185,6 @@ protected:
     }
     PlatformContext platform_ = {};
     PlatformContext *saved_ = nullptr;
-    std::string dir_;
 };
 
 TEST_F(WorldCorruptWadTest, MapsModelsAndAnimationsFromDamagedEntries)

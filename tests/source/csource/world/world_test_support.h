@@ -16,6 +16,7 @@
 
 #include "source/csource/world/worldservices.h"
 #include "tests/source/csource/game_test_support.h"
+#include "tests/support/log_capture.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -60,40 +61,15 @@ inline Arena &LevelArena()
     return a;
 }
 
-struct LogLine {
-    int level;
-    std::string category;
-    std::string text;
-};
-
-inline std::vector<LogLine> &Logs()
-{
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
-inline int recordLog(int level, const char *category, const char *format, va_list args)
-{
-    char text[1024];
-    vsnprintf(text, sizeof text, format, args);
-    Logs().push_back(LogLine{level, category ? category : "", text});
-    return 0;
-}
-
-inline vx_loghandler &RecordingLogHandler()
-{
-    static vx_loghandler h = {"world test log", recordLog};
-    return h;
-}
+/* The world tests' names for the shared capturer (tests/support/log_capture.h). */
+using LogLine = CapturedLine;
+inline std::vector<CapturedLine> &Logs() { return CapturedLog(); }
+inline vx_loghandler &RecordingLogHandler() { return CaptureLogHandler(); }
 
 /* Lines logged at error level under category. */
 inline std::vector<std::string> ErrorsOf(const char *category)
 {
-    std::vector<std::string> out;
-    for (auto &l : Logs())
-        if (l.level == VX_LOG_ERROR && l.category == category)
-            out.push_back(l.text);
-    return out;
+    return CapturedTexts(VX_LOG_ERROR, category);
 }
 
 /* The build tree: from the test environment's game folder, or else from where this
@@ -217,19 +193,19 @@ inline const char *dataPath(const char *name)
     return path.c_str();
 }
 
-/* The library begun, 8 MiB arenas, the log recorded at every level, the services in
+/* The library begun in a fresh folder (dir_), 8 MiB arenas, the log recorded at every level, the services in
  * place with the wad stand-in. */
-class WorldTest : public GameTest {
+class WorldTest : public GameFileTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        GameFileTest::SetUp();
         GameArena().reset(8u << 20);
         LevelArena().reset(8u << 20);
-        Logs().clear();
+        CapturedLog().clear();
         Links().clear();
         Wad() = FakeWad();
-        VxLogHandlerSet(&RecordingLogHandler());
+        VxLogHandlerSet(&CaptureLogHandler());
         VxLogLevelSet(5);
         WorldServices s = {};
         s.gameAlloc = [](size_t n) { return GameArena().alloc(n); };
@@ -248,7 +224,7 @@ protected:
     void TearDown() override
     {
         WORLD_SetServices(nullptr);
-        GameTest::TearDown();
+        GameFileTest::TearDown();
     }
     /* A generated sample file, or a failed test naming the target that makes it. */
     std::string Sample(const std::string &relative)

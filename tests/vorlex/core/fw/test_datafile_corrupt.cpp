@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
-#include "tests/vorlex/core/corrupt_cases.h"
+#include "tests/support/corrupt_cases.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"

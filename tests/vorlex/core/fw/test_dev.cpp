@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxdev.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -228,19 +229,13 @@ vx_device *dev_begin(const char *arguments)
     return (vx_device *)d;
 }
 
-std::vector<std::string> logged;
-
-void capture(void *, int, SDL_LogPriority, const char *message)
-{
-    logged.emplace_back(message);
-}
+std::vector<CapturedLine> &logged = CapturedLog();
 
 class Devices : public VxLibraryTest {
 protected:
     void SetUp() override
     {
-        SDL_LogGetOutputFunction(&old_fn, &old_data);
-        SDL_LogSetOutputFunction(capture, nullptr);
+        CaptureSdlLog();
         logged.clear();
         VxLibraryTest::SetUp();
         thing_frees = dev_frees = 0;
@@ -251,7 +246,7 @@ protected:
     void TearDown() override
     {
         VxLibraryTest::TearDown();
-        SDL_LogSetOutputFunction(old_fn, old_data);
+        ReleaseLogs();
     }
     Dev *add(const char *name)
     {
@@ -265,8 +260,6 @@ protected:
         EXPECT_EQ(VxContainerAddFront(d, t), 0);
         return t;
     }
-    SDL_LogOutputFunction old_fn;
-    void *old_data;
 };
 
 std::vector<std::string> names_of(vx_object **objects, vx_int32 n)
@@ -347,7 +340,7 @@ TEST_F(Devices, CoreEndWithAnEmptyTable)
     EXPECT_FALSE(VxCoreIsBegun());
     EXPECT_EQ(fw.active, 0);
     EXPECT_EQ(VxCoreEnd(), VX_ERR_NOT_BEGUN);
-    EXPECT_TRUE(logged.empty()) << logged[0];
+    EXPECT_TRUE(logged.empty()) << logged[0].text;
 }
 
 TEST_F(Devices, DriversNamedByTheEnvironmentAreNeverLoaded)
@@ -362,7 +355,8 @@ TEST_F(Devices, DriversNamedByTheEnvironmentAreNeverLoaded)
     EXPECT_EQ(VxDevCount(&n, nullptr), 0);
     EXPECT_EQ(n, 0u);
     std::vector<std::string> refused;
-    for (auto &line : logged) {
+    for (const CapturedLine &captured : logged) {
+        const std::string &line = captured.text;
         EXPECT_NE(line.find("refused to load"), std::string::npos) << line;
         size_t q = line.find('"');
         refused.push_back(line.substr(q + 1, line.find('"', q + 1) - q - 1));
@@ -673,8 +667,8 @@ TEST_F(Devices, FacilitySearches)
     logged.clear();
     EXPECT_EQ(VxPrimitiveLibraryFind(&f, nullptr, VX_TOKEN_FIXED), VX_ERR_FAIL);
     ASSERT_EQ(logged.size(), 4u);
-    EXPECT_NE(logged[0].find("softprmx.VDD"), std::string::npos);
-    EXPECT_NE(logged[3].find("softprim.DLL"), std::string::npos);
+    EXPECT_NE(logged[0].text.find("softprmx.VDD"), std::string::npos);
+    EXPECT_NE(logged[3].text.find("softprim.DLL"), std::string::npos);
 }
 
 TEST_F(Devices, GeometryFormatSearches)
@@ -703,8 +697,8 @@ TEST_F(Devices, GeometryFormatSearches)
     EXPECT_EQ(VxGeometryFormatFind(&f, nullptr, nullptr, VX_TOKEN_FIXED, VxTokenFind("GEOMETRY_V1_BUCKETS")),
               VX_ERR_FAIL);
     ASSERT_EQ(logged.size(), 4u);
-    EXPECT_NE(logged[0].find("softfrmx.VDD"), std::string::npos);
-    EXPECT_NE(logged[3].find("softform.DLL"), std::string::npos);
+    EXPECT_NE(logged[0].text.find("softfrmx.VDD"), std::string::npos);
+    EXPECT_NE(logged[3].text.find("softform.DLL"), std::string::npos);
 }
 
 } // namespace

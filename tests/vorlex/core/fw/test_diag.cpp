@@ -5,40 +5,29 @@
 #include <string.h>
 #include <vector>
 
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
 
 namespace {
 
-struct Captured {
-    int category;
-    SDL_LogPriority priority;
-    std::string text;
-};
-std::vector<Captured> captured;
-
-void capture(void *, int category, SDL_LogPriority priority, const char *message)
-{
-    captured.push_back({category, priority, message});
-}
-
+/* SDL's log captured: the library's own Stdio log handler writes there. */
 class Log : public VxLibraryTest {
 protected:
     void SetUp() override
     {
         VxLibraryTest::SetUp();
-        captured.clear();
-        SDL_LogGetOutputFunction(&old_fn_, &old_data_);
-        SDL_LogSetOutputFunction(capture, nullptr);
+        CapturedLog().clear();
+        CaptureSdlLog();
     }
     void TearDown() override
     {
-        SDL_LogSetOutputFunction(old_fn_, old_data_);
+        ReleaseLogs();
         VxLibraryTest::TearDown();
     }
-    SDL_LogOutputFunction old_fn_;
-    void *old_data_;
 };
+
+std::vector<CapturedLine> &captured = CapturedLog();
 
 TEST_F(Log, LevelFilters)
 {
@@ -71,8 +60,8 @@ TEST_F(Log, StdioHandlerMapsLevelsToSdlPriorities)
         captured.clear();
         VxLog(row.level, "TAGTEXT", "message %d", row.level);
         ASSERT_EQ(captured.size(), 1u) << row.level;
-        EXPECT_EQ(captured[0].priority, row.priority) << row.level;
-        EXPECT_EQ(captured[0].category, 19);
+        EXPECT_EQ(captured[0].level, -(int)row.priority) << row.level;
+        EXPECT_EQ(captured[0].category, "SDL:19");
         EXPECT_EQ(captured[0].text, "message " + std::to_string(row.level));
         EXPECT_EQ(captured[0].text.find("TAGTEXT"), std::string::npos);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vximage.h"
@@ -15,30 +16,20 @@
 
 namespace {
 
-std::vector<std::string> logged;
-
-void capture(void *, int, SDL_LogPriority, const char *message)
-{
-    logged.emplace_back(message);
-}
-
 /* Captures SDL's log for the life of the fixture. */
 class Images : public VxLibraryTest {
 protected:
     void SetUp() override
     {
-        SDL_LogGetOutputFunction(&old_fn, &old_data);
-        SDL_LogSetOutputFunction(capture, nullptr);
-        logged.clear();
+        CaptureSdlLog();
+        CapturedLog().clear();
         VxLibraryTest::SetUp();
     }
     void TearDown() override
     {
         VxLibraryTest::TearDown();
-        SDL_LogSetOutputFunction(old_fn, old_data);
+        ReleaseLogs();
     }
-    SDL_LogOutputFunction old_fn;
-    void *old_data;
 };
 
 TEST_F(Images, CoreImageIsCompleteAndSortedForItsBinarySearch)
@@ -135,13 +126,14 @@ TEST_F(Images, ReferenceFindsListedImagesAndLoadsNothing)
     EXPECT_EQ(VxImageReference("VXHOST1.DLL"), &_VxHostImage);
     VxImageDereference(&_VxHostImage);
 
-    logged.clear();
+    CapturedLog().clear();
     EXPECT_EQ(VxImageReference("softrend"), nullptr);
     EXPECT_EQ(VxImageReference("softrend.dll"), nullptr);
     EXPECT_EQ(VxImageReference("plugin.v2.dll"), nullptr);
     EXPECT_EQ(VxImageLoad("direct.so"), nullptr);
     std::vector<std::string> tried;
-    for (auto &line : logged) {
+    for (const CapturedLine &captured : CapturedLog()) {
+        const std::string &line = captured.text;
         size_t q = line.find('"');
         ASSERT_NE(q, std::string::npos) << line;
         tried.push_back(line.substr(q + 1, line.find('"', q + 1) - q - 1));

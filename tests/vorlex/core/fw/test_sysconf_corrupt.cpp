@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
-#include "tests/vorlex/core/corrupt_cases.h"
+#include "tests/support/corrupt_cases.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxsysconf.h"
 #include "vorlex/core/fw/vxtoken.h"

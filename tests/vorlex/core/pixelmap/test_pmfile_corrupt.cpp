@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
-#include "tests/vorlex/core/corrupt_cases.h"
+#include "tests/support/corrupt_cases.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vorlex/core/corrupt_cases.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/vorlex/core/v1db/v1db_test.h"
 #include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxres.h"
@@ -269,16 +269,20 @@ TEST_F(ActorTypeData, OnlyTheKindThatGoesWithTheActorsTypeIsTaken)
     EXPECT_EQ(VxActorSave("again.act", good), 1u);
     VxActorFree(good);
 
-    EXPECT_VX_FAILURE(VxActorLoad((writeFile("camera.act", one_actor(VX_ACTOR_CAMERA, DF_CHUNK_PLANE, 16,
-                                                                     DF_CHUNK_ACTOR_CLIP_PLANE)),
-                                   "camera.act")),
-                      "Actor p of type 3 cannot take plane data");
-    V1dbTestEnd();
-    V1dbTestBegin();
-    EXPECT_VX_FAILURE(VxActorLoad((writeFile("light.act", one_actor(VX_ACTOR_LIGHT, DF_CHUNK_BOUNDS, 24,
-                                                                    DF_CHUNK_ACTOR_BOUNDS)),
-                                   "light.act")),
-                      "Actor p of type 2 cannot take bounds data");
+    struct {
+        vx_uint8 type;
+        vx_uint32 chunk, size, attach;
+        const char *failure;
+    } mismatched[] = {
+        {VX_ACTOR_CAMERA, DF_CHUNK_PLANE, 16, DF_CHUNK_ACTOR_CLIP_PLANE, "Actor p of type 3 cannot take plane data"},
+        {VX_ACTOR_LIGHT, DF_CHUNK_BOUNDS, 24, DF_CHUNK_ACTOR_BOUNDS, "Actor p of type 2 cannot take bounds data"},
+    };
+    for (auto &row : mismatched) {
+        writeFile("bad.act", one_actor(row.type, row.chunk, row.size, row.attach));
+        EXPECT_VX_FAILURE(VxActorLoad("bad.act"), row.failure);
+        V1dbTestEnd(); /* a failure leaves the library to be begun again */
+        V1dbTestBegin();
+    }
 }
 
 } // namespace

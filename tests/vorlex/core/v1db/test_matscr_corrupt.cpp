@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vorlex/core/corrupt_cases.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/vorlex/core/v1db/v1db_test.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"

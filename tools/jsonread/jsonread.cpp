@@ -1,0 +1,101 @@
+/*
+ * jsonread.cpp -- the tools' shared JSON reading.
+ */
+#include "tools/jsonread/jsonread.h"
+
+#include <rapidjson/error/en.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace jsonread {
+
+std::string At(const std::string &path, const char *key)
+{
+    return path.empty() ? key : path + "." + key;
+}
+
+std::string At(const std::string &path, size_t index)
+{
+    return path + "[" + std::to_string(index) + "]";
+}
+
+const Value *Find(const Value &object, const char *key)
+{
+    if (!object.IsObject())
+        return nullptr;
+    auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+double Number(const Value &v, const std::string &path)
+{
+    if (!v.IsNumber())
+        throw Error(path + ": a number is expected");
+    return v.GetDouble();
+}
+
+long long Integer(const Value &v, const std::string &path, long long lo, long long hi)
+{
+    if (!v.IsInt64() && !v.IsUint64())
+        throw Error(path + ": a whole number is expected");
+    if (!v.IsInt64() || v.GetInt64() < lo || v.GetInt64() > hi) {
+        std::string shown = v.IsInt64() ? std::to_string(v.GetInt64()) : std::to_string(v.GetUint64());
+        throw Error(path + ": " + shown + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    }
+    return v.GetInt64();
+}
+
+std::string Text(const Value &v, const std::string &path)
+{
+    if (!v.IsString())
+        throw Error(path + ": a string is expected");
+    return std::string(v.GetString(), v.GetStringLength());
+}
+
+double NumberOr(const Value &object, const char *key, const std::string &path, double dflt)
+{
+    const Value *v = Find(object, key);
+    return v ? Number(*v, At(path, key)) : dflt;
+}
+
+long long IntegerOr(const Value &object, const char *key, const std::string &path, long long lo, long long hi,
+                    long long dflt)
+{
+    const Value *v = Find(object, key);
+    return v ? Integer(*v, At(path, key), lo, hi) : dflt;
+}
+
+const Value &Array(const Value &object, const char *key, const std::string &path, bool required)
+{
+    static const Value empty(rapidjson::kArrayType);
+    const Value *v = Find(object, key);
+    if (!v) {
+        if (required)
+            throw Error(At(path, key) + ": missing");
+        return empty;
+    }
+    if (!v->IsArray())
+        throw Error(At(path, key) + ": an array is expected");
+    return *v;
+}
+
+rapidjson::Document ReadFile(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        throw Error("cannot read it");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        throw Error("cannot read it");
+    std::string body = ss.str();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(body.c_str(), body.size());
+    if (doc.HasParseError())
+        throw Error(std::string("JSON error at byte ") + std::to_string(doc.GetErrorOffset()) + ": " +
+                    rapidjson::GetParseError_En(doc.GetParseError()));
+    return doc;
+}
+
+} // namespace jsonread

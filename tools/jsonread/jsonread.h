@@ -1,0 +1,43 @@
+/*
+ * jsonread.h -- the JSON reading the tools share: a source file parsed into a RapidJSON
+ * document (comments and trailing commas allowed), and typed fields that throw an Error
+ * naming the field's path ("models[2].vertices[0]") and what was expected.
+ */
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace jsonread {
+
+using rapidjson::Value;
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/* The path of a member ("a.key") and of an array element ("a[3]"). */
+std::string At(const std::string &path, const char *key);
+std::string At(const std::string &path, size_t index);
+
+/* The member named key of an object; null when missing or not an object. */
+const Value *Find(const Value &object, const char *key);
+
+double Number(const Value &v, const std::string &path);
+/* A whole number within lo..hi. */
+long long Integer(const Value &v, const std::string &path, long long lo, long long hi);
+std::string Text(const Value &v, const std::string &path);
+
+/* The member's value, or dflt when the member is missing. */
+double NumberOr(const Value &object, const char *key, const std::string &path, double dflt);
+long long IntegerOr(const Value &object, const char *key, const std::string &path, long long lo, long long hi,
+                    long long dflt);
+/* The member as an array; a missing one is an error when required, else an empty array. */
+const Value &Array(const Value &object, const char *key, const std::string &path, bool required = true);
+
+/* The file's document: Error("cannot read it") or Error("JSON error at byte N: ..."). */
+rapidjson::Document ReadFile(const std::string &name);
+
+} // namespace jsonread

@@ -15,8 +15,7 @@ int AUDIO_Init(void)
 {
     if (g_soundContext)
         return 1;
-    SoundConfig config = {0, 1, 48000, 1024};
-    g_soundContext = SOUND_Create(&config);
+    g_soundContext = SOUND_Create(NULL, NULL, 0, 48000, 1024);
     return g_soundContext != nullptr;
 }
 

@@ -229,13 +229,36 @@ bool DocumentBuilder::ParseInnerRml(Element *parent, const String &rml)
     return false;
 }
 
+/* Text encoded for markup, data expressions ("{{ }}") kept as written, as the parser
+ * reads them. */
+static String EncodeText(const String &text)
+{
+    String out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t open = text.find("{{", pos);
+        size_t close = open == String::npos ? String::npos : text.find("}}", open + 2);
+        if (close == String::npos) {
+            out += StringUtilities::EncodeRml(text.substr(pos));
+            break;
+        }
+        out += StringUtilities::EncodeRml(text.substr(pos, open - pos));
+        out.append(text, open, close + 2 - open);
+        pos = close + 2;
+    }
+    return out;
+}
+
 String DocumentBuilder::SerialiseElement(Element *element)
 {
     if (auto *text = dynamic_cast<ElementText *>(element))
-        return StringUtilities::EncodeRml(text->GetText());
+        return EncodeText(text->GetText());
     String out = "<" + element->GetTagName();
+    std::map<String, String> sorted;
     for (const auto &a : element->GetAttributes())
-        out += " " + a.first + "=\"" + StringUtilities::EncodeRml(a.second.Get<String>()) + "\"";
+        sorted[a.first] = a.second.Get<String>();
+    for (const auto &a : sorted)
+        out += " " + a.first + "=\"" + StringUtilities::EncodeRml(a.second) + "\"";
     if (!element->HasChildNodes())
         return out + "/>";
     out += ">";

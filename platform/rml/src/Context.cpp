@@ -123,7 +123,9 @@ bool ContextInternal::OnFocusChange(Element *element, bool focus_visible)
 
 void ContextInternal::AddDocument(ElementPtr document)
 {
+    auto *doc = static_cast<ElementDocument *>(document.get());
     root->AppendChild(std::move(document));
+    ElementInternal::SetOwnerDocument(doc, doc);
 }
 
 void ContextInternal::CloseDocument(ElementDocument *document)

@@ -347,10 +347,8 @@ void Element::RemoveProperty(const String &name)
         return;
     }
     /* A shorthand removes every property it covers. */
-    PropertyDictionary parsed;
-    if (StyleSheetSpecification::ParsePropertyDeclaration(parsed, name, "initial"))
-        for (const auto &entry : parsed.GetProperties())
-            RemoveProperty(entry.first);
+    for (PropertyId covered : PropertySpecification::Get().GetShorthandProperties(name))
+        RemoveProperty(covered);
 }
 
 void Element::RemoveProperty(PropertyId id_)
@@ -809,7 +807,9 @@ void Element::OnAttributeChange(const ElementAttributes &changed)
     }
     it = changed.find("style");
     if (it != changed.end()) {
-        /* The inline style replaces the local properties it names. */
+        /* The style attribute replaces every local property. */
+        for (const auto &entry : PropertyDictionary(inline_properties).GetProperties())
+            RemoveProperty(entry.first);
         const String style = it->second.Get<String>();
         StringList declarations;
         StringUtilities::ExpandString(declarations, style, ';', '(', ')');

@@ -482,6 +482,14 @@ ShorthandId PropertySpecification::GetShorthandId(const String &name) const
     return it == shorthand_ids.end() ? ShorthandId::Invalid : it->second;
 }
 
+Vector<PropertyId> PropertySpecification::GetShorthandProperties(const String &name) const
+{
+    ShorthandId id = GetShorthandId(name);
+    if (id == ShorthandId::Invalid)
+        return {};
+    return shorthands[size_t(id)].properties;
+}
+
 /* Splits a value at white space outside parentheses and quotes. */
 static StringList SplitValue(const String &value)
 {

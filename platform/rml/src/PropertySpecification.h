@@ -35,6 +35,8 @@ public:
 
     ShorthandId RegisterShorthand(const String &name, const String &property_names, ShorthandType type);
     ShorthandId GetShorthandId(const String &name) const;
+    /* The properties a shorthand sets (empty for an unknown name). */
+    Vector<PropertyId> GetShorthandProperties(const String &name) const;
     bool ParsePropertyDeclaration(PropertyDictionary &dictionary, const String &name, const String &value) const;
 
 private:

@@ -24,3 +24,59 @@ TEST(RmlKeys, NumbersMatchTheFixedTable)
         EXPECT_EQ(row.key, row.number);
     EXPECT_EQ(KM_CTRL | KM_SHIFT | KM_ALT | KM_CAPSLOCK | KM_NUMLOCK, 1 | 2 | 4 | 16 | 32);
 }
+
+TEST(RmlFontEffects, ShadowAndOutlineBuiltInCode)
+{
+    Rml::FontEffectShadow shadow;
+    ASSERT_TRUE(shadow.Initialise(Rml::Vector2i(2, 3)));
+    shadow.SetColour(Rml::Colourb(0, 0, 0, 128));
+    EXPECT_FALSE(shadow.HasUniqueTexture());
+    EXPECT_EQ(shadow.GetLayer(), Rml::FontEffect::Layer::Back);
+    Rml::FontGlyph glyph;
+    Rml::Vector2i origin(1, 1), size(4, 4);
+    EXPECT_TRUE(shadow.GetGlyphMetrics(origin, size, glyph));
+    EXPECT_EQ(origin, Rml::Vector2i(3, 4));
+    EXPECT_EQ(size, Rml::Vector2i(4, 4));
+
+    /* Equal parameters and colour give equal fingerprints; any difference another one. */
+    Rml::FontEffectShadow same, other;
+    same.Initialise(Rml::Vector2i(2, 3));
+    same.SetColour(Rml::Colourb(0, 0, 0, 128));
+    other.Initialise(Rml::Vector2i(2, 4));
+    other.SetColour(Rml::Colourb(0, 0, 0, 128));
+    EXPECT_EQ(shadow.GetFingerprint(), same.GetFingerprint());
+    EXPECT_NE(shadow.GetFingerprint(), other.GetFingerprint());
+
+    /* Outline: the glyph's 2x2 coverage grown by one pixel on every side. */
+    Rml::FontEffectOutline outline;
+    EXPECT_FALSE(outline.Initialise(0));
+    ASSERT_TRUE(outline.Initialise(1));
+    EXPECT_TRUE(outline.HasUniqueTexture());
+    Rml::FontEffectOutline outline2;
+    outline2.Initialise(1);
+    EXPECT_EQ(outline.GetFingerprint(), outline2.GetFingerprint());
+    EXPECT_NE(outline.GetFingerprint(), shadow.GetFingerprint());
+    const Rml::byte coverage[4] = {255, 255, 255, 255};
+    glyph.bitmap_data = coverage;
+    glyph.bitmap_dimensions = Rml::Vector2i(2, 2);
+    glyph.dimensions = Rml::Vector2i(2, 2);
+    glyph.color_format = Rml::ColorFormat::A8;
+    origin = Rml::Vector2i(0, 0);
+    size = Rml::Vector2i(2, 2);
+    ASSERT_TRUE(outline.GetGlyphMetrics(origin, size, glyph));
+    EXPECT_EQ(origin, Rml::Vector2i(-1, -1));
+    EXPECT_EQ(size, Rml::Vector2i(4, 4));
+    std::vector<Rml::byte> pixels(size_t(size.x * size.y * 4), 0);
+    outline.GenerateGlyphTexture(pixels.data(), size, size.x * 4, glyph);
+    auto alpha = [&](int x, int y) { return pixels[size_t((y * size.x + x) * 4 + 3)]; };
+    EXPECT_EQ(alpha(1, 0), 255); /* above the glyph */
+    EXPECT_EQ(alpha(0, 1), 255); /* left of it */
+    EXPECT_EQ(alpha(0, 0), 0);   /* the corner is outside the round brush */
+    EXPECT_EQ(alpha(2, 2), 255);
+
+    Rml::FontEffectList list = {std::make_shared<Rml::FontEffectShadow>(shadow)};
+    auto effects = std::make_shared<Rml::FontEffects>();
+    effects->list = list;
+    Rml::Property p(Rml::FontEffectsPtr(effects), Rml::Unit::FONTEFFECT);
+    EXPECT_EQ(p.Get<Rml::FontEffectsPtr>()->list.size(), 1u);
+}

@@ -5,6 +5,8 @@
 
 #include <deque>
 
+#include "platform/rml/src/ElementInternal.h"
+
 using namespace RmlTest;
 
 class RmlDomTest : public RmlTest {};
@@ -416,4 +418,76 @@ TEST_F(RmlNavigationTest, MissingTargetsLogAndStay)
     context->ProcessKeyDown(Rml::Input::KI_DOWN, 0);
     EXPECT_EQ(context->GetFocusElement()->GetId(), "one");
     EXPECT_TRUE(system.Logged("#nowhere"));
+}
+
+/* Mouse input with boxes placed by hand (layout proper comes with the style module). */
+TEST_F(RmlEventTest, MouseHoverClickAndCursor)
+{
+    doc->Show();
+    Rml::Element *other = doc->GetElementById("other");
+    Rml::Box box(Rml::Vector2f(100, 50));
+    Rml::ElementInternal::SetBox(outer, Rml::Box(Rml::Vector2f(400, 400)), Rml::Vector2f(0, 0), Rml::Vector2f(400, 400));
+    Rml::ElementInternal::SetBox(inner, box, Rml::Vector2f(10, 10), Rml::Vector2f(0, 0));
+    Rml::ElementInternal::SetBox(other, box, Rml::Vector2f(10, 100), Rml::Vector2f(0, 0));
+    inner->SetProperty("cursor", "pointer");
+    doc->UpdateStyle();
+
+    RecordingListener &l = Listener();
+    for (Rml::Element *e : {inner, other})
+        for (const char *ev : {"mouseover", "mouseout", "mousedown", "mouseup", "click", "focus"})
+            e->AddEventListener(ev, &l);
+    Rml::Dictionary seen;
+    l.on_event = [&seen](Rml::Event &e) {
+        if (e == Rml::EventId::Mousedown)
+            seen = e.GetParameters();
+    };
+
+    context->ProcessMouseMove(20, 20, 0);
+    EXPECT_EQ(context->GetHoverElement(), inner);
+    EXPECT_TRUE(inner->IsPseudoClassSet("hover"));
+    EXPECT_TRUE(outer->IsPseudoClassSet("hover"));
+    ASSERT_FALSE(system.cursors.empty());
+    EXPECT_EQ(system.cursors.back(), "pointer");
+    context->ProcessMouseButtonDown(0, 0);
+    EXPECT_EQ(seen["mouse_x"].Get<int>(), 20);
+    EXPECT_EQ(seen["button"].Get<int>(), 0);
+    context->ProcessMouseButtonUp(0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseover:inner", "mousedown:inner", "focus:inner", "mouseup:inner",
+                                             "click:inner"}));
+    EXPECT_EQ(context->GetFocusElement(), inner);
+
+    /* Pressed on one element, released on another: no click. */
+    log.clear();
+    context->ProcessMouseButtonDown(0, 0);
+    context->ProcessMouseMove(20, 120, 0);
+    context->ProcessMouseButtonUp(0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"mousedown:inner", "mouseout:inner", "mouseover:other", "mouseup:other"}));
+    EXPECT_FALSE(inner->IsPseudoClassSet("hover"));
+    EXPECT_EQ(system.cursors.back(), "");
+
+    log.clear();
+    context->ProcessMouseLeave();
+    EXPECT_EQ(context->GetHoverElement(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseout:other"}));
+}
+
+TEST_F(RmlDomTest, InlineStyleAndShorthands)
+{
+    auto *doc = Load("ui/s.rml", R"(<rml><body><p id="p" style="margin: 1px 2px; nav: #a #b #c #d; colour: red; width: 10px">x</p></body></rml>)");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *p = doc->GetElementById("p");
+    EXPECT_TRUE(system.Logged("colour: red")); /* unknown property: skipped with a message */
+    EXPECT_FLOAT_EQ(p->GetLocalProperty("margin-left")->Get<float>(), 2.f);
+    EXPECT_FLOAT_EQ(p->GetLocalProperty("margin-bottom")->Get<float>(), 1.f);
+    EXPECT_EQ(p->GetProperty<Rml::String>("nav-left"), "#d");
+    EXPECT_NE(p->GetLocalProperty("width"), nullptr);
+    p->RemoveProperty("margin");
+    EXPECT_EQ(p->GetLocalProperty("margin-left"), nullptr);
+    EXPECT_EQ(p->GetLocalProperty("margin-top"), nullptr);
+    /* A new style attribute replaces the local properties. */
+    p->SetAttribute("style", "height: 5px;");
+    EXPECT_EQ(p->GetLocalProperty("width"), nullptr);
+    EXPECT_NE(p->GetLocalProperty("height"), nullptr);
+    EXPECT_FALSE(p->SetProperty("width", "wide"));
+    EXPECT_FALSE(p->SetProperty("no-such-property", "1"));
 }

@@ -46,6 +46,12 @@ template <typename T, typename... Args> inline SharedPtr<T> MakeShared(Args &&..
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
+/* A checked downcast (RTTI stays on). */
+template <typename Target, typename Source> inline Target rmlui_dynamic_cast(Source source)
+{
+    return dynamic_cast<Target>(source);
+}
+
 /* A Unicode code point. */
 enum class Character : char32_t { Null = 0, Replacement = 0xfffd };
 

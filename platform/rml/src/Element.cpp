@@ -808,7 +808,8 @@ void Element::OnAttributeChange(const ElementAttributes &changed)
     it = changed.find("style");
     if (it != changed.end()) {
         /* The style attribute replaces every local property. */
-        for (const auto &entry : PropertyDictionary(inline_properties).GetProperties())
+        const PropertyDictionary old_properties = inline_properties;
+        for (const auto &entry : old_properties.GetProperties())
             RemoveProperty(entry.first);
         const String style = it->second.Get<String>();
         StringList declarations;

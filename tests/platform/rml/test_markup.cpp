@@ -5,6 +5,7 @@
 #include "tests/platform/rml/support/rml_test_support.h"
 
 #include "platform/rml/src/DocumentBuilder.h"
+#include "tests/support/corrupt_cases.h"
 
 #include <random>
 
@@ -337,5 +338,55 @@ TEST_F(RmlMarkupTest, MutatedDocumentsNeverCrash)
         system.log.clear();
     }
     context->Update();
+    EXPECT_GT(loaded, 0);
+}
+
+/* The shared corruption generator over a good document: cuts, flips, dropped and doubled
+ * slices and lines, garbage lines. Each either loads or is refused with a logged error;
+ * a cut inside the body is always refused. */
+TEST_F(RmlMarkupTest, CorruptDocumentsLoadOrLogAnError)
+{
+    const std::string good = R"(<rml>
+<head><title>#Title</title><link type="text/rcss" href="c.rcss"/><style>p { font-size: 12pt; }</style></head>
+<body id="doc">
+<ul class="menuitems">
+<li id="a" style="nav-up: #b; nav-down: #b; tab-index: auto">{{ it.name | to_upper }} &amp; more</li>
+<li id="b" style="nav-up: #a; nav-down: #a;" data-if="x &lt; 2 && y > 1">B<![CDATA[<raw>]]></li>
+</ul>
+<img src="a.tga" width="16" height="8"/><!-- note -->
+</body>
+</rml>
+)";
+    files.files["ui/c.rcss"] = "li { color: red; }";
+    ASSERT_NE(Load("ui/c.rml", good, true), nullptr);
+    const size_t body_end = good.find("</body>");
+    CorruptPlan plan;
+    plan.truncate_up_to = good.size();
+    plan.flips = 200;
+    plan.flip_bytes = 4;
+    plan.fields = 0;
+    plan.slices = 100;
+    plan.lines = 100;
+    plan.garbage_lines = 50;
+    int refused = 0, loaded = 0;
+    for (const CorruptCase &c : CorruptCasesOf(good, 27, plan)) {
+        system.log.clear();
+        Rml::ElementDocument *doc = Load("ui/c.rml", c.bytes.empty() ? " " : c.bytes, true);
+        if (!doc) {
+            refused++;
+            EXPECT_FALSE(system.Messages(Rml::Log::LT_ERROR).empty()) << c.what;
+            continue;
+        }
+        loaded++;
+        if (c.what.rfind("cut at ", 0) == 0) {
+            EXPECT_GE(std::stoul(c.what.substr(7)), body_end) << c.what;
+        }
+        doc->Show();
+        context->ProcessKeyDown(Rml::Input::KI_DOWN, 0);
+        context->ProcessKeyDown(Rml::Input::KI_RETURN, 0);
+        doc->Close();
+        context->Update();
+    }
+    EXPECT_GT(refused, 0);
     EXPECT_GT(loaded, 0);
 }

@@ -21,16 +21,18 @@
 #include <string.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
+#include "tools/jsonread/jsonread.h"
 #include "tools/mksound/soundwrite.h"
 
-using rapidjson::Value;
+using jsonread::Array;
+using jsonread::Error;
+using jsonread::Find;
+using jsonread::IntegerOr;
+using jsonread::NumberOr;
+using jsonread::Value;
 
 static void usage(FILE *out)
 {
@@ -42,80 +44,66 @@ static void usage(FILE *out)
             "noise, silence, with frequencies, sweep, length, amplitude, attack, release, pan).\n");
 }
 
-static double number(const Value &v, const char *key, double fallback)
-{
-    if (!v.HasMember(key))
-        return fallback;
-    if (!v[key].IsNumber())
-        throw std::runtime_error(std::string("\"") + key + "\" must be a number");
-    return v[key].GetDouble();
-}
-
-static soundwrite::Part readPart(const Value &v)
+static soundwrite::Part readPart(const Value &v, const std::string &path)
 {
     if (!v.IsObject())
-        throw std::runtime_error("a part must be an object");
+        throw Error(path + ": a part must be an object");
     soundwrite::Part p;
-    if (v.HasMember("wave")) {
-        if (!v["wave"].IsString())
-            throw std::runtime_error("\"wave\" must be a text");
-        p.wave = v["wave"].GetString();
+    if (const Value *wave = Find(v, "wave")) {
+        p.wave = jsonread::Text(*wave, jsonread::At(path, "wave"));
         static const char *const waves[] = {"sine", "square", "triangle", "saw", "noise", "silence"};
         bool known = false;
         for (const char *w : waves)
             known = known || p.wave == w;
         if (!known)
-            throw std::runtime_error("unknown wave \"" + p.wave + "\"");
+            throw Error(jsonread::At(path, "wave") + ": unknown wave \"" + p.wave + "\"");
     }
-    if (v.HasMember("freqs")) {
-        if (!v["freqs"].IsArray())
-            throw std::runtime_error("\"freqs\" must be a list of numbers");
+    if (Find(v, "freqs")) {
+        std::string at = jsonread::At(path, "freqs");
+        const Value &freqs = Array(v, "freqs", path);
         p.freqs.clear();
-        for (const Value &f : v["freqs"].GetArray()) {
-            if (!f.IsNumber())
-                throw std::runtime_error("\"freqs\" must be a list of numbers");
-            p.freqs.push_back(f.GetDouble());
-        }
+        for (rapidjson::SizeType i = 0; i < freqs.Size(); i++)
+            p.freqs.push_back(jsonread::Number(freqs[i], jsonread::At(at, i)));
     }
-    p.freqEnd = number(v, "freq_end", 0.0);
-    p.seconds = number(v, "seconds", p.seconds);
-    p.amp = number(v, "amp", p.amp);
-    p.attack = number(v, "attack", p.attack);
-    p.release = number(v, "release", p.release);
-    p.pan = number(v, "pan", p.pan);
-    p.seed = (uint32_t)number(v, "seed", p.seed);
+    p.freqEnd = NumberOr(v, "freq_end", path, 0.0);
+    p.seconds = NumberOr(v, "seconds", path, p.seconds);
+    p.amp = NumberOr(v, "amp", path, p.amp);
+    p.attack = NumberOr(v, "attack", path, p.attack);
+    p.release = NumberOr(v, "release", path, p.release);
+    p.pan = NumberOr(v, "pan", path, p.pan);
+    p.seed = (uint32_t)IntegerOr(v, "seed", path, 0, 0xFFFFFFFFll, p.seed);
     return p;
 }
 
-static std::string makeSound(const Value &v)
+static std::string makeSound(const Value &v, const std::string &path)
 {
-    if (!v.IsObject() || !v.HasMember("format") || !v["format"].IsString())
-        throw std::runtime_error("a sound needs \"format\": \"wav\" or \"ogg\"");
-    std::string format = v["format"].GetString();
+    const Value *formatValue = v.IsObject() ? Find(v, "format") : nullptr;
+    if (!formatValue)
+        throw Error(path + ": a sound needs \"format\": \"wav\" or \"ogg\"");
+    std::string format = jsonread::Text(*formatValue, jsonread::At(path, "format"));
     soundwrite::Sound sound;
-    sound.rate = (int)number(v, "rate", sound.rate);
-    sound.channels = (int)number(v, "channels", sound.channels);
-    if (!v.HasMember("parts") || !v["parts"].IsArray())
-        throw std::runtime_error("a sound needs \"parts\"");
-    for (const Value &p : v["parts"].GetArray())
-        sound.parts.push_back(readPart(p));
+    sound.rate = (int)IntegerOr(v, "rate", path, 1, 384000, sound.rate);
+    sound.channels = (int)IntegerOr(v, "channels", path, 1, 255, sound.channels);
+    const Value &parts = Array(v, "parts", path);
+    for (rapidjson::SizeType i = 0; i < parts.Size(); i++)
+        sound.parts.push_back(readPart(parts[i], jsonread::At(jsonread::At(path, "parts"), i)));
     std::vector<float> samples = soundwrite::Synthesise(sound);
     if (format == "ogg")
-        return soundwrite::EncodeOgg(samples, sound.channels, sound.rate, (float)number(v, "quality", 0.1),
-                                     (int)number(v, "serial", 1));
+        return soundwrite::EncodeOgg(samples, sound.channels, sound.rate, (float)NumberOr(v, "quality", path, 0.1),
+                                     (int)IntegerOr(v, "serial", path, 0, 0x7FFFFFFF, 1));
     if (format != "wav")
-        throw std::runtime_error("unknown format \"" + format + "\"");
+        throw Error(jsonread::At(path, "format") + ": unknown format \"" + format + "\"");
     soundwrite::WavFormat wav;
-    wav.bits = (int)number(v, "bits", 16);
-    wav.isFloat = v.HasMember("float") && v["float"].IsBool() && v["float"].GetBool();
-    if (v.HasMember("loops")) {
-        if (!v["loops"].IsArray())
-            throw std::runtime_error("\"loops\" must be a list of [start, end]");
-        for (const Value &l : v["loops"].GetArray()) {
-            if (!l.IsArray() || l.Size() != 2 || !l[0].IsUint() || !l[1].IsUint())
-                throw std::runtime_error("\"loops\" must be a list of [start, end]");
-            wav.loops.push_back({l[0].GetUint(), l[1].GetUint()});
-        }
+    wav.bits = (int)IntegerOr(v, "bits", path, 8, 32, 16);
+    const Value *isFloat = Find(v, "float");
+    wav.isFloat = isFloat && isFloat->IsBool() && isFloat->GetBool();
+    const Value &loops = Array(v, "loops", path, false);
+    for (rapidjson::SizeType i = 0; i < loops.Size(); i++) {
+        std::string at = jsonread::At(jsonread::At(path, "loops"), i);
+        if (!loops[i].IsArray() || loops[i].Size() != 2)
+            throw Error(at + ": a loop is [start, end]");
+        wav.loops.push_back({(uint32_t)jsonread::Integer(loops[i][0], jsonread::At(at, (size_t)0), 0, 0xFFFFFFFFll),
+                             (uint32_t)jsonread::Integer(loops[i][1], jsonread::At(at, (size_t)1), 0, 0xFFFFFFFFll)});
     }
     return soundwrite::WriteWav(samples, sound.channels, sound.rate, wav);
 }
@@ -131,26 +119,17 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot read the source");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string content = text.str();
-        rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(content.c_str());
-        if (doc.HasParseError())
-            throw std::runtime_error(std::string("offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                                     rapidjson::GetParseError_En(doc.GetParseError()));
-        if (!doc.IsObject() || !doc.HasMember(argv[2]))
-            throw std::runtime_error(std::string("no sound named \"") + argv[2] + "\"");
-        std::string bytes = makeSound(doc[argv[2]]);
+        rapidjson::Document doc = jsonread::ReadFile(argv[1]);
+        const Value *sound = doc.IsObject() ? Find(doc, argv[2]) : nullptr;
+        if (!sound)
+            throw Error(std::string("no sound named \"") + argv[2] + "\"");
+        std::string bytes = makeSound(*sound, argv[2]);
         std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
         out << bytes;
         if (!out.flush())
-            throw std::runtime_error(std::string("cannot write ") + argv[3]);
+            throw Error(std::string("cannot write ") + argv[3]);
     } catch (const std::exception &e) {
-        fprintf(stderr, "mksound: %s: %s: %s\n", argv[1], argv[2], e.what());
+        fprintf(stderr, "mksound: %s: %s\n", argv[1], e.what());
         return 1;
     }
     return 0;

@@ -177,6 +177,11 @@ VideoClip *Manager::createVideoClip(DataSource *source, int layout, int precache
         log("%s: not enough memory for its frames", d->name.c_str());
         delete clip;
         return nullptr;
+    } catch (const std::exception &e) {
+        /* A data source of the program's own that fails its own way. */
+        log("%s: %s", d->name.c_str(), e.what());
+        delete clip;
+        return nullptr;
     }
     d->wake = &workers->wake;
     {

@@ -68,7 +68,16 @@ bool OggFilm::readChunk()
         fileEnded_ = true;
         return false;
     }
-    int n = source_->read(buffer, OGGFILM_READ_CHUNK);
+    int n;
+    try {
+        n = source_->read(buffer, OGGFILM_READ_CHUNK);
+    } catch (const Exception &) {
+        throw; /* the file did not open: the clip's creator hears of it */
+    } catch (const std::exception &e) {
+        /* A source that fails mid-film ends it like a cut file. */
+        readError_ = std::string("reading failed: ") + e.what();
+        n = 0;
+    }
     if (n <= 0) {
         fileEnded_ = true;
         return false;
@@ -135,7 +144,8 @@ bool OggFilm::open(std::string *error)
         }
         PullResult pr = pullPage(&og);
         if (pr == PULL_END) {
-            *error = pagesRead_ == 0 ? "not an Ogg file (no page found)"
+            *error = !readError_.empty() ? readError_
+                     : pagesRead_ == 0   ? "not an Ogg file (no page found)"
                      : !pictureStreamMade_ ? "no Theora picture stream"
                                            : "the file ends inside its headers";
             return false;
@@ -269,7 +279,9 @@ OggFilm::Result OggFilm::routeNextPage()
     ogg_page og;
     PullResult pr = pullPage(&og);
     if (pr != PULL_PAGE) {
-        broken_ = pr == PULL_END ? "the file ends before the film's last page" : "damaged page (checksum or length)";
+        broken_ = pr != PULL_END        ? "damaged page (checksum or length)"
+                  : !readError_.empty() ? readError_
+                                        : "the file ends before the film's last page";
         return damaged(broken_);
     }
     const int serial = ogg_page_serialno(&og);
@@ -401,6 +413,7 @@ bool OggFilm::rewind(std::string *error)
         ogg_stream_reset(&soundStream_);
     pictureEnded_ = soundEnded_ = fileEnded_ = chained_ = nonHeadSeen_ = false;
     broken_.clear();
+    readError_.clear();
     pagesRead_ = 0;
     skipPictureHeaders_ = kHeaderPackets;
     skipSoundHeaders_ = soundStreamMade_ ? kHeaderPackets : 0;

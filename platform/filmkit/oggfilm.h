@@ -114,6 +114,7 @@ private:
 
     std::string error_;
     std::string broken_; /* why reading stopped (damage or a cut file); empty while it goes on */
+    std::string readError_; /* why the source failed, when it did */
 };
 
 } // namespace theoraplayer

@@ -7,7 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -483,6 +487,46 @@ TEST_F(FilmKit, BrokenTwinsGiveNoClipOrEndWithALogLine)
     writeFile("stub.ogv", std::string("OggS\0\x02", 6));
     EXPECT_EQ(tp::manager->createVideoClip(path("stub.ogv")), nullptr);
     EXPECT_EQ(tp::manager->getVideoClipsCount(), 0);
+}
+
+/* A film in memory whose reads fail past a given byte, as a stream gone bad would. */
+struct FailingSource : tp::DataSource {
+    FailingSource(const std::string &bytes, size_t failAt) : bytes(bytes), failAt(failAt) {}
+    std::string getFormatName() override { return "Theora"; }
+    int64_t getSize() override { return (int64_t)bytes.size(); }
+    int64_t getPosition() override { return (int64_t)at; }
+    int read(void *output, int n) override
+    {
+        if (at >= failAt)
+            throw std::runtime_error("the stream went away");
+        size_t take = std::min({(size_t)n, bytes.size() - at, failAt - at});
+        memcpy(output, bytes.data() + at, take);
+        at += take;
+        return (int)take;
+    }
+    void seek(int64_t to) override { at = std::min((size_t)to, bytes.size()); }
+    std::string toString() override { return "memory film"; }
+    std::string bytes;
+    size_t failAt, at = 0;
+};
+
+TEST_F(FilmKit, SourcesThatFailGiveNoClipOrEndTheFilm)
+{
+    FilmSpec spec = small_spec(64, 48, 48);
+    std::string bytes, error;
+    ASSERT_TRUE(FILMWRITE_Encode(spec, &bytes, &error));
+
+    EXPECT_EQ(tp::manager->createVideoClip(new FailingSource(bytes, 100)), nullptr);
+    EXPECT_TRUE(logged("memory film: reading failed: the stream went away"));
+
+    tp::VideoClip *clip = tp::manager->createVideoClip(new FailingSource(bytes, bytes.size() / 2));
+    ASSERT_NE(clip, nullptr);
+    int count = 0;
+    EXPECT_TRUE(playThrough(clip, spec.frames, [&](tp::VideoFrame *) { count++; }));
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, spec.frames);
+    EXPECT_TRUE(logged("memory film: reading failed: the stream went away; the film ends here"));
+    tp::manager->destroyVideoClip(clip);
 }
 
 TEST_F(FilmKit, ClipsAreDestroyedSafelyWhileWorkersDecodeThem)

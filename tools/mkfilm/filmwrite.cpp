@@ -560,6 +560,12 @@ bool FILMWRITE_WriteFile(const std::string &path, const std::string &bytes, std:
     return true;
 }
 
+void FILMWRITE_MendChecksums(std::string *bytes)
+{
+    for (const PageInfo &p : walk_pages(*bytes))
+        mend_checksum(bytes, p);
+}
+
 std::vector<std::string> FILMWRITE_CorruptionKinds()
 {
     return {"cut-headers", "cut", "page-crc", "picture-data", "sound-data",

@@ -63,6 +63,9 @@ void FILMWRITE_YuvToRgb(int y, int u, int v, uint8_t rgb[3]);
  *  "zero-rate"     the picture header's frame rate is 0 / 0;
  *  "garbage"       the same length of pseudo-random bytes, no Ogg page at all. */
 std::vector<std::string> FILMWRITE_CorruptionKinds();
+/* Sets the checksum of every whole page to match its bytes, so that damage made by
+ * hand reaches the streams inside instead of failing at the page level. */
+void FILMWRITE_MendChecksums(std::string *bytes);
 /* The twin of a good film's bytes; false with the cause when the kind is unknown or the
  * film has nothing of that kind (a silent film has no sound packets). */
 bool FILMWRITE_Corrupt(const std::string &good, const std::string &kind, std::string *out, std::string *error);

@@ -20,6 +20,7 @@
 #include <stb/stb_image_write.h>
 
 #include "platform/filmkit/theoraplayer/theoraplayer.h"
+#include "tests/support/corrupt_cases.h"
 #include "tests/support/test_support.h"
 #include "tools/mkfilm/filmwrite.h"
 
@@ -527,6 +528,43 @@ TEST_F(FilmKit, SourcesThatFailGiveNoClipOrEndTheFilm)
     EXPECT_LT(count, spec.frames);
     EXPECT_TRUE(logged("memory film: reading failed: the stream went away; the film ends here"));
     tp::manager->destroyVideoClip(clip);
+}
+
+TEST_F(FilmKit, SeededDamageGivesNoClipOrAFilmThatEnds)
+{
+    FilmSpec spec = small_spec(48, 32, 12);
+    std::string good, error;
+    ASSERT_TRUE(FILMWRITE_Encode(spec, &good, &error));
+    CorruptPlan plan;
+    plan.truncate_up_to = 48;
+    plan.truncate_stride = 211;
+    plan.flips = 120;
+    plan.flip_bytes = 4;
+    plan.fields = 80;
+    plan.slices = 40;
+    int made = 0, cases = 0;
+    for (const CorruptCase &c : CorruptCasesOf(good, 2107, plan)) {
+        /* As damaged, and with the page checksums mended so the damage reaches the
+         * picture and sound decoders. */
+        std::string mended = c.bytes;
+        FILMWRITE_MendChecksums(&mended);
+        for (const std::string *bytes : {&c.bytes, (const std::string *)&mended}) {
+            SCOPED_TRACE(c.what + (bytes == &mended ? " (checksums mended)" : ""));
+            cases++;
+            tp::VideoClip *clip = tp::manager->createVideoClip(new FailingSource(*bytes, bytes->size()));
+            if (!clip)
+                continue;
+            made++;
+            int count = 0;
+            EXPECT_TRUE(playThrough(clip, 2 * spec.frames + 10, [&](tp::VideoFrame *f) {
+                count++;
+                EXPECT_EQ(f->getWidth(), clip->getWidth());
+            }));
+            tp::manager->destroyVideoClip(clip);
+        }
+    }
+    /* Most damage past the headers still makes a clip. */
+    EXPECT_GT(made, cases / 4) << made << " of " << cases;
 }
 
 TEST_F(FilmKit, ClipsAreDestroyedSafelyWhileWorkersDecodeThem)

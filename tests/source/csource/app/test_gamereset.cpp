@@ -16,6 +16,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/app/wadfile.h"
+#include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/animset.h"
@@ -83,6 +84,10 @@ std::vector<ModuleState> Modules()
         {"main function", [] { g_tarqUI = CreateTarqUI(nullptr); g_activeController = 3; g_frameCounter = 8; },
          [] { return g_tarqUI == nullptr && g_activeController == -1 && g_frameCounter == 0; }},
         {"platform", [] { g_platform = (PlatformContext *)&set; }, [] { return g_platform == nullptr; }},
+        {"sound interface", [] { g_audioSlotSelect = 2; g_audioSlotDeathFx = 0; g_audioPreloadMark = 3;
+                                 g_audioHeroMark = 4; g_audioTop = 5; },
+         [] { return g_soundContext == nullptr && g_audioSlotSelect == -1 && g_audioSlotDeathFx == -1 &&
+                     g_audioPreloadMark == 0 && g_audioHeroMark == 0 && g_audioTop == 0; }},
     };
 }
 

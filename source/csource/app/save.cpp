@@ -465,16 +465,16 @@ int SAVE_FormatTemplate(char *out, size_t size, const char *format, const SaveTe
             continue;
         }
         p++;
-        std::string spec(start, (size_t)(p - start));
+        std::string conversionText(start, (size_t)(p - start));
         if (next >= count || (isText != (args[next].text != NULL))) {
-            text += spec;
+            text += conversionText;
             continue;
         }
         char piece[128];
         if (isText)
-            snprintf(piece, sizeof piece, spec.c_str(), args[next].text);
+            snprintf(piece, sizeof piece, conversionText.c_str(), args[next].text);
         else
-            snprintf(piece, sizeof piece, spec.c_str(), args[next].number);
+            snprintf(piece, sizeof piece, conversionText.c_str(), args[next].number);
         next++;
         text += piece;
     }

@@ -5,6 +5,7 @@
  */
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
+#include "source/csource/world/animset.h"
 
 void stInitStrategies(int keep)
 {
@@ -31,3 +32,6 @@ void TALLY_Update(void) {}
 void TALLY_Stop(void) {}
 int TALLY_IsIdle(void) { return 1; }
 void TALLY_ClearOverlay(void) {}
+
+/* No strat record carries an animation set until the strat record lands. */
+AnimSet *STRAT_AnimSetOf(const struct Strat *) { return NULL; }

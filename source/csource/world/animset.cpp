@@ -122,8 +122,18 @@ int ANIM_ReadBuffer(const char *name, const void *data, size_t size, AnimSet *se
     if (r.failed) /* every count was checked above; this is a guard against a slip */
         ANIM_FAIL(WORLD_ERR_TRUNCATED, "read past the end");
 
-    a.hdMorph = set->hdMorph;
-    *set = a;
+    /* Only the fields the file gives: the two reserved words and the morph link stay as
+     * the caller has them. */
+    set->kind = a.kind;
+    set->tableCount = a.tableCount;
+    set->table = a.table;
+    set->frameCount = a.frameCount;
+    set->frames = a.frames;
+    set->offsetsPerFrame = a.offsetsPerFrame;
+    set->packed = a.packed;
+    set->vectors = a.vectors;
+    set->extraPerFrame = a.extraPerFrame;
+    set->extra = a.extra;
     return 1;
 }
 
@@ -193,6 +203,12 @@ int ANIM_UnpackSet(AnimSet *set)
             set->vectors[j][i] = ANIM_UnpackOffset(set->packed[j][i]);
     }
     return 1;
+}
+
+int ANIM_UnpackStratSet(struct Strat *strat)
+{
+    AnimSet *set = strat ? STRAT_AnimSetOf(strat) : NULL;
+    return set ? ANIM_UnpackSet(set) : 1;
 }
 
 void ANIM_UnpackAll(void)

@@ -21,6 +21,8 @@
 #include "source/csource/world/gamemath.h"
 #include "vorlex/core/fw/vxtypes.h"
 
+struct Strat;
+
 typedef struct AnimVector {
     float x, y, z;
 } AnimVector;
@@ -53,7 +55,8 @@ extern AnimSet *AnimLists[2][ANIM_LIST_MAX];
 extern vx_uint32 AnimListCount[2];
 
 /* Parses a whole .ANI file held in memory into set (game arena). Returns 1, or 0 with
- * the error recorded and logged, the arena rolled back and set untouched. */
+ * the error recorded and logged, the arena rolled back and set untouched. The reserved
+ * words and the morph link are never written. */
 int ANIM_ReadBuffer(const char *name, const void *data, size_t size, AnimSet *set);
 /* Reads name from WAD 30, files the set by scope (0 or 1; only sets with offsets),
  * and links its morph. Returns 1 when read; 0 when missing (silent) or corrupt. */
@@ -67,5 +70,9 @@ void ANIM_Reset(void);
 void ANIM_UnpackAll(void);
 /* Unpacks one set into the level arena; 0 (vectors cleared) when it does not fit. */
 int ANIM_UnpackSet(AnimSet *set);
+/* Unpacks the animation set of a strat record (nothing when it has none). */
+int ANIM_UnpackStratSet(struct Strat *strat);
+/* The animation set of a strat record, null when none; the strat system defines it. */
+AnimSet *STRAT_AnimSetOf(const struct Strat *strat);
 /* One packed offset as a vector. */
 AnimVector ANIM_UnpackOffset(vx_uint32 packed);

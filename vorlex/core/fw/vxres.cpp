@@ -100,11 +100,31 @@ static void check_header(vx_res_header *res)
     VX_UASSERT(res->magic_num == VX_RES_MAGIC);
 }
 
-static vx_res_header *checked(void *user)
+/* A whole header: its own address and the magic number. */
+static int is_resource(const vx_res_header *res)
+{
+    return res->magic_ptr == res && res->magic_num == VX_RES_MAGIC;
+}
+
+/* The header of a resource argument, checked in the framework's order: the header's two
+ * fields, then the argument's validity under its own name ("ISRESOURCE(res)",
+ * "ISRESOURCE(parent)", "ISRESOURCE(child)"). The null check comes first: the header of
+ * a null pointer cannot be read. */
+static vx_res_header *checked_as(void *user, const char *validity)
 {
     vx_res_header *res = header_of(user);
     check_header(res);
+    VX_ASSERT_MSG(is_resource(res), validity);
     return res;
+}
+
+#define RES_VALID "ISRESOURCE(res)"
+#define PARENT_VALID "ISRESOURCE(parent)"
+#define CHILD_VALID "ISRESOURCE(child)"
+
+static vx_res_header *checked(void *user)
+{
+    return checked_as(user, RES_VALID);
 }
 
 static void *user_of(vx_res_header *res)
@@ -137,7 +157,7 @@ void *VxResAllocate(void *vparent, size_t size, vx_uint8 res_class)
     res->magic_ptr = res;
 
     if (vparent) {
-        vx_res_header *parent = checked(vparent);
+        vx_res_header *parent = checked_as(vparent, PARENT_VALID);
         VxSimpleAddHead(&parent->children, &res->node);
     }
     return (void *)((start + mask + HEADER_SIZE) & ~mask);
@@ -186,7 +206,7 @@ void *VxResAdd(void *vparent, void *vres)
     VX_UASSERT(vparent != NULL);
     VX_UASSERT(vres != NULL);
     vx_res_header *res = checked(vres);
-    vx_res_header *parent = checked(vparent);
+    vx_res_header *parent = checked_as(vparent, PARENT_VALID);
     if (res->node.prev)
         VxSimpleRemove(&res->node);
     VxSimpleAddHead(&parent->children, &res->node);
@@ -211,8 +231,8 @@ vx_boolean VxResIsChild(void *vparent, void *vchild)
 {
     VX_UASSERT(vparent != NULL);
     VX_UASSERT(vchild != NULL);
-    vx_res_header *parent = checked(vparent);
-    vx_res_header *child = checked(vchild);
+    vx_res_header *parent = checked_as(vparent, PARENT_VALID);
+    vx_res_header *child = checked_as(vchild, CHILD_VALID);
     for (vx_simple_node *n = parent->children.head; n; n = n->next)
         if (n == &child->node)
             return 1;

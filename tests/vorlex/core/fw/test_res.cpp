@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,45 @@ TEST_F(Framework, BadPointerFailsTheHeaderCheck)
     } catch (const VxDiagFailure &e) {
         EXPECT_NE(std::string(e.what()).find("res->magic_ptr == res"), std::string::npos) << e.what();
     }
+}
+
+/* Each resource argument is checked in turn: null first (its header cannot be read),
+ * then its header's address and magic number; the first failed check names itself. */
+TEST_F(Framework, ResourceArgumentsAreCheckedInOrder)
+{
+    void *good = VxResAllocate(NULL, 8, VX_MEMORY_APPLICATION);
+    alignas(16) uint8_t wrongPtr[128] = {};
+    wrongPtr[51] = 0xDE;
+    alignas(16) uint8_t wrongNum[128] = {};
+    vx_res_header *h = (vx_res_header *)wrongNum;
+    h->magic_ptr = h;
+    h->magic_num = 0xDE000000u;
+    void *badPtr = wrongPtr + 64, *badNum = wrongNum + 64;
+    struct {
+        const char *what;
+        std::function<void()> call;
+        const char *failure;
+    } table[] = {
+        {"free null", [] { VxResFree(NULL); }, "vres != NULL"},
+        {"free bad address", [&] { VxResFree(badPtr); }, "res->magic_ptr == res"},
+        {"size bad magic", [&] { VxResSize(badNum); }, "res->magic_num == VX_RES_MAGIC"},
+        {"add to null", [&] { VxResAdd(NULL, good); }, "vparent != NULL"},
+        {"add null", [&] { VxResAdd(good, NULL); }, "vres != NULL"},
+        {"add under bad parent", [&] { VxResAdd(badNum, good); }, "res->magic_num == VX_RES_MAGIC"},
+        {"child of null", [&] { VxResIsChild(NULL, good); }, "vparent != NULL"},
+        {"null child", [&] { VxResIsChild(good, NULL); }, "vchild != NULL"},
+        {"bad child", [&] { VxResIsChild(good, badPtr); }, "res->magic_ptr == res"},
+    };
+    for (auto &row : table) {
+        try {
+            row.call();
+            ADD_FAILURE() << row.what << ": no failure";
+        } catch (const VxDiagFailure &e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + row.failure + "\""), std::string::npos)
+                << row.what << ": " << e.what();
+        }
+    }
+    VxResFree(good);
 }
 
 TEST(ScratchString, EachThreadHasItsOwn)

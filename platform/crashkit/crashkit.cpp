@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +25,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -229,6 +232,40 @@ void WorkerMain()
     kit.idle.notify_all();
 }
 
+/* The oldest envelopes of the cache past the limit are dropped: without an endpoint
+ * that takes them the cache would grow with every run. */
+void PruneCache(Kit &kit)
+{
+    if (kit.options.maxCachedReports <= 0)
+        return;
+    std::vector<std::pair<struct timespec, std::string>> found;
+    if (DIR *dir = opendir(kit.envelopes.c_str())) {
+        while (struct dirent *e = readdir(dir)) {
+            size_t n = strlen(e->d_name);
+            if (n <= 9 || strcmp(e->d_name + n - 9, ".envelope") != 0)
+                continue;
+            std::string path = kit.envelopes + "/" + e->d_name;
+            struct stat st;
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                found.push_back({st.st_mtim, path});
+        }
+        closedir(dir);
+    }
+    if (found.size() <= (size_t)kit.options.maxCachedReports)
+        return;
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        if (a.first.tv_sec != b.first.tv_sec)
+            return a.first.tv_sec < b.first.tv_sec;
+        if (a.first.tv_nsec != b.first.tv_nsec)
+            return a.first.tv_nsec < b.first.tv_nsec;
+        return a.second < b.second;
+    });
+    size_t drop = found.size() - (size_t)kit.options.maxCachedReports;
+    for (size_t i = 0; i < drop; i++)
+        unlink(found[i].second.c_str());
+    Log(Level::Info, "crashkit: %zu old reports dropped from the cache", drop);
+}
+
 void Enqueue(const std::string &path)
 {
     Kit &kit = TheKit();
@@ -337,11 +374,19 @@ void InstallCrashHandler(Kit &kit)
     /* The first backtrace loads the unwinder; do it now, not inside the handler. */
     void *frames[4];
     backtrace(frames, 4);
+    /* The handler runs on a stack of its own, so that a stack overflow is reported too. */
+    static char alternate_stack[64 * 1024];
+    stack_t stack;
+    memset(&stack, 0, sizeof stack);
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    if (sigaltstack(&stack, nullptr) != 0)
+        Log(Level::Warning, "crashkit: no alternate signal stack; a stack overflow is not reported");
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = CrashHandler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     for (int i = 0; i < kCrashSignalCount; i++)
         sigaction(kCrashSignals[i], &action, &crash_state.previous[i]);
     crash_state.installed = 1;
@@ -422,6 +467,7 @@ bool Init(const Options &options)
     kit.busy = false;
     kit.queue.clear();
     /* Reports left by earlier runs (a crash, no network) go out first. */
+    PruneCache(kit);
     if (DIR *dir = opendir(kit.envelopes.c_str())) {
         while (struct dirent *e = readdir(dir)) {
             size_t n = strlen(e->d_name);
@@ -503,6 +549,7 @@ std::string CaptureMessage(Level level, const char *logger, const char *message)
         Log(Level::Warning, "crashkit: cannot write %s", path.c_str());
         return std::string();
     }
+    PruneCache(kit);
     Enqueue(path);
     return id;
 }

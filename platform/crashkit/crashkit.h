@@ -6,7 +6,8 @@
  * a worker thread, with an HTTP POST to the endpoint named by the DSN
  * ("scheme://publickey@host[:port]/project"). A report that was sent is removed from the
  * cache; one that could not be sent stays there and is tried again by the next run.
- * A host under ".invalid" names no server: reports then simply stay in the cache.
+ * A host under ".invalid" names no server: reports then simply stay in the cache, of
+ * which the newest maxCachedReports are kept (the oldest dropped past the limit).
  *
  * A fatal signal (segmentation fault, abort, bus or floating-point error, illegal
  * instruction) writes a crash report with the stack into the cache before the process
@@ -36,6 +37,7 @@ struct Options {
     bool debug = false;              /* log what the kit does */
     bool crashHandler = true;        /* report fatal signals */
     int shutdownTimeoutMs = 1000;    /* Close waits this long for pending sends */
+    int maxCachedReports = 50;       /* the newest reports kept in the cache; 0 keeps all */
     LogFunction *logger = nullptr;
     void *loggerData = nullptr;
 };

@@ -87,9 +87,13 @@ static void bad_arguments(const char *format, ...)
     exit(2);
 }
 
-/* Library failures end the program with the library's message. */
+/* Library failures end the program with the library's message; warnings are counted,
+ * since a file read with warnings (one that ends early) was only partly read. */
+static int warnings_seen;
+
 static void on_warning(const char *message)
 {
+    warnings_seen++;
     fprintf(stderr, "vxdata: warning: %s\n", message);
 }
 
@@ -187,8 +191,11 @@ static int dump(const char *name)
             break;
         }
     }
+    bool cut = DfIsShort(df);
     DfClose(df);
     printf("%d object%s\n", objects, objects == 1 ? "" : "s");
+    if (cut)
+        fail("%s: the file ends inside a chunk; only the part above was read", name);
     return 0;
 }
 
@@ -226,18 +233,26 @@ static void save_pixelmaps(const char *name, std::vector<vx_pixelmap *> &pms, in
 static int convert(const char *in, const char *out, int mode)
 {
     vx_uint32 type = file_type(in);
+    warnings_seen = 0;
     if (mode < 0) {
         vx_datafile *df = DfOpen(in, 0, DF_SCALAR_FLOAT);
         mode = df->mode == VX_FS_MODE_TEXT ? VX_FS_MODE_BINARY : VX_FS_MODE_TEXT;
         DfClose(df);
     }
-    if (type != DF_FILE_TYPE_PIXELMAP && SceneConvert(type, in, out, mode))
+    if (type != DF_FILE_TYPE_PIXELMAP && SceneConvert(type, in, out, mode)) {
+        if (warnings_seen) {
+            remove(out);
+            fail("%s: could only be read in part; %s is not written", in, out);
+        }
         return 0;
+    }
     if (type != DF_FILE_TYPE_PIXELMAP)
         fail("%s: file type %u cannot be converted yet (pixelmap files can)", in, type);
     std::vector<vx_pixelmap *> pms = load_pixelmaps(in);
     if (pms.empty())
         fail("%s: no whole pixelmap in it", in);
+    if (warnings_seen)
+        fail("%s: could only be read in part; %s is not written", in, out);
     save_pixelmaps(out, pms, mode);
     return 0;
 }

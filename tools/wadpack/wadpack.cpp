@@ -100,8 +100,17 @@ int main(int argc, char **argv)
             if (!entry.is_regular_file())
                 continue;
             std::string name = entry.path().filename().string();
-            if (name.find(',') != std::string::npos || name.size() > 200) {
-                fprintf(stderr, "wadpack: %s cannot be an entry name (comma or too long)\n", name.c_str());
+            /* An index line is one line of text split at commas: a name with a comma,
+             * a line break or another control character would not read back as itself. */
+            bool control = false;
+            for (unsigned char c : name)
+                control = control || c < 0x20 || c == 0x7F;
+            if (name.find(',') != std::string::npos || control || name.size() > 200) {
+                std::string shown;
+                for (unsigned char c : name)
+                    shown += (c < 0x20 || c == 0x7F) ? '?' : (char)c;
+                fprintf(stderr, "wadpack: %s cannot be an entry name (comma, control character or too long)\n",
+                        shown.c_str());
                 return 1;
             }
             files.erase(name);

@@ -5,6 +5,7 @@
 #include "source/csource/app/appwiring.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include "audio/sound.h"
 #include "render/renderer.h"
@@ -99,6 +100,10 @@ void APP_LoadConfig(void)
     }
     if (!file || result < 0)
         VxLogWarning("CONFIG", "Error loading config file, using defaults...");
+    /* A file that is there but did not read whole is kept aside before the next write. */
+    struct stat st;
+    if (path && (!file || result < 0) && lstat(path, &st) == 0)
+        g_GameConfig.fileKeys |= CONFIG_FILE_DAMAGED;
 }
 
 void APP_SaveConfig(void)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "source/csource/app/input2.h"
+#include "source/csource/app/savemanager.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 GameConfig g_GameConfig;
@@ -147,6 +148,7 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
     else if (SDL_strcasecmp(name, "EnableCheats") == 0) {
         config->cheatsEnabled = atoi(value);
         config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
+        SDL_strlcpy(config->cheatsText, value, sizeof config->cheatsText);
     } else if (SDL_strcasecmp(name, "LogLevel") == 0)
         config->logLevel = atoi(value);
 }
@@ -155,15 +157,13 @@ static void parseInputKey(GameConfig *config, int n, const char *value)
 {
     int key = INPUT2_KeyFromName(value);
     config->fileKeys |= CONFIG_FILE_INPUT_SECTION | CONFIG_FILE_INPUT_KEY(n);
-    config->inputText[n][0] = '\0';
+    SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
     if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
         VxLog(VX_LOG_WARNING, "CONFIG", "Unknown key \"%s\" for %s: left unbound.", value,
               CONFIG_InputKeyNames[n]);
-        SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
     } else if (key >= INPUT2_FIRST_PAD_BUTTON) {
         VxLog(VX_LOG_WARNING, "CONFIG", "Key \"%s\" for %s is not a keyboard key: left unbound.",
               value, CONFIG_InputKeyNames[n]);
-        SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
         key = INPUT2_KEY_NONE;
     }
     config->inputKeys[n] = (uint32_t)key;
@@ -182,9 +182,11 @@ int CONFIG_IniHandler(void *user, const char *section, const char *name, const c
         if (SDL_strcasecmp(name, "SampleRate") == 0) {
             config->sampleRate = atoi(value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_SAMPLE_RATE;
+            SDL_strlcpy(config->sampleRateText, value, sizeof config->sampleRateText);
         } else if (SDL_strcasecmp(name, "FrameSize") == 0) {
             config->frameSize = atoi(value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_FRAME_SIZE;
+            SDL_strlcpy(config->frameSizeText, value, sizeof config->frameSizeText);
         }
         return 1;
     }
@@ -203,24 +205,47 @@ static int knownSection(const char *section)
            SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
 }
 
-char *CONFIG_ReadLine(char *buffer, int size, vx_file *file)
+/* One line of the file: LF, CR LF and a lone CR all end a line (a file saved with CR
+ * line ends is read line by line, not as one line cut at the buffer). A line longer
+ * than the buffer is cut there and the rest of it skipped, never read as a line of its
+ * own. A read error ends the file. skipLf carries a CR at the end of one line over to
+ * the next call, whose first LF then belongs to that CR. */
+static char *readConfigLine(char *buffer, int size, vx_file *file, int *skipLf)
 {
     if (!buffer || size <= 0 || !file)
         return NULL;
     buffer[0] = '\0';
-    int n = VxFileGetLine(buffer, (size_t)size, file);
-    if (n == 0 && VxFileEof(file))
-        return NULL;
-    if (n >= size - 1) {
-        /* The buffer is full: skip the rest of the physical line, so that the tail of a
-         * long line is never read as a line of its own. */
-        int c, cut = 0;
-        while ((c = VxFileGetChar(file)) != EOF && c != '\n')
+    int n = 0, c = EOF, cut = 0, any = 0;
+    while ((c = VxFileGetChar(file)) != EOF && c >= 0) {
+        if (*skipLf) {
+            *skipLf = 0;
+            if (c == '\n')
+                continue;
+        }
+        any = 1;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            *skipLf = 1;
+            break;
+        }
+        if (n < size - 1)
+            buffer[n++] = (char)c;
+        else
             cut = 1;
-        if (cut)
-            VxLog(VX_LOG_WARNING, "CONFIG", "A line longer than %d characters was cut.", size - 1);
     }
+    buffer[n] = '\0';
+    if (!any)
+        return NULL;
+    if (cut)
+        VxLog(VX_LOG_WARNING, "CONFIG", "A line longer than %d characters was cut.", size - 1);
     return buffer;
+}
+
+char *CONFIG_ReadLine(char *buffer, int size, vx_file *file)
+{
+    int skipLf = 0;
+    return readConfigLine(buffer, size, file, &skipLf);
 }
 
 namespace {
@@ -236,6 +261,7 @@ struct ParseState {
     int lines;
     int refused;
     std::vector<PendingKey> keys;
+    int skipLf;
 };
 
 char *streamReader(char *str, int num, void *stream)
@@ -245,7 +271,7 @@ char *streamReader(char *str, int num, void *stream)
      * after it is needed. */
     if (state->refused)
         return NULL;
-    char *line = CONFIG_ReadLine(str, num, state->file);
+    char *line = readConfigLine(str, num, state->file, &state->skipLf);
     if (line)
         state->lines++;
     return line;
@@ -271,7 +297,7 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, 0, {}};
+    ParseState state{file, 0, 0, {}, 0};
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
     for (const PendingKey &key : state.keys) {
         if (error > 0 && key.line >= error)
@@ -328,36 +354,25 @@ static std::string configText(GameConfig *config)
     out += "[Config]\r\n";
     appendf(out, "DeadZone=%0.5f\r\n", (double)config->deadZone);
     appendf(out, "LogLevel=%d\r\n", config->logLevel);
-    /* The keys below are the player's: kept whenever the file had them or they were
-     * changed during the run. */
-    if ((config->fileKeys & CONFIG_FILE_ENABLE_CHEATS) || config->cheatsEnabled != 0)
-        appendf(out, "EnableCheats=%d\r\n", config->cheatsEnabled);
+    /* The keys below are the player's: written back as they were read, and only when the
+     * file had them. */
+    if (config->fileKeys & CONFIG_FILE_ENABLE_CHEATS)
+        appendf(out, "EnableCheats=%s\r\n", config->cheatsText);
     out += "\r\n";
 
-    int sampleRate = (config->fileKeys & CONFIG_FILE_SAMPLE_RATE) || config->sampleRate != DEFAULT_SAMPLE_RATE;
-    int frameSize = (config->fileKeys & CONFIG_FILE_FRAME_SIZE) || config->frameSize != DEFAULT_FRAME_SIZE;
-    if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || sampleRate || frameSize) {
+    if (config->fileKeys & CONFIG_FILE_AUDIO_SECTION) {
         out += "[Audio]\r\n";
-        if (sampleRate)
-            appendf(out, "SampleRate=%d\r\n", config->sampleRate);
-        if (frameSize)
-            appendf(out, "FrameSize=%d\r\n", config->frameSize);
+        if (config->fileKeys & CONFIG_FILE_SAMPLE_RATE)
+            appendf(out, "SampleRate=%s\r\n", config->sampleRateText);
+        if (config->fileKeys & CONFIG_FILE_FRAME_SIZE)
+            appendf(out, "FrameSize=%s\r\n", config->frameSizeText);
         out += "\r\n";
     }
-
-    std::string input;
-    for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
-        uint32_t key = config->inputKeys[n];
-        if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)) && key == CONFIG_DefaultInputKeys[n])
-            continue;
-        const char *text = INPUT2_KeyShortName((int)key);
-        if (key == INPUT2_KEY_NONE && config->inputText[n][0])
-            text = config->inputText[n];
-        appendf(input, "%s=%s\r\n", CONFIG_InputKeyNames[n], text);
-    }
-    if ((config->fileKeys & CONFIG_FILE_INPUT_SECTION) || !input.empty()) {
+    if (config->fileKeys & CONFIG_FILE_INPUT_SECTION) {
         out += "[Input]\r\n";
-        out += input;
+        for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
+            if (config->fileKeys & CONFIG_FILE_INPUT_KEY(n))
+                appendf(out, "%s=%s\r\n", CONFIG_InputKeyNames[n], config->inputText[n]);
         out += "\r\n";
     }
     return out;
@@ -375,9 +390,22 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
 {
     if (!path || !config)
         return -1;
+    if (config->fileKeys & CONFIG_FILE_DAMAGED) {
+        /* The player's file did not read whole: what it held past the error is only in
+         * it, so it is kept aside before the settings are written over it. */
+        std::string kept;
+        if (!KeepAsideFile(path, SAVE_KEPT_ASIDE_MAX, &kept)) {
+            VxLog(VX_LOG_ERROR, "CONFIG", "%s did not read whole and could not be kept aside (%s); it is not written over.",
+                  path, strerror(errno));
+            return -1;
+        }
+        if (!kept.empty())
+            VxLog(VX_LOG_WARNING, "CONFIG", "%s did not read whole; it was kept as %s.", path, kept.c_str());
+        config->fileKeys &= ~CONFIG_FILE_DAMAGED;
+    }
     std::string text = configText(config);
     std::string temp = std::string(path) + ".tmp";
-    FILE *fp = fopen(temp.c_str(), "wb");
+    FILE *fp = VxHostFileOpen(temp.c_str(), "wb");
     if (!fp)
         return -1;
     int ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
@@ -389,5 +417,8 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
         remove(temp.c_str());
         return -1;
     }
+    /* The rename reaches the disk only with its folder. */
+    if (!SyncFolderOf(path))
+        VxLog(VX_LOG_WARNING, "CONFIG", "The folder of %s could not be flushed.", path);
     return 0;
 }

@@ -6,8 +6,10 @@
  * fed by our own line source; nothing on or after the first line in error is applied.
  * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
  * and `Config` sections; the keys of the `Audio` and `Input` sections and `EnableCheats`
- * are written back too whenever the player's file had them (or they differ from their
- * defaults), so a player's key bindings survive the rewrite at every start.
+ * that the player's file held are written back too, each with its value as read, so a
+ * player's settings survive the rewrite at every start. Nothing the player did not write
+ * is added, and what start-up made of a value (a key moved to another action, a rate
+ * clamped) never replaces the player's text.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and
@@ -30,6 +32,7 @@
 #define CONFIG_FILE_AUDIO_SECTION 0x8u
 #define CONFIG_FILE_INPUT_SECTION 0x10u
 #define CONFIG_FILE_INPUT_KEY(n) (0x100u << (n)) /* n = logical key 0..14 */
+#define CONFIG_FILE_DAMAGED 0x20u /* the file did not read whole: keep it aside before a write */
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */
@@ -55,9 +58,13 @@ typedef struct GameConfig {
     int32_t frameSize;                 /* FrameSize, samples */
     uint32_t inputKeys[CONFIG_INPUT_KEYS]; /* Input section: keyboard key ids, 0 = unbound */
 
-    /* Not part of the settings: what the player's file held, so that a rewrite keeps it. */
+    /* Not part of the settings: what the player's file held, so that a rewrite keeps it
+     * as it was read. */
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
-    char inputText[CONFIG_INPUT_KEYS][32]; /* an Input value that named no keyboard key */
+    char cheatsText[CONFIG_MAX_LINE];  /* the EnableCheats value */
+    char sampleRateText[CONFIG_MAX_LINE];
+    char frameSizeText[CONFIG_MAX_LINE];
+    char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE]; /* each Input value */
 } GameConfig;
 
 /* The process-wide record. */
@@ -79,7 +86,10 @@ int CONFIG_Load(vx_file *file, GameConfig *config);
 void CONFIG_Validate(GameConfig *config);
 /* Validates and writes the file text; nothing for a null file. */
 void CONFIG_Write(vx_file *file, GameConfig *config);
-/* Writes the file at path through a temporary file renamed over it; 0, or -1. */
+/* Writes the file at path through a temporary file renamed over it, then flushes the
+ * folder; 0, or -1. A file marked CONFIG_FILE_DAMAGED is first kept aside as
+ * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies); when it cannot be, it is not
+ * written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
 /* The parser's callback: applies one key; 0 only for an unknown section. */
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);

@@ -379,7 +379,8 @@ void PLATFORM_SetWindowIcon(PlatformContext *platform, SDL_Window *window)
     VxFilesystemSet(previous);
     if (!pm)
         return;
-    if (pm->type == 23 && pm->origin_x == 0 && pm->origin_y == 0) {
+    /* A file that ended before its pixel block gives a pixelmap without pixels: no icon. */
+    if (pm->type == 23 && pm->origin_x == 0 && pm->origin_y == 0 && pm->pixels) {
         VX_ASSERT_MSG(pm->flags & VX_PMF_LINEAR, "pm->flags & VX_PMF_LINEAR");
         VX_ASSERT_MSG(!(pm->flags & VX_PMF_NO_ACCESS), "!(pm->flags & VX_PMF_NO_ACCESS)");
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(pm->pixels, pm->width, pm->height, 32,

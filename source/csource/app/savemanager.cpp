@@ -6,11 +6,18 @@
 #include <SDL.h>
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
 #include <set>
+
+#include "vorlex/core/fw/vxfile.h"
 
 /* Larger files are not blobs of this game. */
 #define SAVE_BLOB_MAX_SIZE (16l * 1024 * 1024)
@@ -49,6 +56,101 @@ std::vector<uint8_t> CheckHashedBlob(const uint8_t *file, size_t length)
     if (HashFnv1_64(file + 8, length - 8) != stored)
         return {};
     return std::vector<uint8_t>(file + 8, file + length);
+}
+
+/* ---------------------------------------------------------------------------------- */
+
+bool SyncFolderOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+namespace {
+
+/* One kept-aside copy: its number (1 for ".bad") and whether it is a plain file that
+ * may be removed. Numbers only grow, so the lowest is the oldest. */
+struct KeptCopy {
+    std::string path;
+    long number;
+    bool removable;
+};
+
+/* The kept copies of path that lie beside it, oldest first. */
+std::vector<KeptCopy> keptCopies(const std::string &path)
+{
+    std::vector<KeptCopy> out;
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".bad";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return out;
+    while (struct dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, stem.size(), stem) != 0)
+            continue;
+        long number = 0;
+        if (name.size() == stem.size()) {
+            number = 1;
+        } else if (name[stem.size()] == '-' && name.size() > stem.size() + 1 && name.size() < stem.size() + 10 &&
+                   name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos) {
+            number = atol(name.c_str() + stem.size() + 1);
+            if (number < 2)
+                continue;
+        } else {
+            continue;
+        }
+        std::string full = (slash == std::string::npos ? "" : folder) + name;
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0)
+            continue;
+        out.push_back({full, number, S_ISREG(st.st_mode)});
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](const KeptCopy &a, const KeptCopy &b) { return a.number < b.number; });
+    return out;
+}
+
+} // namespace
+
+bool KeepAsideFile(const std::string &path, int max, std::string *keptPath)
+{
+    if (keptPath)
+        keptPath->clear();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true; /* nothing to keep */
+    if (max < 1)
+        max = 1;
+    std::vector<KeptCopy> copies = keptCopies(path);
+    long next = copies.empty() ? 1 : copies.back().number + 1;
+    /* Room for one more: the oldest plain copies go. Copies that cannot go (folders)
+     * fill the cap for good, and then nothing more is kept aside. */
+    size_t count = copies.size();
+    for (const KeptCopy &c : copies) {
+        if (count < (size_t)max)
+            break;
+        if (c.removable && unlink(c.path.c_str()) == 0)
+            count--;
+    }
+    if (count >= (size_t)max) {
+        errno = EEXIST;
+        return false;
+    }
+    std::string target = path + (next == 1 ? ".bad" : ".bad-" + std::to_string(next));
+    if (rename(path.c_str(), target.c_str()) != 0)
+        return false;
+    SyncFolderOf(path);
+    if (keptPath)
+        *keptPath = target;
+    return true;
 }
 
 /* ---------------------------------------------------------------------------------- */
@@ -144,7 +246,7 @@ bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t len
     std::string path = BlobPath(name);
     std::string temp = path + ".tmp";
     bool ok = false;
-    FILE *fp = fopen(temp.c_str(), "w+b");
+    FILE *fp = VxHostFileOpen(temp.c_str(), "w+b");
     if (!fp) {
         logError("SaveManager::WriteBlob: Failed to open file.");
     } else {
@@ -161,6 +263,9 @@ bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t len
             logError("SaveManager::WriteBlob: Blob write failed.");
             remove(temp.c_str());
         } else {
+            /* The rename itself reaches the disk only with its folder. */
+            if (!SyncFolderOf(path))
+                logError("SaveManager::WriteBlob: The save folder could not be flushed.");
             ok = true;
         }
     }
@@ -184,7 +289,7 @@ std::vector<uint8_t> SaveManager::ReadBlob(const char *name, BlobStatus *status)
     }
     beginFileWork();
     std::string path = BlobPath(name);
-    FILE *fp = fopen(path.c_str(), "rb");
+    FILE *fp = VxHostFileOpen(path.c_str(), "rb");
     if (!fp) {
         *status = errno == ENOENT ? BlobStatus::Missing : BlobStatus::Unreadable;
         logError("SaveManager::ReadBlob: Failed to open file.");
@@ -249,24 +354,16 @@ bool SaveManager::KeepAsideBlob(const char *name, std::string *keptName)
         return false;
     beginFileWork();
     std::string path = BlobPath(name);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        endFileWork(true);
-        return true; /* nothing to keep */
-    }
-    for (int n = 1; n < 1000; n++) {
-        std::string kept = std::string(name) + (n == 1 ? ".bad" : ".bad-" + std::to_string(n));
-        std::string keptPath = BlobPath(kept.c_str());
-        if (stat(keptPath.c_str(), &st) == 0 || errno != ENOENT)
-            continue;
-        if (rename(path.c_str(), keptPath.c_str()) == 0) {
+    std::string keptPath;
+    if (KeepAsideFile(path, SAVE_KEPT_ASIDE_MAX, &keptPath)) {
+        if (!keptPath.empty()) {
+            std::string kept = keptPath.substr(s_folder.size());
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "SaveManager::KeepAsideBlob: %s kept as %s.", name, kept.c_str());
             if (keptName)
                 *keptName = kept;
-            endFileWork(true);
-            return true;
         }
-        break;
+        endFileWork(true);
+        return true;
     }
     SDL_LogError(SDL_LOG_CATEGORY_ERROR, "SaveManager::KeepAsideBlob: %s could not be kept aside: %s.", name,
                  strerror(errno));

@@ -31,6 +31,20 @@ std::vector<uint8_t> MakeHashedBlob(const uint8_t *payload, size_t length);
 /* The payload, or empty when the file is shorter than the hash or the hash differs. */
 std::vector<uint8_t> CheckHashedBlob(const uint8_t *file, size_t length);
 
+/* Kept-aside copies of one damaged file: the newest this many stay, the older go. */
+#define SAVE_KEPT_ASIDE_MAX 5
+
+/* Moves the file (or folder) at path aside as "<path>.bad", then "<path>.bad-2",
+ * "<path>.bad-3", ... (each number above the highest kept). When max copies are kept
+ * already, the oldest plain files among them are removed first; folders are never
+ * removed, and when they fill the cap nothing more is kept. True and the kept path
+ * when moved; false when nothing could be moved (errno says why), or true with an
+ * empty kept path when there was nothing at path. */
+bool KeepAsideFile(const std::string &path, int max, std::string *keptPath);
+/* Flushes the folder that holds path to the disk, so that a rename into it survives a
+ * power loss; true when done. */
+bool SyncFolderOf(const std::string &path);
+
 /* Why a read gave nothing. */
 enum class BlobStatus {
     Ok,
@@ -53,9 +67,9 @@ public:
     /* The payload; empty on any failure, with the cause in status when given. */
     static std::vector<uint8_t> ReadBlob(const char *name, BlobStatus *status = nullptr);
     static bool DeleteBlob(const char *name); /* true when removed */
-    /* Renames the blob to the first free "<name>.bad", "<name>.bad-2", ...; true and the
-     * new file name when done. When it fails the blob is protected from writes for the
-     * rest of the run. */
+    /* Keeps the blob aside (KeepAsideFile, at most SAVE_KEPT_ASIDE_MAX copies); true and
+     * the new file name when done. When it fails the blob is protected from writes for
+     * the rest of the run. */
     static bool KeepAsideBlob(const char *name, std::string *keptName = nullptr);
 
     static bool IsInitialized();

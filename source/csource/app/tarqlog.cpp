@@ -4,8 +4,15 @@
 #include "source/csource/app/tarqlog.h"
 
 #include <SDL.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "platform/crashkit/crashkit.h"
 #include "vorlex/core/fw/vxlist.h"
@@ -19,10 +26,13 @@ static const char *const default_endpoint_host = "crash-reports.tarq.invalid";
 static const char *const default_project = "1";
 
 static std::string log_path;
+/* Whether this run has said why the log file cannot be written. */
+static std::atomic<bool> told_failure{false};
 
 void LOG_Reset(void)
 {
     log_path.clear();
+    told_failure = false;
 }
 
 const char *LOG_GetPath(void)
@@ -56,18 +66,73 @@ const char *LOG_PriorityPrefix(int priority)
     }
 }
 
+/* Writes the whole line to a descriptor; false when any of it could not be written. */
+static bool write_line(int fd, const char *prefix, const char *message)
+{
+    const char *parts[3] = {prefix, message, "\n"};
+    for (const char *part : parts) {
+        size_t length = strlen(part);
+        while (length > 0) {
+            ssize_t n = write(fd, part, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            part += n;
+            length -= (size_t)n;
+        }
+    }
+    return true;
+}
+
+/* The log file opened for one line: plain files only (never a folder, a FIFO or a
+ * device, which could block or fail on every line), without SDL, whose own error
+ * reports would come back here. */
+static int open_log_file(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
 void SdlLogOutput(void *userdata, int category, int priority, const char *message)
 {
     (void)userdata;
     (void)category;
-    SDL_RWops *rw = SDL_RWFromFile(LOG_GetPath(), "a");
-    if (!rw)
-        return;
+    /* A line logged while a line is being written (by whatever the writing calls) goes
+     * to standard error: log output never recurses. */
+    static thread_local bool writing = false;
     const char *prefix = LOG_PriorityPrefix(priority);
-    SDL_RWwrite(rw, prefix, 1, SDL_strlen(prefix));
-    SDL_RWwrite(rw, message, 1, SDL_strlen(message));
-    SDL_RWwrite(rw, "\n", 1, 1);
-    SDL_RWclose(rw);
+    if (!message)
+        message = "";
+    if (writing) {
+        write_line(STDERR_FILENO, prefix, message);
+        return;
+    }
+    writing = true;
+    int fd = open_log_file(LOG_GetPath());
+    bool written = fd >= 0 && write_line(fd, prefix, message);
+    int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!written) {
+        /* Once per run the reason, then every line that missed the file. */
+        if (!told_failure.exchange(true)) {
+            char why[512];
+            snprintf(why, sizeof why, "%s cannot be written (%s); the log goes to standard error.",
+                     LOG_GetPath(), strerror(error));
+            write_line(STDERR_FILENO, "WARNING: ", why);
+        }
+        write_line(STDERR_FILENO, prefix, message);
+    }
+    writing = false;
 }
 
 static void sdl_log_output(void *userdata, int category, SDL_LogPriority priority, const char *message)

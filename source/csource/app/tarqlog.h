@@ -30,7 +30,8 @@
 const char *LOG_GetPath(void);
 /* Points the log at another file (tests). */
 void LOG_SetPath(const char *path);
-/* Forgets the path: the next line computes it again. */
+/* Forgets the path (the next line computes it again) and whether a failure to write
+ * the file was reported. */
 void LOG_Reset(void);
 /* Deletes the previous log, installs the output function and logs "Starting the game...". */
 void LOG_Begin(void);

@@ -25,24 +25,16 @@ void WAD_Reset(void)
 
 /* ---- the index ---- */
 
-/* A decimal number filling the whole field (blanks around it allowed) within
- * [min, max]. */
-static bool parse_number(const char *text, long long min, long long max, long long *out)
+/* A number field of the index, by the index's own rule: the decimal value strtol
+ * gives (a field without digits reads as 0, text after the digits is ignored); only a
+ * range error on a result of 0 or less refuses it. What the value then means (an
+ * offset outside the data, sizes no code can make) is checked per entry when the
+ * archive opens. */
+static bool index_number(const char *text, long long *out)
 {
-    while (*text == ' ' || *text == '\t')
-        text++;
-    if (!*text)
-        return false;
-    char *end;
     errno = 0;
-    long long v = strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r')
-        end++;
-    if (*end)
-        return false;
-    if (v < min || v > max)
+    long v = strtol(text, NULL, 10);
+    if (v <= 0 && errno == ERANGE)
         return false;
     *out = v;
     return true;
@@ -65,10 +57,7 @@ int WAD_ParseIndexLine(char *line, WadEntry *entry)
         return 0;
     /* A sixth field, if any, stays part of the type text; only its first character counts. */
     long long offset, packed, unpacked;
-    if (!fields[0][0])
-        return 0;
-    if (!parse_number(fields[1], INT32_MIN, INT32_MAX, &offset) || !parse_number(fields[2], 0, UINT32_MAX, &packed) ||
-        !parse_number(fields[3], 0, UINT32_MAX, &unpacked))
+    if (!index_number(fields[1], &offset) || !index_number(fields[2], &packed) || !index_number(fields[3], &unpacked))
         return 0;
     char type = fields[4][0];
     if (type != 'b' && type != 'u' && type != 'w')
@@ -129,6 +118,17 @@ WadArchive *WAD_Open(void *parent, const char *base)
     char line[WAD_INDEX_LINE_MAX + 1];
     while (!VxFileEof(index)) {
         int length = VxFileGetLine(line, sizeof line, index);
+        if (length >= (int)sizeof line - 1) {
+            /* The reader's buffer is full: the rest of the physical line is skipped, so
+             * its tail is never read as a line of its own, and the line with it. */
+            int c, longer = 0;
+            while ((c = VxFileGetChar(index)) >= 0 && c != '\n')
+                longer = 1;
+            if (longer) {
+                VxLogWarning("WAD", "Skipping an index line longer than %d characters.", WAD_INDEX_LINE_MAX);
+                continue;
+            }
+        }
         if (length > 0 && line[length - 1] == '\r')
             line[--length] = '\0';
         WadEntry parsed;
@@ -144,11 +144,49 @@ WadArchive *WAD_Open(void *parent, const char *base)
             e->next = archive->head;
             archive->head = e;
             archive->count++;
-        } else if (!VxFileEof(index) || length > 0) {
+        } else if (!VxFileEof(index)) {
+            /* An invalid last line (the file ends after it) is not reported. */
             VxLogWarning("WAD", "Skipping corrupted index entry.");
         }
     }
     VxFileClose(index);
+
+    char *data_path = VxScratchString();
+    VxSprintfN(data_path, VX_SCRATCH_STRING_SIZE, "%s.wad", base);
+    archive->data = VxHostFileOpen(data_path, "rb");
+    if (!archive->data) {
+        VxLogError("WAD", "Unable to open data file: %s", data_path);
+        archive_free(archive);
+        return NULL;
+    }
+
+    /* Every entry must lie inside the data file with sizes its code can produce. One
+     * that does not is damaged: it is refused alone (logged once here; a load of it
+     * then finds nothing), and the archive keeps its other entries. */
+    long long data_size = -1;
+    if (fseek(archive->data, 0, SEEK_END) == 0)
+        data_size = ftell(archive->data);
+    if (data_size < 0) {
+        VxLogError("WAD", "Unable to read data file: %s", data_path);
+        archive_free(archive);
+        return NULL;
+    }
+    for (WadEntry **link = &archive->head; *link;) {
+        WadEntry *e = *link;
+        bool outside = e->offset < 0 || (long long)e->offset + (long long)e->packed > data_size;
+        if (outside || !entry_sizes_consistent(e)) {
+            if (outside)
+                VxLogError("WAD", "Index entry %s lies outside %s; it is refused.", e->name, data_path);
+            else
+                VxLogError("WAD", "Index entry %s has sizes its data cannot have (%u packed, %u unpacked, type %c); it is refused.",
+                           e->name, e->packed, e->unpacked, e->type);
+            *link = e->next;
+            VxResFree(e);
+            archive->count--;
+            continue;
+        }
+        link = &e->next;
+    }
 
     archive->sorted = (WadEntry **)VxResAllocate(archive, sizeof(WadEntry *) * (archive->count + 1), VX_MEMORY_APPLICATION);
     if (!archive->sorted) {
@@ -160,38 +198,6 @@ WadArchive *WAD_Open(void *parent, const char *base)
         archive->sorted[i++] = e;
     qsort(archive->sorted, archive->count, sizeof(WadEntry *), compare_entries);
 
-    char *data_path = VxScratchString();
-    VxSprintfN(data_path, VX_SCRATCH_STRING_SIZE, "%s.wad", base);
-    archive->data = VxHostFileOpen(data_path, "rb");
-    if (!archive->data) {
-        VxLogError("WAD", "Unable to open data file: %s", data_path);
-        archive_free(archive);
-        return NULL;
-    }
-
-    /* Every entry must lie inside the data file with sizes its code can produce; an
-     * archive that breaks this is damaged and is refused as a whole. */
-    long long data_size = -1;
-    if (fseek(archive->data, 0, SEEK_END) == 0)
-        data_size = ftell(archive->data);
-    if (data_size < 0) {
-        VxLogError("WAD", "Unable to read data file: %s", data_path);
-        archive_free(archive);
-        return NULL;
-    }
-    for (WadEntry *e = archive->head; e; e = e->next) {
-        if (e->offset < 0 || (long long)e->offset + (long long)e->packed > data_size) {
-            VxLogError("WAD", "Index entry %s lies outside %s.", e->name, data_path);
-            archive_free(archive);
-            return NULL;
-        }
-        if (!entry_sizes_consistent(e)) {
-            VxLogError("WAD", "Index entry %s has sizes its data cannot have (%u packed, %u unpacked, type %c).",
-                       e->name, e->packed, e->unpacked, e->type);
-            archive_free(archive);
-            return NULL;
-        }
-    }
     return archive;
 }
 

@@ -398,6 +398,13 @@ vx_pixelmap *MATERIAL_FindPixelmapHook(const char *name)
         WORLD_EnterWad(&scope, MATERIAL_WAD_TEXTURES);
         pm = load_one(file, "pixelmap", VxPixelmapLoad);
         WORLD_LeaveFs(&scope);
+        /* A pixelmap read whole but without its pixel block (a file that ends before it)
+         * has nothing to show: the dummy stands in. */
+        if (pm && !pm->pixels && pm->width > 0 && pm->height > 0) {
+            VxLogError(MATERIAL_CATEGORY, "%s: holds no whole pixelmap (no pixels)", file);
+            VxPixelmapFree(pm);
+            pm = NULL;
+        }
     }
     if (pm) {
         set_identifier(pm, name);

@@ -5,6 +5,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,23 @@ TEST_F(VxData, ConvertDumpAndErrors)
     EXPECT_THAT(err, HasSubstr("Chunk PIXELS of 690 bytes runs past the end of cut.pix"));
     EXPECT_EQ(run("dump cut.pix", nullptr, &err), 1);
     EXPECT_THAT(err, HasSubstr("runs past the end"));
+    /* Read only in part: a dump or a conversion says so in its exit status, and a
+     * conversion writes nothing. */
+    struct {
+        const char *name;
+        std::string bytes;
+    } partly[] = {
+        {"cut.pix", bytes.substr(0, bytes.size() - 20)},           /* inside the pixel block */
+        {"header.pix", bytes.substr(0, bytes.size() - 4)},        /* inside the END header */
+        {"noend.pix", bytes.substr(0, bytes.size() - 8)},         /* before END */
+    };
+    for (auto &row : partly) {
+        writeFile(row.name, row.bytes);
+        EXPECT_EQ(run(std::string("convert ") + row.name + " out.txt", nullptr, &err), 1) << row.name << err;
+        EXPECT_FALSE(std::ifstream(path("out.txt")).good()) << row.name;
+    }
+    EXPECT_EQ(run("dump header.pix", nullptr, &err), 1);
+    EXPECT_THAT(err, HasSubstr("ends inside a chunk"));
     writeFile("note.txt", "not a data file\n");
     EXPECT_EQ(run("dump note.txt", nullptr, &err), 1);
     EXPECT_THAT(err, HasSubstr("not a data file"));

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <random>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,16 @@ TEST_F(WadPackProgram, BuildsAPairTheGameReads)
         VxResFree(data);
     }
     WAD_Close(a);
+}
+
+/* A name the index cannot hold as one line of comma-separated text is refused. */
+TEST_F(WadPackProgram, RefusesNamesTheIndexCannotHold)
+{
+    for (const char *name : {"two\nlines.bin", "a,b.bin", "tab\there.bin", "bell\a.bin"}) {
+        std::filesystem::remove_all(path("odd"));
+        writeFile(std::string("odd/") + name, "data");
+        EXPECT_NE(pack(path("out/odd") + " " + path("odd")), 0) << name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,9 @@
  */
 #include "vorlex/core/fw/vxdatafile.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include <string.h>
 
 #include "vorlex/core/fw/vxdfint.h"
@@ -229,7 +232,34 @@ vx_boolean DfAtEnd(vx_datafile *df)
 
 /* ---- The interpreter ---- */
 
-int DfChunksInterpret(vx_datafile *df, const vx_chunks_table *table)
+namespace {
+
+/* Carries a short read from a primitive back to the interpreter. */
+struct ShortRead {
+    char reason[256];
+};
+
+} // namespace
+
+void _DfShortRead(vx_datafile *df, const char *format, ...)
+{
+    ShortRead signal;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(signal.reason, sizeof signal.reason, format, args);
+    va_end(args);
+    df->short_read = 1;
+    if (!df->interpreting)
+        VxFailure("%s", signal.reason);
+    throw signal;
+}
+
+vx_boolean DfIsShort(vx_datafile *df)
+{
+    return df && df->short_read;
+}
+
+static int interpret(vx_datafile *df, const vx_chunks_table *table)
 {
     for (;;) {
         vx_uint32 length = 0;
@@ -251,6 +281,25 @@ int DfChunksInterpret(vx_datafile *df, const vx_chunks_table *table)
         int r = entry->handler(df, (vx_uint32)id, length, count);
         if (r != 0)
             return r;
+    }
+}
+
+int DfChunksInterpret(vx_datafile *df, const vx_chunks_table *table)
+{
+    if (df->short_read)
+        return 0;
+    int outer = df->interpreting;
+    df->interpreting = 1;
+    try {
+        int r = interpret(df, table);
+        df->interpreting = outer;
+        return r;
+    } catch (const ShortRead &s) {
+        df->interpreting = outer;
+        if (outer)
+            throw; /* a nested interpreter: the outermost one ends the file */
+        VxWarning("%s ends early (%s): what was read before it is kept", df->file->name, s.reason);
+        return 0;
     }
 }
 

@@ -13,7 +13,10 @@
  * and skipping the rest by their length. Handlers build objects on one typed object
  * stack (DfPush, DfPop, DfTop); a loader pops the finished object after each END.
  * Every count, length and block size read from a file is checked against what remains
- * of the file before it is used.
+ * of the file before it is used. One that runs past the end is a short read of the
+ * file: inside the interpreter it ends the file there (a warning names it), the
+ * objects still being built are left on the stack for DfClose to drop, and the loader
+ * keeps what it completed before; outside the interpreter it is a failure.
  *
  * Writing: DfOpen for writing (encoding from VxWriteModeSet), DfFileInfoWrite, each
  * object's chunks with a length from the matching *_size primitive, DfEndWrite, DfClose.
@@ -162,6 +165,8 @@ struct vx_datafile {
     vx_uint64 pos;    /* bytes consumed so far when reading */
     vx_int32 at_end;  /* the file system reported the end */
     vx_int32 write_failed; /* a write came up short (disk full, ...) */
+    vx_int32 interpreting; /* inside DfChunksInterpret: a short read ends the file there */
+    vx_int32 short_read;   /* the file ended inside a chunk, a count or a block */
     char line[DF_LINE_SIZE];      /* the current text line as read */
     char words[DF_LINE_SIZE + 2]; /* its first two tokens, each terminated */
     const char *tok1, *tok2;      /* into words */
@@ -313,7 +318,8 @@ void DfClose(vx_datafile *df);
 /* 1 text ("*FILE_IN"), 0 binary (00 00 00 12 00 00 00 08), 2 neither. */
 int DfIdentify(const vx_uint8 *bytes, int count);
 
-/* Runs chunks through table until the end of the file (0) or a handler's non-zero result. */
+/* Runs chunks through table until the end of the file (0) or a handler's non-zero
+ * result; a short read ends the file (0, and DfIsShort is then true). */
 int DfChunksInterpret(vx_datafile *df, const vx_chunks_table *table);
 
 /* The object stack, shared by every open data file. */
@@ -339,3 +345,7 @@ const char *DfChunkName(vx_uint32 id);
 const char *DfMemberTypeName(vx_uint32 t);
 /* True when the read position has reached the end of the file. */
 vx_boolean DfAtEnd(vx_datafile *df);
+/* Whether the file ended inside a chunk, a count or a block (a short read): the chunk
+ * interpreter then ends the file there, with a warning, and the loader keeps only what
+ * it completed before. */
+vx_boolean DfIsShort(vx_datafile *df);

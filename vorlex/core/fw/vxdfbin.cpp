@@ -31,7 +31,7 @@ static size_t try_read(vx_datafile *df, void *buffer, size_t n)
 static void read_bytes(vx_datafile *df, void *buffer, size_t n)
 {
     if (n > _DfRemaining(df) || try_read(df, buffer, n) != n)
-        VxFailure("Unexpected end of file in %s", df->file->name);
+        _DfShortRead(df, "Unexpected end of file in %s", df->file->name);
 }
 
 static vx_uint32 read_u32(vx_datafile *df)
@@ -377,7 +377,7 @@ static void struct_read_binary(vx_datafile *df, const vx_file_struct *str, void 
 static void skip_binary(vx_datafile *df, vx_uint32 length)
 {
     if (length > _DfRemaining(df))
-        VxFailure("Chunk of %u bytes runs past the end of %s", length, df->file->name);
+        _DfShortRead(df, "Chunk of %u bytes runs past the end of %s", length, df->file->name);
     if (length == 0)
         return;
     if (VxFileAdvance((long)length, df->file) == 0) {
@@ -402,17 +402,27 @@ static void chunk_write_binary(vx_datafile *df, vx_uint32 id, vx_uint32 length)
 static vx_int32 chunk_read_binary(vx_datafile *df, vx_uint32 *length)
 {
     vx_uint8 b[8];
-    if (_DfRemaining(df) < 4 || try_read(df, b, 4) != 4)
+    vx_uint64 left = _DfRemaining(df);
+    if (left == 0)
+        return -1; /* the end of the file: nothing of another chunk */
+    size_t got = try_read(df, b, left < 8 ? (size_t)left : 8);
+    if (got == 0)
         return -1;
-    if (_DfRemaining(df) < 4 || try_read(df, b + 4, 4) != 4)
+    /* Part of a header and then the end: the file was cut inside it. The header reads
+     * as the end of the file, and the file is marked short. */
+    if (got < 8) {
+        if (df->interpreting)
+            _DfShortRead(df, "%s ends inside a chunk header", df->file->name);
+        df->short_read = 1;
         return -1;
+    }
     vx_uint32 id = (vx_uint32)b[0] << 24 | (vx_uint32)b[1] << 16 | (vx_uint32)b[2] << 8 | b[3];
     vx_uint32 len = (vx_uint32)b[4] << 24 | (vx_uint32)b[5] << 16 | (vx_uint32)b[6] << 8 | b[7];
     if (len > _DfRemaining(df)) {
         char label[16];
-        VxFailure("Chunk %s of %u bytes runs past the end of %s (%llu bytes left)",
-                  chunk_label(id, label, sizeof label), len, df->file->name,
-                  (unsigned long long)_DfRemaining(df));
+        _DfShortRead(df, "Chunk %s of %u bytes runs past the end of %s (%llu bytes left)",
+                     chunk_label(id, label, sizeof label), len, df->file->name,
+                     (unsigned long long)_DfRemaining(df));
     }
     *length = len;
     return (vx_int32)id;
@@ -428,7 +438,7 @@ static vx_uint32 count_read_binary(vx_datafile *df)
     vx_uint32 count = read_u32(df);
     /* Every element takes at least one byte. */
     if (count > _DfRemaining(df))
-        VxFailure("Element count %u is more than %s holds", count, df->file->name);
+        _DfShortRead(df, "Element count %u is more than %s holds", count, df->file->name);
     return count;
 }
 
@@ -459,7 +469,7 @@ static void *block_read_binary(vx_datafile *df, void *buffer, vx_uint32 *count, 
         VxFailure("block size mismatch");
     vx_uint64 bytes = (vx_uint64)n * s;
     if (bytes > _DfRemaining(df))
-        VxFailure("Block of %u elements of %u bytes runs past the end of %s", n, s, df->file->name);
+        _DfShortRead(df, "Block of %u elements of %u bytes runs past the end of %s", n, s, df->file->name);
     void *block = _DfBlockBuffer(df, buffer, count, n, s, res_class, "DfBlockReadBinary: block too long: %d");
     read_bytes(df, block, (size_t)bytes);
     _DfSwapElements(block, n, s);

@@ -13,6 +13,11 @@ int _DfConcreteType(vx_datafile *df, vx_uint32 t);
 /* Number of scalar components of a member of concrete type t (1 for scalars). */
 int _DfComponentCount(int t);
 
+/* A chunk, count, structure or block runs past the end of the file: inside the chunk
+ * interpreter the file ends here (the interpreter reports it); outside it, the
+ * failure with the same text. */
+[[noreturn]] void _DfShortRead(vx_datafile *df, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
 /* Bytes left to read, 0 when the position is at or past the end. */
 vx_uint64 _DfRemaining(vx_datafile *df);
 

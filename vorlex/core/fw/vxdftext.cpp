@@ -366,7 +366,7 @@ static void members_read(vx_datafile *df, const vx_file_struct *str, void *recor
         vx_uint8 *field = (vx_uint8 *)record + m->offset;
         int t = _DfConcreteType(df, m->type);
         if (!line_read(df))
-            VxFailure("Unexpected EOF in strructure");
+            _DfShortRead(df, "Unexpected EOF in strructure");
         if (strcmp(df->tok1, DfMemberTypeName(m->type)) != 0)
             VxFailure("Unknown member identifer \"%s\"", df->tok1);
         const char *v = df->tok2;
@@ -456,7 +456,7 @@ static void members_read(vx_datafile *df, const vx_file_struct *str, void *recor
 static void struct_read_text(vx_datafile *df, const vx_file_struct *str, void *record)
 {
     if (!line_read(df))
-        VxFailure("Unexpected EOF in strructure");
+        _DfShortRead(df, "Unexpected EOF in strructure");
     if (strcmp(df->tok1, "struct") != 0)
         VxFailure("Unknown text identifer \"%s\"", df->tok1);
     if (strcmp(df->tok2, str->name) != 0)
@@ -504,8 +504,10 @@ static vx_int32 chunk_read_text(vx_datafile *df, vx_uint32 *length)
     }
     long n = VxStrToL(df->tok2, NULL, 0);
     /* Every line of a chunk takes at least one character. */
-    if (n < 0 || (vx_uint64)n > _DfRemaining(df))
+    if (n < 0)
         VxFailure("Chunk %s of %ld lines runs past the end of %s", df->tok1 + 1, n, df->file->name);
+    if ((vx_uint64)n > _DfRemaining(df))
+        _DfShortRead(df, "Chunk %s of %ld lines runs past the end of %s", df->tok1 + 1, n, df->file->name);
     *length = (vx_uint32)n;
     return (vx_int32)id;
 }
@@ -521,7 +523,7 @@ static vx_uint32 count_read_text(vx_datafile *df)
         VxFailure("no element count for chunk");
     unsigned long count = VxStrToUL(df->tok2, NULL, 0);
     if (count > _DfRemaining(df))
-        VxFailure("Element count %lu is more than %s holds", count, df->file->name);
+        _DfShortRead(df, "Element count %lu is more than %s holds", count, df->file->name);
     return (vx_uint32)count;
 }
 
@@ -579,14 +581,14 @@ static void *block_read_text(vx_datafile *df, void *buffer, vx_uint32 *count, vx
     vx_uint64 bytes = (vx_uint64)n * s;
     /* Every byte takes two characters in the file. */
     if (bytes > _DfRemaining(df) / 2)
-        VxFailure("Block of %u elements of %u bytes runs past the end of %s", n, s, df->file->name);
+        _DfShortRead(df, "Block of %u elements of %u bytes runs past the end of %s", n, s, df->file->name);
     vx_uint8 *block =
         (vx_uint8 *)_DfBlockBuffer(df, buffer, count, n, s, res_class, "DfBlockReadText: block too long: %d");
 
     vx_uint64 filled = 0;
     while (filled < bytes) {
         if (!line_read(df))
-            VxFailure("Unexpected EOF in block");
+            _DfShortRead(df, "Unexpected EOF in block");
         char *end;
         unsigned long address = VxStrToUL(df->tok1, &end, 16);
         if (*end != ':' || address != filled)

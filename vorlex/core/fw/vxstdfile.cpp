@@ -5,6 +5,8 @@
  */
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
@@ -65,11 +67,42 @@ static bool resolve_case(const std::string &path, std::string &out)
     return true;
 }
 
+/* Opens a plain file only: a folder, FIFO or device in the file's place is refused
+ * before anything could block on it (reading a FIFO waits for a writer, a device may
+ * never end). A read opens without blocking and checks what it opened; a write checks
+ * the name first (an open for writing would create or truncate). */
+static FILE *open_regular(const char *path, const char *cmode)
+{
+    if (cmode[0] == 'r') {
+        int flags = (strchr(cmode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+        int fd = open(path, flags);
+        if (fd < 0)
+            return NULL;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return NULL;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        FILE *fp = fdopen(fd, cmode);
+        if (!fp)
+            close(fd);
+        return fp;
+    }
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return NULL;
+    }
+    return fopen(path, cmode);
+}
+
 FILE *VxHostFileOpen(const char *path, const char *cmode)
 {
     if (strlen(path) > HOST_NAME_MAX_UNITS)
         return NULL;
-    FILE *fp = fopen(path, cmode);
+    FILE *fp = open_regular(path, cmode);
     if (fp || errno != ENOENT)
         return fp;
     std::string name(path), resolved;
@@ -88,7 +121,7 @@ FILE *VxHostFileOpen(const char *path, const char *cmode)
             return NULL;
         resolved += name.substr(slash);
     }
-    return fopen(resolved.c_str(), cmode);
+    return open_regular(resolved.c_str(), cmode);
 }
 
 static vx_uint32 std_attributes(void)
@@ -170,14 +203,27 @@ static void std_close(void *handle)
     fclose((FILE *)handle);
 }
 
+/* A read error ends the file as its end does, so that no read loop spins on it; the
+ * first error of a file is logged once. */
 static int std_eof(void *handle)
 {
-    return feof((FILE *)handle);
+    FILE *fp = (FILE *)handle;
+    return feof(fp) || ferror(fp);
+}
+
+static void note_read_error(FILE *fp, int had_error)
+{
+    if (!had_error && ferror(fp))
+        VxLogError("FILE", "Read error: %s; the rest of the file is not read.", strerror(errno));
 }
 
 static int std_getchar(void *handle)
 {
-    int c = getc((FILE *)handle);
+    FILE *fp = (FILE *)handle;
+    int had_error = ferror(fp);
+    int c = getc(fp);
+    if (c == EOF)
+        note_read_error(fp, had_error);
     return c == EOF ? -1 : c;
 }
 
@@ -188,7 +234,12 @@ static void std_putchar(int c, void *handle)
 
 static size_t std_read(void *buffer, size_t size, size_t count, void *handle)
 {
-    return fread(buffer, size, count, (FILE *)handle);
+    FILE *fp = (FILE *)handle;
+    int had_error = ferror(fp);
+    size_t n = fread(buffer, size, count, fp);
+    if (n < count)
+        note_read_error(fp, had_error);
+    return n;
 }
 
 static size_t std_write(const void *buffer, size_t size, size_t count, void *handle)
@@ -198,8 +249,14 @@ static size_t std_write(const void *buffer, size_t size, size_t count, void *han
 
 static int std_getline(char *buffer, size_t size, void *handle)
 {
-    if (size == 0 || !fgets(buffer, (int)size, (FILE *)handle))
+    FILE *fp = (FILE *)handle;
+    int had_error = ferror(fp);
+    if (size == 0 || !fgets(buffer, (int)size, fp)) {
+        if (size > 0)
+            buffer[0] = '\0';
+        note_read_error(fp, had_error);
         return 0;
+    }
     size_t n = strlen(buffer);
     if (n > 0 && buffer[n - 1] == '\n')
         buffer[--n] = '\0';

@@ -140,11 +140,17 @@ vx_uint32 VxPixelmapLoadMany(const char *filename, vx_pixelmap **pixelmaps, vx_u
     while (count < num) {
         int r = DfChunksInterpret(df, &pixelmap_chunks);
         if (r == 0) {
-            /* The file ended inside a pixelmap: it was never completed. */
+            /* The file ended. A pixelmap on top was completed (its chunks were read
+             * whole, only its END is missing) and is kept, as after every return; one
+             * whose chunks were cut (a short read) is not. */
             if (DfTopType() == DFST_PIXELMAP) {
                 vx_pixelmap *pm = (vx_pixelmap *)DfPop(DFST_PIXELMAP, NULL);
-                VxWarning("%s ends inside pixelmap %s", filename, name_of(pm));
-                VxPixelmapFree(pm);
+                if (DfIsShort(df)) {
+                    VxPixelmapFree(pm);
+                } else {
+                    VxWarning("%s ends without the END of pixelmap %s; it is kept", filename, name_of(pm));
+                    pixelmaps[count++] = pm;
+                }
             }
             break;
         }

@@ -984,7 +984,8 @@ static vx_int64 objects_read(const file_kind *kind, const char *name, void **out
             /* The file ended inside an object: it was never completed. */
             if (DfTopType() == kind->stack_type) {
                 void *partial = DfPop(kind->stack_type, NULL);
-                VxWarning("%s ends inside a %s", name, kind->noun);
+                if (!DfIsShort(df)) /* a short read was reported where it happened */
+                    VxWarning("%s ends inside a %s", name, kind->noun);
                 kind->drop(partial);
             }
             break;

@@ -1,11 +1,15 @@
 #include <math.h>
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/input2.h"
 #include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
@@ -272,12 +276,83 @@ TEST_F(Config, ThePlayersAudioInputAndCheatsSurviveTheRewrite)
     EXPECT_EQ(back.inputKeys[14], 0u);
     EXPECT_EQ(write(back), written);
 
-    /* A key changed during the run is written even when the file did not name it. */
+    /* What the run made of the values is not the player's: nothing is added or changed. */
     back.inputKeys[5] = INPUT2_KEY_C;
+    back.inputKeys[7] = INPUT2_KEY_NONE;
     back.frameSize = 1024;
-    std::string changed = write(back);
-    EXPECT_NE(changed.find("SidestepRight=KEY_C\r\n"), std::string::npos);
-    EXPECT_NE(changed.find("FrameSize=1024\r\n"), std::string::npos);
+    back.cheatsEnabled = 1;
+    EXPECT_EQ(write(back), written);
+}
+
+/* A binding that start-up resolves differently (the player's Jump takes the key that
+ * was MoveForwards' default, which leaves MoveForwards without one) is written back as
+ * the player wrote it: no "MoveForwards=KEY_NONE" is added to stay for good. */
+TEST_F(Config, StartUpBindingsDoNotRewriteThePlayersKeys)
+{
+    const std::string player = "[Input]\r\nJump=KEY_UP\r\nStart=key_enter\r\n";
+    writeFile("config.ini", player);
+    std::string ini = path("config.ini");
+    PlatformContext platform = {};
+    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
+    g_platform = &platform;
+    APP_LoadConfig();
+    ASSERT_EQ(APP_CreateInput(), 1);
+    EXPECT_EQ(INPUT2_GetActionKey(g_LogicalKeyActions[LKEY_MOVE_FORWARDS], 0), INPUT2_KEY_NONE);
+    APP_SaveConfig();
+    std::string written = readFile("config.ini");
+    EXPECT_NE(written.find("[Input]\r\nJump=KEY_UP\r\nStart=key_enter\r\n\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("MoveForwards"), std::string::npos) << written;
+    EXPECT_EQ(written.find("[Audio]"), std::string::npos) << written;
+    EXPECT_EQ(written.find("EnableCheats"), std::string::npos) << written;
+}
+
+/* Lines may end with LF, CR LF or a lone CR: a file saved with CR line ends is read
+ * line by line, not as one line cut at the buffer. */
+TEST_F(Config, LoneCarriageReturnsEndLines)
+{
+    GameConfig cfg;
+    ASSERT_EQ(load("[Display]\rWindowMode=2\r\rFullscreenX=800\r\n[Config]\rLogLevel=4\r", cfg), 0);
+    EXPECT_EQ(cfg.windowMode, 2);
+    EXPECT_EQ(cfg.fullscreenX, 800);
+    EXPECT_EQ(cfg.logLevel, 4);
+    EXPECT_EQ(CountLog("was cut"), 0);
+}
+
+/* A config.ini that did not read whole (a line in error, or it could not be read at
+ * all) is kept aside before the game writes over it: what the player wrote past the
+ * error stays in config.ini.bad. One that read whole is simply rewritten. */
+TEST_F(Config, AFileThatDidNotReadWholeIsKeptAsideBeforeTheWrite)
+{
+    std::string ini = path("config.ini");
+    PlatformContext platform = {};
+    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
+    g_platform = &platform;
+    const std::string damaged = "[Display]\r\nWindowMode=2\r\n[Graphics]\r\nX=1\r\n[Input]\r\nJump=KEY_W\r\n";
+    writeFile("config.ini", damaged);
+    APP_LoadConfig();
+    EXPECT_EQ(g_GameConfig.windowMode, 2);
+    APP_SaveConfig();
+    EXPECT_EQ(readFile("config.ini.bad"), damaged);
+    std::string written = readFile("config.ini");
+    EXPECT_NE(written.find("WindowMode=2\r\n"), std::string::npos);
+    EXPECT_EQ(written.find("[Input]"), std::string::npos) << "keys past the error were not read";
+    /* The next write of the run replaces the new file only. */
+    APP_SaveConfig();
+    EXPECT_EQ(readFile("config.ini.bad"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-2")));
+
+    /* A folder in the file's place cannot be read: kept aside as well. */
+    std::filesystem::remove(path("config.ini"));
+    std::filesystem::create_directories(path("config.ini/inner"));
+    APP_LoadConfig();
+    APP_SaveConfig();
+    EXPECT_TRUE(std::filesystem::is_directory(path("config.ini.bad-2/inner")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path("config.ini")));
+
+    /* A whole file is rewritten in place, nothing kept. */
+    APP_LoadConfig();
+    APP_SaveConfig();
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-3")));
 }
 
 TEST_F(Config, WriteFileReplacesTheFileWhole)

@@ -6,6 +6,8 @@
  */
 #include <string.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,23 +149,49 @@ TEST_F(SaveCorrupt, RehashedMutatedContentLoads)
     }
 }
 
-/* When every kept-aside name is taken the corrupt file cannot be moved: it must then
- * stay in its place, byte for byte, through every save of the run. */
+/* When every kept-aside name is taken by something that is not removed (folders) the
+ * corrupt file cannot be moved: it must then stay in its place, byte for byte, through
+ * every save of the run. */
 TEST_F(SaveCorrupt, AFileThatCannotBeKeptAsideIsNeverOverwritten)
 {
     std::string bad = Hashed(GoodContent());
     bad[300] ^= 0x01;
     writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", bad);
-    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad", "taken");
-    for (int n = 2; n < 1000; n++)
-        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad-" + std::to_string(n), "taken");
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad/inner", "taken");
+    for (int n = 2; n <= SAVE_KEPT_ASIDE_MAX; n++)
+        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad-" + std::to_string(n) + "/inner", "taken");
     EXPECT_EQ(SAVE_LoadGlobalData(), -1);
     EXPECT_NE(SAVE_SaveGlobalData(), 0);
     EXPECT_NE(SAVE_SaveSlot(0), 0);
     EXPECT_EQ(SAVE_LoadSlot(), -1);
     EXPECT_EQ(readFile("home/.local/share/TarqRemaster/SaveData/game.sav"), bad);
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav.bad-1000"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav.bad-" + std::to_string(SAVE_KEPT_ASIDE_MAX + 1)));
     EXPECT_GE(CountLog("could not be kept aside"), 1);
+}
+
+/* Damaged saves kept aside are capped: the newest few stay, the oldest go first, and
+ * copies past the cap left by earlier runs are removed too. */
+TEST_F(SaveCorrupt, KeptAsideSavesAreCapped)
+{
+    std::string bad = Hashed(GoodContent());
+    bad[300] ^= 0x01;
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav.bad-9", "from an older run");
+    std::vector<std::string> kept;
+    for (int run = 0; run < SAVE_KEPT_ASIDE_MAX + 3; run++) {
+        std::string damaged = bad;
+        damaged[400] = (char)run; /* each one its own */
+        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", damaged);
+        kept.push_back(damaged);
+        EXPECT_EQ(SAVE_LoadGlobalData(), -1);
+        EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav"));
+    }
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(folder_))
+        left.push_back(readFile("home/.local/share/TarqRemaster/SaveData/" + entry.path().filename().string()));
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> newest(kept.end() - SAVE_KEPT_ASIDE_MAX, kept.end());
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(left, newest);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/crashkit/crashkit.h"
 #include "source/csource/app/tarqlog.h"
 #include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -138,6 +139,84 @@ TEST_F(LogFile, AFatalSignalLeavesACrashReportForTheNextRun)
     EXPECT_NE(body.find("Fatal signal 0xb"), std::string::npos) << body;
     EXPECT_NE(body.find("\"instruction_addr\":\"0x"), std::string::npos) << body;
     EXPECT_EQ(body.back(), '\n');
+}
+
+/* A log file that cannot be opened (here a folder in its place) never makes the log
+ * output call itself: SDL's report of the failure would come back into it. The lines
+ * go to standard error, with the reason once, and the program goes on. */
+TEST_F(LogFile, AnUnwritableLogFallsBackToStandardErrorWithoutRecursing)
+{
+    std::filesystem::create_directories(path("output.log/inner"));
+    testing::internal::CaptureStderr();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "first line");
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "second line");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("INFO: first line\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("WARNING: second line\n"), std::string::npos) << err;
+    size_t reason = err.find("cannot be written");
+    ASSERT_NE(reason, std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot be written", reason + 1), std::string::npos) << "the reason once";
+    EXPECT_TRUE(std::filesystem::is_directory(path("output.log/inner")));
+}
+
+/* The crash handler runs on a stack of its own: a stack overflow is recorded too. */
+volatile int g_overflowDepth;
+int Overflow(int n)
+{
+    volatile char frame[4096];
+    frame[0] = (char)n;
+    g_overflowDepth = n;
+    if (g_overflowDepth >= 0) /* always: only the compiler cannot know */
+        return Overflow(n + 1) + frame[0];
+    return frame[0];
+}
+
+TEST_F(LogFile, AStackOverflowLeavesACrashReport)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports stack overflows with its own handler";
+#else
+    pid_t pid = fork();
+    if (pid == 0) {
+        CRASHREPORT_Init();
+        Overflow(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string body;
+    for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes")))
+        body += readFile(".sentry-cache/envelopes/" + e.path().filename().string());
+    EXPECT_NE(body.find("Fatal signal 0xb"), std::string::npos) << body;
+#endif
+}
+
+/* Without an endpoint that takes them, reports stay in the cache, but only the newest
+ * of them: the oldest are dropped past the limit. */
+TEST_F(LogFile, TheReportCacheKeepsOnlyTheNewest)
+{
+    crashkit::Options options;
+    options.dsn = CRASHREPORT_Dsn(); /* the built-in endpoint names no server */
+    options.databasePath = path("cache");
+    options.crashHandler = false;
+    options.maxCachedReports = 3;
+    ASSERT_TRUE(crashkit::Init(options));
+    for (int i = 0; i < 6; i++) {
+        crashkit::CaptureMessage(crashkit::Level::Warning, "test", ("report " + std::to_string(i)).c_str());
+        usleep(20 * 1000); /* apart in the file times */
+    }
+    crashkit::Close();
+    std::string bodies;
+    int count = 0;
+    for (auto &e : std::filesystem::directory_iterator(path("cache/envelopes"))) {
+        count++;
+        bodies += readFile("cache/envelopes/" + e.path().filename().string());
+    }
+    EXPECT_EQ(count, 3);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(bodies.find("report " + std::to_string(i)) != std::string::npos, i >= 3) << i;
 }
 
 TEST(CrashReportSettings, TheEndpointIsASettingAndTheKeyHasItsDefault)

@@ -1,6 +1,8 @@
 /* Runs the real game executable of the build's game folder headless: a temporary HOME,
  * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit. */
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
+#include "vorlex/core/pixelmap/vxpmfile.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +45,9 @@ protected:
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
     }
-    /* Runs tarq (from folder) with args; returns its exit code. */
-    int run(const std::string &folder, std::vector<std::string> args, int frames = 90)
+    /* Runs tarq (from folder) with args; returns its exit code, or -1 when it had not
+     * ended after the time limit (it is then killed). */
+    int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 60)
     {
         pid_t pid = fork();
         if (pid == 0) {
@@ -61,9 +68,27 @@ protected:
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
+            if (waited >= seconds * 20) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            usleep(50 * 1000);
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    /* A copy of the game folder to damage. */
+    std::string copyGame()
+    {
+        std::string copy = path("game");
+        fs::create_directories(copy);
+        fs::copy(game_ + "/tarq", copy + "/tarq");
+        fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
+        fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
+        return copy;
+    }
+    std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
     /* Positions of the texts in the log, in order; fails when one is missing or early. */
     void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
@@ -117,12 +142,81 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
                           "ERROR: Error opening " + copy + "/gdata/material/ice WAD.\n",
                           "ERROR: Error initialising platform.\n"});
 
-    /* A damaged index line pointing past the data file: the same clear failure. */
+    /* A damaged index line pointing past the data file: that entry is refused alone,
+     * and the game starts. */
     fs::copy(game_ + "/gdata/material/ice.idx", copy + "/gdata/material/ice.idx");
-    writeFile("game/gdata/maps.idx", "about.txt,0,99999,99999,u\n");
-    EXPECT_EQ(run(copy, {}), 1);
-    expectInOrder(log(), {"ERROR: Index entry about.txt lies outside " + copy + "/gdata/maps.wad.\n",
-                          "ERROR: Error opening " + copy + "/gdata/maps WAD.\n"});
+    fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
+    std::string maps = readFile("game/gdata/maps.idx");
+    writeFile("game/gdata/maps.idx", "about.txt,0,99999999,99999999,u\n" + maps);
+    EXPECT_EQ(run(copy, {}), 0) << log();
+    expectInOrder(log(), {"ERROR: Index entry about.txt lies outside " + copy + "/gdata/maps.wad; it is refused.\n",
+                          "Game state GS_MIN -> GS_FMV"});
+}
+
+/* Files that are not what they should be end in a normal run or a clear start-up
+ * error within seconds: nothing blocks on a FIFO, no read loop spins on a folder, and
+ * a log file that cannot be written never stops the game. */
+TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
+{
+    /* config.ini a folder: refused, kept aside, and a new file written. */
+    fs::create_directories(pref("config.ini/inner"));
+    EXPECT_EQ(run(game_, {}, 30, 20), 0) << log();
+    EXPECT_TRUE(fs::is_regular_file(pref("config.ini")));
+    EXPECT_TRUE(fs::is_directory(pref("config.ini.bad/inner")));
+
+    /* game.sav a FIFO: not opened (it would wait for a writer), kept aside. */
+    fs::create_directories(pref("SaveData"));
+    fs::remove(pref("SaveData/game.sav"));
+    ASSERT_EQ(mkfifo(pref("SaveData/game.sav").c_str(), 0600), 0);
+    EXPECT_EQ(run(game_, {}, 30, 20), 0) << log();
+    EXPECT_TRUE(fs::is_fifo(pref("SaveData/game.sav.bad")));
+    EXPECT_TRUE(fs::is_regular_file(pref("SaveData/game.sav")));
+
+    /* output.log a folder: the log goes to standard error and the game goes on. */
+    fs::remove(pref("output.log"));
+    fs::create_directories(pref("output.log/inner"));
+    EXPECT_EQ(run(game_, {}, 30, 20), 0);
+    fs::remove_all(pref("output.log"));
+
+    /* A read-only preference folder (a user's; root writes there regardless). */
+    fs::permissions(pref(), fs::perms::owner_read | fs::perms::owner_exec);
+    int code = run(game_, {}, 30, 20);
+    fs::permissions(pref(), fs::perms::owner_all);
+    EXPECT_EQ(code, 0);
+
+    /* The preference path a file: start-up ends with its error, or the game runs. */
+    fs::remove_all(path("home/.local/share"));
+    writeFile("home/.local/share", "not a folder");
+    code = run(game_, {}, 30, 20);
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+    fs::remove(path("home/.local/share"));
+
+    /* A folder in place of a WAD index: refused before it is read, a clear start-up
+     * error. */
+    std::string copy = copyGame();
+    fs::remove(copy + "/gdata/maps.idx");
+    fs::create_directories(copy + "/gdata/maps.idx/inner");
+    EXPECT_EQ(run(copy, {}, 30, 20), 1);
+    expectInOrder(log(), {"ERROR: Unable to open index: " + copy + "/gdata/maps.idx\n",
+                          "ERROR: Error initialising platform.\n"});
+}
+
+/* Data files cut short end their load with what was read and a log line: a window icon
+ * cut by 12 bytes no longer stops the start. */
+TEST_F(TarqRun, ACutWindowIconIsALogLineNotTheEnd)
+{
+    std::string copy = copyGame();
+    VxTestBeginLibrary();
+    vx_pixelmap *icon = VxMemPixelmapAllocate(VX_PMT_RGBA_8888, 16, 16, nullptr, 0);
+    ASSERT_NE(icon, nullptr);
+    icon->identifier = VxResStrDup(icon, "icon3");
+    fs::create_directories(copy + "/gdata/frontend");
+    ASSERT_EQ(VxPixelmapSave((copy + "/gdata/frontend/icon3.pix").c_str(), icon), 1u);
+    VxTestEndLibrary();
+    std::string whole = readFile("game/gdata/frontend/icon3.pix");
+    writeFile("game/gdata/frontend/icon3.pix", whole.substr(0, whole.size() - 12));
+    EXPECT_EQ(run(copy, {}, 30, 20), 0) << log();
+    EXPECT_NE(log().find("icon3.pix ends early"), std::string::npos) << log();
 }
 
 } // namespace

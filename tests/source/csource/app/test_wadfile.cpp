@@ -1,12 +1,14 @@
 #include <errno.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/game_test_support.h"
+#include "tests/support/log_capture.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -65,25 +67,29 @@ TEST(WadDecode, RunLengthCodesAndTheirRangeErrors)
 
 TEST(WadIndex, LineValidity)
 {
+    /* Numbers are read as strtol reads them (no digits: 0, text after them ignored);
+     * only a range error on a result of 0 or less refuses a line. What the values mean
+     * is checked when the archive opens. */
     struct {
         const char *line;
         bool valid;
         char type;
+        long long offset, packed, unpacked;
     } table[] = {
-        {"MAP.BIN,0,10,10,u", true, 'u'},
-        {"a,5,2,5,bz", true, 'b'},
-        {"a,5,2,5,w,extra", true, 'w'},
-        {"a,-4,2,5,b", true, 'b'}, /* parses; the archive check refuses it */
-        {"a,5,2,5,x", false, 0},
-        {"a,5,2,5", false, 0},
-        {"a,five,2,5,u", false, 0},
-        {"a,5,2x,5,u", false, 0},
-        {"a,5,-2,5,u", false, 0},
-        {"a,99999999999,2,5,u", false, 0},
-        {"a,5,2,4294967296,u", false, 0},
-        {",5,2,5,u", false, 0},
-        {"a,5,,5,u", false, 0},
-        {"", false, 0},
+        {"MAP.BIN,0,10,10,u", true, 'u', 0, 10, 10},
+        {"a,5,2,5,bz", true, 'b', 5, 2, 5},
+        {"a,5,2,5,w,extra", true, 'w', 5, 2, 5},
+        {"a,-4,2,5,b", true, 'b', -4, 2, 5},
+        {"a,five,2,5,u", true, 'u', 0, 2, 5},
+        {"a,5,2x,5,u", true, 'u', 5, 2, 5},
+        {"a,5,,5,u", true, 'u', 5, 0, 5},
+        {",5,2,5,u", true, 'u', 5, 2, 5},
+        {"a,5,-2,5,u", true, 'u', 5, 0xFFFFFFFE, 5},
+        {"a,99999999999999999999,2,5,u", true, 'u', -1, 2, 5}, /* too large: the largest value */
+        {"a,-99999999999999999999,2,5,u", false, 0, 0, 0, 0}, /* a range error below 0 */
+        {"a,5,2,5,x", false, 0, 0, 0, 0},
+        {"a,5,2,5", false, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0},
     };
     for (auto &row : table) {
         char line[64];
@@ -92,6 +98,9 @@ TEST(WadIndex, LineValidity)
         EXPECT_EQ(WAD_ParseIndexLine(line, &e), row.valid ? 1 : 0) << row.line;
         if (row.valid) {
             EXPECT_EQ(e.type, row.type) << row.line;
+            EXPECT_EQ(e.offset, (vx_int32)row.offset) << row.line;
+            EXPECT_EQ(e.packed, (vx_uint32)row.packed) << row.line;
+            EXPECT_EQ(e.unpacked, (vx_uint32)row.unpacked) << row.line;
         }
     }
 }
@@ -172,29 +181,64 @@ TEST_F(WadArchiveTest, OpensSortsAndFindsWithoutCase)
     WAD_Close(a);
 }
 
-TEST_F(WadArchiveTest, DamagedArchivesAreRefused)
+/* A damaged entry is refused alone, with one log line: the archive opens with its
+ * other entries, which load as themselves. Without its data file the archive is
+ * refused. */
+TEST_F(WadArchiveTest, DamagedEntriesAreRefusedAlone)
 {
+    CaptureLogs();
     struct {
         const char *what;
-        std::string index;
-        std::string data;
-        bool write_data;
+        std::string line;
+        const char *log;
     } table[] = {
-        {"entry past the end of the data", "a,0,10,10,u\n", std::string(9, 'x'), true},
-        {"negative offset", "a,-1,1,1,u\n", std::string(9, 'x'), true},
-        {"offset plus size overflowing", "a,2147483647,4294967295,4294967295,u\n", std::string(9, 'x'), true},
-        {"stored sizes differ", "a,0,4,9,u\n", std::string(9, 'x'), true},
-        {"unpacked size no code can make", "a,0,2,1000,b\n", std::string(9, 'x'), true},
-        {"no data file", "a,0,1,1,u\n", "", false},
+        {"entry past the end of the data", "a,0,10,10,u\n", "lies outside"},
+        {"negative offset", "a,-1,1,1,u\n", "lies outside"},
+        {"offset plus size overflowing", "a,2147483647,4294967295,4294967295,u\n", "lies outside"},
+        {"stored sizes differ", "a,0,4,9,u\n", "sizes its data cannot have"},
+        {"unpacked size no code can make", "a,0,2,1000,b\n", "sizes its data cannot have"},
     };
     for (auto &row : table) {
-        writeFile("bad/x.idx", row.index);
-        std::remove(path("bad/x.wad").c_str());
-        if (row.write_data)
-            writeFile("bad/x.wad", row.data);
-        EXPECT_EQ(open("bad/x"), nullptr) << row.what;
+        CapturedLog().clear();
+        writeFile("bad/x.idx", row.line + "good,4,5,5,u\n");
+        writeFile("bad/x.wad", "....HELLO");
+        WadArchive *a = open("bad/x");
+        ASSERT_NE(a, nullptr) << row.what;
+        EXPECT_EQ(WAD_FindEntry(a, "a"), nullptr) << row.what;
+        EXPECT_EQ(WAD_LoadEntry(a, "a", nullptr, nullptr), nullptr) << row.what;
+        EXPECT_EQ(CountLog(row.log, VX_LOG_ERROR, "WAD"), 1) << row.what;
+        char *good = (char *)WAD_LoadEntry(a, "good", nullptr, nullptr);
+        ASSERT_NE(good, nullptr) << row.what;
+        EXPECT_EQ(std::string(good, 5), "HELLO") << row.what;
+        WAD_Close(a);
     }
+    std::remove(path("bad/x.wad").c_str());
+    EXPECT_EQ(open("bad/x"), nullptr) << "no data file";
     EXPECT_EQ(open("nothing/here"), nullptr);
+}
+
+/* An index line longer than the reader's buffer is skipped whole with one warning (its
+ * tail is not a line of its own); an invalid last line without a newline is skipped
+ * without one; a folder in the index's place is refused before it is read. */
+TEST_F(WadArchiveTest, LongLinesLastLinesAndFoldersInTheIndex)
+{
+    CaptureLogs();
+    std::string padded = "evil,0,5,5,u" + std::string(WAD_INDEX_LINE_MAX, ' ') + "\nhidden,0,5,5,u\n";
+    writeFile("w/x.idx", "good,0,5,5,u\n" + std::string(300, 'j') + ",0,5,5,u\n" + padded + "junk-at-the-end");
+    writeFile("w/x.wad", "HELLO");
+    WadArchive *a = open("w/x");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(WAD_FindEntry(a, "good"), nullptr);
+    EXPECT_NE(WAD_FindEntry(a, "hidden"), nullptr);
+    EXPECT_EQ(WAD_FindEntry(a, "evil"), nullptr) << "a line padded past the buffer was read";
+    EXPECT_EQ(CountLog("longer than", VX_LOG_WARNING, "WAD"), 2);
+    EXPECT_EQ(CountLog("Skipping corrupted index entry."), 0) << "the last line is not reported";
+    WAD_Close(a);
+
+    std::filesystem::create_directories(path("d/x.idx"));
+    writeFile("d/x.wad", "HELLO");
+    EXPECT_EQ(open("d/x"), nullptr);
+    EXPECT_EQ(CountLog("Unable to open index"), 1);
 }
 
 TEST_F(WadArchiveTest, FileSystemReadsSeeksAndPrefersLooseFiles)

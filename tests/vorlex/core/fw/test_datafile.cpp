@@ -590,7 +590,8 @@ TEST_F(DataFile, LongBinaryNamesKeep255AndLeaveNothingBehind)
     DfClose(df);
 }
 
-/* Opens name, reads FILE_INFO, and reads on with the sample table; the failure text. */
+/* Opens name, reads FILE_INFO, and reads on with the sample table; the failure text,
+ * or for a short read "short: " and the warning that reported it. */
 std::string failure_of(const char *name)
 {
     Seen s;
@@ -598,6 +599,7 @@ std::string failure_of(const char *name)
     vx_datafile *df = DfOpen(name, 0, DF_SCALAR_FLOAT);
     if (!df)
         return "does not open";
+    VxTestWarnings().clear();
     try {
         while (DfChunksInterpret(df, &sample_table_no_info) != 0) {
         }
@@ -605,10 +607,16 @@ std::string failure_of(const char *name)
         DfClose(df);
         return e.what();
     }
+    std::string result;
+    if (DfIsShort(df))
+        result = "short: " + (VxTestWarnings().empty() ? std::string("(no warning)") : VxTestWarnings().back());
     DfClose(df);
-    return "";
+    return result;
 }
 
+/* A length, count or block that runs past the end of the file is a short read: the
+ * interpreter ends the file there with a warning (the loader keeps what it completed);
+ * what is malformed rather than cut still fails. */
 TEST_F(DataFile, CountsLengthsAndBlocksAreCheckedAgainstTheFile)
 {
     const std::string info("\0\0\0\x12\0\0\0\x08\0\0\0\x02\0\0\0\x02", 16);
@@ -618,15 +626,15 @@ TEST_F(DataFile, CountsLengthsAndBlocksAreCheckedAgainstTheFile)
         const char *message;
     } table[] = {
         {"good.bin", info + std::string("\0\0\0\x17\0\0\0\x0E\0\0\0\x01\0\0\0\x01\0\0\0\x02\xAB\xCD", 22), ""},
-        {"length.bin", info + std::string("\0\0\0\x39\x7F\0\0\0xx", 10), "Chunk SATURN_FACES of 2130706432 bytes runs past the end"},
-        {"count.bin", info + std::string("\0\0\0\x17\0\0\0\x04\xFF\xFF\xFF\xFF", 12), "Element count 4294967295 is more than"},
+        {"length.bin", info + std::string("\0\0\0\x39\x7F\0\0\0xx", 10), "short: Warning: length.bin ends early (Chunk SATURN_FACES of 2130706432 bytes runs past the end"},
+        {"count.bin", info + std::string("\0\0\0\x17\0\0\0\x04\xFF\xFF\xFF\xFF", 12), "short: Warning: count.bin ends early (Element count 4294967295 is more than"},
         {"block.bin", info + std::string("\0\0\0\x17\0\0\0\x0C\0\0\0\x01\x40\0\0\0\0\0\0\x02", 20),
-         "Block of 1073741824 elements of 2 bytes runs past the end"},
+         "short: Warning: block.bin ends early (Block of 1073741824 elements of 2 bytes runs past the end"},
         {"toolong.bin", info + std::string("\0\0\0\x17\0\0\0\x14\0\0\0\x01\0\0\0\x04\0\0\0\x02\xAB\xCD\1\2\3\4\5\6", 28),
          "DfBlockReadBinary: block too long: 4"},
         {"size.bin", info + std::string("\0\0\0\x17\0\0\0\x10\0\0\0\x01\0\0\0\x01\0\0\0\x04\xAB\xCD\0\0", 24),
          "block size mismatch"},
-        {"short.bin", info + std::string("\0\0\0\x3D\0\0\0\x02\xFF", 9), "Chunk PIXELMAP of 2 bytes runs past the end"},
+        {"short.bin", info + std::string("\0\0\0\x3D\0\0\0\x02\xFF", 9), "short: Warning: short.bin ends early (Chunk PIXELMAP of 2 bytes runs past the end"},
     };
     for (auto &row : table) {
         writeFile(row.name, row.bytes);
@@ -643,17 +651,17 @@ TEST_F(DataFile, CountsLengthsAndBlocksAreCheckedAgainstTheFile)
         const char *message;
     } text_table[] = {
         {"good.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1\n  size 2\n    00000000: abcd\n", ""},
-        {"length.txt", "*FILE_INFO 0\n*VERTICES 9999\n count 1\n", "Chunk VERTICES of 9999 lines runs past the end"},
-        {"count.txt", "*FILE_INFO 0\n*VERTICES 2\n count 100000\n", "Element count 100000 is more than"},
+        {"length.txt", "*FILE_INFO 0\n*VERTICES 9999\n count 1\n", "short: Warning: length.txt ends early (Chunk VERTICES of 9999 lines runs past the end"},
+        {"count.txt", "*FILE_INFO 0\n*VERTICES 2\n count 100000\n", "short: Warning: count.txt ends early (Element count 100000 is more than"},
         {"nocount.txt", "*FILE_INFO 0\n*VERTICES 2\n cont 1\n", "no element count for chunk"},
-        {"block.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1000\n  size 2\n", "Block of 1000 elements of 2 bytes runs past"},
+        {"block.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1000\n  size 2\n", "short: Warning: block.txt ends early (Block of 1000 elements of 2 bytes runs past"},
         {"noblock.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  blok 1\n", "no block"},
         {"nosize.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1\n  sise 2\n", "no size"},
         {"size.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1\n  size 4\n    00000000: abcd0000\n", "block size mismatch"},
         {"address.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 2\n  size 2\n    00000002: abcd0000\n", "block address mismatch"},
         {"hex.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1\n  size 2\n    00000000: abcg\n", "block data not hexadecimal"},
         {"over.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 1\n  size 2\n    00000000: abcdef\n", "block data longer than its count"},
-        {"eof.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 2\n  size 2\n    00000000: abcd\n", "Unexpected EOF in block"},
+        {"eof.txt", "*FILE_INFO 0\n*VERTICES 4\n count 1\n  block 2\n  size 2\n    00000000: abcd\n", "short: Warning: eof.txt ends early (Unexpected EOF in block"},
         {"noname.txt", "*FILE_INFO 0\n*MATERIAL_INDEX 1\n  nom \"x\"\n", "no name"},
         {"nostring.txt", "*FILE_INFO 0\n*MATERIAL_INDEX 1\n  name x\n", "no name string"},
     };
@@ -677,6 +685,7 @@ TEST_F(DataFile, TruncatedHeadersEndTheFileQuietly)
         EXPECT_EQ(df->prims->chunk_read(df, &length), DF_CHUNK_FILE_INFO);
         df->prims->skip(df, length);
         EXPECT_EQ(df->prims->chunk_read(df, &length), -1) << extra;
+        EXPECT_EQ(DfIsShort(df), extra != 0) << "a cut header marks the file short";
         DfClose(df);
     }
 }

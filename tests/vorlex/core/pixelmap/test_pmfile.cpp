@@ -334,9 +334,6 @@ TEST_F(PixelmapFiles, CorruptTwinsFailWithTheirMessages)
         std::string bytes;
         const char *message;
     } table[] = {
-        {"cut_in_block.pix", good.substr(0, data_at + 5), "Chunk PIXELS of 32 bytes runs past the end of cut_in_block.pix"},
-        {"cut_in_header.pix", good.substr(0, head.at + 12), "Chunk PIXELMAP of"},
-        {"count_huge.pix", with(count_at, be32s(0x40000000)), "Block of 1073741824 elements of 2 bytes runs past the end"},
         {"longer.pix", longer, "Pixel block of 26 bytes in longer.pix does not fit pixelmap tile (4 x 3, type 5): 24 bytes needed"},
         {"shorter.pix", shorter, "Pixel block of 22 bytes in shorter.pix does not fit pixelmap tile"},
         {"element.pix", with(size_at, be32s(1)), "block size mismatch"},
@@ -352,12 +349,34 @@ TEST_F(PixelmapFiles, CorruptTwinsFailWithTheirMessages)
         EXPECT_THAT(loadFailure(row.name), HasSubstr(row.message)) << row.name;
     }
 
-    /* Cut at a chunk boundary before END: no pixelmap was completed. */
+    /* Cut inside a chunk (a short read): the pixelmap being read is not kept, and the
+     * load says where the file ended. */
+    struct {
+        const char *name;
+        std::string bytes;
+        const char *warning;
+    } cut[] = {
+        {"cut_in_block.pix", good.substr(0, data_at + 5), "Chunk PIXELS of 32 bytes runs past the end of cut_in_block.pix"},
+        {"cut_in_header.pix", good.substr(0, head.at + 12), "Chunk PIXELMAP of"},
+        {"cut_in_chunk_header.pix", good.substr(0, pixels.at + 6), "ends inside a chunk header"},
+        {"count_huge.pix", with(count_at, be32s(0x40000000)), "Block of 1073741824 elements of 2 bytes runs past the end"},
+    };
+    for (auto &row : cut) {
+        writeFile(row.name, row.bytes);
+        VxTestWarnings().clear();
+        EXPECT_EQ(VxPixelmapLoad(row.name), nullptr) << row.name;
+        ASSERT_EQ(VxTestWarnings().size(), 1u) << row.name;
+        EXPECT_THAT(VxTestWarnings()[0], HasSubstr(row.warning)) << row.name;
+    }
+
+    /* Cut at a chunk boundary before END: the pixelmap was completed and is kept. */
     writeFile("no_end.pix", good.substr(0, find_chunk(cs, DF_CHUNK_END).at));
     VxTestWarnings().clear();
-    EXPECT_EQ(VxPixelmapLoad("no_end.pix"), nullptr);
+    vx_pixelmap *kept = VxPixelmapLoad("no_end.pix");
+    ASSERT_NE(kept, nullptr);
+    expect_same_record(kept, VxPixelmapLoad("good.pix"));
     ASSERT_EQ(VxTestWarnings().size(), 1u);
-    EXPECT_THAT(VxTestWarnings()[0], HasSubstr("no_end.pix ends inside pixelmap tile"));
+    EXPECT_THAT(VxTestWarnings()[0], HasSubstr("no_end.pix ends without the END of pixelmap tile; it is kept"));
 
     /* The text twins. */
     VxWriteModeSet(VX_FS_MODE_TEXT);
@@ -372,8 +391,6 @@ TEST_F(PixelmapFiles, CorruptTwinsFailWithTheirMessages)
         std::string text;
         const char *message;
     } text_table[] = {
-        {"cut.txt", text.substr(0, data + 20), "Block of 12 elements of 2 bytes runs past the end of cut.txt"},
-        {"blank.txt", text.substr(0, data) + std::string(60, ' ') + "\n", "Unexpected EOF in block"},
         {"short.txt", text_short, "block data longer than its count"},
         {"bigger.txt", std::string(text).replace(text.find("  block 12"), 10, "  block 13"), "block address mismatch"},
         {"type.txt", std::string(text).replace(text.find("VX_PMT_RGB_565"), 14, "VX_PMT_RGB_566"), "Unknown enum string: VX_PMT_RGB_566"},
@@ -382,6 +399,21 @@ TEST_F(PixelmapFiles, CorruptTwinsFailWithTheirMessages)
     for (auto &row : text_table) {
         writeFile(row.name, row.text);
         EXPECT_THAT(loadFailure(row.name), HasSubstr(row.message)) << row.name;
+    }
+    struct {
+        const char *name;
+        std::string text;
+        const char *warning;
+    } text_cut[] = {
+        {"cut.txt", text.substr(0, data + 20), "Block of 12 elements of 2 bytes runs past the end of cut.txt"},
+        {"blank.txt", text.substr(0, data) + std::string(60, ' ') + "\n", "Unexpected EOF in block"},
+    };
+    for (auto &row : text_cut) {
+        writeFile(row.name, row.text);
+        VxTestWarnings().clear();
+        EXPECT_EQ(VxPixelmapLoad(row.name), nullptr) << row.name;
+        ASSERT_EQ(VxTestWarnings().size(), 1u) << row.name;
+        EXPECT_THAT(VxTestWarnings()[0], HasSubstr(row.warning)) << row.name;
     }
 }
 

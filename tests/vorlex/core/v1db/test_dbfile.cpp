@@ -520,9 +520,12 @@ TEST_F(DbFilesCorrupt, TruncatedBinary)
     m->faces[0].vertices[2] = 2;
     ASSERT_EQ(VxModelSave("full.dat", m), 1u);
     std::string full = readFile("full.dat");
-    /* Cut inside the faces: the layer stops at the short chunk. */
+    /* Cut inside the faces: a short read; the model being read is not kept. */
     writeFile("cut.dat", full.substr(0, full.size() - 12));
-    EXPECT_VX_FAILURE(VxModelLoad("cut.dat"), "cut.dat");
+    VxTestWarnings().clear();
+    EXPECT_EQ(VxModelLoad("cut.dat"), nullptr);
+    ASSERT_EQ(VxTestWarnings().size(), 1u);
+    EXPECT_NE(VxTestWarnings()[0].find("cut.dat ends early"), std::string::npos) << VxTestWarnings()[0];
     /* Cut just before END: no model was completed. */
     writeFile("noend.dat", full.substr(0, full.size() - 8));
     VxTestWarnings().clear();
@@ -620,7 +623,10 @@ TEST_F(DbFilesCorrupt, ObsoleteModelChunks)
     Bytes cut;
     cut.chunk(DF_CHUNK_FILE_INFO, Bytes().u32(DF_FILE_TYPE_MODEL).u32(2)).u32(DF_CHUNK_OLD_MATERIAL_INDEX).u32(4).raw("ab");
     writeFile("cut.dat", cut.s);
-    EXPECT_VX_FAILURE(VxModelLoad("cut.dat"), "cut.dat");
+    VxTestWarnings().clear();
+    EXPECT_EQ(VxModelLoad("cut.dat"), nullptr);
+    ASSERT_FALSE(VxTestWarnings().empty());
+    EXPECT_NE(VxTestWarnings()[0].find("cut.dat ends early"), std::string::npos) << VxTestWarnings()[0];
 }
 
 } // namespace

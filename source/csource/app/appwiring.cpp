@@ -143,6 +143,8 @@ const char *APP_DatabaseText(const char *token)
 void APP_InitAchievements(void) {}
 void APP_ShutdownAchievements(void) {}
 
+void ACHIEVEMENTS_IncrementAchievement(const char *, double) {}
+
 static vx_uint32 level_tick_count(void)
 {
     return LevelTickCount;

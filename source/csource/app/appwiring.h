@@ -47,6 +47,8 @@ void APP_CloseDatabase(void);
 const char *APP_DatabaseText(const char *token);
 void APP_InitAchievements(void);
 void APP_ShutdownAchievements(void);
+/* Adds delta to an achievement's value (nothing until achievements are part of the game). */
+void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta);
 
 /* The input context with the game's bindings; 1 when created. */
 int APP_CreateInput(void);

@@ -35,6 +35,7 @@ int g_resetProgress;
 int g_bossIntroSeen;
 char g_namedMap[64];
 void *g_startupArenaMark;
+vx_int32 IslandLevelSteps;
 ModelSet g_frontendHeroSet;
 ModelSet g_frontendRockSet;
 
@@ -55,6 +56,7 @@ void GameProcReset(void)
     g_startupArenaMark = NULL;
     g_frontendHeroSet = ModelSet{};
     g_frontendRockSet = ModelSet{};
+    IslandLevelSteps = 0;
 }
 
 static void switch_screen(int screen)

@@ -25,6 +25,8 @@ extern int g_resetProgress;
 extern int g_bossIntroSeen;
 /* The map named with "-map" ("" when none). */
 extern char g_namedMap[64];
+/* The island's pending level-step count (the strats read it, and reading clears it). */
+extern vx_int32 IslandLevelSteps;
 /* Position of the game arena after the start-up preload. */
 extern void *g_startupArenaMark;
 /* The front-end scene's model sets, loaded once by the first completed loading. */

@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-#include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
+#include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 FileListEntry *FileList;
@@ -46,7 +46,7 @@ void FILELIST_Load(void)
     int count = g_TarqDatabase ? TARQDB_GetStratDirectoryCount(g_TarqDatabase) : -1;
     if (count <= 0)
         return;
-    FileListEntry *entries = (FileListEntry *)GameMemAlloc((size_t)count * sizeof(FileListEntry));
+    FileListEntry *entries = (FileListEntry *)WORLD_GameAlloc((size_t)count * sizeof(FileListEntry));
     if (!entries) {
         VxLogError("STRAT", "No room for %d file list entries.", count);
         return;
@@ -90,4 +90,27 @@ vx_int32 FILELIST_Find(const char *path)
             return i;
     }
     return -1;
+}
+
+void FILELIST_ForgetUnkept(void)
+{
+    for (vx_int32 i = 0; i < FileListCount; i++)
+        if (FileList[i].state != FILELIST_STATE_KEPT) {
+            FileList[i].state = FILELIST_STATE_LEVEL;
+            FileList[i].data = NULL;
+        }
+}
+
+void FILELIST_ForgetLevelFiles(void)
+{
+    for (vx_int32 i = 0; i < FileListCount; i++)
+        if (FileList[i].state == FILELIST_STATE_LEVEL)
+            FileList[i].data = NULL;
+}
+
+FileListEntry *FILELIST_Entry(vx_int32 number)
+{
+    if (number < 0 || number >= FileListCount)
+        return NULL;
+    return &FileList[number];
 }

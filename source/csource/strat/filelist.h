@@ -3,7 +3,7 @@
  * programs, model sets, animations, sounds), one entry per row of the game database's
  * strat directory, in its order, with a first-character index for the look-ups.
  *
- * Services: the game database (strat directory) and the game arena.
+ * Services: the game database (strat directory) and the game arena (world services).
  */
 #pragma once
 
@@ -36,3 +36,9 @@ void FILELIST_BuildIndex(void);
 /* Number of the entry named by the text after path's last backslash (matching stops at
  * the end of that text or after 12 characters), or -1. */
 vx_int32 FILELIST_Find(const char *path);
+/* Forgets (state 0, no data) every entry whose state is not "kept"; and only the entries
+ * of state 0, loaded for the current level. */
+void FILELIST_ForgetUnkept(void);
+void FILELIST_ForgetLevelFiles(void);
+/* The entry of a file-list number, or null when the number is not one. */
+FileListEntry *FILELIST_Entry(vx_int32 number);

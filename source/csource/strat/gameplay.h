@@ -11,6 +11,8 @@
 void SPECFX_Update(void);
 /* Per-tick update of every boss tracker by the tick length in seconds. */
 void BOSS_Update(float tickLength);
+/* A strat is being freed: the trackers forget it. */
+void BOSS_OnStratRemoved(struct Strat *strat);
 void PANEL_Init(void);
 void PANEL_Free(void);
 void PANEL_Update(void);

@@ -1,28 +1,17 @@
 /*
- * strat_standin.cpp -- the strat system and the gameplay services until they land:
- * there are no strats, so a tick only counts itself, and the panel, tally, effects and
- * boss trackers have nothing to do.
+ * strat_standin.cpp -- the gameplay services until they land: nothing is preloaded,
+ * and the progress codes, panel, tally, effects and boss trackers have nothing to do.
  */
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/animset.h"
-
-void stInitStrategies(int keep)
-{
-    (void)keep;
-}
-
-void stProcessStrategies(void)
-{
-    GameTickCount++;
-    FrameTickCount++;
-}
 
 void stPreload(void) {}
 void PROGRESS_ClearCodeFlags(void) {}
 
 void SPECFX_Update(void) {}
 void BOSS_Update(float) {}
+void BOSS_OnStratRemoved(struct Strat *) {}
 void PANEL_Init(void) {}
 void PANEL_Free(void) {}
 void PANEL_Update(void) {}

@@ -5,10 +5,15 @@
 #include "source/csource/app/gamereset.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strat.h"
+#include "source/csource/strat/stratglobals.h"
+#include "source/csource/strat/stratvm.h"
 
 void GAME_ResetStratModules(void)
 {
     STRAT_ResetTickCounts();
+    STRAT_ResetPool();
+    STRATGLOBALS_Reset();
+    STRATVM_Reset();
     PROGRESS_Reset();
     FILELIST_Reset();
 }

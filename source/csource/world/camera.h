@@ -47,6 +47,7 @@ typedef struct CameraStateRecord {
     vx_int32 x, y, z;
     vx_int32 w;                 /* 0 when copied from the follow camera */
     float fov;                  /* radians; 62 degrees at start */
+    vx_int32 adjust[3];         /* three values that strat programs read and set */
 } CameraStateRecord;
 
 /* A pose: three 12-bit angles and a pad, then the position and w. */

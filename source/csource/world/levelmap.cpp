@@ -280,7 +280,7 @@ LevelMap *MAP_ReadBuffer(const char *name, const void *data, size_t size, int sl
                 o->firstWaypoint = w;
             previous = w;
         }
-        o->reserved = 0;
+        o->flags = 0;
         if (strstr(o->name, "Platform")) {
             float height = worldUnits(o->y);
             if (height > map->highestPlatform)

@@ -50,10 +50,15 @@ typedef struct MapObject {
     vx_uint32 *params;         /* the eight u32 of the file */
     MapWaypoint *firstWaypoint; /* null without a path */
     vx_int32 x, y, z;
-    vx_uint32 reserved;
+    vx_uint32 flags;            /* 0 when read; the strat commands set MAPOBJ_* */
     vx_uint16 angle[3];
     char name[MAP_NAME_MAX + 1];
 } MapObject;
+
+/* Map-object flags, kept while the level stays loaded. */
+#define MAPOBJ_REMOVED 0x1   /* neither solved nor placed again */
+#define MAPOBJ_ACTIVATED 0x2
+#define MAPOBJ_COLLECTED 0x4 /* not placed again */
 
 typedef struct MapPiece {
     vx_uint16 angle[3]; /* 0, the file's yaw, 0 */

@@ -3,13 +3,35 @@
  */
 #include "source/csource/world/levelstate.h"
 
+#include <string.h>
+
 vx_uint32 LevelTickCount;
 int GamePaused;
 int CurrentStyle = LEVEL_STYLE_NONE;
+struct LevelMap *CurrentLevelMap;
+struct LevelMap *LevelMaps[LEVEL_MAP_SLOTS];
+vx_int32 CurrentWorld;
+vx_int32 CurrentSubLevel;
+vx_int32 CurrentLevelIndex;
+vx_int32 LevelKind = LEVEL_KIND_NORMAL;
+vx_int32 LevelTheme = -1;
+vx_int32 LevelTransition;
+vx_int32 DeathEffectSeen;
+vx_int32 IslandOrbitArrived;
+DoorStateRecord DoorState;
 
 void LEVEL_ResetState(void)
 {
     LevelTickCount = 0;
     GamePaused = 0;
     CurrentStyle = LEVEL_STYLE_NONE;
+    CurrentLevelMap = NULL;
+    memset(LevelMaps, 0, sizeof LevelMaps);
+    CurrentWorld = CurrentSubLevel = CurrentLevelIndex = 0;
+    LevelKind = LEVEL_KIND_NORMAL;
+    LevelTheme = -1;
+    LevelTransition = LEVEL_TRANSITION_NONE;
+    DeathEffectSeen = 0;
+    IslandOrbitArrived = 0;
+    memset(&DoorState, 0, sizeof DoorState);
 }

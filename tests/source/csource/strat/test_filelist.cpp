@@ -1,65 +1,30 @@
+/* The strat file list: read from the game database, indexed by first character, found
+ * by name; entries forgotten by keep state. */
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "source/csource/strat/filelist.h"
-#include "source/csource/app/platformlayer.h"
-#include "source/csource/app/tarqdb.h"
-#include "tests/source/csource/game_test_support.h"
-#include "tools/mkdb/dbbuild.h"
+#include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {
 
-class FileListTest : public GameFileTest {
+class FileListTest : public strattest::StratTest {
 protected:
-    void SetUp() override
+    /* The database with these directory rows and its file list, as the game reads it. */
+    void open(std::initializer_list<const char *> names)
     {
-        GameFileTest::SetUp();
-        setenv("LANG", "en_GB.UTF-8", 1);
-        memset(&platform_, 0, sizeof platform_);
-        arena_.assign(4096, 0xEE);
-        platform_.gameBegin = platform_.gamePos = arena_.data();
-        platform_.gameEnd = arena_.data() + arena_.size();
-        saved_ = g_platform;
-        g_platform = &platform_;
+        for (const char *n : names)
+            addListed(n);
+        start();
     }
-    void TearDown() override
-    {
-        TARQDB_Close(g_TarqDatabase);
-        g_TarqDatabase = nullptr;
-        g_platform = saved_;
-        FileList = nullptr;
-        FileListCount = 0;
-        GameFileTest::TearDown();
-    }
-    void open(const std::string &directory_rows)
-    {
-        std::ifstream in(TestSourceDir() + "/data/db/schema.sql");
-        std::stringstream schema;
-        schema << in.rdbuf();
-        std::string error;
-        std::string rows = directory_rows.empty()
-                               ? ""
-                               : "INSERT INTO StratDirectory (filename) VALUES " + directory_rows + ";";
-        ASSERT_TRUE(DBBUILD_FromText(path("t.db"), schema.str() + rows, &error)) << error;
-        g_TarqDatabase = TARQDB_Open(path("t.db").c_str());
-        ASSERT_NE(g_TarqDatabase, nullptr);
-    }
-    PlatformContext platform_;
-    PlatformContext *saved_ = nullptr;
-    std::vector<vx_uint8> arena_;
 };
 
 TEST_F(FileListTest, LoadsTheDirectoryAndFindsByName)
 {
-    open("('BIRD.BIN'), ('CRYSTAL1.MOD'), ('CRYSTAL2.MOD'), ('LONGNAME1234.ANI'), ('TARQ.ANI')");
-    FILELIST_Load();
-    FILELIST_BuildIndex();
+    open({"BIRD.BIN", "CRYSTAL1.MOD", "CRYSTAL2.MOD", "LONGNAME1234.ANI", "TARQ.ANI"});
     ASSERT_EQ(FileListCount, 5);
-    EXPECT_GE((vx_uint8 *)FileList, arena_.data()); /* in the game arena */
+    EXPECT_GE((vx_uint8 *)FileList, worldtest::GameArena().block.data()); /* in the game arena */
     EXPECT_EQ(std::string(FileList[3].name, FILELIST_NAME_LEN), "LONGNAME1234"); /* cut, not terminated */
     EXPECT_EQ(FileList[1].state, 0u);
     EXPECT_EQ(FileList[1].data, nullptr);
@@ -86,9 +51,7 @@ TEST_F(FileListTest, LoadsTheDirectoryAndFindsByName)
 
 TEST_F(FileListTest, EmptyOrMissingDirectoryGivesAnEmptyList)
 {
-    open("");
-    FILELIST_Load();
-    FILELIST_BuildIndex();
+    open({});
     EXPECT_EQ(FileListCount, 0);
     EXPECT_EQ(FILELIST_Find("ANY.BIN"), -1);
 
@@ -100,11 +63,35 @@ TEST_F(FileListTest, EmptyOrMissingDirectoryGivesAnEmptyList)
 
 TEST_F(FileListTest, AFullArenaLeavesTheListEmpty)
 {
-    open("('A.BIN'), ('B.BIN')");
-    platform_.gameEnd = platform_.gameBegin + 8; /* no room for two entries */
+    open({"A.BIN", "B.BIN"});
+    worldtest::GameArena().reset(8); /* no room for two entries */
     FILELIST_Load();
     EXPECT_EQ(FileListCount, 0);
     EXPECT_EQ(FileList, nullptr);
+}
+
+TEST_F(FileListTest, EntriesAreForgottenByKeepState)
+{
+    open({"A.BIN", "B.BIN", "C.BIN"});
+    int data[3];
+    vx_uint32 states[3] = {FILELIST_STATE_LEVEL, FILELIST_STATE_HERO, FILELIST_STATE_KEPT};
+    for (int i = 0; i < 3; i++) {
+        FileList[i].data = &data[i];
+        FileList[i].state = states[i];
+    }
+    FILELIST_ForgetLevelFiles(); /* a new level's set-up: the level's files only */
+    EXPECT_EQ(FileList[0].data, nullptr);
+    EXPECT_EQ(FileList[1].data, &data[1]);
+    EXPECT_EQ(FileList[2].data, &data[2]);
+    FileList[0].data = &data[0];
+    FILELIST_ForgetUnkept(); /* a new pool: everything but the run's preload */
+    EXPECT_EQ(FileList[0].data, nullptr);
+    EXPECT_EQ(FileList[1].data, nullptr);
+    EXPECT_EQ(FileList[1].state, (vx_uint32)FILELIST_STATE_LEVEL);
+    EXPECT_EQ(FileList[2].data, &data[2]);
+    EXPECT_EQ(FILELIST_Entry(2), &FileList[2]);
+    EXPECT_EQ(FILELIST_Entry(3), nullptr);
+    EXPECT_EQ(FILELIST_Entry(-1), nullptr);
 }
 
 } // namespace

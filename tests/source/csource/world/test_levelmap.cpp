@@ -119,7 +119,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
         EXPECT_EQ(o.z, objects[i].z);
         EXPECT_EQ(o.angle[1], objects[i].yaw);
         EXPECT_EQ(o.params[0], objects[i].param0);
-        EXPECT_EQ(o.reserved, 0u);
+        EXPECT_EQ(o.flags, 0u);
         int n = 0;
         for (MapWaypoint *w = o.firstWaypoint; w; w = w->next)
             n++;

@@ -1,16 +1,10 @@
--- Strat program files, in load order, and the named entry points in them.
+-- The strat directory: every file the strat system can load (programs ".BIN", model sets
+-- ".MOD", animations ".ANI", sounds ".CVG"), grouped by first character in ascending
+-- order, as the file list's index expects. The entry points of the programs (StratIndex)
+-- are written by stratasm from the programs' text in data/strats.
 INSERT INTO StratDirectory (filename) VALUES
-    ('HERO'),
-    ('PICKUP'),
-    ('DOOR'),
-    ('ENEMY'),
-    ('LEVELEND');
-
-INSERT INTO StratIndex (name, file_name, pc, dummy, var_size) VALUES
-    ('Hero',           'HERO',     0,   0, 3),
-    ('HeroCamera',     'HERO',     412, 0, 1),
-    ('Crystal',        'PICKUP',   0,   0, 1),
-    ('JigsawPiece',    'PICKUP',   96,  0, 1),
-    ('Door',           'DOOR',     0,   0, 2),
-    ('MarshCrawler',   'ENEMY',    0,   0, 2),
-    ('LevelEnd',       'LEVELEND', 0,   0, 0);
+    ('DOOR.BIN'),
+    ('ENEMY.BIN'),
+    ('HERO.BIN'),
+    ('LEVELEND.BIN'),
+    ('PICKUP.BIN');

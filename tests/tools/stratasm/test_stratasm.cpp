@@ -3,7 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <dirent.h>
+
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -373,6 +377,34 @@ TEST(StratAsm, EveryCommandNameAssembles)
         EXPECT_EQ(FindCommand(c.name), op) << c.name;
     }
     EXPECT_EQ(FindCommand("stNoSuchThing"), -1);
+}
+
+/* The sample game's programs: each assembles, and its text printed back assembles to the
+ * same bytes. */
+TEST(StratAsm, SampleProgramsRoundTrip)
+{
+    std::string folder = TestSourceDir() + "/data/strats";
+    DIR *dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr) << folder;
+    int programs = 0;
+    while (struct dirent *e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() < 7 || name.compare(name.size() - 6, 6, ".strat") != 0)
+            continue;
+        std::ifstream in(folder + "/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        Program p;
+        std::string error;
+        ASSERT_TRUE(Assemble(text.str(), &p, &error)) << name << ": " << error;
+        EXPECT_FALSE(p.entries.empty()) << name;
+        Program again;
+        ASSERT_TRUE(Assemble(disassemble(p.bytes, p.entries), &again, &error)) << name << ": " << error;
+        EXPECT_EQ(again.bytes, p.bytes) << name;
+        programs++;
+    }
+    closedir(dir);
+    EXPECT_GT(programs, 0);
 }
 
 class StratAsmTool : public TempDirTest {};

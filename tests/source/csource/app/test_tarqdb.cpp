@@ -334,6 +334,8 @@ TEST_F(Database, TheSampleGameDatabase)
     std::vector<std::string> files = {TestSourceDir() + "/data/db/schema.sql"};
     for (const char *f : {"data_10_texts.sql", "data_20_music.sql", "data_30_strats.sql", "data_40_maps.sql"})
         files.push_back(TestSourceDir() + "/data/db/" + f);
+    /* The strat index rows that stratasm writes from the sample programs. */
+    files.push_back(TestGameDir() + "/../strats/stratindex.sql");
     std::string error;
     ASSERT_TRUE(DBBUILD_FromFiles(path("tarq.db"), files, &error)) << error;
     ASSERT_NE(open("tarq.db"), nullptr);

@@ -198,7 +198,7 @@ static int alien(Eval *e, vx_uint32 number)
     case 18:
     case 19:
     case 20: return push(e, (p = player_for(e, (int)number)) ? fixed(p->pose.angle[number - 18] & 0xFFF) : 0);
-    case 21: return push(e, fixed(PlayerControl[21 - 4]));
+    case 21: return push(e, fixed(PlayerControl[PLAYER_CONTROL_MOVE]));
     case 22: return push(e, fixed(s->wallAngle));
     case 23: return push(e, fixed(s->collFlags));
     case 24: return push(e, (vx_int32)(s->flags & STRAT_F_RISING));

@@ -3,7 +3,7 @@
  * game arena and the world services (the STRATS archive served from that folder, the
  * other archives from the generated sample world), programs assembled by stratasm from
  * their text and written there, a game database with their strat directory and index,
- * a recording fake of the sound calls, and the log recorded at every level.
+ * a recording fake of the sound calls, and the log captured at every level.
  */
 #pragma once
 
@@ -24,7 +24,6 @@
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/world/world_test_support.h"
-#include "tests/source/csource/game_test_support.h"
 #include "tools/mkdb/dbbuild.h"
 #include "tools/stratasm/stratasm.h"
 
@@ -59,34 +58,17 @@ inline int fakePlaySfx(int slot, int volume, int third, const Strat *strat)
     return slot + 1;
 }
 
-class StratTest : public GameFileTest {
+/* The world's test fixture (fresh folder, arenas, services, captured log) with the
+ * STRATS archive served from the test's folder and the sound calls recorded. */
+class StratTest : public worldtest::WorldTest {
 protected:
     void SetUp() override
     {
-        GameFileTest::SetUp();
-        worldtest::GameArena().reset(8u << 20);
-        worldtest::LevelArena().reset(1u << 20);
-        worldtest::Logs().clear();
-        worldtest::Wad() = worldtest::FakeWad();
+        WorldTest::SetUp();
         worldtest::Wad().overrides[STRAT_WAD_CONTEXT] = dir_;
-        VxLogHandlerSet(&worldtest::RecordingLogHandler());
-        VxLogLevelSet(5);
-        WorldServices s = {};
-        s.gameAlloc = [](size_t n) { return worldtest::GameArena().alloc(n); };
-        s.gameMark = [] { return worldtest::GameArena().mark(); };
-        s.gameRelease = [](void *m) { worldtest::GameArena().release(m); };
-        s.levelAlloc = [](size_t n) { return worldtest::LevelArena().alloc(n); };
-        s.wadFilesystem = &worldtest::FakeWadFilesystem();
-        s.selectWad = worldtest::selectWad;
-        s.dataPath = worldtest::dataPath;
-        WORLD_SetServices(&s);
         Sounds() = SoundLog();
         StratSound.loadLevelSample = fakeLoadSample;
         StratSound.playSfxAt = fakePlaySfx;
-    }
-    void TearDown() override
-    {
-        GameFileTest::TearDown();
     }
 
     /* Assembles a program and writes FILE.BIN; its entries join the strat index. */
@@ -145,7 +127,7 @@ protected:
     static int logged(const std::string &text, int level = 0)
     {
         int n = 0;
-        for (auto &l : worldtest::Logs())
+        for (auto &l : CapturedLog())
             if (l.text.find(text) != std::string::npos && (level == 0 || l.level == level))
                 n++;
         return n;
@@ -153,7 +135,7 @@ protected:
     static std::string allLogs()
     {
         std::string out;
-        for (auto &l : worldtest::Logs())
+        for (auto &l : CapturedLog())
             out += std::to_string(l.level) + " " + l.category + ": " + l.text + "\n";
         return out;
     }

@@ -190,7 +190,7 @@ TEST_F(StratVm, AlienVariablesWithoutTheirSubjects)
     EXPECT_TRUE(s->flags & STRAT_F_KILLED);
     EXPECT_TRUE(s->flags & STRAT_F_YIELD);
     int warned = 0;
-    for (auto &l : worldtest::Logs())
+    for (auto &l : CapturedLog())
         warned += l.category == "WARN" && l.text == std::string(s->name) + ": No waypoint, cannot retrieve xpos.";
     EXPECT_EQ(warned, 1);
 

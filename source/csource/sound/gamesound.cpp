@@ -9,6 +9,7 @@
 #include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
+#include "source/csource/strat/strat.h"
 
 #define AUDIO_EFFECT_VOLUME_MAX 127 /* volumes of effects and interface sounds */
 #define AUDIO_OPTION_VOLUME_MAX 16  /* the player's option volumes */
@@ -175,6 +176,35 @@ int AUDIO_PlayUI(int slot, int volume, int unused)
     if (!g_audioStarted)
         return -1;
     return handle_of(SOUND_PlaySlot(g_soundContext, SOUND_GROUP_UI, slot, effect_volume(volume)));
+}
+
+/* A strat's position in the sound module's world units. */
+static void strat_position(const struct Strat *strat, float out[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = AUDIO_FixedToFloat(strat->pose.pos[i]);
+}
+
+int AUDIO_PlaySfxAt(int slot, int volume, int unused, const struct Strat *strat)
+{
+    (void)unused;
+    if (!g_audioStarted)
+        return -1;
+    if (!strat)
+        return AUDIO_PlaySfx(slot, volume, 0);
+    float p[3];
+    strat_position(strat, p);
+    return handle_of(SOUND_PlaySlotAt(g_soundContext, SOUND_GROUP_EFFECTS, slot, effect_volume(volume), p[0], p[1], p[2]));
+}
+
+void AUDIO_MoveSfx(int unused, int handle, const struct Strat *strat)
+{
+    (void)unused;
+    if (handle < 1 || !g_audioStarted || !strat)
+        return;
+    float p[3];
+    strat_position(strat, p);
+    SOUND_SetSlotPosition(g_soundContext, SOUND_GROUP_EFFECTS, handle - 1, p[0], p[1], p[2]);
 }
 
 void AUDIO_StopSfx(int handle)

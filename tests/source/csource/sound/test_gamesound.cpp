@@ -14,6 +14,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
 #include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/strat.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -205,6 +206,22 @@ TEST_F(AudioLayer, HandlesPitchesAndPositions)
                  {1, 1.0f / 4096.0f}, {4096 * 32767, 32767.0f}, {4096 * 32768, -32768.0f} /* wraps */};
     for (const Case &c : cases)
         EXPECT_EQ(AUDIO_FixedToFloat(c.fixed), c.world) << c.fixed;
+
+    /* Effects played at a strat sit at its position, and move with it. */
+    Strat strat = {};
+    strat.pose.pos[0] = 4096 * 3;
+    strat.pose.pos[1] = -2048;
+    strat.pose.pos[2] = 4096;
+    int handle = AUDIO_PlaySfxAt(g_audioSlotSfxCrys, 127, 0, &strat);
+    ASSERT_EQ(handle, g_audioSlotSfxCrys + 1);
+    ma_vec3f at = ma_sound_get_position(g_soundContext->effects.slots[g_audioSlotSfxCrys].live);
+    EXPECT_EQ(at.x, 3.0f);
+    EXPECT_EQ(at.y, -0.5f);
+    EXPECT_EQ(at.z, 1.0f);
+    strat.pose.pos[2] = -4096;
+    AUDIO_MoveSfx(0, handle, &strat);
+    at = ma_sound_get_position(g_soundContext->effects.slots[g_audioSlotSfxCrys].live);
+    EXPECT_EQ(at.z, -1.0f);
 
     /* The listener stands at the first point and looks at the second, +y up. */
     vx_int32 from[3] = {4096, 0, -8192}, to[3] = {4096, 4096, 0};

@@ -26,6 +26,7 @@ struct NullRenderer {
     uint64_t frames = 0;
     uint64_t lastPresent = 0;
     int preloadLevel = -1;
+    float fade[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 RendererGameLink g_gameLink;
@@ -153,10 +154,27 @@ void RendererUpdateMorphFrames(void)
 
 void RendererSetFadeColour(float red, float green, float blue, float alpha)
 {
-    (void)red;
-    (void)green;
-    (void)blue;
-    (void)alpha;
+    /* Nothing is drawn, but the overlay's colour is kept (and logged when it changes) so
+     * that tests and the log show what a drawing renderer would cover the frame with. */
+    float *c = State().fade;
+    if (c[0] == red && c[1] == green && c[2] == blue && c[3] == alpha)
+        return;
+    c[0] = red;
+    c[1] = green;
+    c[2] = blue;
+    c[3] = alpha;
+    VxLogDebug("RENDER", "Fade colour %.3f %.3f %.3f alpha %.3f", red, green, blue, alpha);
+}
+
+void RendererGetFadeColour(float rgba[4])
+{
+    for (int i = 0; i < 4; i++)
+        rgba[i] = State().fade[i];
+}
+
+void RendererSetLevelAmbient(const struct LevelMap *map)
+{
+    (void)map;
 }
 
 uint64_t RendererFrameCount(void)

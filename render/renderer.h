@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 struct SDL_Window;
+struct LevelMap;
 
 /* Kinds of native window handle. */
 #define NATIVE_WINDOW_NONE 0
@@ -86,6 +87,11 @@ void RendererClearDrawList(void);
 void RendererUpdateMorphFrames(void);
 /* The full-screen fade overlay; drawn while alpha > 0. */
 void RendererSetFadeColour(float red, float green, float blue, float alpha);
+/* The colour last given to RendererSetFadeColour (red, green, blue, alpha). */
+void RendererGetFadeColour(float rgba[4]);
+/* The level's ambient colour from the map's ambient bytes (level start, restart,
+ * lighting option). */
+void RendererSetLevelAmbient(const struct LevelMap *map);
 
 /* Frames presented since start-up. */
 uint64_t RendererFrameCount(void);

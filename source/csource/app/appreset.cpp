@@ -9,6 +9,7 @@
 #include "source/csource/app/gamereset.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/onefile.h"
+#include "source/csource/app/options.h"
 #include "source/csource/app/pathlib.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -23,6 +24,7 @@ void GAME_ResetAppModules(void)
     APP_ResetWiring(); /* destroys the input context before the pad forgets its actions */
     PAD_Reset();
     CONFIG_Reset();
+    OPTIONS_Reset();
     GameStateReset();
     GameProcReset();
     FILE_Reset();

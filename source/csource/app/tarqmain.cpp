@@ -11,6 +11,7 @@
 #include "render/debugui.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
+#include "source/csource/app/options.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/sound/gamesound.h"
@@ -134,66 +135,26 @@ void GetNativeWindowHandle(SDL_Window *window, NativeWindowHandle *handle)
 
 /* ---- window modes: 0 windowed, 1 fullscreen, 2 borderless ---- */
 
-static void set_window_mode(int mode)
-{
-    g_GameConfig.windowMode = mode;
-    if (!g_window)
-        return;
-    Uint32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN : mode == 2 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    SDL_SetWindowFullscreen(g_window, flags);
-}
-
-/* Chooses sizes the display can show when the configured ones are missing or too large:
- * the whole display in fullscreen and borderless modes, the largest default window size
- * inside the display in windowed mode. (The display-options module refines this.) */
-static void auto_configure_display(void)
-{
-    GameConfig *c = &g_GameConfig;
-    if (c->forceOverrideResolution)
-        return;
-    SDL_DisplayMode current;
-    if (SDL_GetCurrentDisplayMode(0, &current) != 0) {
-        VxLogError("TARQ", "OptionsAutoConfigureDisplay: Unable to find default display mode.");
-        return;
-    }
-    int w = c->windowMode == 1 ? c->fullscreenX : c->windowedX;
-    int h = c->windowMode == 1 ? c->fullscreenY : c->windowedY;
-    if (w > 0 && h > 0 && w <= current.w && h <= current.h)
-        return;
-    if (c->windowMode == 2) {
-        c->windowedX = current.w;
-        c->windowedY = current.h;
-        c->defaultWindowIsBorderless = 1;
-    } else if (c->windowMode == 1) {
-        c->fullscreenX = current.w;
-        c->fullscreenY = current.h;
-        g_OptionBlock.refreshRate = (uint16_t)current.refresh_rate;
-    } else {
-        c->windowedX = current.w;
-        c->windowedY = current.h;
-        c->defaultWindowIsBorderless = 0;
-        const std::vector<SDL_DisplayMode> &sizes = GetDefaultDisplayModes();
-        for (size_t i = sizes.size(); i-- > 0;) {
-            if (sizes[i].w >= current.w || sizes[i].h >= current.h)
-                break;
-            c->windowedX = sizes[i].w;
-            c->windowedY = sizes[i].h;
-        }
-    }
-}
-
+/* Alt+Return: windowed or borderless to fullscreen at the configured size and rate;
+ * fullscreen back to borderless when that was the window's kind, else to windowed at a
+ * size the display can show. */
 static void cycle_window_mode(void)
 {
     GameConfig *c = &g_GameConfig;
-    if (c->windowMode == 0 || c->windowMode == 2) {
-        set_window_mode(1);
-        SDL_SetWindowSize(g_window, c->fullscreenX, c->fullscreenY);
+    if (c->windowMode == OPTIONS_WINDOWED || c->windowMode == OPTIONS_BORDERLESS) {
+        OptionsSetWindowMode(OPTIONS_FULLSCREEN);
+        SDL_DisplayMode mode;
+        SDL_zero(mode);
+        mode.w = c->fullscreenX;
+        mode.h = c->fullscreenY;
+        mode.refresh_rate = g_OptionBlock.refreshRate;
+        OptionsSetDisplayMode(&mode);
     } else if (c->defaultWindowIsBorderless) {
-        set_window_mode(2);
+        OptionsSetWindowMode(OPTIONS_BORDERLESS);
     } else {
-        set_window_mode(0);
-        auto_configure_display();
-        SDL_SetWindowSize(g_window, c->windowedX, c->windowedY);
+        OptionsSetWindowMode(OPTIONS_WINDOWED);
+        OptionsAutoConfigureDisplay();
+        OptionsSetResolution(c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();
 }
@@ -221,6 +182,7 @@ static void handle_resize(int w, int h)
     ScreenPixelmap->origin_x = (vx_int16)(ScreenPixelmap->width / 2);
     ScreenPixelmap->origin_y = (vx_int16)(ScreenPixelmap->height / 2);
     SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    OptionsUpdateAspect(w, h);
 }
 
 /* ---- events ---- */
@@ -404,6 +366,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* 10-12: settings, log level, database. */
     APP_LoadConfig();
+    OPTIONS_LoadMaterialQuality();
     VxLogLevelSet(g_GameConfig.logLevel);
     if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
         PLATFORM_FatalError(NULL, "ERROR", "Error loading game database.");
@@ -424,7 +387,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
-    auto_configure_display();
+    OptionsAutoConfigureDisplay();
     if (g_OptionBlock.msaaSamples == 0)
         g_OptionBlock.msaaSamples = 2;
     APP_SaveGlobalData();
@@ -465,7 +428,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     previous = VxFilesystemSet(&WadFilesystem);
     g_tarqUI = CreateTarqUI(g_window);
     VxFilesystemSet(previous);
-    set_window_mode(g_GameConfig.windowMode);
+    OptionsSetWindowMode(g_GameConfig.windowMode);
+    OptionsSetRefreshRate(g_OptionBlock.refreshRate);
     MATERIAL_RegisterBlendTables();
 
     AUDIO_Init();
@@ -479,6 +443,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0)
         StartNamedMap(argv[2], 0);
+    OptionsUpdateAspect(ScreenPixelmap->width, ScreenPixelmap->height);
 
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 previous_counter = SDL_GetPerformanceCounter();

@@ -1,7 +1,7 @@
 /*
  * worldwiring.cpp -- the world loaders' services taken from the platform layer: the
- * game and level arenas, the WAD contexts with the "wad filesystem", and the game-data
- * folder. The renderer's links are left to the renderer to add.
+ * game and level arenas, the WAD contexts with the "wad filesystem", the game-data
+ * folder and the game folder. The renderer's links are left to the renderer to add.
  */
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
@@ -22,6 +22,11 @@ static const char *dataPath(const char *name)
     return PLATFORM_MakePath(g_platform, PLATFORM_PATH_GDATA, name);
 }
 
+static const char *gamePath(const char *name)
+{
+    return PLATFORM_MakePath(g_platform, PLATFORM_PATH_GAMEDIR, name);
+}
+
 void WORLD_UsePlatform(void)
 {
     WorldServices s = *WORLD_GetServices();
@@ -32,5 +37,6 @@ void WORLD_UsePlatform(void)
     s.wadFilesystem = &WadFilesystem;
     s.selectWad = selectWad;
     s.dataPath = dataPath;
+    s.gamePath = gamePath;
     WORLD_SetServices(&s);
 }

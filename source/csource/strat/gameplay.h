@@ -18,6 +18,9 @@ void PANEL_Free(void);
 void PANEL_Update(void);
 void PANEL_ShowAll(void);
 void PANEL_HideAll(void);
+/* The panel's horizontal offsets from the view's half width at the overlay (every aspect
+ * change). */
+void PANEL_SetExtents(float x);
 void TALLY_Update(void);
 void TALLY_Stop(void);
 /* 1 when no tally runs. */

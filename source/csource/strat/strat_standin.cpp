@@ -17,6 +17,7 @@ void PANEL_Free(void) {}
 void PANEL_Update(void) {}
 void PANEL_ShowAll(void) {}
 void PANEL_HideAll(void) {}
+void PANEL_SetExtents(float) {}
 void TALLY_Update(void) {}
 void TALLY_Stop(void) {}
 int TALLY_IsIdle(void) { return 1; }

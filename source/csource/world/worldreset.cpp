@@ -5,18 +5,28 @@
 #include "source/csource/app/gamereset.h"
 #include "source/csource/world/animset.h"
 #include "source/csource/world/camera.h"
+#include "source/csource/world/fade.h"
 #include "source/csource/world/gamemath.h"
 #include "source/csource/world/interp.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
+#include "source/csource/world/menu.h"
 #include "source/csource/world/modelset.h"
+#include "source/csource/world/scene.h"
+#include "source/csource/world/sprite.h"
+#include "source/csource/world/text.h"
 #include "source/csource/world/texanim.h"
 #include "source/csource/world/worldservices.h"
 
 void GAME_ResetWorldModules(void)
 {
     LEVEL_ResetState();
+    MENU_Reset();
+    TEXT_Reset();
+    SPRITE_Reset();
+    FADE_Reset();
+    SCENE_Reset();
     TEXANIM_FreeAll();
     MATERIAL_Reset();
     MODEL_Reset();

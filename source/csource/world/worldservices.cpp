@@ -210,3 +210,13 @@ const char *WORLD_DataPath(const char *name)
     }
     return name;
 }
+
+const char *WORLD_GamePath(const char *name)
+{
+    if (g_services.gamePath && name) {
+        const char *path = g_services.gamePath(name);
+        if (path)
+            return path;
+    }
+    return name;
+}

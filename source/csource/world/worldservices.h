@@ -9,7 +9,8 @@
  *    (maps, model sets, animation sets and their file data live there);
  *  - level arena: zeroed blocks (unpacked animation vectors);
  *  - the WAD archives: the "wad filesystem" table and the selection of a WAD context;
- *  - the game-data folder: a path for a name under `gdata` (loose files);
+ *  - the game-data folder: a path for a name under `gdata` (loose files), and the game
+ *    folder: a path for a name under it (pictures named from the game folder);
  *  - the high-definition links of the renderer for maps, model sets and morphs.
  * Without an arena the loaders fail cleanly ("no game arena"); without the WAD entries
  * they read through whatever file system is installed; without a data path the name
@@ -37,6 +38,7 @@ typedef struct WorldServices {
     vx_filesystem *wadFilesystem;      /* the "wad filesystem" table */
     void (*selectWad)(int context);    /* select WAD context 0..35 */
     const char *(*dataPath)(const char *name); /* name under the game-data folder */
+    const char *(*gamePath)(const char *name); /* name under the game folder */
     void (*linkMap)(const char *name, struct LevelMap *map, int generation);
     void (*linkModel)(const char *name, struct ModelSet *set, int generation);
     void (*linkMorph)(const char *name, struct AnimSet *set, int generation);
@@ -126,3 +128,5 @@ void WORLD_EnterStdio(WorldFsScope *scope);
 void WORLD_LeaveFs(WorldFsScope *scope);
 /* The game-data path of a name through the services (the name when there is none). */
 const char *WORLD_DataPath(const char *name);
+/* The game-folder path of a name through the services (the name when there is none). */
+const char *WORLD_GamePath(const char *name);

@@ -23,6 +23,14 @@ namespace {
 
 using namespace mattest;
 
+/* The flags the quality options give a material of base flags at their start-up
+ * settings (lighting complexity 3, map and mip interpolation on) when it keeps its
+ * lighting: the base with both interpolation flags. */
+vx_uint32 WithInterpolation(vx_uint32 base)
+{
+    return base | VX_MATF_MAP_INTERPOLATION | VX_MATF_MIP_INTERPOLATION;
+}
+
 vx_uint32 Pixel(vx_pixelmap *pm, int x, int y)
 {
     return VxPixelmapPixelQuery(pm, x, y);
@@ -51,7 +59,7 @@ TEST_F(MaterialTest, ScriptFromTheStyleArchiveWithItsTexture)
     EXPECT_EQ(m->ks, 0.0f);
     EXPECT_EQ(m->colour, 0xFFFFFFu);
     vx_uint32 flags = VX_MATF_LIGHT | VX_MATF_SMOOTH | VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION;
-    EXPECT_EQ(m->flags, flags);
+    EXPECT_EQ(m->flags, WithInterpolation(flags));
     ASSERT_NE(m->user, nullptr);
     EXPECT_EQ(User(m)->flags, flags);
     EXPECT_EQ(User(m)->game, 0u);
@@ -102,7 +110,7 @@ TEST_F(MaterialTest, StainedBlendTableConvertsTheTexture)
     EXPECT_EQ(m->flags & VX_MATF_LIGHT, 0u);
     EXPECT_NE(m->flags & VX_MATF_TWO_SIDED, 0u);
     EXPECT_EQ(m->flags & VX_MATF_COLOUR_KEY_OFF, 0u) << "only the subtractive table sets it";
-    EXPECT_EQ(User(m)->flags, m->flags);
+    EXPECT_EQ(WithInterpolation(User(m)->flags), m->flags);
 }
 
 TEST_F(MaterialTest, GeneralArchiveAfterTheStyleAndAnAnimatedTexture)
@@ -199,7 +207,7 @@ TEST_F(MaterialTest, ArchivesByStyleAndCutscene)
         }
         expected.push_back(27); /* the texture of a default material */
         EXPECT_EQ(Wad().selections, expected) << "style " << c.style << ", cut-scene " << c.cutscene;
-        EXPECT_EQ(m->flags, VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION);
+        EXPECT_EQ(m->flags, WithInterpolation(0)) << "a default material: a zeroed base";
     }
     MATERIAL_SetCutsceneSet(0);
 }
@@ -219,7 +227,7 @@ TEST_F(MaterialTest, NamesThatAreNotPlainLoadNoMaterialFile)
         EXPECT_STREQ(m->identifier, name);
         EXPECT_EQ(Wad().selections, (std::vector<int>{27})) << name << ": only its texture is looked for";
         EXPECT_EQ(m->colour_map, MATERIAL_DummyMap());
-        EXPECT_EQ(m->flags, VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION);
+        EXPECT_EQ(m->flags, WithInterpolation(0)) << "a default material: a zeroed base";
         EXPECT_EQ(m->map_transform.m[0][0], 1.0f);
         EXPECT_EQ(m->map_transform.m[1][1], 1.0f);
         EXPECT_EQ(m->map_transform.m[2][0], 0.0f);
@@ -367,7 +375,7 @@ TEST_F(MaterialTest, CorruptScriptsAreRefusedAndTheNextPlaceTried)
     WriteBytes(general + "/sand01.scr", "material = [ colour = [1]; ];\n");
     vx_material *m = VxMaterialFind("sand01");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->flags, VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION);
+    EXPECT_EQ(m->flags, WithInterpolation(0)) << "a default material: a zeroed base";
     EXPECT_EQ(Errors().size(), 2u);
 }
 
@@ -387,7 +395,7 @@ TEST_F(MaterialTest, CorruptMaterialFilesAreRefused)
         WriteBytes(desert + "/sand02.mat", t.bytes);
         vx_material *m = VxMaterialFind("sand02");
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->flags, VX_MATF_PERSPECTIVE | VX_MATF_MAP_INTERPOLATION) << "a default material";
+        EXPECT_EQ(m->flags, WithInterpolation(0)) << "a default material: a zeroed base";
         std::vector<std::string> errors = Errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("sand02.mat"), std::string::npos) << errors[0];
@@ -547,7 +555,7 @@ TEST_F(MaterialTest, BlendTablesOnMaterials)
         EXPECT_NE(m->flags & VX_MATF_INHIBIT_DEPTH_WRITE, 0u) << "force_back";
         EXPECT_EQ(m->flags & VX_MATF_QUAD_MAPPING, 0u);
         EXPECT_NE(m->flags & VX_MATF_SMOOTH, 0u);
-        EXPECT_EQ(User(m)->flags, m->flags);
+        EXPECT_EQ(WithInterpolation(User(m)->flags), m->flags);
         /* Each case loads the texture afresh. */
         VxMaterialRemove(m);
         VxMaterialFree(m);

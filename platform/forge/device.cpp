@@ -469,6 +469,7 @@ void exitRenderer(Renderer *renderer)
     KitRendererVk *vk = renderer->pVk;
     kitLoaderShutdownAll(renderer);
     vkDeviceWaitIdle(vk->device);
+    kitReleaseDescriptorDefaults(renderer);
     for (int k = 0; k < KIT_OBJ_COUNT; ++k) {
         int live = vk->liveObjects[k].load();
         if (live)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/forge/kit.h"
@@ -67,6 +68,13 @@ struct KitRendererVk {
     KitLoader *loader = nullptr;
     std::atomic<int> liveObjects[KIT_OBJ_COUNT];
     std::atomic<bool> sampleClampWarned{false};
+
+    /* What unwritten descriptor slots hold; alive while any descriptor set is. */
+    std::mutex defaultsMutex;
+    struct KitDescriptorDefaults *defaults = nullptr;
+    uint32_t defaultsUsers = 0;
+
+    std::atomic<uint32_t> presentCount{0}; /* presents so far: the capture hook's frame numbers */
 
     PFN_vkSetDebugUtilsObjectNameEXT setObjectName = nullptr;
     PFN_vkCmdBeginDebugUtilsLabelEXT cmdBeginLabel = nullptr;
@@ -146,6 +154,77 @@ struct KitStaging {
     uint32_t rowStride = 0;
 };
 
+/* A shader program: its stage modules and every resource it declares. */
+struct Shader {
+    Renderer *pRenderer = nullptr;
+    VkShaderModule modules[SHADER_STAGE_COUNT] = {};
+    std::string fileNames[SHADER_STAGE_COUNT];
+    std::vector<ShaderResource> resources; /* names point into `names` */
+    std::vector<Format> storageFormats;    /* beside resources: a storage image's format */
+    std::vector<ShaderVertexInput> vertexInputs;
+    std::vector<std::unique_ptr<std::string>> names;
+    ShaderReflection reflection{};
+};
+
+/* One entry of a root signature's descriptor table; its position is the root index. */
+struct KitDescriptorInfo {
+    std::string name;
+    uint32_t set = 0;
+    uint32_t binding = 0;
+    ShaderResourceKind kind = SHADER_RESOURCE_UNIFORM_BUFFER;
+    TextureDimension dim = TEXTURE_DIM_UNDEFINED;
+    uint32_t count = 1;
+    uint32_t blockSize = 0;
+    uint32_t stages = 0;
+    bool dynamic = false;       /* "*_rootcbv": offset given at bind time */
+    bool staticSampler = false; /* an immutable sampler of the layout */
+    uint32_t storageFormat = 0; /* storage images: the shader's declared format (a kit Format) */
+    uint32_t dynamicSlot = 0;   /* dynamic blocks: position among its set's dynamic offsets */
+};
+
+struct RootSignature {
+    Renderer *pRenderer = nullptr;
+    std::vector<KitDescriptorInfo> descriptors;
+    std::unordered_map<std::string, uint32_t> byName;
+    std::vector<uint32_t> perSet[DESCRIPTOR_UPDATE_FREQ_COUNT]; /* root indices, binding order */
+    uint32_t dynamicCount[DESCRIPTOR_UPDATE_FREQ_COUNT] = {};
+    VkDescriptorSetLayout layouts[DESCRIPTOR_UPDATE_FREQ_COUNT] = {};
+    uint32_t setCount = 0; /* highest used set + 1 */
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+};
+
+/* What a dynamic block of one set was last written with, to check bind-time offsets. */
+struct KitDynamicBinding {
+    uint64_t bufferSize = 0;
+    uint64_t offset = 0;
+    uint64_t range = 0;
+};
+
+struct DescriptorSet {
+    Renderer *pRenderer = nullptr;
+    RootSignature *pRootSignature = nullptr;
+    uint32_t frequency = 0;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    std::vector<VkDescriptorSet> sets;
+    std::vector<KitDynamicBinding> dynamics; /* sets.size() x dynamicCount[frequency] */
+};
+
+struct Pipeline {
+    Renderer *pRenderer = nullptr;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    uint32_t sampleCount = 1;
+};
+
+/* Fill for descriptor slots nobody wrote: every slot is defined from the start. */
+struct KitDescriptorDefaults {
+    Texture *white2D = nullptr;
+    Texture *white3D = nullptr;
+    Texture *white2DMS = nullptr; /* null when the device has no multisampled images */
+    std::vector<std::pair<Format, Texture *>> storage; /* 1x1 storage images by format */
+    Buffer *zeroBuffer = nullptr;
+    Sampler *sampler = nullptr;
+};
+
 /* --- device.cpp --- */
 void kitObjectAdded(Renderer *renderer, KitObjectKind kind);
 void kitObjectRemoved(Renderer *renderer, KitObjectKind kind);
@@ -166,6 +245,7 @@ bool kitIsImageFormat(Format format);
 
 /* --- resources.cpp --- */
 VkImageLayout kitStateToLayout(ResourceState state, bool depth);
+VkCompareOp kitCompareOpVk(CompareMode mode);
 VkAccessFlags kitStateToAccess(ResourceState state);
 VkPipelineStageFlags kitStateToStage(ResourceState state);
 /* Records an image layout change for mip range [mip, mip + mipCount) of every layer. */
@@ -185,6 +265,10 @@ inline uint32_t kitMipSize(uint32_t size, uint32_t mip)
 }
 
 /* --- loader.cpp --- */
+/* A buffer made outside the loader (the kit's own), zero-filled on the GPU; not counted
+ * as a live object. */
+Buffer *kitCreateZeroBuffer(Renderer *renderer, uint64_t size, uint32_t descriptors, const char *name);
+void kitDestroyBuffer(Buffer *buffer);
 /* Records the first layout change of a new texture on the loader; returns its token. */
 SyncToken kitLoaderInitialTransition(Texture *texture, VkImageLayout to);
 void kitLoaderShutdownAll(Renderer *renderer);
@@ -198,6 +282,15 @@ struct KitImageData {
 };
 /* Parses a DDS file in memory; false (logged) when it is not one the kit takes. */
 bool kitParseDds(const uint8_t *data, size_t size, const char *name, KitImageData *out);
+
+/* --- descriptors.cpp --- */
+/* Releases what is left of the descriptor defaults at exitRenderer. */
+void kitReleaseDescriptorDefaults(Renderer *renderer);
+
+/* --- swapchain.cpp --- */
+/* The capture hook of queuePresent: writes the image as KIT_CAPTURE_DIR/frame_NNNNN.png
+ * when KIT_CAPTURE_FRAMES lists the frame (every frame when it is unset). */
+void kitCaptureOnPresent(Renderer *renderer, RenderTarget *image, uint32_t frameNumber);
 
 #define KIT_LOG_ERROR(...) kitLog(LL_ERROR, __VA_ARGS__)
 #define KIT_LOG_WARNING(...) kitLog(LL_WARNING, __VA_ARGS__)

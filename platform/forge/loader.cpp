@@ -461,6 +461,52 @@ static void DestroyBuffer(Buffer *buffer)
     delete buffer;
 }
 
+void kitDestroyBuffer(Buffer *buffer)
+{
+    DestroyBuffer(buffer);
+}
+
+Buffer *kitCreateZeroBuffer(Renderer *renderer, uint64_t size, uint32_t descriptors, const char *name)
+{
+    KitRendererVk *vk = renderer->pVk;
+    auto *impl = new KitBufferVk();
+    impl->pRenderer = renderer;
+    auto *buffer = new Buffer();
+    buffer->pVk = impl;
+    buffer->mSize = size;
+    buffer->mMemoryUsage = RESOURCE_MEMORY_USAGE_GPU_ONLY;
+    buffer->mDescriptors = descriptors;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = size;
+    info.usage = BufferUsage(descriptors);
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    bool ok = vkCreateBuffer(vk->device, &info, nullptr, &impl->buffer) == VK_SUCCESS;
+    if (ok) {
+        VkMemoryRequirements req;
+        vkGetBufferMemoryRequirements(vk->device, impl->buffer, &req);
+        uint32_t type = kitFindMemoryType(renderer, req.memoryTypeBits, RESOURCE_MEMORY_USAGE_GPU_ONLY);
+        ok = type != UINT32_MAX &&
+             vk->allocator->allocate(type, kitmem::KIND_BUFFER, req.size, req.alignment, false, &impl->memory) &&
+             vkBindBufferMemory(vk->device, impl->buffer, reinterpret_cast<VkDeviceMemory>(impl->memory.memory),
+                                impl->memory.offset) == VK_SUCCESS;
+    }
+    ok = ok && kitSubmitOnce(renderer, [&](VkCommandBuffer cb) {
+        vkCmdFillBuffer(cb, impl->buffer, 0, VK_WHOLE_SIZE, 0);
+        VkMemoryBarrier b{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        b.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        b.dstAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_UNIFORM_READ_BIT;
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT, 0, 1, &b, 0,
+                             nullptr, 0, nullptr);
+    });
+    if (!ok) {
+        kitLog(LL_ERROR, "kit: buffer \"%s\" of %llu bytes: not created", name, static_cast<unsigned long long>(size));
+        DestroyBuffer(buffer);
+        return nullptr;
+    }
+    kitSetName(renderer, VK_OBJECT_TYPE_BUFFER, reinterpret_cast<uint64_t>(impl->buffer), name);
+    return buffer;
+}
+
 static bool IsHostWritable(const Buffer *buffer)
 {
     return buffer->mMemoryUsage != RESOURCE_MEMORY_USAGE_GPU_ONLY && buffer->pVk->memory.mapped;

@@ -37,6 +37,7 @@ void KitTestEnvironment()
         setenv("XDG_RUNTIME_DIR", tmpl, 0);
     }
     setenv("KIT_VALIDATION", "1", 0);
+    setenv("KIT_SHADER_DIR", KIT_TEST_SHADER_DIR, 0);
     const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (access(lvp, R_OK) == 0)
         setenv("VK_ICD_FILENAMES", lvp, 0);

@@ -1,0 +1,736 @@
+/* Pipelines and command recording, drawn on the device and read back: a textured
+ * triangle through root constant buffers, face culling, blending, a multisampled target
+ * resolved by a shader, and a mip chain built one level from the last. */
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/forge/internal.h"
+#include "platform/forge/kit_testutil.h"
+#include "tests/platform/forge/kit_fixture.h"
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+class KitDraw : public KitTest {
+public:
+    Shader *Load(const char *vert, const char *frag)
+    {
+        ShaderLoadDesc d{};
+        d.mStages[SHADER_STAGE_VERT].pFileName = vert;
+        d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
+        Shader *s = nullptr;
+        addShader(renderer, &d, &s);
+        EXPECT_NE(s, nullptr) << vert << " + " << frag;
+        return s;
+    }
+    RootSignature *Root(Shader *shader, const char *staticName = nullptr, Sampler *staticSampler = nullptr)
+    {
+        RootSignatureDesc d{};
+        d.ppShaders = &shader;
+        d.mShaderCount = 1;
+        if (staticName) {
+            d.ppStaticSamplerNames = &staticName;
+            d.ppStaticSamplers = &staticSampler;
+            d.mStaticSamplerCount = 1;
+        }
+        RootSignature *rs = nullptr;
+        addRootSignature(renderer, &d, &rs);
+        EXPECT_NE(rs, nullptr);
+        return rs;
+    }
+    DescriptorSet *Set(RootSignature *rs, DescriptorUpdateFrequency f, uint32_t count)
+    {
+        DescriptorSetDesc d{rs, f, count};
+        DescriptorSet *s = nullptr;
+        addDescriptorSet(renderer, &d, &s);
+        EXPECT_NE(s, nullptr);
+        return s;
+    }
+    Pipeline *MakePipeline(Shader *shader, RootSignature *rs, Format format, uint32_t samples,
+                           const VertexLayout *layout = nullptr, const RasterizerStateDesc *raster = nullptr,
+                           const BlendStateDesc *blend = nullptr)
+    {
+        PipelineDesc d{};
+        d.mType = PIPELINE_TYPE_GRAPHICS;
+        d.pName = "test";
+        GraphicsPipelineDesc &g = d.mGraphicsDesc;
+        g.pShaderProgram = shader;
+        g.pRootSignature = rs;
+        g.pVertexLayout = layout;
+        g.pRasterizerState = raster;
+        g.pBlendState = blend;
+        g.pColorFormats = &format;
+        g.mRenderTargetCount = 1;
+        g.mSampleCount = samples;
+        g.mPrimitiveTopo = PRIMITIVE_TOPO_TRI_LIST;
+        Pipeline *p = nullptr;
+        addPipeline(renderer, &d, &p);
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+    RenderTarget *Target(uint32_t w, uint32_t h, Format format, uint32_t samples = 1, uint32_t mips = 1,
+                         ResourceState start = RESOURCE_STATE_RENDER_TARGET, uint32_t descriptors = 0)
+    {
+        RenderTargetDesc d{};
+        d.pName = "test target";
+        d.mWidth = w;
+        d.mHeight = h;
+        d.mFormat = format;
+        d.mSampleCount = samples;
+        d.mMipLevels = mips;
+        d.mStartState = start;
+        d.mDescriptors = DESCRIPTOR_TYPE_TEXTURE | descriptors;
+        RenderTarget *rt = nullptr;
+        addRenderTarget(renderer, &d, &rt);
+        EXPECT_NE(rt, nullptr);
+        return rt;
+    }
+    Buffer *MakeBuffer(uint64_t size, uint32_t descriptors, ResourceMemoryUsage usage, const void *data)
+    {
+        BufferLoadDesc d{};
+        Buffer *b = nullptr;
+        d.ppBuffer = &b;
+        d.pData = data;
+        d.mDesc.mSize = size;
+        d.mDesc.mDescriptors = descriptors;
+        d.mDesc.mMemoryUsage = usage;
+        d.mDesc.mFlags = usage == RESOURCE_MEMORY_USAGE_CPU_TO_GPU ? BUFFER_CREATION_FLAG_PERSISTENT_MAP_BIT : 0;
+        SyncToken token = 0;
+        addResource(&d, &token);
+        waitForToken(&token);
+        EXPECT_NE(b, nullptr);
+        return b;
+    }
+    /* Records into a fresh command list, submits it and waits. */
+    void Run(const std::function<void(Cmd *)> &record)
+    {
+        CmdPoolDesc pd{queue, false};
+        CmdPool *pool = nullptr;
+        addCmdPool(renderer, &pd, &pool);
+        CmdDesc cd{pool, false, "test"};
+        Cmd *cmd = nullptr;
+        addCmd(renderer, &cd, &cmd);
+        Fence *fence = nullptr;
+        addFence(renderer, &fence);
+        beginCmd(cmd);
+        record(cmd);
+        endCmd(cmd);
+        QueueSubmitDesc sd{};
+        sd.ppCmds = &cmd;
+        sd.mCmdCount = 1;
+        sd.pSignalFence = fence;
+        queueSubmit(queue, &sd);
+        waitForFences(renderer, 1, &fence);
+        removeFence(renderer, fence);
+        removeCmd(renderer, cmd);
+        removeCmdPool(renderer, pool);
+    }
+    static void BindTarget(Cmd *cmd, RenderTarget *rt, LoadActionType load, Rgba clear = {0, 0, 0, 0}, int mip = -1)
+    {
+        BindRenderTargetsDesc b{};
+        b.mRenderTargetCount = 1;
+        b.mRenderTargets[0].pRenderTarget = rt;
+        b.mRenderTargets[0].mLoadAction = load;
+        b.mRenderTargets[0].mOverrideClearValue = true;
+        b.mRenderTargets[0].mClearValue.r = clear.r;
+        b.mRenderTargets[0].mClearValue.g = clear.g;
+        b.mRenderTargets[0].mClearValue.b = clear.b;
+        b.mRenderTargets[0].mClearValue.a = clear.a;
+        if (mip >= 0) {
+            b.mRenderTargets[0].mUseMipSlice = true;
+            b.mRenderTargets[0].mMipSlice = static_cast<uint32_t>(mip);
+        }
+        cmdBindRenderTargets(cmd, &b);
+    }
+    static void Barrier(Cmd *cmd, RenderTarget *rt, ResourceState from, ResourceState to, int mip = -1)
+    {
+        RenderTargetBarrier b{rt, from, to, mip >= 0, mip >= 0 ? static_cast<uint32_t>(mip) : 0, 0};
+        cmdResourceBarrier(cmd, 0, nullptr, 0, nullptr, 1, &b);
+    }
+};
+
+uint8_t Unorm(float v)
+{
+    return static_cast<uint8_t>(lroundf(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+const uint8_t *Pixel(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t x, uint32_t y)
+{
+    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+}
+
+::testing::AssertionResult PixelNear(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t x, uint32_t y,
+                                     const uint8_t want[4], int tolerance)
+{
+    const uint8_t *p = Pixel(rgba, width, x, y);
+    for (int c = 0; c < 4; ++c)
+        if (abs(p[c] - want[c]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "pixel (" << x << "," << y << ") is " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << ","
+                   << int(p[3]) << "; want " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]) << ","
+                   << int(want[3]);
+    return ::testing::AssertionSuccess();
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The textured triangle                                                               */
+
+/* The standard 24-byte vertex: position, normal and tangent as R10G10B10A2 (red low),
+ * uv as R16G16 unorm. */
+struct StdVertex {
+    float x, y, z;
+    uint32_t normal;
+    uint32_t uv;
+    uint32_t tangent;
+};
+static_assert(sizeof(StdVertex) == 24);
+
+uint32_t PackUv(float u, float v)
+{
+    return static_cast<uint32_t>(lroundf(u * 65535.0f)) | (static_cast<uint32_t>(lroundf(v * 65535.0f)) << 16);
+}
+
+/* The per-item constants as the renderer declares them. */
+struct ModelConstants {
+    float viewProjWorld[16];
+    float world[16];
+    float normalMatrix[16];
+    float tint[4];
+    float flipbook[2];
+    uint32_t lightCount;
+    uint32_t pad;
+    uint32_t lights[16][4];
+};
+static_assert(sizeof(ModelConstants) == 480);
+
+const uint8_t kTexels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+const Rgba kClear = {0.1f, 0.2f, 0.3f, 1.0f};
+
+/* Everything the triangle draws need: a 2x2 texture of four colours in a per-frame set,
+ * a nearest static sampler, one triangle (top, bottom-left, bottom-right) in the standard
+ * layout, both windings of 32-bit indices, and a page of per-item constants. */
+struct TriangleScene {
+    KitDraw *t = nullptr;
+    Shader *shader = nullptr;
+    Sampler *sampler = nullptr;
+    RootSignature *rs = nullptr;
+    DescriptorSet *none = nullptr, *perFrame = nullptr, *perBatch = nullptr;
+    Texture *texture = nullptr;
+    Buffer *vertices = nullptr, *indices = nullptr, *constants = nullptr;
+    uint32_t stride = 0;
+    uint32_t cbvIndex = 0;
+    VertexLayout layout{};
+
+    static constexpr uint32_t kClockwise = 0;         /* first index: 0, 2, 1 */
+    static constexpr uint32_t kCounterClockwise = 3;  /* 0, 1, 2 */
+
+    void Create(KitDraw *test, Renderer *renderer, const std::vector<Rgba> &tints)
+    {
+        t = test;
+        shader = test->Load("tri.vert", "tri.frag");
+        SamplerDesc sd{};
+        sd.mAddressU = sd.mAddressV = sd.mAddressW = ADDRESS_MODE_CLAMP_TO_EDGE;
+        addSampler(renderer, &sd, &sampler);
+        rs = test->Root(shader, "samplerAtlas", sampler);
+        none = test->Set(rs, DESCRIPTOR_UPDATE_FREQ_NONE, 1);
+        perFrame = test->Set(rs, DESCRIPTOR_UPDATE_FREQ_PER_FRAME, 2);
+        perBatch = test->Set(rs, DESCRIPTOR_UPDATE_FREQ_PER_BATCH, 1);
+        cbvIndex = getDescriptorIndexFromName(rs, "Model_rootcbv");
+
+        TextureDesc td{};
+        td.mWidth = td.mHeight = 2;
+        td.mFormat = Format::R8G8B8A8_UNORM;
+        td.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+        td.pName = "four colours";
+        TextureLoadDesc tl{};
+        tl.ppTexture = &texture;
+        tl.pDesc = &td;
+        addResource(&tl, nullptr);
+        TextureUpdateDesc up{};
+        up.pTexture = texture;
+        beginUpdateResource(&up);
+        for (uint32_t row = 0; row < 2; ++row)
+            memcpy(up.pMappedData + row * up.mDstRowStride, kTexels[row * 2], 8);
+        SyncToken token = 0;
+        endUpdateResource(&up, &token);
+        waitForToken(&token);
+        for (uint32_t frame = 0; frame < 2; ++frame) {
+            DescriptorData d{};
+            d.pName = "atlas";
+            d.ppTextures = &texture;
+            updateDescriptorSet(renderer, frame, perFrame, 1, &d);
+        }
+
+        const uint32_t up010 = 0x000FFC00; /* (0, 1, 0) */
+        StdVertex v[3] = {{0.0f, 0.9f, 0.5f, up010, PackUv(0.5f, 0.0f), up010},
+                          {-0.9f, -0.9f, 0.5f, up010, PackUv(0.0f, 1.0f), up010},
+                          {0.9f, -0.9f, 0.5f, up010, PackUv(1.0f, 1.0f), up010}};
+        vertices = test->MakeBuffer(sizeof v, DESCRIPTOR_TYPE_VERTEX_BUFFER, RESOURCE_MEMORY_USAGE_GPU_ONLY, v);
+        const uint32_t idx[6] = {0, 2, 1, 0, 1, 2};
+        indices = test->MakeBuffer(sizeof idx, DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_MEMORY_USAGE_GPU_ONLY, idx);
+
+        /* Item i: half as wide, centred at x = -0.5 + i, with its own tint. */
+        uint32_t align = renderer->pActiveGpuSettings->mUniformBufferAlignment;
+        stride = (sizeof(ModelConstants) + align - 1) / align * align;
+        std::vector<uint8_t> page(stride * tints.size());
+        for (size_t i = 0; i < tints.size(); ++i) {
+            ModelConstants m{};
+            float *mvp = m.viewProjWorld;
+            mvp[0] = 0.5f;
+            mvp[5] = mvp[10] = mvp[15] = 1.0f;
+            mvp[12] = -0.5f + static_cast<float>(i); /* column 3: the translation */
+            m.tint[0] = tints[i].r;
+            m.tint[1] = tints[i].g;
+            m.tint[2] = tints[i].b;
+            m.tint[3] = tints[i].a;
+            memcpy(&page[stride * i], &m, sizeof m);
+        }
+        constants = test->MakeBuffer(page.size(), DESCRIPTOR_TYPE_UNIFORM_BUFFER, RESOURCE_MEMORY_USAGE_CPU_TO_GPU,
+                                     page.data());
+        DescriptorData d{};
+        d.pName = "Model_rootcbv";
+        d.ppBuffers = &constants;
+        uint64_t range = stride;
+        d.pRanges = &range;
+        updateDescriptorSet(renderer, 0, perBatch, 1, &d);
+
+        layout.mBindingCount = 1;
+        layout.mBindings[0].mStride = sizeof(StdVertex);
+        layout.mAttribCount = 4;
+        layout.mAttribs[0] = {Format::R32G32B32_SFLOAT, 0, 0, 0, VERTEX_ATTRIB_RATE_VERTEX};
+        layout.mAttribs[1] = {Format::R10G10B10A2_UNORM, 0, 1, 12, VERTEX_ATTRIB_RATE_VERTEX};
+        layout.mAttribs[2] = {Format::R16G16_UNORM, 0, 2, 16, VERTEX_ATTRIB_RATE_VERTEX};
+        layout.mAttribs[3] = {Format::R10G10B10A2_UNORM, 0, 3, 20, VERTEX_ATTRIB_RATE_VERTEX};
+    }
+
+    /* Draws items [0, count) with the pipeline, each at its root-CBV entry. */
+    void Draw(Cmd *cmd, Pipeline *pipeline, uint32_t firstIndex, uint32_t count)
+    {
+        cmdBindPipeline(cmd, pipeline);
+        cmdBindDescriptorSet(cmd, 0, none);
+        cmdBindDescriptorSet(cmd, 1, perFrame);
+        Buffer *vb = vertices;
+        uint32_t vstride = sizeof(StdVertex);
+        cmdBindVertexBuffer(cmd, 1, &vb, &vstride, nullptr);
+        cmdBindIndexBuffer(cmd, indices, INDEX_TYPE_UINT32, 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            DescriptorDataRange r{cbvIndex, i * stride, stride};
+            cmdBindDescriptorSetWithRootCbvs(cmd, 0, perBatch, 1, &r);
+            cmdDrawIndexed(cmd, 3, firstIndex, 0);
+        }
+    }
+
+    void Destroy(Renderer *renderer)
+    {
+        removeResource(constants);
+        removeResource(indices);
+        removeResource(vertices);
+        removeResource(texture);
+        removeDescriptorSet(renderer, perBatch);
+        removeDescriptorSet(renderer, perFrame);
+        removeDescriptorSet(renderer, none);
+        removeRootSignature(renderer, rs);
+        removeSampler(renderer, sampler);
+        removeShader(renderer, shader);
+    }
+};
+
+TEST_F(KitDraw, TexturedTriangleDrawsUprightWithEachItemsTint)
+{
+    TriangleScene scene;
+    const std::vector<Rgba> tints = {{1, 1, 1, 1}, {0.5f, 1.0f, 0.25f, 1.0f}};
+    scene.Create(this, renderer, tints);
+    RasterizerStateDesc raster{};
+    raster.mCullMode = CULL_MODE_BACK;
+    raster.mFrontFace = FRONT_FACE_CW;
+    Pipeline *pipeline = MakePipeline(scene.shader, scene.rs, Format::R8G8B8A8_UNORM, 1, &scene.layout, &raster);
+    RenderTarget *rt = Target(64, 64, Format::R8G8B8A8_UNORM);
+    ASSERT_TRUE(pipeline && rt);
+    Run([&](Cmd *cmd) {
+        BindTarget(cmd, rt, LOAD_ACTION_CLEAR, kClear);
+        cmdBeginDebugMarker(cmd, 1, 0, 0, "triangles");
+        scene.Draw(cmd, pipeline, TriangleScene::kClockwise, 2);
+        cmdEndDebugMarker(cmd);
+        cmdBindRenderTargets(cmd, nullptr);
+    });
+    std::string png = path("triangles.png");
+    ASSERT_TRUE(captureRenderTargetPng(renderer, rt, RESOURCE_STATE_RENDER_TARGET, png.c_str()));
+    struct stat st;
+    EXPECT_EQ(stat(png.c_str(), &st), 0);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(readbackRenderTarget(renderer, rt, RESOURCE_STATE_RENDER_TARGET, &px));
+
+    const uint8_t clear[4] = {Unorm(kClear.r), Unorm(kClear.g), Unorm(kClear.b), 255};
+    for (uint32_t item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        uint32_t cx = 16 + 32 * item; /* the apex's column */
+        auto tinted = [&](int texel, uint8_t out[4]) {
+            const float tint[4] = {tints[item].r, tints[item].g, tints[item].b, tints[item].a};
+            for (int c = 0; c < 4; ++c)
+                out[c] = Unorm(kTexels[texel][c] / 255.0f * tint[c]);
+        };
+        uint8_t want[4];
+        /* The apex is at the top: clear above it, the top texels just below it. */
+        EXPECT_TRUE(PixelNear(px, 64, cx, 1, clear, 1));
+        tinted(0, want);
+        EXPECT_TRUE(PixelNear(px, 64, cx - 2, 12, want, 2));
+        tinted(1, want);
+        EXPECT_TRUE(PixelNear(px, 64, cx + 1, 12, want, 2));
+        /* The wide bottom takes the bottom texels. */
+        tinted(2, want);
+        EXPECT_TRUE(PixelNear(px, 64, cx - 6, 50, want, 2));
+        tinted(3, want);
+        EXPECT_TRUE(PixelNear(px, 64, cx + 5, 50, want, 2));
+        /* Outside: below the base and beside the slanted sides. */
+        EXPECT_TRUE(PixelNear(px, 64, cx, 62, clear, 1));
+        EXPECT_TRUE(PixelNear(px, 64, cx - 14, 30, clear, 1));
+        EXPECT_TRUE(PixelNear(px, 64, cx + 14, 30, clear, 1));
+    }
+    removeRenderTarget(renderer, rt);
+    removePipeline(renderer, pipeline);
+    scene.Destroy(renderer);
+}
+
+TEST_F(KitDraw, CullingFollowsWindingFrontFaceAndCullMode)
+{
+    TriangleScene scene;
+    scene.Create(this, renderer, {{1, 1, 1, 1}});
+    struct Case {
+        const char *what;
+        uint32_t firstIndex;
+        FrontFace front;
+        CullMode cull;
+        bool drawn;
+    } cases[] = {
+        {"clockwise, clockwise front, back culled", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_BACK, true},
+        {"clockwise, default front, back culled", TriangleScene::kClockwise, FRONT_FACE_CCW, CULL_MODE_BACK, false},
+        {"counter-clockwise, clockwise front, back culled", TriangleScene::kCounterClockwise, FRONT_FACE_CW,
+         CULL_MODE_BACK, false},
+        {"counter-clockwise, default front, back culled", TriangleScene::kCounterClockwise, FRONT_FACE_CCW,
+         CULL_MODE_BACK, true},
+        {"clockwise, front culled", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_FRONT, false},
+        {"clockwise, two-sided", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_NONE, true},
+        {"counter-clockwise, two-sided", TriangleScene::kCounterClockwise, FRONT_FACE_CW, CULL_MODE_NONE, true},
+    };
+    RenderTarget *rt = Target(64, 64, Format::R8G8B8A8_UNORM);
+    ASSERT_NE(rt, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RasterizerStateDesc raster{};
+        raster.mCullMode = c.cull;
+        raster.mFrontFace = c.front;
+        Pipeline *pipeline = MakePipeline(scene.shader, scene.rs, Format::R8G8B8A8_UNORM, 1, &scene.layout, &raster);
+        ASSERT_NE(pipeline, nullptr);
+        Run([&](Cmd *cmd) {
+            BindTarget(cmd, rt, LOAD_ACTION_CLEAR, kClear);
+            scene.Draw(cmd, pipeline, c.firstIndex, 1);
+            cmdBindRenderTargets(cmd, nullptr);
+        });
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(readbackRenderTarget(renderer, rt, RESOURCE_STATE_RENDER_TARGET, &px));
+        const uint8_t clear[4] = {Unorm(kClear.r), Unorm(kClear.g), Unorm(kClear.b), 255};
+        EXPECT_EQ(!PixelNear(px, 64, 16, 40, clear, 1), c.drawn);
+        removePipeline(renderer, pipeline);
+    }
+    removeRenderTarget(renderer, rt);
+    scene.Destroy(renderer);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Blending                                                                            */
+
+float Factor(BlendConstant f, const Rgba &s, const Rgba &d, int channel)
+{
+    const float sc[4] = {s.r, s.g, s.b, s.a}, dc[4] = {d.r, d.g, d.b, d.a};
+    switch (f) {
+    case BC_ZERO: return 0.0f;
+    case BC_ONE: return 1.0f;
+    case BC_SRC_COLOR: return sc[channel];
+    case BC_ONE_MINUS_SRC_COLOR: return 1.0f - sc[channel];
+    case BC_DST_COLOR: return dc[channel];
+    case BC_ONE_MINUS_DST_COLOR: return 1.0f - dc[channel];
+    case BC_SRC_ALPHA: return s.a;
+    case BC_ONE_MINUS_SRC_ALPHA: return 1.0f - s.a;
+    case BC_DST_ALPHA: return d.a;
+    case BC_ONE_MINUS_DST_ALPHA: return 1.0f - d.a;
+    default: ADD_FAILURE() << "factor " << f << " not modelled"; return 0.0f;
+    }
+}
+
+float Blend(BlendMode op, float s, float fs, float d, float fd)
+{
+    switch (op) {
+    case BM_ADD: return s * fs + d * fd;
+    case BM_SUBTRACT: return s * fs - d * fd;
+    case BM_REVERSE_SUBTRACT: return d * fd - s * fs;
+    case BM_MIN: return std::min(s, d);
+    case BM_MAX: return std::max(s, d);
+    }
+    return 0.0f;
+}
+
+TEST_F(KitDraw, BlendStatesGiveTheComputedColours)
+{
+    const Rgba source = {0.1f, 0.25f, 0.5f, 0.5f};
+    const Rgba dest = {0.2f, 0.4f, 0.6f, 0.2f};
+    struct Case {
+        const char *what;
+        BlendConstant src, dst;
+        BlendMode op;
+        BlendConstant srcA, dstA;
+        BlendMode opA;
+        uint32_t mask;
+    } cases[] = {
+        {"material 0: opaque", BC_ONE, BC_ZERO, BM_ADD, BC_ONE, BC_ZERO, BM_ADD, COLOR_MASK_ALL},
+        {"material 1: alpha", BC_SRC_ALPHA, BC_ONE_MINUS_SRC_ALPHA, BM_ADD, BC_ONE, BC_ZERO, BM_ADD, COLOR_MASK_ALL},
+        {"material 2: add", BC_ONE, BC_ONE, BM_ADD, BC_ZERO, BC_ZERO, BM_ADD, COLOR_MASK_ALL},
+        {"material 3: reverse subtract", BC_ONE, BC_ONE, BM_REVERSE_SUBTRACT, BC_ZERO, BC_ZERO, BM_REVERSE_SUBTRACT,
+         COLOR_MASK_ALL},
+        {"UI: alpha subtract", BC_SRC_ALPHA, BC_ONE_MINUS_SRC_ALPHA, BM_ADD, BC_SRC_ALPHA, BC_ONE_MINUS_SRC_ALPHA,
+         BM_SUBTRACT, COLOR_MASK_ALL},
+        {"subtract", BC_ONE, BC_DST_ALPHA, BM_SUBTRACT, BC_ONE, BC_ONE, BM_ADD, COLOR_MASK_ALL},
+        {"min and max", BC_ONE, BC_ONE, BM_MIN, BC_ONE, BC_ONE, BM_MAX, COLOR_MASK_ALL},
+        {"nothing written", BC_ONE, BC_ZERO, BM_ADD, BC_ONE, BC_ZERO, BM_ADD, COLOR_MASK_NONE},
+        {"red and alpha written", BC_ONE, BC_ONE, BM_ADD, BC_ONE, BC_ONE, BM_ADD, COLOR_MASK_RED | COLOR_MASK_ALPHA},
+    };
+    Shader *shader = Load("fullscreen.vert", "colour.frag");
+    RootSignature *rs = Root(shader);
+    DescriptorSet *set = Set(rs, DESCRIPTOR_UPDATE_FREQ_NONE, 1);
+    Buffer *colour = MakeBuffer(16, DESCRIPTOR_TYPE_UNIFORM_BUFFER, RESOURCE_MEMORY_USAGE_CPU_TO_GPU, &source);
+    DescriptorData d{};
+    d.pName = "Colour";
+    d.ppBuffers = &colour;
+    updateDescriptorSet(renderer, 0, set, 1, &d);
+    RenderTarget *rt = Target(8, 8, Format::R8G8B8A8_UNORM);
+    ASSERT_TRUE(shader && rs && set && colour && rt);
+    /* The destination as stored: 8-bit. */
+    const Rgba stored = {Unorm(dest.r) / 255.0f, Unorm(dest.g) / 255.0f, Unorm(dest.b) / 255.0f,
+                         Unorm(dest.a) / 255.0f};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BlendStateDesc blend{};
+        blend.mSrcFactors[0] = c.src;
+        blend.mDstFactors[0] = c.dst;
+        blend.mBlendModes[0] = c.op;
+        blend.mSrcAlphaFactors[0] = c.srcA;
+        blend.mDstAlphaFactors[0] = c.dstA;
+        blend.mBlendAlphaModes[0] = c.opA;
+        blend.mColorWriteMasks[0] = c.mask;
+        blend.mRenderTargetMask = BLEND_STATE_TARGET_ALL;
+        Pipeline *pipeline = MakePipeline(shader, rs, Format::R8G8B8A8_UNORM, 1, nullptr, nullptr, &blend);
+        ASSERT_NE(pipeline, nullptr);
+        Run([&](Cmd *cmd) {
+            BindTarget(cmd, rt, LOAD_ACTION_CLEAR, dest);
+            cmdBindPipeline(cmd, pipeline);
+            cmdBindDescriptorSet(cmd, 0, set);
+            cmdDraw(cmd, 3, 0);
+            cmdBindRenderTargets(cmd, nullptr);
+        });
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(readbackRenderTarget(renderer, rt, RESOURCE_STATE_RENDER_TARGET, &px));
+        const float s[4] = {source.r, source.g, source.b, source.a};
+        const float dd[4] = {stored.r, stored.g, stored.b, stored.a};
+        uint8_t want[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            bool alpha = ch == 3;
+            float v = Blend(alpha ? c.opA : c.op, s[ch], Factor(alpha ? c.srcA : c.src, source, stored, ch), dd[ch],
+                            Factor(alpha ? c.dstA : c.dst, source, stored, ch));
+            want[ch] = (c.mask & (1u << ch)) ? Unorm(v) : Unorm(dd[ch]);
+        }
+        EXPECT_TRUE(PixelNear(px, 8, 4, 4, want, 1));
+        removePipeline(renderer, pipeline);
+    }
+    removeRenderTarget(renderer, rt);
+    removeResource(colour);
+    removeDescriptorSet(renderer, set);
+    removeRootSignature(renderer, rs);
+    removeShader(renderer, shader);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Multisampling                                                                       */
+
+TEST_F(KitDraw, SampleCountsClampToTheDeviceWithOneWarning)
+{
+    uint32_t mask = renderer->pActiveGpuSettings->mSampleCountMask;
+    auto expect = [&](uint32_t requested) {
+        uint32_t best = 1;
+        for (uint32_t c = 1; c <= requested; c <<= 1)
+            if (mask & c)
+                best = c;
+        return best;
+    };
+    Shader *shader = Load("fullscreen.vert", "colour.frag");
+    RootSignature *rs = Root(shader);
+    KitTestLog().clear();
+    for (uint32_t requested : {0u, 2u, 6u, 8u, 16u}) {
+        SCOPED_TRACE(requested);
+        RenderTarget *rt = Target(16, 16, Format::R8G8B8A8_UNORM, requested);
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(rt->mSampleCount, expect(requested));
+        Pipeline *pipeline = MakePipeline(shader, rs, Format::R8G8B8A8_UNORM, requested);
+        ASSERT_NE(pipeline, nullptr);
+        EXPECT_EQ(pipeline->sampleCount, rt->mSampleCount) << "the pipeline matches a target of the same request";
+        removePipeline(renderer, pipeline);
+        removeRenderTarget(renderer, rt);
+    }
+    EXPECT_EQ(KitTestLogCount("samples requested"), 1);
+    removeRootSignature(renderer, rs);
+    removeShader(renderer, shader);
+}
+
+TEST_F(KitDraw, MultisampledTargetResolvedByAShaderMatchesTheDevicesResolve)
+{
+    if (!(renderer->pActiveGpuSettings->mSampleCountMask & 4))
+        GTEST_SKIP() << "no 4-sample targets on this device";
+    const uint32_t size = 32;
+    const Rgba colour = {1.0f, 0.5f, 0.25f, 1.0f};
+    Shader *solid = Load("partial.vert", "colour.frag");
+    RootSignature *solidRs = Root(solid);
+    DescriptorSet *solidSet = Set(solidRs, DESCRIPTOR_UPDATE_FREQ_NONE, 1);
+    Buffer *ubo = MakeBuffer(16, DESCRIPTOR_TYPE_UNIFORM_BUFFER, RESOURCE_MEMORY_USAGE_CPU_TO_GPU, &colour);
+    DescriptorData d{};
+    d.pName = "Colour";
+    d.ppBuffers = &ubo;
+    updateDescriptorSet(renderer, 0, solidSet, 1, &d);
+    Pipeline *solidPipeline = MakePipeline(solid, solidRs, Format::R8G8B8A8_UNORM, 4);
+
+    Shader *resolve = Load("fullscreen.vert", "resolve_4.frag");
+    RootSignature *resolveRs = Root(resolve);
+    DescriptorSet *resolveSet = Set(resolveRs, DESCRIPTOR_UPDATE_FREQ_NONE, 1);
+    RasterizerStateDesc backCulled{};
+    backCulled.mCullMode = CULL_MODE_BACK; /* the full-screen triangle faces the viewer */
+    Pipeline *resolvePipeline = MakePipeline(resolve, resolveRs, Format::R8G8B8A8_UNORM, 1, nullptr, &backCulled);
+
+    RenderTarget *ms = Target(size, size, Format::R8G8B8A8_UNORM, 4);
+    RenderTarget *single = Target(size, size, Format::R8G8B8A8_UNORM, 1);
+    ASSERT_TRUE(solidPipeline && resolvePipeline && ms && single);
+    ASSERT_EQ(ms->mSampleCount, 4u);
+    d = DescriptorData{};
+    d.pName = "texture0";
+    d.ppTextures = &ms->pTexture;
+    updateDescriptorSet(renderer, 0, resolveSet, 1, &d);
+
+    Run([&](Cmd *cmd) {
+        BindTarget(cmd, ms, LOAD_ACTION_CLEAR, {0, 0, 0, 1});
+        cmdBindPipeline(cmd, solidPipeline);
+        cmdBindDescriptorSet(cmd, 0, solidSet);
+        cmdDraw(cmd, 3, 0);
+        cmdBindRenderTargets(cmd, nullptr);
+        Barrier(cmd, ms, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        BindTarget(cmd, single, LOAD_ACTION_DONTCARE);
+        cmdBindPipeline(cmd, resolvePipeline);
+        cmdBindDescriptorSet(cmd, 0, resolveSet);
+        cmdDraw(cmd, 3, 0);
+        cmdBindRenderTargets(cmd, nullptr);
+    });
+    std::vector<uint8_t> byShader, byDevice;
+    ASSERT_TRUE(readbackRenderTarget(renderer, single, RESOURCE_STATE_RENDER_TARGET, &byShader));
+    ASSERT_TRUE(readbackRenderTarget(renderer, ms, RESOURCE_STATE_PIXEL_SHADER_RESOURCE, &byDevice));
+    KitImageCompare cmp = kitCompareImages(byShader, byDevice, size, size, 2, 0.0, path("msaa").c_str());
+    EXPECT_TRUE(cmp.match) << cmp.message;
+    /* Edges are partly covered: some pixels lie strictly between the clear and the colour. */
+    int partial = 0, full = 0;
+    for (uint32_t i = 0; i < size * size; ++i) {
+        uint8_t r = byShader[i * 4];
+        partial += r > 8 && r < 247;
+        full += r >= 254;
+    }
+    EXPECT_GE(partial, 8);
+    EXPECT_GE(full, 100);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    EXPECT_TRUE(PixelNear(byShader, size, 31, 31, black, 0));
+
+    removeRenderTarget(renderer, single);
+    removeRenderTarget(renderer, ms);
+    removePipeline(renderer, resolvePipeline);
+    removeDescriptorSet(renderer, resolveSet);
+    removeRootSignature(renderer, resolveRs);
+    removeShader(renderer, resolve);
+    removePipeline(renderer, solidPipeline);
+    removeResource(ubo);
+    removeDescriptorSet(renderer, solidSet);
+    removeRootSignature(renderer, solidRs);
+    removeShader(renderer, solid);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* A mip chain built level by level                                                    */
+
+TEST_F(KitDraw, MipSlicePassReadsTheLevelAboveAsAStorageImage)
+{
+    const uint32_t size = 32, mips = 5;
+    RenderTarget *chain = Target(size, size, Format::R32_SFLOAT, 1, mips, RESOURCE_STATE_SHADER_RESOURCE,
+                                 DESCRIPTOR_TYPE_RW_TEXTURE);
+    Shader *fill = Load("fullscreen.vert", "mip_fill.frag");
+    Shader *reduce = Load("fullscreen.vert", "mip_reduce.frag");
+    RootSignature *fillRs = Root(fill);
+    RootSignature *reduceRs = Root(reduce);
+    RasterizerStateDesc backCulled{};
+    backCulled.mCullMode = CULL_MODE_BACK;
+    Pipeline *fillPipeline = MakePipeline(fill, fillRs, Format::R32_SFLOAT, 1, nullptr, &backCulled);
+    Pipeline *reducePipeline = MakePipeline(reduce, reduceRs, Format::R32_SFLOAT, 1, nullptr, &backCulled);
+    DescriptorSet *perMip = Set(reduceRs, DESCRIPTOR_UPDATE_FREQ_NONE, mips);
+    ASSERT_TRUE(chain && fillPipeline && reducePipeline && perMip);
+    for (uint32_t m = 0; m < mips; ++m) {
+        DescriptorData d{};
+        d.pName = "linearDepth";
+        d.ppTextures = &chain->pTexture;
+        d.mUAVMipSlice = m;
+        updateDescriptorSet(renderer, m, perMip, 1, &d);
+    }
+    Run([&](Cmd *cmd) {
+        Barrier(cmd, chain, RESOURCE_STATE_SHADER_RESOURCE, RESOURCE_STATE_RENDER_TARGET);
+        BindTarget(cmd, chain, LOAD_ACTION_CLEAR, {0, 0, 0, 0}, 0);
+        cmdBindPipeline(cmd, fillPipeline);
+        cmdDraw(cmd, 3, 0);
+        cmdBindRenderTargets(cmd, nullptr);
+        for (uint32_t level = 1; level < mips; ++level) {
+            Barrier(cmd, chain, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_UNORDERED_ACCESS, int(level - 1));
+            BindTarget(cmd, chain, LOAD_ACTION_CLEAR, {0, 0, 0, 0}, int(level));
+            uint32_t w = std::max(1u, size >> level);
+            cmdSetViewport(cmd, 0, 0, float(w), float(w), 0, 1);
+            cmdSetScissor(cmd, 0, 0, w, w);
+            cmdBindPipeline(cmd, reducePipeline);
+            cmdBindDescriptorSet(cmd, level - 1, perMip);
+            cmdDraw(cmd, 3, 0);
+            cmdBindRenderTargets(cmd, nullptr);
+        }
+        Barrier(cmd, chain, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_UNORDERED_ACCESS, int(mips - 1));
+        Barrier(cmd, chain, RESOURCE_STATE_UNORDERED_ACCESS, RESOURCE_STATE_SHADER_RESOURCE);
+    });
+    /* Level L pixel (x, y) is the largest of its 2^L square of level 0: its far corner. */
+    for (uint32_t level : {1u, 4u}) {
+        SCOPED_TRACE(level);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(readbackRenderTarget(renderer, chain, RESOURCE_STATE_SHADER_RESOURCE, &bytes, level));
+        uint32_t w = size >> level, span = 1u << level;
+        ASSERT_EQ(bytes.size(), size_t{w} * w * 4);
+        for (uint32_t y = 0; y < w; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                float v;
+                memcpy(&v, &bytes[(y * w + x) * 4], 4);
+                float want = float((x * span + span - 1) + 32 * (y * span + span - 1));
+                EXPECT_EQ(v, want) << x << "," << y;
+            }
+    }
+    removeDescriptorSet(renderer, perMip);
+    removePipeline(renderer, reducePipeline);
+    removePipeline(renderer, fillPipeline);
+    removeRootSignature(renderer, reduceRs);
+    removeRootSignature(renderer, fillRs);
+    removeShader(renderer, reduce);
+    removeShader(renderer, fill);
+    removeRenderTarget(renderer, chain);
+}
+
+} // namespace

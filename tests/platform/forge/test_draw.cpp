@@ -400,6 +400,40 @@ TEST_F(KitDraw, TexturedTriangleDrawsUprightWithEachItemsTint)
     scene.Destroy(renderer);
 }
 
+/* A set nobody wrote samples the white default, and a root-CBV offset past the page is
+ * refused (and logged) rather than handed to the device. */
+TEST_F(KitDraw, UnwrittenSlotsHoldDefaultsAndBadOffsetsAreRefused)
+{
+    TriangleScene scene;
+    const Rgba tint = {0.25f, 0.5f, 0.75f, 1.0f};
+    scene.Create(this, renderer, {tint});
+    DescriptorSet *blank = Set(scene.rs, DESCRIPTOR_UPDATE_FREQ_PER_FRAME, 2);
+    Pipeline *pipeline = MakePipeline(scene.shader, scene.rs, Format::R8G8B8A8_UNORM, 1, &scene.layout);
+    RenderTarget *rt = Target(64, 64, Format::R8G8B8A8_UNORM);
+    ASSERT_TRUE(blank && pipeline && rt);
+    std::swap(scene.perFrame, blank);
+    KitTestLog().clear();
+    Run([&](Cmd *cmd) {
+        BindTarget(cmd, rt, LOAD_ACTION_CLEAR, kClear);
+        scene.Draw(cmd, pipeline, TriangleScene::kClockwise, 1);
+        DescriptorDataRange past{scene.cbvIndex, 4 * scene.stride, scene.stride};
+        cmdBindDescriptorSetWithRootCbvs(cmd, 0, scene.perBatch, 1, &past);
+        DescriptorDataRange misaligned{scene.cbvIndex, 4, scene.stride};
+        cmdBindDescriptorSetWithRootCbvs(cmd, 0, scene.perBatch, 1, &misaligned);
+        cmdBindRenderTargets(cmd, nullptr);
+    });
+    std::swap(scene.perFrame, blank);
+    EXPECT_EQ(KitTestLogCount("bind refused"), 2);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(readbackRenderTarget(renderer, rt, RESOURCE_STATE_RENDER_TARGET, &px));
+    const uint8_t white[4] = {Unorm(tint.r), Unorm(tint.g), Unorm(tint.b), 255};
+    EXPECT_TRUE(PixelNear(px, 64, 16, 40, white, 1));
+    removeRenderTarget(renderer, rt);
+    removePipeline(renderer, pipeline);
+    removeDescriptorSet(renderer, blank);
+    scene.Destroy(renderer);
+}
+
 TEST_F(KitDraw, CullingFollowsWindingFrontFaceAndCullMode)
 {
     TriangleScene scene;

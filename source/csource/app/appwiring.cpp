@@ -12,6 +12,7 @@
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "ui/tarqui.h"
+#include "ui/uilink.h"
 #include "video/fmv.h"
 
 #include "source/csource/app/config.h"
@@ -42,6 +43,10 @@ static void switch_screen(int screen)
     if (g_tarqUI)
         g_tarqUI->SwitchScreen(screen);
 }
+static char *ui_make_path2(int index, const char *part1, const char *part2)
+{
+    return PLATFORM_MakePath2(g_platform, index, part1, part2);
+}
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 
@@ -61,6 +66,11 @@ void APP_InstallLayerLinks(void)
     film.pauseMusic = pause_music;
     film.resumeMusic = resume_music;
     FMV_SetGameLink(&film);
+
+    UIGameLink ui = {};
+    ui.makePath2 = ui_make_path2;
+    ui.lookupToken = TARQDB_LookupToken;
+    UI_SetGameLink(&ui);
 }
 
 void APP_SaveInit(void)

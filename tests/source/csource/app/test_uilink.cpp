@@ -1,0 +1,55 @@
+/*
+ * The game's link of the menu interface: UI files under the platform's "remaster/ui" and
+ * "#" tokens translated from the sample game's database.
+ */
+#include <filesystem>
+
+#include "source/csource/app/appwiring.h"
+#include "source/csource/app/platformlayer.h"
+#include "source/csource/app/tarqdb.h"
+#include "tests/source/csource/game_test_support.h"
+#include "ui/systeminterface_tarq.h"
+#include "ui/uilink.h"
+
+class UiLink : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        game_ = TestGameDir();
+        if (!std::filesystem::exists(game_ + "/tarq.db"))
+            GTEST_SKIP() << "the game folder is not built: " << game_;
+        remaster_ = game_ + "/remaster";
+        platform_.paths[PLATFORM_PATH_REMASTER] = remaster_.data();
+        g_platform = &platform_;
+        g_TarqDatabase = TARQDB_Open((game_ + "/tarq.db").c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+        APP_InstallLayerLinks();
+    }
+    void TearDown() override
+    {
+        UI_SetGameLink(nullptr);
+        TARQDB_Close(g_TarqDatabase);
+        g_TarqDatabase = NULL;
+        g_platform = NULL;
+        GameTest::TearDown();
+    }
+    std::string game_, remaster_;
+    PlatformContext platform_ = {};
+};
+
+TEST_F(UiLink, AssetPathsAndTranslationsComeFromTheGame)
+{
+    EXPECT_EQ(UI::GetAssetPath("frontend.rml"), game_ + "/remaster/ui/frontend.rml");
+
+    SystemInterface_Tarq system(g_TarqDatabase);
+    Rml::String out;
+    EXPECT_EQ(system.TranslateString(out, "#HitAKey!"), 1);
+    EXPECT_EQ(out, "Press any key!");
+    EXPECT_EQ(system.TranslateString(out, "#NoSuchToken"), 1);
+    EXPECT_EQ(out, "#NoSuchToken");
+
+    /* Without a platform context there is no UI folder. */
+    g_platform = NULL;
+    EXPECT_EQ(UI::GetAssetPath("frontend.rml"), "");
+}

@@ -1,0 +1,49 @@
+/*
+ * uilink.h -- what the menu interface needs of the game, and the UI folder's paths.
+ *
+ * The UI sits below the game: it never calls the game by name. The game installs a
+ * UIGameLink at start-up with its path joiner and its language look-up; the UI's system
+ * interface translates texts through it and the file interface finds every UI file under
+ * the UI folder, the platform path "remaster" followed by "ui" beside the executable.
+ * Without a link no token is translated and no file is found.
+ *
+ * Platform services: none of its own (the game's, through the link).
+ */
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+struct TarqDatabase;
+
+/* What the UI asks of the game; every entry may be null. Copied when installed. */
+typedef struct UIGameLink {
+    /* The platform's named path (PLATFORM_PATH_*) with two parts joined to it, in a
+     * string valid until the next join; null when there is none (PLATFORM_MakePath2 on
+     * the game's platform context). */
+    char *(*makePath2)(int index, const char *part1, const char *part2);
+    /* The text of a counted token (no '#') in the current language, valid until the next
+     * look-up; null when the handle is null, the token empty or unknown. */
+    const char *(*lookupToken)(struct TarqDatabase *db, const char *token, size_t length);
+} UIGameLink;
+
+/* Installs the game link (copied); null removes it. */
+void UI_SetGameLink(const UIGameLink *link);
+/* The installed link (all entries null when none is installed). */
+const UIGameLink &UI_GetGameLink(void);
+
+namespace UI {
+
+/* The UI folder joined with name (the UI folder itself for an empty name); empty when
+ * the game has installed no path joiner. name is taken as it stands: callers that pass
+ * outside text keep it inside the folder first (UI_ContainPath). */
+std::string GetAssetPath(const std::string &name);
+
+} // namespace UI
+
+/* A path handed to the UI's file interface made relative to the UI folder and never
+ * leaving it: '\' counts as '/', empty and "." segments go, ".." climbs one folder.
+ * False (nothing written to out) for an empty path, an absolute path, a drive name
+ * ("C:"), a NUL character, or ".." climbing above the UI folder. */
+bool UI_ContainPath(const std::string &path, std::string &out);

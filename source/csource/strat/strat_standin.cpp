@@ -4,7 +4,6 @@
  */
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/animset.h"
 
 void stPreload(void) {}
 void PROGRESS_ClearCodeFlags(void) {}
@@ -22,6 +21,3 @@ void TALLY_Update(void) {}
 void TALLY_Stop(void) {}
 int TALLY_IsIdle(void) { return 1; }
 void TALLY_ClearOverlay(void) {}
-
-/* No strat record carries an animation set until the strat record lands. */
-AnimSet *STRAT_AnimSetOf(const struct Strat *) { return NULL; }

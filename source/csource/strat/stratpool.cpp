@@ -10,6 +10,7 @@
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
+#include "source/csource/world/animset.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldservices.h"
@@ -47,6 +48,11 @@ int stVarCount(const Strat *s)
     if (!s->vars || s->varClass >= STRAT_VAR_CLASSES)
         return 0;
     return s_varClasses[s->varClass].vars;
+}
+
+AnimSet *STRAT_AnimSetOf(const Strat *s)
+{
+    return s->anim;
 }
 
 int stPoolIndex(const Strat *s)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "source/csource/strat/filelist.h"
+#include "source/csource/world/animset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {
@@ -108,6 +109,42 @@ TEST_F(StratSolve, MutualReferencesLoadOnceAndEveryOffsetIsPatched)
     EXPECT_EQ(I32(beta + b[1].second - 9), number("BETA.BIN")); /* itself */
     /* Level files are kept for the level only. */
     EXPECT_EQ(FILELIST_Entry(number("ALPHA.BIN"))->state, (vx_uint32)FILELIST_STATE_LEVEL);
+}
+
+/* A strat's animation as the resolver loaded it: the level start unpacks it through the
+ * record, and a child reads the points of its parent's current frame. */
+TEST_F(StratSolve, AStratsAnimationUnpacksAndItsPointsRead)
+{
+    addProgram("GATE", "entry Gate S\n"
+                       "    stYarritTest 0, anim(\"gate.ANI\")\n"
+                       "    stFileEnd\n"
+                       "entry Bolt S\n"
+                       "    stYarritTest 0, pointx(0)\n"
+                       "    stYarritTest 0, pointx(1)\n"
+                       "    stFileEnd\n");
+    addListed("gate.ANI");
+    start();
+    Strat *gate = create("Gate");
+    Strat *bolt = create("Bolt", STRAT_MODE_CHILD, gate);
+    ASSERT_NE(bolt, nullptr);
+    gate->anim = (AnimSet *)FILELIST_Entry(number("gate.ANI"))->data;
+    ASSERT_NE(gate->anim, nullptr);
+    ASSERT_EQ(gate->anim->frameCount, 3u) << strattest::StratTest::allLogs();
+    EXPECT_EQ(gate->anim->vectors[0], nullptr);
+    EXPECT_EQ(STRAT_AnimSetOf(gate), gate->anim);
+    EXPECT_EQ(ANIM_UnpackStratSet(gate), 1);
+    EXPECT_NE(gate->anim->vectors[0], nullptr);
+
+    /* Point 0 of frame 2 lies 7 units along x from the parent; the frame has no point 1. */
+    gate->animFrame = 2;
+    gate->pose.pos[0] = 4096;
+    bolt->pc += 2;
+    EXPECT_EQ(stEvaluate(bolt), 4096 + 7);
+    EXPECT_FALSE(bolt->flags & STRAT_F_KILLED);
+    bolt->pc += 2;
+    EXPECT_EQ(stEvaluate(bolt), 0);
+    EXPECT_TRUE(bolt->flags & STRAT_F_KILLED);
+    EXPECT_EQ(logged("animation point 1 outside the 1 of the parent's frame"), 1);
 }
 
 TEST_F(StratSolve, KeepStatesFollowTheMode)

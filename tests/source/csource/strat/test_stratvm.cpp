@@ -148,6 +148,85 @@ TEST_F(StratVm, VariablesOfEveryKind)
     EXPECT_GE(logged("Strategy has no parent."), 2);
 }
 
+/* Readings relative to the player and the parent, with both present: the distance tests
+ * give -1 (not 1) and differ in signedness, the offsets turn with the strat's yaw. */
+TEST_F(StratVm, PlayerAndParentReadings)
+{
+    Strat *hero = nullptr, *s = nullptr;
+    value("0", &hero);
+    PlayerStrat = hero;
+    hero->pose.pos[0] = 4096;
+    hero->pose.pos[1] = 12288;
+    hero->pose.pos[2] = 8192;
+    value("0", &s);
+    s->playerDistance = 4096; /* one world unit: 1.0 as a script distance */
+    struct {
+        const char *expr;
+        vx_int32 expected;
+    } table[] = {
+        {"near(2)", -1},
+        {"near(0.5)", 0},
+        {"near(2) == 1", 0},       /* true is -1 */
+        {"near(-1)", 0},           /* signed */
+        {"nearxz(-1)", -1},        /* unsigned: a negative range is huge */
+        {"nearxz(2)", 0},          /* the hero is sqrt(5) units away across the ground */
+        {"nearxz(2.25)", -1},
+        {"alien[15] + alien[17]", 4096 + 8192},
+        {"alien[59]", 4096},       /* sideways and forward offsets at yaw 0 */
+        {"alien[60]", 12288},
+        {"alien[61]", 8192},
+    };
+    for (auto &row : table)
+        EXPECT_EQ(again(s, row.expr), row.expected) << row.expr;
+    s->pose.angle[1] = 1024; /* a quarter turn: forward becomes the old sideways */
+    EXPECT_EQ(again(s, "alien[59]"), -8192);
+    EXPECT_EQ(again(s, "alien[61]"), 4096);
+    EXPECT_EQ(again(s, "alien[63]"), MATH_AngleTo(&hero->pose, &s->pose, nullptr) << 16);
+
+    /* A parent's variables, parameters and position; the child's own stay apart. */
+    s->parent = hero;
+    hero->vars[1] = 5 << 16;
+    hero->params[2] = 7 << 16;
+    s->vars[1] = 100 << 16;
+    EXPECT_EQ(again(s, "pvar[1] + pparam[2] + var[1]"), 112 << 16);
+    EXPECT_EQ(again(s, "alien[52]"), 12288);
+    EXPECT_FALSE(s->flags & STRAT_F_KILLED);
+    EXPECT_EQ(logged("Strategy has no parent."), 0);
+}
+
+/* The link, trigger and collision-point slots that command operands name: one outside
+ * the record kills the strat and hands back nothing. */
+TEST_F(StratVm, SlotsOutsideTheRecordKill)
+{
+    struct {
+        const char *name;
+        bool (*bad)(Strat *);
+        const char *log;
+    } table[] = {
+        {"link -1", [](Strat *s) { return stLinkSlot(s, -1) == nullptr; }, "link slot -1 does not exist"},
+        {"link 4", [](Strat *s) { return stLinkSlot(s, STRAT_LINK_SLOTS) == nullptr; }, "link slot 4 does not exist"},
+        {"trigger 16", [](Strat *s) { return stTriggerSlot(s, STRAT_TRIGGERS) == nullptr; }, "trigger 16 does not exist"},
+        {"trigger -1", [](Strat *s) { return stTriggerSlot(s, -1) == nullptr; }, "trigger -1 does not exist"},
+        {"point 7", [](Strat *s) { return stCollPointSlot(s, STRAT_COLL_POINTS) == nullptr; },
+         "collision point 8 does not exist"},
+    };
+    for (auto &row : table) {
+        Strat *s = nullptr;
+        value("0", &s);
+        EXPECT_TRUE(row.bad(s)) << row.name;
+        EXPECT_EQ(s->flags & (STRAT_F_KILLED | STRAT_F_YIELD), STRAT_F_KILLED | STRAT_F_YIELD) << row.name;
+        EXPECT_EQ(logged(row.log), 1) << row.name << "\n" << allLogs();
+    }
+    Strat *s = nullptr;
+    value("0", &s);
+    s->link[3] = s;
+    EXPECT_EQ(stLinkSlot(s, 3), s);
+    EXPECT_EQ(stLinkSlot(s, 0), nullptr); /* an empty slot is no error */
+    EXPECT_EQ(stTriggerSlot(s, 15), &s->triggers[15]);
+    EXPECT_EQ(stCollPointSlot(s, 6), &s->collPoints[6]);
+    EXPECT_FALSE(s->flags & STRAT_F_KILLED);
+}
+
 TEST_F(StratVm, PadWordsReadZeroWhileTheHeroIsHeld)
 {
     g_PadHeld = 0x10;

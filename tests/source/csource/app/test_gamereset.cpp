@@ -28,6 +28,7 @@
 #include "source/csource/world/worldservices.h"
 #include "tests/source/csource/game_test_support.h"
 #include "ui/tarqui.h"
+#include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
 
 namespace {
@@ -103,11 +104,14 @@ TEST_F(GameReset, EveryModuleReturnsToItsProgramStartState)
     }
 }
 
-/* A reset right after the library ended and began again only forgets what lived in it. */
+/* A reset right after the library ended and began again only forgets what lived in it.
+ * The stand-in context hangs under the library's own anchor, so the library's end frees
+ * it and the pointer the reset finds is truly stale: a reset that freed or read it would
+ * be a use after free under the address sanitizer, and nothing is left to leak. */
 TEST_F(GameReset, ResetAfterTheLibraryRestartsTouchesNoStaleResource)
 {
     ASSERT_EQ(APP_CreateInput(), 1);
-    g_platform = (PlatformContext *)VxResAllocate(NULL, 64, VX_MEMORY_APPLICATION);
+    g_platform = (PlatformContext *)VxResAllocate(fw.res, sizeof(PlatformContext), VX_MEMORY_APPLICATION);
     VxTestBeginLibrary();
     GAME_ResetAll();
     EXPECT_EQ(g_platform, nullptr);

@@ -115,23 +115,31 @@ TEST_F(LogFile, WithoutAnEndpointReportsStayInTheCache)
     EXPECT_NE(body.find(CRASHREPORT_DefaultKey), std::string::npos);
 }
 
-TEST_F(LogFile, AFatalSignalLeavesACrashReportForTheNextRun)
+/* Runs crash() in a child with the crash reporter installed; the child's wait status.
+ * The child first puts the default action back for SIGSEGV, so that the crash
+ * reporter's handler hands the deliberate crash on to the default (the process ends by
+ * the signal) and not to the address sanitizer's handler, which would report it as a
+ * fault of the test executable. */
+int RunCrashingChild(void (*crash)())
 {
     pid_t pid = fork();
     if (pid == 0) {
+        signal(SIGSEGV, SIG_DFL);
         CRASHREPORT_Init();
-        raise(SIGSEGV);
+        crash();
         _exit(0);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-#if defined(__SANITIZE_ADDRESS__)
-    /* The sanitizer's own handler ends the process after ours has run. */
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
-#else
-    ASSERT_TRUE(WIFSIGNALED(status));
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return status;
+}
+
+TEST_F(LogFile, AFatalSignalLeavesACrashReportForTheNextRun)
+{
+    int status = RunCrashingChild([] { raise(SIGSEGV); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV); /* the crash still ends the process as a crash */
-#endif
     std::string body;
     for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes")))
         body += readFile(".sentry-cache/envelopes/" + e.path().filename().string());
@@ -173,24 +181,13 @@ int Overflow(int n)
 
 TEST_F(LogFile, AStackOverflowLeavesACrashReport)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reports stack overflows with its own handler";
-#else
-    pid_t pid = fork();
-    if (pid == 0) {
-        CRASHREPORT_Init();
-        Overflow(0);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    int status = RunCrashingChild([] { Overflow(0); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     std::string body;
     for (auto &e : std::filesystem::directory_iterator(path(".sentry-cache/envelopes")))
         body += readFile(".sentry-cache/envelopes/" + e.path().filename().string());
     EXPECT_NE(body.find("Fatal signal 0xb"), std::string::npos) << body;
-#endif
 }
 
 /* Without an endpoint that takes them, reports stay in the cache, but only the newest

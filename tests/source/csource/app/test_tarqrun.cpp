@@ -1,8 +1,12 @@
 /* Runs the real game executable of the build's game folder headless: a temporary HOME,
  * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit. */
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,28 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/* The exit code of a child that was to run as a user but could not shed root's rights. */
+constexpr int kCannotRunAsUser = 125;
+
+/* Root passes every permission check: a run that must meet a read-only folder drops the
+ * rights that bypass them (for itself and what it executes) and keeps uid 0, the owner
+ * of the test's folders. False when the rights cannot be dropped. */
+bool DropRootFileRights()
+{
+    if (geteuid() != 0)
+        return true;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            return false;
+    /* Nothing inherited across exec gives them back. */
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].inheritable = data[1].inheritable = 0;
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 /* The game folder: from the test environment, else the build's game folder found from
  * this executable's place in the build tree (tests/source/csource/). */
@@ -45,8 +71,9 @@ protected:
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
     }
-    /* Runs tarq (from folder) with args; returns its exit code, or -1 when it had not
-     * ended after the time limit (it is then killed). */
+    /* Runs tarq (from folder) with args, its standard output and error going to
+     * "tarq.err"; returns its exit code, or -1 when it had not ended after the time limit
+     * (it is then killed). With asUser_, root's rights over files are dropped first. */
     int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 60)
     {
         pid_t pid = fork();
@@ -59,6 +86,14 @@ protected:
             setenv("I_VALUE_MY_PRIVACY", "1", 1);
             unsetenv("DISPLAY"); /* no error box may wait for a click */
             unsetenv("WAYLAND_DISPLAY");
+            if (asUser_ && !DropRootFileRights())
+                _exit(kCannotRunAsUser);
+            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+                close(out);
+            }
             std::string exe = folder + "/tarq";
             std::vector<char *> argv{(char *)exe.c_str()};
             for (std::string &a : args)
@@ -101,6 +136,7 @@ protected:
         }
     }
     std::string game_;
+    bool asUser_ = false;
 };
 
 TEST_F(TarqRun, StartsRunsTheStartUpStatesAndQuits)
@@ -178,17 +214,17 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     EXPECT_EQ(run(game_, {}, 30, 20), 0);
     fs::remove_all(pref("output.log"));
 
-    /* A read-only preference folder (a user's; root writes there regardless). */
-    fs::permissions(pref(), fs::perms::owner_read | fs::perms::owner_exec);
-    int code = run(game_, {}, 30, 20);
-    fs::permissions(pref(), fs::perms::owner_all);
-    EXPECT_EQ(code, 0);
-
-    /* The preference path a file: start-up ends with its error, or the game runs. */
+    /* The preference path a file: start-up ends with its error, or the game runs.
+     * Without a preference folder the log is "output.log" in the working folder. */
     fs::remove_all(path("home/.local/share"));
     writeFile("home/.local/share", "not a folder");
-    code = run(game_, {}, 30, 20);
-    EXPECT_TRUE(code == 0 || code == 1) << code;
+    int code = run(game_, {}, 30, 20);
+    std::string said = readFile("tarq.err") + readFile("output.log");
+    EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << said;
+    if (code == 1) {
+        EXPECT_NE(said.find("ERROR: Error initialising platform."), std::string::npos)
+            << "an end without its reason:\n" << said;
+    }
     fs::remove(path("home/.local/share"));
 
     /* A folder in place of a WAD index: refused before it is read, a clear start-up
@@ -199,6 +235,25 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     EXPECT_EQ(run(copy, {}, 30, 20), 1);
     expectInOrder(log(), {"ERROR: Unable to open index: " + copy + "/gdata/maps.idx\n",
                           "ERROR: Error initialising platform.\n"});
+}
+
+/* A preference folder that cannot be written (made read-only for a user; root's rights
+ * are dropped for the run): the log goes to standard error, with the reason, and the
+ * game runs and quits normally without having written anything there. */
+TEST_F(TarqRun, AReadOnlyPreferenceFolderStillStartsAndQuits)
+{
+    fs::create_directories(pref());
+    fs::permissions(pref(), fs::perms::owner_read | fs::perms::owner_exec);
+    asUser_ = true;
+    int code = run(game_, {}, 30, 20);
+    fs::permissions(pref(), fs::perms::owner_all);
+    if (code == kCannotRunAsUser)
+        GTEST_SKIP() << "root's rights over files cannot be dropped here";
+    std::string err = readFile("tarq.err");
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_TRUE(fs::is_empty(pref())) << "the folder was written after all";
+    EXPECT_NE(err.find("output.log cannot be written"), std::string::npos) << err;
+    EXPECT_NE(err.find("Game state GS_LOADING -> GS_MAIN_MENU"), std::string::npos) << err;
 }
 
 /* Data files cut short end their load with what was read and a log line: a window icon

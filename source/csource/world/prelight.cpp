@@ -16,6 +16,19 @@ float PrelightAmbient[4];
 
 static const float kTinyLength = 2.3841858e-07f;
 
+static PrelightCallocFn *s_calloc = calloc;
+
+void PRELIGHT_SetCalloc(PrelightCallocFn *fn)
+{
+    s_calloc = fn ? fn : calloc;
+}
+
+void PRELIGHT_Reset(void)
+{
+    s_calloc = calloc;
+    memset(PrelightAmbient, 0, sizeof PrelightAmbient);
+}
+
 void PRELIGHT_Level(const struct LevelMap *map)
 {
     (void)map;
@@ -79,10 +92,10 @@ int PRELIGHT_Model(vx_model *model, vx_actor *actor)
     if (!model || !model->vertices || !model->faces || model->nvertices == 0 || model->nfaces == 0)
         return 1;
     int nv = model->nvertices, nf = model->nfaces;
-    float *vc = (float *)calloc((size_t)nv * 4, sizeof(float));
-    float *fc = (float *)calloc((size_t)nf * 4, sizeof(float));
-    vx_vector4 *planes = (vx_vector4 *)calloc((size_t)nf, sizeof(vx_vector4));
-    vx_vector3 *normals = (vx_vector3 *)calloc((size_t)nv, sizeof(vx_vector3));
+    float *vc = (float *)s_calloc((size_t)nv * 4, sizeof(float));
+    float *fc = (float *)s_calloc((size_t)nf * 4, sizeof(float));
+    vx_vector4 *planes = (vx_vector4 *)s_calloc((size_t)nf, sizeof(vx_vector4));
+    vx_vector3 *normals = (vx_vector3 *)s_calloc((size_t)nv, sizeof(vx_vector3));
     if (!vc || !fc || !planes || !normals) {
         VxLogError(PRELIGHT_CATEGORY, "No memory to prelight \"%s\" (%d vertices): it stays unlit.",
                    model->identifier ? model->identifier : "", nv);

@@ -20,6 +20,8 @@
  */
 #pragma once
 
+#include <stddef.h>
+
 #include "vorlex/core/v1db/vxv1db.h"
 
 struct LevelMap;
@@ -35,3 +37,10 @@ void PRELIGHT_Level(const struct LevelMap *map);
 vx_uint32 PRELIGHT_ActorModel(vx_actor *actor, void *arg);
 /* Prelights model as placed by actor; 1, or 0 when its work arrays could not be had. */
 int PRELIGHT_Model(vx_model *model, vx_actor *actor);
+
+/* The work arrays' allocation (calloc's contract); tests install one that fails. Null
+ * puts calloc back. */
+typedef void *PrelightCallocFn(size_t count, size_t size);
+void PRELIGHT_SetCalloc(PrelightCallocFn *fn);
+/* calloc back, the ambient sums at 0 (tests). */
+void PRELIGHT_Reset(void);

@@ -13,6 +13,7 @@
 #include "source/csource/world/material.h"
 #include "source/csource/world/menu.h"
 #include "source/csource/world/modelset.h"
+#include "source/csource/world/prelight.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/sprite.h"
 #include "source/csource/world/text.h"
@@ -27,6 +28,7 @@ void GAME_ResetWorldModules(void)
     SPRITE_Reset();
     FADE_Reset();
     SCENE_Reset();
+    PRELIGHT_Reset();
     TEXANIM_FreeAll();
     MATERIAL_Reset();
     MODEL_Reset();

@@ -123,4 +123,36 @@ TEST_F(PrelightTest, ModelsWithoutArraysAreLeftAlone)
     a->model = nullptr;
 }
 
+/* Each of the four work arrays failing in turn: the model keeps the colours it had, the
+ * failure is logged once, and the next model (and the next level) is lit as usual. */
+int g_allocations, g_failAt;
+void *FailingCalloc(size_t count, size_t size)
+{
+    return ++g_allocations == g_failAt ? nullptr : calloc(count, size);
+}
+
+TEST_F(PrelightTest, NoRoomForTheWorkArraysLeavesTheModelUnlit)
+{
+    vx_model *m = Piece();
+    Light(VX_LIGHT_AMBIENT, 0x404040);
+    for (int failAt = 1; failAt <= 4; failAt++) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt) + " fails");
+        for (int v = 0; v < m->nvertices; v++)
+            m->vertices[v].red = 7;
+        m->faces[0].grn = 9;
+        Logs().clear();
+        g_allocations = 0;
+        g_failAt = failAt;
+        PRELIGHT_SetCalloc(FailingCalloc);
+        PRELIGHT_Level(nullptr);
+        PRELIGHT_SetCalloc(nullptr);
+        for (int v = 0; v < m->nvertices; v++)
+            EXPECT_EQ(m->vertices[v].red, 7) << "vertex " << v;
+        EXPECT_EQ(m->faces[0].grn, 9);
+        EXPECT_EQ(ErrorsOf(PRELIGHT_CATEGORY).size(), 1u) << "one line for the model";
+        PRELIGHT_Level(nullptr);
+        EXPECT_EQ(m->vertices[0].red, 63) << "lit once there is room";
+    }
+}
+
 } // namespace

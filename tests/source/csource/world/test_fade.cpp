@@ -7,7 +7,6 @@
  */
 #include <math.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <stb/stb_image.h>
 
@@ -241,50 +240,6 @@ TEST_F(FadeTest, FrameWrappersStepTheFade)
     SCENE_RenderCutsceneFrame();
     SCENE_RenderOtherFrame();
     EXPECT_EQ(g_fade.level, level - 128.0f);
-}
-
-/* ---- A look at the pixelmaps ---- */
-
-int RunVxdata(const std::string &args)
-{
-    std::string command = std::string(VXDATA_EXE) + " " + args + " >/dev/null 2>&1";
-    int status = system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/* Where the look's files go: TARQ_LOOK_DIR when set (to keep them), else the test's folder. */
-std::string LookDir(const std::string &fallback)
-{
-    const char *dir = getenv("TARQ_LOOK_DIR");
-    return dir && *dir ? dir : fallback;
-}
-
-/* An RGBA_8888 copy of a 16-bit picture. */
-vx_pixelmap *Widen(vx_pixelmap *pm)
-{
-    vx_pixelmap *out = VxPixelmapAllocate(VX_PMT_RGBA_8888, pm->width, pm->height, NULL, 0);
-    for (int y = 0; y < pm->height; y++)
-        for (int x = 0; x < pm->width; x++) {
-            vx_uint32 p = VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y);
-            VxPixelmapPixelSet(out, x, y, 0xFF000000u | PIXEL_Expand565(p));
-        }
-    return out;
-}
-
-/* What a drawing renderer shows: the back pixelmap under the fade colour. */
-vx_pixelmap *Compose(vx_pixelmap *back, const std::vector<float> &fade)
-{
-    vx_pixelmap *screen = VxPixelmapAllocate(VX_PMT_RGBA_8888, back->width, back->height, NULL, 0);
-    for (int y = 0; y < back->height; y++)
-        for (int x = 0; x < back->width; x++) {
-            vx_uint32 p = VxPixelmapPixelQuery(back, x, y), out = 0xFF000000u;
-            for (int c = 0; c < 3; c++) {
-                float v = ((p >> (16 - 8 * c)) & 0xFF) * (1.0f - fade[3]) + fade[(size_t)c] * 255.0f * fade[3];
-                out |= (vx_uint32)lroundf(v) << (16 - 8 * c);
-            }
-            VxPixelmapPixelSet(screen, x, y, out);
-        }
-    return screen;
 }
 
 TEST_F(FadeTest, BackAndScreenPixelmapsAsPng)

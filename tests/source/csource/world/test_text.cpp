@@ -2,10 +2,11 @@
  * Bitmap-font text from the sample fonts: the width its glyph metrics give, pieces and
  * pages, alignment, texture coordinates, database tokens and "~" texts, the Japanese
  * glyphs, the glyph table kept between texts of one font, scale easing, the missing
- * font (logged before the quit), and a look at a text's page written as PNG.
+ * font (logged before the quit), and a look at a text's page, and at the back and
+ * screen pixelmaps with two texts drawn, written as PNG.
  */
+#include <math.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <stb/stb_image.h>
 
@@ -220,17 +221,9 @@ TEST_F(TextTest, MissingFontIsLoggedThenQuits)
     EXPECT_EQ(OpenCount(VX_MEMORY_DATAFILE), 0);
 }
 
-int RunVxdata(const std::string &args)
-{
-    std::string command = std::string(VXDATA_EXE) + " " + args + " >/dev/null 2>&1";
-    int status = system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(TextTest, PageAsPng)
 {
-    const char *dirEnv = getenv("TARQ_LOOK_DIR");
-    std::string dir = dirEnv && *dirEnv ? dirEnv : dir_;
+    std::string dir = LookDir(dir_);
     TextObject *t = TEXT_Create("~HIT A KEY - TARQ!", 0, 0, 1.0f, TEXT_CENTRE, 0);
     ASSERT_NE(t, nullptr);
     vx_pixelmap *page = TEXT_Page(t, 0);
@@ -247,6 +240,93 @@ TEST_F(TextTest, PageAsPng)
             lit += px[(y * w + x) * 4] > 100;
     EXPECT_GT(lit, 200) << "strip 0 holds the letters";
     stbi_image_free(px);
+}
+
+/* Two texts over a back pixelmap of 1280 x 720 as the camera shows them, written as PNG:
+ * each one's letters lie inside the rectangle its glyph metrics, style, line and scale
+ * give on that screen (128 pixels of text are 0.0208 units, a line 0.0052 units high, at
+ * the camera's near distance and field of view), and fill most of its width. */
+TEST_F(TextTest, BackAndScreenAsPng)
+{
+    std::string dir = LookDir(dir_);
+    std::vector<vx_pixelmap *> glyphs = Glyphs();
+    ASSERT_GT(glyphs.size(), 40u);
+    const int W = 1280, H = 720;
+    const vx_uint32 kBack = 0xFF203040;
+    vx_pixelmap *back = VxPixelmapAllocate(VX_PMT_RGBA_8888, W, H, NULL, 0);
+    VxPixelmapFill(back, kBack);
+    struct Case {
+        const char *text;
+        int y, style;
+        float scale;
+    } cases[] = {{"~HIT A KEY", 0, TEXT_CENTRE, 1.0f}, {"~TARQ! 42", -3, TEXT_LEFT, 0.75f}};
+    vx_pixelmap *screen = Compose(back, {0, 0, 0, 0}); /* no fade over it */
+    for (const Case &c : cases) {
+        TextObject *t = TEXT_Create(c.text, 0, c.y, c.scale, c.style, 0);
+        ASSERT_NE(t, nullptr) << c.text;
+        DrawOverlayModel(screen, t->actor);
+    }
+    ASSERT_EQ(VxPixelmapSave((dir + "/text_back.pix").c_str(), back), 1u);
+    ASSERT_EQ(VxPixelmapSave((dir + "/text_screen.pix").c_str(), screen), 1u);
+    for (const char *name : {"text_back", "text_screen"})
+        ASSERT_EQ(RunVxdata("png " + dir + "/" + name + ".pix " + dir + "/" + name + ".png"), 0) << name;
+
+    int w, h, n;
+    unsigned char *px = stbi_load((dir + "/text_screen.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    auto ink = [&](int x, int y) {
+        const unsigned char *p = &px[(y * w + x) * 4];
+        return p[0] != ((kBack >> 16) & 0xFF) || p[1] != ((kBack >> 8) & 0xFF) || p[2] != (kBack & 0xFF);
+    };
+    /* Screen pixels per unit at the text's depth (just beyond the near plane). */
+    const vx_camera *cam = (const vx_camera *)CameraActor->type_data;
+    float depth = cam->hither_z + 0.001f;
+    float tanHalf = tanf(cam->field_of_view / 65536.0f * 3.14159265f);
+    float perUnit = H / (2.0f * depth * tanHalf);
+    int inkTotal = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        float width = WidthOf(glyphs, c.text + 1) * 0.0208f / 128.0f * c.scale * perUnit;
+        float left = W / 2.0f - (c.style == TEXT_LEFT ? 0.0f : width / 2.0f);
+        float midY = H / 2.0f - c.y * 0.0052f * 1.5f * c.scale * perUnit;
+        float halfLine = 0.0026f * c.scale * perUnit;
+        /* The ink of this line: the rows of its band (one pixel of rounding about it). */
+        int minX = W, maxX = -1, minY = H, maxY = -1;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (ink(x, y) && fabsf(y + 0.5f - midY) <= halfLine + 1.0f) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                    inkTotal++;
+                }
+        ASSERT_GE(maxX, 0) << "no letters drawn";
+        EXPECT_GE(minX, (int)floorf(left) - 1);
+        EXPECT_LE(maxX, (int)ceilf(left + width) + 1);
+        EXPECT_GT(maxX - minX, 0.8f * width) << "the letters span the line";
+        EXPECT_GT(maxY - minY, halfLine) << "the letters are a line high";
+    }
+    int everywhere = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            everywhere += ink(x, y);
+    EXPECT_EQ(everywhere, inkTotal) << "nothing is drawn outside the two lines";
+    stbi_image_free(px);
+    px = stbi_load((dir + "/text_back.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    int backInk = 0;
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 7)
+            backInk += ink(x, y);
+    EXPECT_EQ(backInk, 0) << "the back pixelmap holds no text";
+    stbi_image_free(px);
+    VxPixelmapFree(screen);
+    VxPixelmapFree(back);
+    for (vx_pixelmap *g : glyphs)
+        VxPixelmapFree(g);
 }
 
 } // namespace

@@ -121,11 +121,19 @@ void cmdSetScissor(Cmd *cmd, uint32_t x, uint32_t y, uint32_t width, uint32_t he
 {
     if (!cmd)
         return;
-    const uint32_t limit = 1u << 30;
-    x = std::min(x, limit);
-    y = std::min(y, limit);
-    width = std::min(width, static_cast<uint32_t>(INT32_MAX) - x);
-    height = std::min(height, static_cast<uint32_t>(INT32_MAX) - y);
+    /* Callers hand over rectangles converted from negative floats (wrapped) or taken as
+     * absolute values. Inside a render-target scope nothing outside the bound area is
+     * drawn, so the rectangle is cut to it: software rasterisers mishandle offsets far
+     * beyond the target. Outside a scope, only what Vulkan allows is enforced. */
+    uint32_t limitX = 1u << 30, limitY = 1u << 30;
+    if (cmd->renderingOpen) {
+        limitX = cmd->boundWidth;
+        limitY = cmd->boundHeight;
+    }
+    x = std::min(x, limitX);
+    y = std::min(y, limitY);
+    width = std::min(width, limitX - x);
+    height = std::min(height, limitY - y);
     VkRect2D r{{static_cast<int32_t>(x), static_cast<int32_t>(y)}, {width, height}};
     vkCmdSetScissor(cmd->cmd, 0, 1, &r);
 }

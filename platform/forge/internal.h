@@ -162,7 +162,9 @@ struct Shader {
     std::vector<ShaderResource> resources; /* names point into `names` */
     std::vector<Format> storageFormats;    /* beside resources: a storage image's format */
     std::vector<ShaderVertexInput> vertexInputs;
-    std::vector<std::unique_ptr<std::string>> names;
+    std::vector<std::vector<ShaderBlockMember>> members; /* beside resources */
+    std::vector<std::unique_ptr<std::string>> names;       /* beside resources, then inputs */
+    std::vector<std::unique_ptr<std::string>> memberNames;
     ShaderReflection reflection{};
 };
 

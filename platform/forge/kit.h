@@ -794,6 +794,13 @@ typedef struct ShaderLoadDesc {
     ShaderStageLoadDesc mStages[SHADER_STAGE_COUNT];
 } ShaderLoadDesc;
 
+/* A top-level member of a uniform block, as the shader lays it out (std140). */
+typedef struct ShaderBlockMember {
+    const char *name;
+    uint32_t offset;
+    uint32_t size; /* declared size; arrays count every element */
+} ShaderBlockMember;
+
 typedef struct ShaderResource {
     const char *name; /* block name for buffers, variable name otherwise */
     uint32_t set;
@@ -803,6 +810,10 @@ typedef struct ShaderResource {
     uint32_t arraySize;
     uint32_t blockSize; /* declared size of uniform blocks; 0 otherwise */
     uint32_t stages;    /* bit per ShaderStage */
+    /* Uniform blocks: their members in declaration order, so a caller can hold its
+     * struct's offsets against the shader's; none for other kinds. */
+    const ShaderBlockMember *pMembers;
+    uint32_t mMemberCount;
 } ShaderResource;
 
 typedef struct ShaderVertexInput {
@@ -1024,7 +1035,8 @@ typedef struct BindRenderTargetsDesc {
 void cmdBindRenderTargets(Cmd *cmd, const BindRenderTargetsDesc *desc);
 /* Viewport in pixels from the top-left, y down; zero sizes become 1x1 (logged). */
 void cmdSetViewport(Cmd *cmd, float x, float y, float width, float height, float minDepth, float maxDepth);
-/* Clamped to [0, 2^30] and offset + extent <= INT32_MAX. */
+/* Cut to the bound targets' area (outside a scope: to 2^30), so wrapped or oversized
+ * rectangles stay valid. */
 void cmdSetScissor(Cmd *cmd, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 void cmdBindPipeline(Cmd *cmd, Pipeline *pipeline);
 void cmdBindVertexBuffer(Cmd *cmd, uint32_t bufferCount, Buffer **ppBuffers, const uint32_t *pStrides,

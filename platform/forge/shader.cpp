@@ -48,6 +48,8 @@ struct Reflected {
     ShaderResource res{};
     std::string name;
     Format format = Format::UNDEFINED;
+    std::vector<std::string> memberNames;
+    std::vector<ShaderBlockMember> members; /* names filled in when kept */
 };
 
 /* Reflects one stage into `out`; false (logged) when it declares what the kit cannot bind. */
@@ -98,8 +100,17 @@ bool ReflectStage(const std::vector<uint32_t> &words, uint32_t stage, const char
                    x.name.c_str(), x.res.set);
             return false;
         }
-        if (kind == SHADER_RESOURCE_UNIFORM_BUFFER)
-            x.res.blockSize = static_cast<uint32_t>(compiler.get_declared_struct_size(compiler.get_type(r.base_type_id)));
+        if (kind == SHADER_RESOURCE_UNIFORM_BUFFER) {
+            const spirv_cross::SPIRType &block = compiler.get_type(r.base_type_id);
+            x.res.blockSize = static_cast<uint32_t>(compiler.get_declared_struct_size(block));
+            for (uint32_t m = 0; m < block.member_types.size(); ++m) {
+                ShaderBlockMember member{};
+                member.offset = compiler.type_struct_member_offset(block, m);
+                member.size = static_cast<uint32_t>(compiler.get_declared_struct_member_size(block, m));
+                x.members.push_back(member);
+                x.memberNames.push_back(compiler.get_member_name(r.base_type_id, m));
+            }
+        }
         if (kind == SHADER_RESOURCE_TEXTURE || kind == SHADER_RESOURCE_RW_TEXTURE) {
             switch (type.image.dim) {
             case spv::Dim2D: x.res.dim = type.image.ms ? TEXTURE_DIM_2DMS : TEXTURE_DIM_2D; break;
@@ -273,8 +284,17 @@ void addShader(Renderer *renderer, const ShaderLoadDesc *desc, Shader **ppShader
         }
         shader->names.push_back(std::make_unique<std::string>(r.name));
         r.res.name = shader->names.back()->c_str();
+        for (size_t m = 0; m < r.members.size(); ++m) {
+            shader->memberNames.push_back(std::make_unique<std::string>(r.memberNames[m]));
+            r.members[m].name = shader->memberNames.back()->c_str();
+        }
         shader->resources.push_back(r.res);
         shader->storageFormats.push_back(r.format);
+        shader->members.push_back(std::move(r.members));
+    }
+    for (size_t i = 0; i < shader->resources.size(); ++i) {
+        shader->resources[i].pMembers = shader->members[i].empty() ? nullptr : shader->members[i].data();
+        shader->resources[i].mMemberCount = static_cast<uint32_t>(shader->members[i].size());
     }
     for (size_t i = 0; i < shader->vertexInputs.size(); ++i) {
         shader->names.push_back(std::make_unique<std::string>(inputNames[i]));

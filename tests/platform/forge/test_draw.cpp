@@ -767,4 +767,231 @@ TEST_F(KitDraw, MipSlicePassReadsTheLevelAboveAsAStorageImage)
     removeRenderTarget(renderer, chain);
 }
 
+/* ---------------------------------------------------------------------------------- */
+/* Depth                                                                               */
+
+/* One layer's entry in the "Layer_rootcbv" page. */
+struct LayerConstants {
+    float colour[4];
+    float depth;
+    float pad[3];
+};
+
+enum DepthUse { DEPTH_OFF, LEQUAL_WRITE, LEQUAL_TEST_ONLY, LESS_WRITE };
+
+/* Two full-screen layers drawn in order over a cleared depth target, each with its own
+ * depth and depth state: the first in a pass that clears depth to 1.0 (the pre-pass),
+ * the second in a pass that loads it (the main pass), with the depth target moved to a
+ * shader resource and back between them. The table gives which layer's colour is left. */
+TEST_F(KitDraw, DepthStatesTestAndWriteAsAsked)
+{
+    struct Layer {
+        float depth;
+        DepthUse use;
+    };
+    struct Case {
+        const char *what;
+        Layer first, second;
+        int expect; /* -1 the clear colour, else the layer left on top */
+    } cases[] = {
+        {"nearer second layer wins", {0.6f, LEQUAL_WRITE}, {0.3f, LEQUAL_WRITE}, 1},
+        {"farther second layer is hidden", {0.3f, LEQUAL_WRITE}, {0.6f, LEQUAL_WRITE}, 0},
+        {"equal depth passes less-or-equal", {0.5f, LEQUAL_WRITE}, {0.5f, LEQUAL_WRITE}, 1},
+        {"equal depth fails less", {0.5f, LEQUAL_WRITE}, {0.5f, LESS_WRITE}, 0},
+        {"a layer that does not write leaves nothing to hide behind", {0.3f, LEQUAL_TEST_ONLY}, {0.6f, LEQUAL_WRITE}, 1},
+        {"the sky at 1.0 passes the cleared depth", {1.0f, LEQUAL_TEST_ONLY}, {1.0f, LEQUAL_TEST_ONLY}, 1},
+        {"the sky at 1.0 stays behind the pre-pass", {0.5f, LEQUAL_WRITE}, {1.0f, LEQUAL_TEST_ONLY}, 0},
+        {"no depth state draws over everything", {0.2f, LEQUAL_WRITE}, {0.9f, DEPTH_OFF}, 1},
+        {"beyond the far plane is clipped", {1.5f, LEQUAL_WRITE}, {2.0f, DEPTH_OFF}, -1},
+    };
+    const Rgba colours[2] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    const Rgba clear = {0, 0, 1, 1};
+    Shader *shader = Load("layer.vert", "layer.frag");
+    RootSignature *rs = Root(shader);
+    DescriptorSet *set = Set(rs, DESCRIPTOR_UPDATE_FREQ_PER_BATCH, 1);
+    ASSERT_TRUE(shader && rs && set);
+    const uint32_t index = getDescriptorIndexFromName(rs, "Layer_rootcbv");
+    const uint32_t align = renderer->pActiveGpuSettings->mUniformBufferAlignment;
+    const uint32_t stride = (sizeof(LayerConstants) + align - 1) / align * align;
+
+    for (Format depthFormat : {Format::D32_SFLOAT, Format::D32_SFLOAT_S8_UINT}) {
+        SCOPED_TRACE(getFormatName(depthFormat));
+        RenderTarget *colour = Target(16, 16, Format::R8G8B8A8_UNORM);
+        RenderTargetDesc dd{};
+        dd.pName = "Main Depth Target";
+        dd.mWidth = dd.mHeight = 16;
+        dd.mFormat = depthFormat;
+        dd.mStartState = RESOURCE_STATE_DEPTH_WRITE;
+        dd.mClearValue.depth = 1.0f;
+        dd.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+        RenderTarget *depth = nullptr;
+        addRenderTarget(renderer, &dd, &depth);
+        ASSERT_TRUE(colour && depth);
+        Pipeline *pipelines[4] = {};
+        for (int use = 0; use < 4; ++use) {
+            DepthStateDesc ds{};
+            ds.mDepthTest = use != DEPTH_OFF;
+            ds.mDepthWrite = use == LEQUAL_WRITE || use == LESS_WRITE;
+            ds.mDepthFunc = use == LESS_WRITE ? CMP_LESS : CMP_LEQUAL;
+            PipelineDesc d{};
+            d.mType = PIPELINE_TYPE_GRAPHICS;
+            d.pName = "layer";
+            GraphicsPipelineDesc &g = d.mGraphicsDesc;
+            Format format = Format::R8G8B8A8_UNORM;
+            g.pShaderProgram = shader;
+            g.pRootSignature = rs;
+            g.pDepthState = use == DEPTH_OFF ? nullptr : &ds;
+            g.pColorFormats = &format;
+            g.mRenderTargetCount = 1;
+            g.mSampleCount = 1;
+            g.mDepthStencilFormat = depthFormat;
+            g.mPrimitiveTopo = PRIMITIVE_TOPO_TRI_LIST;
+            addPipeline(renderer, &d, &pipelines[use]);
+            ASSERT_NE(pipelines[use], nullptr);
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<uint8_t> page(stride * 2);
+            const Layer layers[2] = {c.first, c.second};
+            for (int i = 0; i < 2; ++i) {
+                LayerConstants lc{{colours[i].r, colours[i].g, colours[i].b, colours[i].a}, layers[i].depth, {}};
+                memcpy(&page[stride * i], &lc, sizeof lc);
+            }
+            Buffer *constants = MakeBuffer(page.size(), DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+                                           RESOURCE_MEMORY_USAGE_CPU_TO_GPU, page.data());
+            DescriptorData data{};
+            data.pName = "Layer_rootcbv";
+            data.ppBuffers = &constants;
+            uint64_t range = stride;
+            data.pRanges = &range;
+            updateDescriptorSet(renderer, 0, set, 1, &data);
+            Run([&](Cmd *cmd) {
+                for (int i = 0; i < 2; ++i) {
+                    BindRenderTargetsDesc b{};
+                    b.mRenderTargetCount = 1;
+                    b.mRenderTargets[0].pRenderTarget = colour;
+                    b.mRenderTargets[0].mLoadAction = i == 0 ? LOAD_ACTION_CLEAR : LOAD_ACTION_LOAD;
+                    b.mRenderTargets[0].mOverrideClearValue = true;
+                    b.mRenderTargets[0].mClearValue.r = clear.r;
+                    b.mRenderTargets[0].mClearValue.g = clear.g;
+                    b.mRenderTargets[0].mClearValue.b = clear.b;
+                    b.mRenderTargets[0].mClearValue.a = clear.a;
+                    b.mDepthStencil.pDepthStencil = depth;
+                    b.mDepthStencil.mLoadAction = i == 0 ? LOAD_ACTION_CLEAR : LOAD_ACTION_LOAD;
+                    b.mDepthStencil.mLoadActionStencil = b.mDepthStencil.mLoadAction;
+                    cmdBindRenderTargets(cmd, &b);
+                    cmdBindPipeline(cmd, pipelines[layers[i].use]);
+                    DescriptorDataRange r{index, static_cast<uint32_t>(i) * stride, stride};
+                    cmdBindDescriptorSetWithRootCbvs(cmd, 0, set, 1, &r);
+                    cmdDraw(cmd, 3, 0);
+                    cmdBindRenderTargets(cmd, nullptr);
+                    if (i == 0) {
+                        /* As the depth-to-Z step reads the pre-pass depth, and the main pass
+                         * takes it back. */
+                        RenderTargetBarrier toRead{depth, RESOURCE_STATE_DEPTH_WRITE, RESOURCE_STATE_SHADER_RESOURCE};
+                        cmdResourceBarrier(cmd, 0, nullptr, 0, nullptr, 1, &toRead);
+                        RenderTargetBarrier toWrite{depth, RESOURCE_STATE_SHADER_RESOURCE, RESOURCE_STATE_DEPTH_WRITE};
+                        cmdResourceBarrier(cmd, 0, nullptr, 0, nullptr, 1, &toWrite);
+                    }
+                }
+            });
+            std::vector<uint8_t> px;
+            ASSERT_TRUE(readbackRenderTarget(renderer, colour, RESOURCE_STATE_RENDER_TARGET, &px));
+            const Rgba &w = c.expect < 0 ? clear : colours[c.expect];
+            const uint8_t want[4] = {Unorm(w.r), Unorm(w.g), Unorm(w.b), Unorm(w.a)};
+            EXPECT_TRUE(PixelNear(px, 16, 8, 8, want, 0));
+            removeResource(constants);
+        }
+        for (Pipeline *p : pipelines)
+            removePipeline(renderer, p);
+        removeRenderTarget(renderer, depth);
+        removeRenderTarget(renderer, colour);
+    }
+    removeDescriptorSet(renderer, set);
+    removeRootSignature(renderer, rs);
+    removeShader(renderer, shader);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Viewports and scissors                                                              */
+
+/* Viewports and scissors are in pixels from the top-left; a zero-sized viewport becomes
+ * 1x1 with a log line, and scissors wrapped from negative numbers or too large are
+ * clamped to what the device takes (validation stays clean). */
+TEST_F(KitDraw, ViewportsAndScissorsPlaceAndClampTheDraw)
+{
+    const uint32_t kSize = 32;
+    struct Rect {
+        uint32_t x, y, w, h;
+    };
+    struct Case {
+        const char *what;
+        float vx, vy, vw, vh;
+        uint32_t sx, sy, sw, sh;
+        Rect drawn; /* pixels expected coloured; empty: none */
+        const char *log;
+    } cases[] = {
+        {"whole target", 0, 0, 32, 32, 0, 0, 32, 32, {0, 0, 32, 32}, nullptr},
+        {"viewport in the top-right quarter", 16, 0, 16, 16, 0, 0, 32, 32, {16, 0, 16, 16}, nullptr},
+        {"viewport in the bottom-left quarter", 0, 16, 16, 16, 0, 0, 32, 32, {0, 16, 16, 16}, nullptr},
+        {"scissor cuts a band", 0, 0, 32, 32, 4, 20, 8, 6, {4, 20, 8, 6}, nullptr},
+        {"zero viewport is one pixel", 5, 7, 0, 0, 0, 0, 32, 32, {5, 7, 1, 1}, "made 1x1"},
+        {"scissor from a negative corner", 0, 0, 32, 32, static_cast<uint32_t>(-3), static_cast<uint32_t>(-3), 40, 40,
+         {0, 0, 0, 0}, nullptr},
+        {"scissor wider than anything", 0, 0, 32, 32, 0, 0, UINT32_MAX, UINT32_MAX, {0, 0, 32, 32}, nullptr},
+        {"scissor of absolute values past the edge", 0, 0, 32, 32, 24, 24, 0x7FFFFFF0u, 100, {24, 24, 8, 8}, nullptr},
+    };
+    const Rgba colour = {1.0f, 1.0f, 0.0f, 1.0f};
+    Shader *shader = Load("fullscreen.vert", "colour.frag");
+    RootSignature *rs = Root(shader);
+    DescriptorSet *set = Set(rs, DESCRIPTOR_UPDATE_FREQ_NONE, 1);
+    Buffer *ubo = MakeBuffer(16, DESCRIPTOR_TYPE_UNIFORM_BUFFER, RESOURCE_MEMORY_USAGE_CPU_TO_GPU, &colour);
+    DescriptorData d{};
+    d.pName = "Colour";
+    d.ppBuffers = &ubo;
+    updateDescriptorSet(renderer, 0, set, 1, &d);
+    Pipeline *pipeline = MakePipeline(shader, rs, Format::R8G8B8A8_UNORM, 1);
+    RenderTarget *rt = Target(kSize, kSize, Format::R8G8B8A8_UNORM);
+    ASSERT_TRUE(shader && rs && set && ubo && pipeline && rt);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KitTestLog().clear();
+        Run([&](Cmd *cmd) {
+            BindTarget(cmd, rt, LOAD_ACTION_CLEAR, {0, 0, 0, 1});
+            cmdSetViewport(cmd, c.vx, c.vy, c.vw, c.vh, 0, 1);
+            cmdSetScissor(cmd, c.sx, c.sy, c.sw, c.sh);
+            cmdBindPipeline(cmd, pipeline);
+            cmdBindDescriptorSet(cmd, 0, set);
+            cmdDraw(cmd, 3, 0);
+            cmdBindRenderTargets(cmd, nullptr);
+        });
+        EXPECT_EQ(KitTestLogCount(c.log ? c.log : "kit:"), c.log ? 1 : 0);
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(readbackRenderTarget(renderer, rt, RESOURCE_STATE_RENDER_TARGET, &px));
+        int wrong = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                bool inside = x >= c.drawn.x && x < c.drawn.x + c.drawn.w && y >= c.drawn.y && y < c.drawn.y + c.drawn.h;
+                const uint8_t *p = Pixel(px, kSize, x, y);
+                wrong += (p[0] == 255 && p[1] == 255) != inside;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    /* A barrier while a target is bound ends the scope first, with an error logged. */
+    KitTestLog().clear();
+    Run([&](Cmd *cmd) {
+        BindTarget(cmd, rt, LOAD_ACTION_CLEAR, {0, 0, 0, 1});
+        Barrier(cmd, rt, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        Barrier(cmd, rt, RESOURCE_STATE_PIXEL_SHADER_RESOURCE, RESOURCE_STATE_RENDER_TARGET);
+        cmdBindRenderTargets(cmd, nullptr);
+    });
+    EXPECT_EQ(KitTestLogCount("barrier inside a render-target scope"), 1);
+    removeRenderTarget(renderer, rt);
+    removePipeline(renderer, pipeline);
+    removeResource(ubo);
+    removeDescriptorSet(renderer, set);
+    removeRootSignature(renderer, rs);
+    removeShader(renderer, shader);
+}
+
 } // namespace

@@ -103,6 +103,37 @@ TEST_F(KitShaders, EveryDeclaredResourceIsReflectedWithItsSetKindAndSize)
         /* Model_rootcbv is declared by the fragment stage's include too. */
         EXPECT_EQ(found->stages & e.stages, e.stages);
     }
+    /* Block members where the C++ structs put them: the two floats at 3412 (a vec2 could
+     * not sit there), the vec2 at 3432, and the per-item light list at 224. */
+    struct Member {
+        const char *block, *name;
+        uint32_t offset, size;
+    } members[] = {
+        {"Lights", "screen", 0, 16},          {"Lights", "table", 32, 3360},
+        {"Lights", "pairA", 3412, 4},         {"Lights", "pairB", 3416, 4},
+        {"Lights", "tickFraction", 3420, 4},  {"Lights", "modePair", 3432, 8},
+        {"Model_rootcbv", "tint", 192, 16},   {"Model_rootcbv", "flipbook", 208, 8},
+        {"Model_rootcbv", "lightCount", 216, 4}, {"Model_rootcbv", "lights", 224, 256},
+        {"StencilParams", "previous", 4, 4},
+    };
+    for (const Member &m : members) {
+        SCOPED_TRACE(std::string(m.block) + "." + m.name);
+        const ShaderBlockMember *found = nullptr;
+        for (uint32_t i = 0; i < r->mResourceCount; ++i)
+            if (strcmp(r->pResources[i].name, m.block) == 0)
+                for (uint32_t j = 0; j < r->pResources[i].mMemberCount; ++j)
+                    if (strcmp(r->pResources[i].pMembers[j].name, m.name) == 0)
+                        found = &r->pResources[i].pMembers[j];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->offset, m.offset);
+        EXPECT_EQ(found->size, m.size);
+    }
+    for (uint32_t i = 0; i < r->mResourceCount; ++i) {
+        if (r->pResources[i].kind != SHADER_RESOURCE_UNIFORM_BUFFER) {
+            EXPECT_EQ(r->pResources[i].mMemberCount, 0u) << r->pResources[i].name;
+        }
+    }
+
     /* The vertex inputs of the standard layout. */
     ASSERT_EQ(r->mVertexInputCount, 4u);
     uint32_t components[4] = {};

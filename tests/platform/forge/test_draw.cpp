@@ -225,7 +225,7 @@ struct TriangleScene {
     RootSignature *rs = nullptr;
     DescriptorSet *none = nullptr, *perFrame = nullptr, *perBatch = nullptr;
     Texture *texture = nullptr;
-    Buffer *vertices = nullptr, *indices = nullptr, *constants = nullptr;
+    Buffer *vertices = nullptr, *indices = nullptr, *indices16 = nullptr, *constants = nullptr;
     uint32_t stride = 0;
     uint32_t cbvIndex = 0;
     VertexLayout layout{};
@@ -277,6 +277,8 @@ struct TriangleScene {
         vertices = test->MakeBuffer(sizeof v, DESCRIPTOR_TYPE_VERTEX_BUFFER, RESOURCE_MEMORY_USAGE_GPU_ONLY, v);
         const uint32_t idx[6] = {0, 2, 1, 0, 1, 2};
         indices = test->MakeBuffer(sizeof idx, DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_MEMORY_USAGE_GPU_ONLY, idx);
+        const uint16_t idx16[6] = {0, 2, 1, 0, 1, 2}; /* as the debug overlay's lists are */
+        indices16 = test->MakeBuffer(sizeof idx16, DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_MEMORY_USAGE_GPU_ONLY, idx16);
 
         /* Item i: half as wide, centred at x = -0.5 + i, with its own tint. */
         uint32_t align = renderer->pActiveGpuSettings->mUniformBufferAlignment;
@@ -313,7 +315,7 @@ struct TriangleScene {
     }
 
     /* Draws items [0, count) with the pipeline, each at its root-CBV entry. */
-    void Draw(Cmd *cmd, Pipeline *pipeline, uint32_t firstIndex, uint32_t count)
+    void Draw(Cmd *cmd, Pipeline *pipeline, uint32_t firstIndex, uint32_t count, IndexType type = INDEX_TYPE_UINT32)
     {
         cmdBindPipeline(cmd, pipeline);
         cmdBindDescriptorSet(cmd, 0, none);
@@ -321,7 +323,7 @@ struct TriangleScene {
         Buffer *vb = vertices;
         uint32_t vstride = sizeof(StdVertex);
         cmdBindVertexBuffer(cmd, 1, &vb, &vstride, nullptr);
-        cmdBindIndexBuffer(cmd, indices, INDEX_TYPE_UINT32, 0);
+        cmdBindIndexBuffer(cmd, type == INDEX_TYPE_UINT16 ? indices16 : indices, type, 0);
         for (uint32_t i = 0; i < count; ++i) {
             DescriptorDataRange r{cbvIndex, i * stride, stride};
             cmdBindDescriptorSetWithRootCbvs(cmd, 0, perBatch, 1, &r);
@@ -332,6 +334,7 @@ struct TriangleScene {
     void Destroy(Renderer *renderer)
     {
         removeResource(constants);
+        removeResource(indices16);
         removeResource(indices);
         removeResource(vertices);
         removeResource(texture);
@@ -444,6 +447,7 @@ TEST_F(KitDraw, CullingFollowsWindingFrontFaceAndCullMode)
         FrontFace front;
         CullMode cull;
         bool drawn;
+        IndexType indexType = INDEX_TYPE_UINT32;
     } cases[] = {
         {"clockwise, clockwise front, back culled", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_BACK, true},
         {"clockwise, default front, back culled", TriangleScene::kClockwise, FRONT_FACE_CCW, CULL_MODE_BACK, false},
@@ -454,6 +458,9 @@ TEST_F(KitDraw, CullingFollowsWindingFrontFaceAndCullMode)
         {"clockwise, front culled", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_FRONT, false},
         {"clockwise, two-sided", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_NONE, true},
         {"counter-clockwise, two-sided", TriangleScene::kCounterClockwise, FRONT_FACE_CW, CULL_MODE_NONE, true},
+        {"clockwise, 16-bit indices", TriangleScene::kClockwise, FRONT_FACE_CW, CULL_MODE_BACK, true, INDEX_TYPE_UINT16},
+        {"counter-clockwise, 16-bit indices", TriangleScene::kCounterClockwise, FRONT_FACE_CW, CULL_MODE_BACK, false,
+         INDEX_TYPE_UINT16},
     };
     RenderTarget *rt = Target(64, 64, Format::R8G8B8A8_UNORM);
     ASSERT_NE(rt, nullptr);
@@ -466,7 +473,7 @@ TEST_F(KitDraw, CullingFollowsWindingFrontFaceAndCullMode)
         ASSERT_NE(pipeline, nullptr);
         Run([&](Cmd *cmd) {
             BindTarget(cmd, rt, LOAD_ACTION_CLEAR, kClear);
-            scene.Draw(cmd, pipeline, c.firstIndex, 1);
+            scene.Draw(cmd, pipeline, c.firstIndex, 1, c.indexType);
             cmdBindRenderTargets(cmd, nullptr);
         });
         std::vector<uint8_t> px;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -365,7 +366,9 @@ TEST_F(KitDraw, TexturedTriangleDrawsUprightWithEachItemsTint)
         cmdEndDebugMarker(cmd);
         cmdBindRenderTargets(cmd, nullptr);
     });
-    std::string png = path("triangles.png");
+    /* KIT_TEST_OUTPUT_DIR keeps the picture for a look; it goes to the test's folder otherwise. */
+    const char *keep = getenv("KIT_TEST_OUTPUT_DIR");
+    std::string png = keep && keep[0] ? std::string(keep) + "/triangles.png" : path("triangles.png");
     ASSERT_TRUE(captureRenderTargetPng(renderer, rt, RESOURCE_STATE_RENDER_TARGET, png.c_str()));
     struct stat st;
     EXPECT_EQ(stat(png.c_str(), &st), 0);

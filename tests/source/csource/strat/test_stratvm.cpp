@@ -398,6 +398,25 @@ TEST_F(StratVm, ForLoopsCountUnsigned)
     EXPECT_EQ(s->returnDepth, 0u);
 }
 
+/* A loop variable of a kind that names no variable reads 0 and takes no writes: counting
+ * from 1.0 to 2.0 never gets there, one pass per tick, and the strat lives on. */
+TEST_F(StratVm, AForLoopOverNoVariableReadsZero)
+{
+    Strat *s = run("    stFor varref(7, 2), 1, 2\n"
+                   "    stPrint \"body\"\n"
+                   "    stNext\n"
+                   "    stPrint \"after\"\n"
+                   "    stWait -1\n");
+    ASSERT_NE(s, nullptr);
+    for (int tick = 1; tick <= 3; tick++) {
+        stProcessStrategies();
+        EXPECT_EQ(prints("body"), tick);
+    }
+    EXPECT_EQ(prints("after"), 0);
+    EXPECT_FALSE(s->flags & STRAT_F_KILLED);
+    EXPECT_EQ(s->returnDepth, 4u);
+}
+
 TEST_F(StratVm, WaitsHoldForTheirCount)
 {
     run("    stPrint \"a\"\n"

@@ -8,6 +8,7 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
 #include "tests/source/csource/game_test_support.h"
+#include "ui/fileinterface_tarq.h"
 #include "ui/systeminterface_tarq.h"
 #include "ui/uilink.h"
 
@@ -48,6 +49,14 @@ TEST_F(UiLink, AssetPathsAndTranslationsComeFromTheGame)
     EXPECT_EQ(out, "Press any key!");
     EXPECT_EQ(system.TranslateString(out, "#NoSuchToken"), 1);
     EXPECT_EQ(out, "#NoSuchToken");
+
+    /* The sample game's loading screen and its text. */
+    FileInterface_Tarq files;
+    Rml::String document;
+    ASSERT_TRUE(files.LoadFile("loading.rml", document));
+    EXPECT_NE(document.find("#Loading"), std::string::npos);
+    EXPECT_EQ(system.TranslateString(out, "#Loading"), 1);
+    EXPECT_EQ(out, "Loading...");
 
     /* Without a platform context there is no UI folder. */
     g_platform = NULL;

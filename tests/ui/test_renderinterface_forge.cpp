@@ -1,0 +1,429 @@
+/*
+ * The UI's render interface on the kit (lavapipe, validation on): deferred release by
+ * frame slot, projection and viewport, scissor rules, TGA textures through the file
+ * interface, and a document drawn into an offscreen target and read back.
+ */
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "platform/forge/kit.h"
+#include "platform/rml/src/ElementInternal.h"
+#include "tests/platform/forge/kit_fixture.h"
+#include "tests/platform/rml/support/rml_test_support.h"
+#include "tools/mktga/tgawrite.h"
+#include "ui/fileinterface_tarq.h"
+#include "ui/renderinterface_forge.h"
+#include "ui/systeminterface_tarq.h"
+#include "ui/uilink.h"
+
+namespace {
+
+const int kWidth = 320, kHeight = 180;
+
+/* A quad of one colour at (x, y), w by h, for geometry the tests draw themselves. */
+struct Quad {
+    Rml::Vertex v[4];
+    int i[6] = {0, 1, 2, 0, 2, 3};
+    Quad(float x, float y, float w, float h, Rml::Colourb c)
+    {
+        const float px[4] = {x, x + w, x + w, x};
+        const float py[4] = {y, y, y + h, y + h};
+        const float u[4] = {0, 1, 1, 0};
+        const float t[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; k++)
+            v[k] = {Rml::Vector2f(px[k], py[k]), c, Rml::Vector2f(u[k], t[k])};
+    }
+};
+
+std::string g_uiFolder;
+
+char *UiFolderPath(int, const char *part1, const char *part2)
+{
+    static std::string path;
+    path = g_uiFolder + "/" + part1 + "/" + part2;
+    return path.data();
+}
+
+const char *Translate(TarqDatabase *, const char *token, size_t length)
+{
+    return std::string(token, length) == "Loading" ? "Loading..." : nullptr;
+}
+
+} // namespace
+
+class UiRenderTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ri.Initialise(renderer, queue, Format::R8G8B8A8_UNORM, Format::UNDEFINED);
+        ri.SetViewport(0, 0, kWidth, kHeight, 1.f);
+        ASSERT_TRUE(ri.IsReady());
+        RenderTargetDesc rd = {};
+        rd.pName = "UI test target";
+        rd.mWidth = kWidth;
+        rd.mHeight = kHeight;
+        rd.mSampleCount = 1;
+        rd.mFormat = Format::R8G8B8A8_UNORM;
+        rd.mStartState = RESOURCE_STATE_RENDER_TARGET;
+        rd.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+        addRenderTarget(renderer, &rd, &target);
+        ASSERT_NE(target, nullptr);
+        CmdPoolDesc pd = {queue, false};
+        addCmdPool(renderer, &pd, &pool);
+        CmdDesc cd = {pool, false, "UI test"};
+        addCmd(renderer, &cd, &cmd);
+        addFence(renderer, &fence);
+    }
+    void TearDown() override
+    {
+        if (renderer) {
+            ri.Shutdown();
+            if (fence)
+                removeFence(renderer, fence);
+            if (cmd)
+                removeCmd(renderer, cmd);
+            if (pool)
+                removeCmdPool(renderer, pool);
+            if (target)
+                removeRenderTarget(renderer, target);
+        }
+        KitTest::TearDown();
+    }
+    /* Records one frame of slot f into the target (cleared to black first) and waits. */
+    void Frame(int f, const std::function<void()> &draw)
+    {
+        resetCmdPool(renderer, pool);
+        beginCmd(cmd);
+        BindRenderTargetsDesc bind = {};
+        bind.mRenderTargetCount = 1;
+        bind.mRenderTargets[0].pRenderTarget = target;
+        bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+        bind.mRenderTargets[0].mOverrideClearValue = true;
+        bind.mRenderTargets[0].mClearValue.a = 1.f;
+        cmdBindRenderTargets(cmd, &bind);
+        ri.BeginFrame(cmd, f);
+        draw();
+        ri.EndFrame();
+        cmdBindRenderTargets(cmd, nullptr);
+        endCmd(cmd);
+        QueueSubmitDesc sd = {};
+        sd.ppCmds = &cmd;
+        sd.mCmdCount = 1;
+        sd.pSignalFence = fence;
+        queueSubmit(queue, &sd);
+        waitForFences(renderer, 1, &fence);
+    }
+    std::vector<uint8_t> Pixels()
+    {
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(readbackRenderTarget(renderer, target, RESOURCE_STATE_RENDER_TARGET, &out));
+        return out;
+    }
+    static const uint8_t *At(const std::vector<uint8_t> &pixels, int x, int y)
+    {
+        return &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+    }
+    static std::string Rgb(const uint8_t *p)
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%02x%02x%02x", p[0], p[1], p[2]);
+        return text;
+    }
+    Rml::CompiledGeometryHandle Compile(const Quad &q, Rml::TextureHandle texture = 0)
+    {
+        return ri.CompileGeometry(const_cast<Rml::Vertex *>(q.v), 4, const_cast<int *>(q.i), 6, texture);
+    }
+
+    RenderInterface_TheForge ri;
+    RenderTarget *target = nullptr;
+    CmdPool *pool = nullptr;
+    Cmd *cmd = nullptr;
+    Fence *fence = nullptr;
+};
+
+TEST_F(UiRenderTest, ReleasesWaitForTheirFrameSlot)
+{
+    EXPECT_EQ(ri.GetReleaseIndex(), 0);
+    const struct {
+        int frame, release;
+    } slots[] = {{0, 2}, {1, 0}, {2, 1}};
+    for (const auto &s : slots) {
+        Frame(s.frame, [&] { EXPECT_EQ(ri.GetReleaseIndex(), s.release) << s.frame; });
+        EXPECT_EQ(ri.GetFrameIndex(), -1);
+    }
+
+    const uint64_t before = getMemoryStats(renderer).liveAllocations;
+    Quad q(0, 0, 10, 10, Rml::Colourb(255, 0, 0, 255));
+    Rml::CompiledGeometryHandle g = Compile(q);
+    ASSERT_NE(g, 0u);
+    EXPECT_GT(getMemoryStats(renderer).liveAllocations, before);
+    Frame(0, [&] {
+        ri.RenderCompiledGeometry(g, Rml::Vector2f(0, 0));
+        ri.ReleaseCompiledGeometry(g);
+        ri.ReleaseCompiledGeometry(0); /* ignored */
+    });
+    EXPECT_EQ(ri.GetPendingGeometry(2), 1u);
+    Frame(1, [] {});
+    EXPECT_EQ(ri.GetPendingGeometry(2), 1u) << "frame 1 must not free what frame 0 released";
+    Frame(0, [] {});
+    EXPECT_EQ(ri.GetPendingGeometry(2), 0u);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, before);
+
+    /* Between frames a release joins the last frame's list. */
+    g = Compile(q);
+    ri.ReleaseCompiledGeometry(g);
+    EXPECT_EQ(ri.GetPendingGeometry(2), 1u);
+    Frame(0, [] {});
+    EXPECT_EQ(ri.GetPendingGeometry(2), 0u);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, before);
+}
+
+TEST_F(UiRenderTest, ATextureInUseOutlivesItsRelease)
+{
+    const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    Rml::TextureHandle t = 0;
+    ASSERT_TRUE(ri.GenerateTexture(t, white, Rml::Vector2i(2, 2)));
+    const uint64_t with_texture = getMemoryStats(renderer).liveAllocations;
+    Quad q(0, 0, 10, 10, Rml::Colourb(0, 255, 0, 255));
+    Rml::CompiledGeometryHandle g = Compile(q, t);
+    ASSERT_NE(g, 0u);
+    Frame(0, [&] { ri.ReleaseTexture(t); });
+    Frame(1, [] {});
+    Frame(0, [] {}); /* the texture's slot came round: kept for the geometry */
+    EXPECT_EQ(ri.GetPendingTextures(2), 0u);
+    Frame(1, [&] { ri.RenderCompiledGeometry(g, Rml::Vector2f(0, 0)); });
+    EXPECT_EQ(Rgb(At(Pixels(), 5, 5)), "00ff00");
+    Frame(1, [&] { ri.ReleaseCompiledGeometry(g); });
+    Frame(1, [] {});
+    EXPECT_LT(getMemoryStats(renderer).liveAllocations, with_texture);
+}
+
+TEST_F(UiRenderTest, ProjectionAndViewport)
+{
+    ri.SetViewport(10, 20, 200, 100, 1.f);
+    const Rml::Matrix4f &c = ri.GetCombinedTransform();
+    /* Context point (0, 0) is the viewport's top-left corner, (200, 100) its bottom-right;
+     * z lands in the middle of the kit's 0..1. */
+    /* Clip coordinates rounded to 1/1000. */
+    auto clip = [&c](float x, float y) {
+        auto r = [](float v) { return std::round(v * 1000.f) / 1000.f + 0.f; };
+        return std::array<float, 3>{r(c(0, 0) * x + c(0, 1) * y + c(0, 3)), r(c(1, 0) * x + c(1, 1) * y + c(1, 3)),
+                                    r(c(2, 3))};
+    };
+    EXPECT_EQ(clip(0, 0), (std::array<float, 3>{-1.f, 1.f, 0.5f}));
+    EXPECT_EQ(clip(200, 100), (std::array<float, 3>{1.f, -1.f, 0.5f}));
+    EXPECT_FLOAT_EQ(ri.GetProjection()(2, 2), 0.00005f);
+
+    /* A transform goes between the base and the projection. */
+    const Rml::Matrix4f shift = Rml::Matrix4f::Translate(100, 50);
+    ri.SetTransform(&shift);
+    EXPECT_EQ(clip(0, 0), (std::array<float, 3>{0.f, 0.f, 0.5f}));
+    ri.SetTransform(nullptr);
+    EXPECT_EQ(clip(0, 0), (std::array<float, 3>{-1.f, 1.f, 0.5f}));
+
+    /* A size of zero keeps the stored viewport. */
+    ri.SetViewport(0, 0, 0, 500, 2.f);
+    EXPECT_EQ(clip(200, 100), (std::array<float, 3>{1.f, -1.f, 0.5f}));
+    ASSERT_TRUE(ri.IsReady());
+
+    /* Drawn: the viewport places the UI; a quad over the whole context fills exactly it. */
+    ri.SetViewport(10, 20, 200, 100, 1.f);
+    Quad q(0, 0, 200, 100, Rml::Colourb(255, 0, 0, 255));
+    Frame(0, [&] { ri.RenderGeometry(q.v, 4, q.i, 6, 0, Rml::Vector2f(0, 0)); });
+    std::vector<uint8_t> px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 10, 20)), "ff0000");
+    EXPECT_EQ(Rgb(At(px, 209, 119)), "ff0000");
+    EXPECT_EQ(Rgb(At(px, 9, 20)), "000000");
+    EXPECT_EQ(Rgb(At(px, 10, 19)), "000000");
+    EXPECT_EQ(Rgb(At(px, 210, 119)), "000000");
+}
+
+TEST_F(UiRenderTest, ScissorRules)
+{
+    ri.SetViewport(10, 20, 200, 100, 1.f);
+    /* Outside a frame nothing is recorded or changed. */
+    ri.EnableScissorRegion(true);
+    ri.SetScissorRegion(1, 2, 3, 4);
+    EXPECT_FALSE(ri.IsClipMode());
+    Frame(0, [&] {
+        EXPECT_EQ(std::vector<int>(ri.GetKitScissor(), ri.GetKitScissor() + 4), (std::vector<int>{10, 20, 200, 100}));
+        ri.SetScissorRegion(1, 2, 3, 4); /* not enabled yet: ignored */
+        EXPECT_EQ(ri.GetKitScissor()[0], 10);
+        ri.EnableScissorRegion(true);
+        EXPECT_TRUE(ri.IsClipMode()); /* the projection set a transform */
+        ri.SetScissorRegion(-5, 7, 30, 40);
+        EXPECT_EQ(std::vector<int>(ri.GetKitScissor(), ri.GetKitScissor() + 4), (std::vector<int>{15, 27, 30, 40}));
+        ri.EnableScissorRegion(false);
+        EXPECT_FALSE(ri.IsClipMode());
+        EXPECT_EQ(std::vector<int>(ri.GetKitScissor(), ri.GetKitScissor() + 4), (std::vector<int>{10, 20, 200, 100}));
+    });
+    /* A scaled viewport scales the scissor with it. */
+    ri.SetViewport(4, 6, 100, 50, 2.f);
+    Frame(1, [&] {
+        EXPECT_EQ(std::vector<int>(ri.GetKitScissor(), ri.GetKitScissor() + 4), (std::vector<int>{8, 12, 200, 100}));
+        ri.EnableScissorRegion(true);
+        ri.SetScissorRegion(10, 5, 20, 10);
+        EXPECT_EQ(std::vector<int>(ri.GetKitScissor(), ri.GetKitScissor() + 4), (std::vector<int>{28, 22, 40, 20}));
+        Quad q(0, 0, 100, 50, Rml::Colourb(0, 0, 255, 255));
+        ri.RenderGeometry(q.v, 4, q.i, 6, 0, Rml::Vector2f(0, 0));
+        ri.EnableScissorRegion(false);
+    });
+    std::vector<uint8_t> px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 28, 22)), "0000ff");
+    EXPECT_EQ(Rgb(At(px, 67, 41)), "0000ff");
+    EXPECT_EQ(Rgb(At(px, 27, 22)), "000000");
+    EXPECT_EQ(Rgb(At(px, 68, 41)), "000000");
+    EXPECT_EQ(Rgb(At(px, 28, 42)), "000000");
+}
+
+TEST_F(UiRenderTest, TgaTexturesThroughTheFileInterface)
+{
+    RmlTest::MemoryFileInterface files;
+    RmlTest::FakeSystemInterface system;
+    Rml::SetFileInterface(&files);
+    Rml::SetSystemInterface(&system);
+    /* 16 x 16 in four quarters: red, green over blue, yellow (sampled linearly, so the
+     * probes stay clear of the quarters' edges). */
+    std::vector<uint8_t> quarters;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+            const uint8_t *c = colours[(y / 8) * 2 + x / 8];
+            quarters.insert(quarters.end(), c, c + 4);
+        }
+    files.files["ok.tga"] = TGA_Encode(16, 16, quarters, 32, false);
+    files.files["rle.tga"] = files.files["ok.tga"];
+    files.files["rle.tga"][2] = 10;
+    files.files["cut.tga"] = files.files["ok.tga"].substr(0, 25);
+
+    Rml::TextureHandle t = 0;
+    Rml::Vector2i size;
+    ASSERT_TRUE(ri.LoadTexture(t, size, "ok.tga"));
+    EXPECT_EQ(size, Rml::Vector2i(16, 16));
+    for (const char *bad : {"rle.tga", "cut.tga", "missing.tga"}) {
+        Rml::TextureHandle none = 0;
+        EXPECT_FALSE(ri.LoadTexture(none, size, bad)) << bad;
+        EXPECT_EQ(none, 0u);
+    }
+    EXPECT_TRUE(system.Logged("Only 24/32bit uncompressed TGAs are supported."));
+    EXPECT_TRUE(system.Logged("is cut short"));
+
+    /* The quarters land upright. */
+    Quad q(0, 0, 100, 100, Rml::Colourb(255, 255, 255, 255));
+    Frame(0, [&] { ri.RenderGeometry(q.v, 4, q.i, 6, t, Rml::Vector2f(0, 0)); });
+    std::vector<uint8_t> px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 20, 20)), "ff0000");
+    EXPECT_EQ(Rgb(At(px, 80, 20)), "00ff00");
+    EXPECT_EQ(Rgb(At(px, 20, 80)), "0000ff");
+    EXPECT_EQ(Rgb(At(px, 80, 80)), "ffff00");
+    ri.ReleaseTexture(t);
+    Rml::SetFileInterface(nullptr);
+    Rml::SetSystemInterface(nullptr);
+}
+
+/* The loading screen of the sample game drawn through the kit: its panel colour, its TGA
+ * icon read from remaster/ui, a turned element under a scissor, and its translated text in
+ * the library's test font. The library does not lay out or paint boxes yet, so the boxes
+ * are placed by hand and the panel and the turned element are drawn by the test with the
+ * calls the library will make; the image and the text come from the library itself. */
+TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
+{
+    g_uiFolder = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(g_uiFolder + "/ui/loading.rml"))
+        GTEST_SKIP() << "the game folder is not built";
+    UIGameLink link = {};
+    link.makePath2 = UiFolderPath;
+    link.lookupToken = Translate;
+    UI_SetGameLink(&link);
+    SystemInterface_Tarq system(nullptr);
+    FileInterface_Tarq files;
+    RmlTest::CellFontEngine fonts;
+    struct Uninstall {
+        ~Uninstall()
+        {
+            Rml::Shutdown();
+            Rml::SetSystemInterface(nullptr);
+            Rml::SetRenderInterface(nullptr);
+            Rml::SetFileInterface(nullptr);
+            Rml::SetFontEngineInterface(nullptr);
+            UI_SetGameLink(nullptr);
+        }
+    } uninstall;
+    Rml::SetSystemInterface(&system);
+    Rml::SetRenderInterface(&ri);
+    Rml::SetFileInterface(&files);
+    Rml::SetFontEngineInterface(&fonts);
+    ASSERT_TRUE(Rml::Initialise());
+    Rml::Context *context = Rml::CreateContext("main", Rml::Vector2i(kWidth, kHeight));
+    ASSERT_NE(context, nullptr);
+    Rml::ElementDocument *doc = context->LoadDocument("loading.rml", true);
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    Rml::Element *icon = doc->GetElementById("loading-icon");
+    Rml::Element *text = doc->GetElementById("loading-text");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetNumChildren(), 1);
+    Rml::Element *words = text->GetChild(0);
+    /* Placed by hand where the sheet puts them at this size. */
+    const float panel_x = 100, panel_y = 110, panel_w = 200, panel_h = 56;
+    Rml::ElementInternal::SetBox(icon, Rml::Box(Rml::Vector2f(40, 40)), Rml::Vector2f(panel_x + 8, panel_y + 8),
+                                 Rml::Vector2f(0, 0));
+    Rml::ElementInternal::SetBox(words, Rml::Box(Rml::Vector2f(80, 16)), Rml::Vector2f(panel_x + 60, panel_y + 20),
+                                 Rml::Vector2f(0, 0));
+    text->SetProperty("font-family", "tarq");
+    text->SetProperty("font-size", "16px");
+    text->SetProperty("color", "#f0e6c8");
+    doc->UpdateStyle();
+    context->Update();
+
+    Quad panel(panel_x, panel_y, panel_w, panel_h, Rml::Colourb(0x1e, 0x3a, 0x5a, 255));
+    Quad turned(-20, -20, 40, 40, Rml::Colourb(255, 0, 255, 255));
+    const Rml::Matrix4f spin = Rml::Matrix4f::Translate(60, 60) * Rml::Matrix4f::RotateZ(0.785398f);
+    Frame(0, [&] {
+        ri.RenderGeometry(panel.v, 4, panel.i, 6, 0, Rml::Vector2f(0, 0));
+        context->Render();
+        ri.SetTransform(&spin);
+        ri.EnableScissorRegion(true);
+        ri.SetScissorRegion(40, 40, 40, 40);
+        ri.RenderGeometry(turned.v, 4, turned.i, 6, 0, Rml::Vector2f(0, 0));
+        ri.EnableScissorRegion(false);
+        ri.SetTransform(nullptr);
+    });
+    std::vector<uint8_t> px = Pixels();
+    const std::string png = std::string(TARQ_TEST_BUILD_DIR) + "/ui_loading_screen.png";
+    EXPECT_TRUE(kitWritePng(png.c_str(), kWidth, kHeight, px.data()));
+
+    /* The panel's colour beside the icon and under the text. */
+    EXPECT_EQ(Rgb(At(px, int(panel_x) + 2, int(panel_y) + 2)), "1e3a5a");
+    EXPECT_EQ(Rgb(At(px, int(panel_x + panel_w) - 2, int(panel_y + panel_h) - 2)), "1e3a5a");
+    /* The icon: its frame and its four quarters, upright. */
+    const int ix = int(panel_x) + 8, iy = int(panel_y) + 8;
+    EXPECT_EQ(Rgb(At(px, ix + 1, iy + 1)), "101820");
+    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 10)), "e03c28");
+    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 10)), "f0c020");
+    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 30)), "2aa05a");
+    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 30)), "3c78dc");
+    /* The turned square (a diamond 56 pixels across) fills the scissor's middle; its
+     * corners reach past the scissor, which cuts them. */
+    EXPECT_EQ(Rgb(At(px, 60, 60)), "ff00ff");
+    EXPECT_EQ(Rgb(At(px, 41, 60)), "ff00ff");
+    EXPECT_EQ(Rgb(At(px, 60, 79)), "ff00ff");
+    EXPECT_EQ(Rgb(At(px, 38, 60)), "000000"); /* inside the diamond, outside the scissor */
+    EXPECT_EQ(Rgb(At(px, 60, 38)), "000000");
+    EXPECT_EQ(Rgb(At(px, 81, 60)), "000000");
+    EXPECT_EQ(Rgb(At(px, 42, 42)), "000000"); /* inside the scissor, outside the diamond */
+    /* The text: "Loading..." in eight-pixel cells of its colour. */
+    int text_pixels = 0;
+    for (int y = int(panel_y) + 20; y < int(panel_y) + 36; y++)
+        for (int x = int(panel_x) + 60; x < int(panel_x) + 140; x++)
+            text_pixels += Rgb(At(px, x, y)) == "f0e6c8";
+    EXPECT_EQ(text_pixels, 10 * 8 * 16);
+}

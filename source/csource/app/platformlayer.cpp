@@ -25,6 +25,10 @@
 
 PlatformContext *g_platform;
 
+/* The pixel type code of the one window-icon form taken: 32-bit pixels handed to SDL as
+ * ARGB8888 (the library's header gives the code no name). */
+#define PLATFORM_ICON_PIXEL_TYPE 23
+
 const char *const PlatformWadNames[PLATFORM_WAD_COUNT + 1] = {
     NULL,               "material",         "material/ice",     "material/desert",   "material/water",
     "material/castle",  "material/cave",    "material/forest",  "material/icecave",  "material/dungeon",
@@ -380,7 +384,7 @@ void PLATFORM_SetWindowIcon(PlatformContext *platform, SDL_Window *window)
     if (!pm)
         return;
     /* A file that ended before its pixel block gives a pixelmap without pixels: no icon. */
-    if (pm->type == 23 && pm->origin_x == 0 && pm->origin_y == 0 && pm->pixels) {
+    if (pm->type == PLATFORM_ICON_PIXEL_TYPE && pm->origin_x == 0 && pm->origin_y == 0 && pm->pixels) {
         VX_ASSERT_MSG(pm->flags & VX_PMF_LINEAR, "pm->flags & VX_PMF_LINEAR");
         VX_ASSERT_MSG(!(pm->flags & VX_PMF_NO_ACCESS), "!(pm->flags & VX_PMF_NO_ACCESS)");
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(pm->pixels, pm->width, pm->height, 32,

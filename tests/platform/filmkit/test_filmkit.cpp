@@ -614,26 +614,23 @@ TEST(FilmKitSource, StreamSourceReadsSeeksAndDescribesItself)
     EXPECT_EQ(src.read(buf, -1), 0);
 }
 
-TEST(FilmKitSource, FileSourceOpensOnFirstUseAndKeepsItsSize)
+class FilmKitFileSource : public TempDirTest {};
+
+TEST_F(FilmKitFileSource, OpensOnFirstUseAndKeepsItsSize)
 {
     tp::FileDataSource missing("/nonexistent/film.ogv");
     EXPECT_EQ(missing.getPosition(), 0); /* no open for a position */
     EXPECT_EQ(missing.toString(), "/nonexistent/film.ogv (format: Theora)");
     EXPECT_THROW(missing.getSize(), tp::Exception);
 
-    char name[] = "/tmp/tarq-filmkit-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "abcdef", 6), 6);
-    close(fd);
-    tp::FileDataSource file(name);
+    writeFile("film", "abcdef");
+    tp::FileDataSource file(path("film"));
     EXPECT_EQ(file.getFileSize(), -1);
     EXPECT_EQ(file.getFormatName(), ""); /* no extension, no decoder */
     char buf[4];
     EXPECT_EQ(file.read(buf, 4), 4);
     EXPECT_EQ(file.getFileSize(), 6);
     EXPECT_EQ(file.getSize(), 6);
-    unlink(name);
 
     EXPECT_EQ(tp::formatNameForFile("logo_anims/a/A.OGV"), "Theora");
     EXPECT_EQ(tp::formatNameForFile("a.ogv/b"), "");

@@ -94,7 +94,7 @@ TEST_F(MatScrCorrupt, DamagedScriptsLoadOrFailCleanly)
     std::vector<CorruptCase> cases = CorruptCasesOf(good, 31, plan);
 
     /* stray tokens dropped between the script's own */
-    std::mt19937 rng(32);
+    std::mt19937 rng = CorruptRng(32);
     for (int i = 0; i < 300; i++) {
         std::string b = good;
         size_t at = rng() % (b.size() + 1);

@@ -293,6 +293,22 @@ void kitReleaseDescriptorDefaults(Renderer *renderer);
 /* The capture hook of queuePresent: writes the image as KIT_CAPTURE_DIR/frame_NNNNN.png
  * when KIT_CAPTURE_FRAMES lists the frame (every frame when it is unset). */
 void kitCaptureOnPresent(Renderer *renderer, RenderTarget *image, uint32_t frameNumber);
+/* Whether the capture hook writes presented frame `frameNumber`. */
+bool kitCaptureWanted(uint32_t frameNumber);
+
+/* --- swapchain_window.cpp --- */
+/* A swap chain on a window's Vulkan surface; the surface is its own. */
+struct KitWindowSwapChain;
+/* Makes the surface and swap chain for the desc's window and wraps its images as render
+ * targets (appended to `images`); null (logged) when the window cannot be presented to. */
+KitWindowSwapChain *kitCreateWindowSwapChain(Renderer *renderer, const SwapChainDesc *desc,
+                                             std::vector<RenderTarget *> *images, Format *format);
+void kitDestroyWindowSwapChain(Renderer *renderer, KitWindowSwapChain *w, std::vector<RenderTarget *> *images);
+/* The next image, or UINT32_MAX when the swap chain is out of date or failed. */
+uint32_t kitWindowAcquire(Renderer *renderer, KitWindowSwapChain *w, Semaphore *signal, Fence *fence);
+/* Presents `index` after the signalled ones of `waits`. */
+PresentStatus kitWindowPresent(Renderer *renderer, KitWindowSwapChain *w, uint32_t index, Semaphore **waits,
+                               uint32_t waitCount);
 
 #define KIT_LOG_ERROR(...) kitLog(LL_ERROR, __VA_ARGS__)
 #define KIT_LOG_WARNING(...) kitLog(LL_WARNING, __VA_ARGS__)

@@ -8,8 +8,10 @@
  * submission, so the semaphore can be signalled again, then calls the host's present
  * hook and the capture hook.
  *
- * Window swap chains are not built yet: a window handle gives an offscreen swap chain
- * with a log line, so a game with a window still runs (and captures) its frames.
+ * Window swap chains (an X11 or Wayland window, see swapchain_window.cpp) present
+ * through the window's surface. A window the kit cannot present to (no surface, no
+ * present support, no area) gives an offscreen swap chain with a log line, so the game
+ * still runs its frames; so does a Win32 handle, which has no meaning here.
  *
  * KIT_CAPTURE_DIR=dir and KIT_CAPTURE_FRAMES=1,10,20-30 write presented frames, counted
  * from 1 over the renderer's life, as dir/frame_00010.png; without KIT_CAPTURE_FRAMES
@@ -30,7 +32,8 @@ const uint32_t kMaxOffscreenImages = 8;
 struct KitSwapChain : SwapChain {
     Renderer *renderer = nullptr;
     std::vector<RenderTarget *> images;
-    uint32_t next = 0; /* offscreen: the image the next acquire hands out */
+    uint32_t next = 0;                      /* offscreen: the image the next acquire hands out */
+    KitWindowSwapChain *window = nullptr;   /* null: offscreen */
 };
 
 /* Whether `frame` is in a list such as "1,10,20-30". */
@@ -62,6 +65,8 @@ bool FrameListed(const char *list, uint32_t frame)
 
 void DestroySwapChain(KitSwapChain *sc)
 {
+    if (sc->window)
+        kitDestroyWindowSwapChain(sc->renderer, sc->window, &sc->images);
     for (RenderTarget *rt : sc->images)
         removeRenderTarget(sc->renderer, rt);
     delete sc;
@@ -157,11 +162,14 @@ void addSwapChain(Renderer *renderer, const SwapChainDesc *desc, SwapChain **ppS
     sc->mEnableVsync = desc->mEnableVsync;
     sc->mSampleCountRequested = desc->mSampleCount;
     WindowHandleType kind = desc->mWindowHandle.type;
-    if (kind == WINDOW_HANDLE_TYPE_WIN32)
+    if (kind == WINDOW_HANDLE_TYPE_WIN32) {
         kitLog(LL_WARNING, "kit: Win32 windows do not exist here; the swap chain is offscreen");
-    else if (kind != WINDOW_HANDLE_TYPE_UNKNOWN && !kitEnvFlag("KIT_OFFSCREEN"))
-        kitLog(LL_WARNING, "kit: window swap chains are not available yet; the swap chain is offscreen");
-    if (!AddOffscreen(renderer, desc, sc)) {
+    } else if (kind != WINDOW_HANDLE_TYPE_UNKNOWN && !kitEnvFlag("KIT_OFFSCREEN")) {
+        sc->window = kitCreateWindowSwapChain(renderer, desc, &sc->images, &sc->mFormat);
+        if (!sc->window)
+            kitLog(LL_WARNING, "kit: the window cannot be presented to; the swap chain is offscreen");
+    }
+    if (!sc->window && !AddOffscreen(renderer, desc, sc)) {
         kitLog(LL_ERROR, "kit: swap chain of %ux%u not made", desc->mWidth, desc->mHeight);
         DestroySwapChain(sc);
         return;
@@ -185,7 +193,8 @@ void removeSwapChain(Renderer *renderer, SwapChain *swapChain)
     DestroySwapChain(static_cast<KitSwapChain *>(swapChain));
 }
 
-void acquireNextImage(Renderer *renderer, SwapChain *swapChain, Semaphore *, Fence *fence, uint32_t *pImageIndex)
+void acquireNextImage(Renderer *renderer, SwapChain *swapChain, Semaphore *signal, Fence *fence,
+                      uint32_t *pImageIndex)
 {
     if (!pImageIndex)
         return;
@@ -193,6 +202,10 @@ void acquireNextImage(Renderer *renderer, SwapChain *swapChain, Semaphore *, Fen
     if (!renderer || !swapChain)
         return;
     auto *sc = static_cast<KitSwapChain *>(swapChain);
+    if (sc->window) {
+        *pImageIndex = kitWindowAcquire(renderer, sc->window, signal, fence);
+        return;
+    }
     /* Offscreen: the images go round; the semaphore stays unsignalled (nothing to wait for). */
     *pImageIndex = sc->next;
     sc->next = (sc->next + 1) % sc->mImageCount;
@@ -206,34 +219,49 @@ PresentStatus queuePresent(Queue *queue, const QueuePresentDesc *desc)
         return PRESENT_STATUS_FAILED;
     Renderer *renderer = queue->pRenderer;
     KitRendererVk *vk = renderer->pVk;
-    /* The render-complete semaphore is consumed whatever happens next, so the frame that
-     * signals it again finds it free. */
-    EmptySubmit(vk, desc->ppWaitSemaphores, desc->mWaitSemaphoreCount, nullptr);
     auto *sc = static_cast<KitSwapChain *>(desc->pSwapChain);
+    bool valid = sc && desc->mIndex < sc->mImageCount;
+    uint32_t frame = valid ? vk->presentCount + 1 : 0;
+    /* The render-complete semaphore is consumed whatever happens next, so the frame that
+     * signals it again finds it free. A window present waits on it itself, unless the
+     * frame is captured first (the capture waits for the frame, so the present need not). */
+    bool windowWaits = valid && sc->window && !kitCaptureWanted(frame);
+    if (!windowWaits)
+        EmptySubmit(vk, desc->ppWaitSemaphores, desc->mWaitSemaphoreCount, nullptr);
     if (!sc) {
         kitLog(LL_ERROR, "kit: present without a swap chain");
         return PRESENT_STATUS_FAILED;
     }
-    if (desc->mIndex >= sc->mImageCount) {
+    if (!valid) {
         kitLog(LL_WARNING, "kit: present of image %d skipped: no image was acquired", static_cast<int>(desc->mIndex));
         return PRESENT_STATUS_FAILED;
     }
-    uint32_t frame = ++vk->presentCount;
+    vk->presentCount = frame;
     kitCaptureOnPresent(renderer, sc->images[desc->mIndex], frame);
+    PresentStatus status = PRESENT_STATUS_SUCCESS;
+    if (sc->window)
+        status = kitWindowPresent(renderer, sc->window, desc->mIndex, windowWaits ? desc->ppWaitSemaphores : nullptr,
+                                  windowWaits ? desc->mWaitSemaphoreCount : 0);
     const KitOsHooks *hooks = kitGetOsHooks();
     if (hooks && hooks->present)
         hooks->present(sc);
-    return PRESENT_STATUS_SUCCESS;
+    return status;
+}
+
+bool kitCaptureWanted(uint32_t frameNumber)
+{
+    const char *dir = getenv("KIT_CAPTURE_DIR");
+    if (!dir || !dir[0])
+        return false;
+    const char *frames = getenv("KIT_CAPTURE_FRAMES");
+    return !(frames && frames[0] && !FrameListed(frames, frameNumber));
 }
 
 void kitCaptureOnPresent(Renderer *renderer, RenderTarget *image, uint32_t frameNumber)
 {
+    if (!kitCaptureWanted(frameNumber))
+        return;
     const char *dir = getenv("KIT_CAPTURE_DIR");
-    if (!dir || !dir[0])
-        return;
-    const char *frames = getenv("KIT_CAPTURE_FRAMES");
-    if (frames && frames[0] && !FrameListed(frames, frameNumber))
-        return;
     char path[4096];
     snprintf(path, sizeof path, "%s/frame_%05u.png", dir, frameNumber);
     if (!captureRenderTargetPng(renderer, image, RESOURCE_STATE_PRESENT, path))

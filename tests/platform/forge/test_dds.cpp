@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "platform/forge/internal.h"
+#include "platform/forge/kit_testutil.h"
 #include "tests/platform/forge/kit_fixture.h"
 #include "tests/support/corrupt_cases.h"
 #include "tools/mkdds/ddswrite.h"
@@ -264,6 +265,135 @@ TEST_F(DdsLoad, EveryFormatUploadsAndReadsBack)
         removeResource(texture);
     }
     EXPECT_EQ(ErrorLines(), 0);
+}
+
+/* Block-compressed files drawn: sampled by a full-screen pass into a target of their
+ * size, they give back the picture they were made from (the "blocks" picture, whose
+ * colours the encoders keep), so the GPU decodes what the reader uploaded. */
+TEST_F(DdsLoad, CompressedFormatsDrawAsTheirPicture)
+{
+    struct Case {
+        DdsFormat format;
+        DdsHeader header;
+        uint32_t channels; /* kept: R, RG, RGB (opaque: the writer's BC1 has no alpha) or RGBA */
+    } cases[] = {
+        {DdsFormat::BC1, DdsHeader::Legacy, 3}, {DdsFormat::BC2, DdsHeader::Legacy, 4},
+        {DdsFormat::BC3, DdsHeader::Dx10, 4},   {DdsFormat::BC4, DdsHeader::Legacy, 1},
+        {DdsFormat::BC5, DdsHeader::Dx10, 2},   {DdsFormat::BC7, DdsHeader::Dx10, 4},
+    };
+    const uint32_t size = 24;
+    ShaderLoadDesc sl{};
+    sl.mStages[SHADER_STAGE_VERT].pFileName = "fullscreen.vert";
+    sl.mStages[SHADER_STAGE_FRAG].pFileName = "sample.frag";
+    Shader *shader = nullptr;
+    addShader(renderer, &sl, &shader);
+    ASSERT_NE(shader, nullptr);
+    SamplerDesc sd{};
+    sd.mMinFilter = sd.mMagFilter = FILTER_NEAREST;
+    sd.mAddressU = sd.mAddressV = sd.mAddressW = ADDRESS_MODE_CLAMP_TO_EDGE;
+    Sampler *sampler = nullptr;
+    addSampler(renderer, &sd, &sampler);
+    const char *staticName = "sampler0";
+    RootSignatureDesc rd{};
+    rd.ppShaders = &shader;
+    rd.mShaderCount = 1;
+    rd.ppStaticSamplerNames = &staticName;
+    rd.ppStaticSamplers = &sampler;
+    rd.mStaticSamplerCount = 1;
+    RootSignature *rs = nullptr;
+    addRootSignature(renderer, &rd, &rs);
+    ASSERT_NE(rs, nullptr);
+    DescriptorSetDesc dd{rs, DESCRIPTOR_UPDATE_FREQ_NONE, 1};
+    DescriptorSet *set = nullptr;
+    addDescriptorSet(renderer, &dd, &set);
+    Format targetFormat = Format::R8G8B8A8_UNORM;
+    PipelineDesc pd{};
+    pd.mType = PIPELINE_TYPE_GRAPHICS;
+    pd.pName = "dds draw";
+    pd.mGraphicsDesc.pShaderProgram = shader;
+    pd.mGraphicsDesc.pRootSignature = rs;
+    pd.mGraphicsDesc.pColorFormats = &targetFormat;
+    pd.mGraphicsDesc.mRenderTargetCount = 1;
+    pd.mGraphicsDesc.mSampleCount = 1;
+    pd.mGraphicsDesc.mPrimitiveTopo = PRIMITIVE_TOPO_TRI_LIST;
+    Pipeline *pipeline = nullptr;
+    addPipeline(renderer, &pd, &pipeline);
+    ASSERT_NE(pipeline, nullptr);
+    RenderTargetDesc td{};
+    td.pName = "dds draw target";
+    td.mWidth = td.mHeight = size;
+    td.mSampleCount = 1;
+    td.mFormat = targetFormat;
+    td.mStartState = RESOURCE_STATE_RENDER_TARGET;
+    td.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+    RenderTarget *target = nullptr;
+    addRenderTarget(renderer, &td, &target);
+    ASSERT_NE(target, nullptr);
+    CmdPoolDesc cpd{queue, false};
+    CmdPool *pool = nullptr;
+    addCmdPool(renderer, &cpd, &pool);
+    CmdDesc cd{pool, false, "dds draw"};
+    Cmd *cmd = nullptr;
+    addCmd(renderer, &cd, &cmd);
+    Fence *fence = nullptr;
+    addFence(renderer, &fence);
+
+    DdsPicture picture = DDSWRITE_Pattern("blocks", size, size, 1, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(DDSWRITE_FormatName(c.format));
+        DdsWriteOptions options;
+        options.format = c.format;
+        options.header = c.header;
+        std::string file, error;
+        ASSERT_TRUE(DDSWRITE_Build(picture, options, &file, nullptr, &error)) << error;
+        Texture *texture = LoadFile(WriteFixture(path("drawn.dds"), file));
+        ASSERT_NE(texture, nullptr);
+        DescriptorData d{};
+        d.pName = "texture0";
+        d.ppTextures = &texture;
+        updateDescriptorSet(renderer, 0, set, 1, &d);
+        resetCmdPool(renderer, pool);
+        beginCmd(cmd);
+        BindRenderTargetsDesc bind{};
+        bind.mRenderTargetCount = 1;
+        bind.mRenderTargets[0].pRenderTarget = target;
+        bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+        cmdBindRenderTargets(cmd, &bind);
+        cmdSetViewport(cmd, 0, 0, size, size, 0, 1);
+        cmdSetScissor(cmd, 0, 0, size, size);
+        cmdBindPipeline(cmd, pipeline);
+        cmdBindDescriptorSet(cmd, 0, set);
+        cmdDraw(cmd, 3, 0);
+        cmdBindRenderTargets(cmd, nullptr);
+        endCmd(cmd);
+        QueueSubmitDesc qs{};
+        qs.ppCmds = &cmd;
+        qs.mCmdCount = 1;
+        qs.pSignalFence = fence;
+        queueSubmit(queue, &qs);
+        waitForFences(renderer, 1, &fence);
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(readbackRenderTarget(renderer, target, RESOURCE_STATE_RENDER_TARGET, &back, 0));
+        ASSERT_EQ(back.size(), picture.rgba.size());
+        /* The channels the format has; the others read as the defaults (0, 0, 1). */
+        std::vector<uint8_t> expected(picture.rgba);
+        for (size_t i = 0; i < expected.size(); i += 4)
+            for (uint32_t ch = c.channels; ch < 4; ++ch)
+                expected[i + ch] = ch == 3 ? 255 : 0;
+        KitImageCompare cmp = kitCompareImages(back, expected, size, size, 2, 0.0, nullptr);
+        EXPECT_TRUE(cmp.match) << cmp.message;
+        removeResource(texture);
+    }
+    EXPECT_EQ(ErrorLines(), 0);
+    removeFence(renderer, fence);
+    removeCmd(renderer, cmd);
+    removeCmdPool(renderer, pool);
+    removeRenderTarget(renderer, target);
+    removePipeline(renderer, pipeline);
+    removeDescriptorSet(renderer, set);
+    removeRootSignature(renderer, rs);
+    removeSampler(renderer, sampler);
+    removeShader(renderer, shader);
 }
 
 TEST_F(DdsLoad, RefusedFilesGiveNullAndOneLine)

@@ -21,7 +21,8 @@
  * Indices read from the level data (a piece's model number, a hint's polygon) are
  * checked against the model set's counts before use: a bad one counts as no polygon.
  *
- * Platform services: the legacy camera's pose and hints (camera.h).
+ * Platform services: the strat pool and its active list and the player (strat.h) for
+ * platforms, distances and touches; the legacy camera's pose and hints (camera.h).
  * Game thread only.
  */
 #pragma once
@@ -33,6 +34,7 @@ struct LevelMap;
 struct ModelSet;
 struct SetModel;
 struct CollisionPoly;
+struct Strat;
 
 /* CollisionPoly flags. */
 #define COLL_POLY_SLOPED 0x02   /* height follows the slope */
@@ -128,3 +130,28 @@ vx_int32 COLL_CameraVsWalls(const struct ModelSet *set, const struct LevelMap *m
 /* The floor under the camera without wall tests: returns its height (0 when none),
  * writes 0 through mask, forgets the six points' floors. */
 vx_int32 COLL_CameraFloor(const struct ModelSet *set, const struct LevelMap *map, vx_uint32 *mask);
+
+/* ---- game objects ---- */
+
+/* The platform objects under and over a point: the active strats with the platform
+ * bit and a non-zero x and z scale, except self. Fills both parts of hit (piece = the
+ * platform's pool index). */
+void COLL_FindPlatform(CollHit *hit, const struct Strat *self, const MATH_PosBlock *point);
+/* The floor of an object: map floor (with its centre hint) or platform, written into
+ * its on-what, standing-on, ground type and height; refined by its collision points
+ * when it uses them for the floor. COLL_UpdateFloor is the per-tick form. */
+void COLL_FindFloor(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
+void COLL_UpdateFloor(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
+/* One wall pass of an object: every collision point kept out of walls, too-high floors,
+ * low ceilings and platform sides; ledges, pushable blocks, then the floor, ceiling and
+ * platform at its centre. COLL_MoveObject is the per-tick form. */
+void COLL_ObjectVsWalls(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
+void COLL_MoveObject(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
+
+/* ---- the player ---- */
+
+/* Every active object's distance to the player (0 with flag 0x800 or no player). */
+void COLL_UpdatePlayerDistances(void);
+/* The player against every active object with a collision class: sets the collided
+ * flag on the player, the object or both. */
+void COLL_PlayerVsObjects(void);

@@ -54,3 +54,13 @@ static inline vx_uint16 COLL_WallAngle(vx_int32 yaw, vx_int32 a, vx_int32 b, int
 {
     return (vx_uint16)((yaw - MATH_Atan2(a, b) + (opposite ? 2048 : 0)) & 0xfff);
 }
+
+struct Strat;
+/* A point's coordinates in a platform's frame (its scale undone), and the platform's
+ * polygon model (the first of its set; null without one). */
+void COLL_PlatformLocal(const struct Strat *o, const MATH_PosBlock *point, vx_int32 *lx, vx_int32 *lz);
+const struct SetModel *COLL_PlatformModel(const struct Strat *o);
+/* May a pushable block move by minus the world push (wx, wz)? Each of its collision
+ * points, so moved, must find no map floor above its base or of another type than 10,
+ * and no platform floor more than 32 above its base. */
+int COLL_BlockMayMove(const struct Strat *block, const ModelSet *set, const LevelMap *map, vx_int32 wx, vx_int32 wz);

@@ -15,9 +15,5 @@ void LEVEL_ForgetMap(void) {}
 void CUTSCENE_Reset(void) {}
 int CUTSCENE_Update(int) { return 1; }
 
-void CAMERA_Update(void) {}
-void CAMERA_UpdateTitleOrbit(void) {}
-void CAMERA_UpdateOrbit(void) {}
-
 void FollowCameraStoreTickState(void) {}
 void FollowCameraFrameUpdate(float, float) {}

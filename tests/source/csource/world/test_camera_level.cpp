@@ -30,21 +30,12 @@ const char *dataPath(const char *name)
     return path.c_str();
 }
 
-/* A fresh working folder: a missing file is listed in "mistrack.lst" there. */
-struct TempFolder : TempDirTest {
-    void TestBody() override {}
-    using TempDirTest::SetUp;
-    using TempDirTest::TearDown;
-};
-
 class CameraLevel : public WorldTest {
 protected:
-    TempFolder folder;
     LevelMap *map = nullptr;
 
     void SetUp() override
     {
-        folder.SetUp();
         WorldTest::SetUp();
         CamFile().clear();
         OneFileServices files = {};
@@ -58,7 +49,6 @@ protected:
         FILE_SetServices(nullptr);
         FILE_Shutdown();
         WorldTest::TearDown();
-        folder.TearDown();
     }
 };
 

@@ -372,17 +372,20 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->GetNumChildren(), 1);
     Rml::Element *words = text->GetChild(0);
-    /* Placed by hand where the sheet puts them at this size. */
     const float panel_x = 100, panel_y = 110, panel_w = 200, panel_h = 56;
-    Rml::ElementInternal::SetBox(icon, Rml::Box(Rml::Vector2f(40, 40)), Rml::Vector2f(panel_x + 8, panel_y + 8),
-                                 Rml::Vector2f(0, 0));
-    Rml::ElementInternal::SetBox(words, Rml::Box(Rml::Vector2f(80, 16)), Rml::Vector2f(panel_x + 60, panel_y + 20),
-                                 Rml::Vector2f(0, 0));
     text->SetProperty("font-family", "tarq");
     text->SetProperty("font-size", "16px");
+    text->SetProperty("line-height", "16px"); /* the text's line starts at its box's top */
     text->SetProperty("color", "#f0e6c8");
     doc->UpdateStyle();
     context->Update();
+    /* Placed by hand (after the library's own layout) where the probes look. */
+    auto place = [](Rml::Element *e, Rml::Vector2f size, Rml::Vector2f at) {
+        const Rml::Vector2f parent = e->GetParentNode()->GetAbsoluteOffset(Rml::BoxArea::Content);
+        Rml::ElementInternal::SetBox(e, Rml::Box(size), at - parent, Rml::Vector2f(0, 0));
+    };
+    place(icon, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
+    place(words, Rml::Vector2f(80, 16), Rml::Vector2f(panel_x + 60, panel_y + 20));
 
     Quad panel(panel_x, panel_y, panel_w, panel_h, Rml::Colourb(0x1e, 0x3a, 0x5a, 255));
     Quad turned(-20, -20, 40, 40, Rml::Colourb(255, 0, 255, 255));

@@ -196,6 +196,9 @@ void ContextInternal::UpdateStyleAndLayout(Element *root_element)
 
 void ContextInternal::LayoutDocument(ElementDocument *document)
 {
+    /* Only what changed since the last pass (style, content, size or dp ratio) lays out again. */
+    if (!ElementInternal::IsLayoutDirty(document))
+        return;
     LayoutEngine::FormatDocument(document, Vector2f(context->GetDimensions()));
 }
 
@@ -213,8 +216,11 @@ void Context::SetDimensions(const Vector2i &dimensions_)
     if (dimensions_ == dimensions)
         return;
     dimensions = dimensions_;
-    for (Element *d : internal->GetDocuments())
+    /* vw and vh lengths resolve again. */
+    for (Element *d : internal->GetDocuments()) {
+        ElementInternal::DirtyDefinition(d);
         d->DirtyLayout();
+    }
 }
 
 void Context::SetDensityIndependentPixelRatio(float ratio)
@@ -226,6 +232,8 @@ void Context::SetDensityIndependentPixelRatio(float ratio)
     density_independent_pixel_ratio = ratio;
     for (Element *d : internal->GetDocuments()) {
         ElementInternal::Walk(d, [](Element *e) { ElementInternal::CallOnDpRatioChange(e); });
+        /* dp lengths resolve again. */
+        ElementInternal::DirtyDefinition(d);
         d->DirtyLayout();
     }
 }
@@ -258,8 +266,12 @@ bool Context::Render()
     for (Element *d : internal->GetDocuments()) {
         if (!d->IsVisible())
             continue;
+        /* In stacking order: z-index decides among positioned boxes. */
+        ElementList order;
+        ContextInternal::GetPaintOrder(d, order, 0);
         Vector<ObserverPtr> elements;
-        ElementInternal::Walk(d, [&elements](Element *e) { elements.push_back(ObserverPtr(e)); });
+        for (Element *e : order)
+            elements.push_back(ObserverPtr(e));
         for (auto &o : elements)
             if (Element *e = o.get())
                 if (e->IsVisible(true))
@@ -373,6 +385,76 @@ Element *Context::GetRootElement()
     return internal->root.get();
 }
 
+/* ---- Stacking order ---- */
+
+namespace {
+
+bool FormsStackingContext(Element *e)
+{
+    const ComputedValues &cv = e->GetComputedValues();
+    return dynamic_cast<ElementDocument *>(e) != nullptr ||
+           (cv.position != Style::Position::Static && !cv.z_index_auto);
+}
+
+struct StackEntry {
+    Element *element;
+    int layer; /* 0 negative z, 1 in flow, 2 positioned at z auto or 0, 3 positive z */
+    float z;
+};
+
+void CollectLayer(Element *e, int base_layer, Vector<StackEntry> &entries, int depth)
+{
+    if (depth > 1024)
+        return;
+    for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
+        Element *child = e->GetChild(i);
+        const ComputedValues &cv = child->GetComputedValues();
+        if (cv.display == Style::Display::None)
+            continue;
+        if (FormsStackingContext(child)) {
+            entries.push_back({child, cv.z_index < 0 ? 0 : (cv.z_index > 0 ? 3 : 2), cv.z_index});
+            continue;
+        }
+        const int layer = cv.position != Style::Position::Static ? 2 : base_layer;
+        entries.push_back({child, layer, 0.f});
+        CollectLayer(child, layer, entries, depth + 1);
+    }
+}
+
+} // namespace
+
+void ContextInternal::GetPaintOrder(Element *context_root, ElementList &order, int depth)
+{
+    order.push_back(context_root);
+    Vector<StackEntry> entries;
+    CollectLayer(context_root, 1, entries, 0);
+    std::stable_sort(entries.begin(), entries.end(), [](const StackEntry &a, const StackEntry &b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+    });
+    for (const StackEntry &entry : entries) {
+        if (entry.element != context_root && FormsStackingContext(entry.element) && depth < 256)
+            GetPaintOrder(entry.element, order, depth + 1);
+        else
+            order.push_back(entry.element);
+    }
+}
+
+/* Whether point lies inside every clipping (overflow not visible) ancestor of e up to root. */
+static bool InsideClips(Element *e, Element *root, Vector2f point)
+{
+    for (Element *p = e->GetParentNode(); p && p != root->GetParentNode(); p = p->GetParentNode()) {
+        const ComputedValues &cv = p->GetComputedValues();
+        if (cv.overflow_x == Style::Overflow::Visible && cv.overflow_y == Style::Overflow::Visible)
+            continue;
+        const Vector2f position = p->GetAbsoluteOffset(BoxArea::Padding);
+        const Vector2f size = p->GetBox().GetSize(BoxArea::Padding);
+        if (point.x < position.x || point.y < position.y || point.x >= position.x + size.x ||
+            point.y >= position.y + size.y)
+            return false;
+    }
+    return true;
+}
+
 Element *Context::GetElementAtPoint(Vector2f point, const Element *ignore_element, Element *element) const
 {
     if (!element) {
@@ -386,16 +468,25 @@ Element *Context::GetElementAtPoint(Vector2f point, const Element *ignore_elemen
         }
         return nullptr;
     }
-    if (element == ignore_element || !element->IsVisible())
-        return nullptr;
-    for (int i = element->GetNumChildren(true); i-- > 0;)
-        if (Element *hit = GetElementAtPoint(point, ignore_element, element->GetChild(i)))
-            return hit;
-    const Vector2f position = element->GetAbsoluteOffset(BoxArea::Border);
-    const Vector2f size = element->GetBox().GetSize(BoxArea::Border);
-    if (point.x >= position.x && point.y >= position.y && point.x < position.x + size.x &&
-        point.y < position.y + size.y && dynamic_cast<ElementText *>(element) == nullptr)
-        return element;
+    /* The topmost element in stacking order whose border box holds the point. */
+    ElementList order;
+    ContextInternal::GetPaintOrder(element, order, 0);
+    for (size_t i = order.size(); i-- > 0;) {
+        Element *e = order[i];
+        if (dynamic_cast<ElementText *>(e) != nullptr)
+            continue;
+        bool ignored = false;
+        for (Element *p = e; p && p != element->GetParentNode(); p = p->GetParentNode())
+            if (p == ignore_element || !p->IsVisible())
+                ignored = true;
+        if (ignored)
+            continue;
+        const Vector2f position = e->GetAbsoluteOffset(BoxArea::Border);
+        const Vector2f size = e->GetBox().GetSize(BoxArea::Border);
+        if (point.x >= position.x && point.y >= position.y && point.x < position.x + size.x &&
+            point.y < position.y + size.y && InsideClips(e, element, point))
+            return e;
+    }
     return nullptr;
 }
 
@@ -490,9 +581,11 @@ static void UpdateHover(Context *context, ContextInternal *ci, int modifiers)
         old_hover->DispatchEvent(EventId::Mouseout, p);
     if (Element *h = ci->hover.get())
         h->DispatchEvent(EventId::Mouseover, p);
+    /* Read through the cascade now: the :hover rules that name it match from this move on. */
     String cursor;
     if (Element *h = ci->hover.get())
-        cursor = h->GetComputedValues().cursor;
+        if (const Property *p = h->GetProperty(PropertyId::Cursor))
+            cursor = p->unit == Unit::STRING ? p->value.Get<String>() : String();
     if (cursor != ci->cursor_name) {
         ci->cursor_name = cursor;
         GetSystemInterface()->SetMouseCursor(cursor);

@@ -41,6 +41,9 @@ public:
     ElementList GetDocuments();
 
     void UpdateStyleAndLayout(Element *root_element);
+    /* The elements of a stacking context in drawing order (back to front): negative
+     * z-index, the flow, positioned boxes at z-index auto or 0, positive z-index. */
+    static void GetPaintOrder(Element *context_root, ElementList &order, int depth);
     void LayoutDocument(ElementDocument *document);
 
     Context *context;

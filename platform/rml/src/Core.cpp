@@ -2,6 +2,7 @@
  * Core.cpp -- start-up, shutdown, the installed interfaces and contexts.
  */
 #include "CoreState.h"
+#include "ElementInternal.h"
 
 #include "ContextInternal.h"
 #include "PropertySpecification.h"
@@ -205,6 +206,9 @@ bool LoadFontFace(const byte *data, int data_size, const String &font_family, St
 void ReleaseFontResources()
 {
     GetFontEngineInterface()->ReleaseFontResources();
+    /* Faces asked for while styling are gone: every element asks again. */
+    for (auto &context : GetCoreState().contexts)
+        ElementInternal::ForgetFontFaces(context->GetRootElement());
 }
 
 void LogFileError(const String &file, int line, const char *message)

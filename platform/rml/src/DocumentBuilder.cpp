@@ -7,6 +7,7 @@
 #include "CoreState.h"
 #include "ElementInternal.h"
 #include "PropertySpecification.h"
+#include "StyleSheet.h"
 
 namespace Rml {
 
@@ -40,6 +41,7 @@ bool StyleSheetCache::IsCached(const String &url)
 void ClearStyleSheetCacheInternal()
 {
     SheetCache().clear();
+    ClearParsedStyleSheets();
 }
 
 /* ---- The parser ---- */
@@ -151,7 +153,7 @@ public:
             } else if (head_element == "style") {
                 DocumentHeader::Sheet sheet;
                 sheet.source = data;
-                sheet.line = GetLineNumber();
+                sheet.line = GetLineNumber(); /* where the block's text starts */
                 Header().sheets.push_back(sheet);
             }
             return;
@@ -205,6 +207,19 @@ bool DocumentBuilder::BuildDocument(ElementDocument *document, Stream *stream, b
         Log::Message(Log::LT_ERROR, "%s: The document has no body.", stream->GetSourceURL().c_str());
         return false;
     }
+    auto sheet = MakeShared<StyleSheet>();
+    for (const DocumentHeader::Sheet &s : document->header->sheets) {
+        if (!s.url.empty()) {
+            if (SharedPtr<const StyleSheet> linked = LoadStyleSheet(s.url))
+                sheet->Merge(*linked);
+        } else {
+            StyleSheet block;
+            block.Parse(s.source, stream->GetSourceURL(), s.line);
+            sheet->Merge(block);
+        }
+    }
+    document->header->style_sheet = sheet;
+    ElementInternal::Walk(document, [](Element *e) { ElementInternal::DirtyDefinition(e); });
     return true;
 }
 

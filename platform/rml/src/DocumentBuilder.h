@@ -9,6 +9,8 @@
 
 namespace Rml {
 
+class StyleSheet;
+
 /* What a document's head declared: linked sheets (joined URLs) and style blocks, in
  * order; the style module parses them. */
 struct DocumentHeader {
@@ -18,6 +20,8 @@ struct DocumentHeader {
         int line = 0;     /* line of a style block */
     };
     Vector<Sheet> sheets;
+    /* Every sheet above parsed and merged in order (linked ones from the cache). */
+    SharedPtr<const StyleSheet> style_sheet;
 };
 
 class DocumentBuilder {

@@ -9,12 +9,11 @@
 #include "CoreState.h"
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
+#include "ElementStyle.h"
 #include "PropertySpecification.h"
 
 namespace Rml {
 
-/* The sheet side of an element's style (matched rules); filled by the style module. */
-class ElementStyleState {};
 
 ObserverPtr::ObserverPtr(Element *element) : block(element ? ElementInternal::Observer(element) : nullptr) {}
 
@@ -147,6 +146,10 @@ Element *Element::InsertBefore(ElementPtr child, Element *adjacent_element)
     /* Views of an enclosing data model bind as the element attaches. */
     ContextInternal::OnElementAttached(raw);
     OnChildAdd(raw);
+    /* New rules may match the new subtree, and :first-child / :last-child may move. */
+    ElementInternal::Walk(raw, [](Element *e) { ElementInternal::DirtyDefinition(e); });
+    for (auto &c : children)
+        ElementInternal::DirtyDefinition(c.get());
     DirtyLayout();
     return raw;
 }
@@ -175,6 +178,9 @@ ElementPtr Element::RemoveChild(Element *child)
         focus = nullptr;
     taken->parent = nullptr;
     ElementInternal::SetOwnerDocument(taken.get(), nullptr);
+    ElementInternal::Walk(taken.get(), [](Element *e) { ElementInternal::DirtyDefinition(e); });
+    for (auto &c : children)
+        ElementInternal::DirtyDefinition(c.get());
     DirtyLayout();
     /* Freed at once unless an event is being dispatched: then at its end. */
     return taken;
@@ -264,10 +270,10 @@ void Element::SetClass(const String &class_name, bool activate)
     auto it = std::find(classes.begin(), classes.end(), class_name);
     if (activate && it == classes.end() && !class_name.empty()) {
         classes.push_back(class_name);
-        style_dirty = true;
+        ElementInternal::DirtyDefinition(this);
     } else if (!activate && it != classes.end()) {
         classes.erase(it);
-        style_dirty = true;
+        ElementInternal::DirtyDefinition(this);
     }
 }
 
@@ -297,10 +303,10 @@ void Element::SetPseudoClass(const String &pseudo_class, bool activate)
     auto it = std::find(pseudo_classes.begin(), pseudo_classes.end(), pseudo_class);
     if (activate && it == pseudo_classes.end()) {
         pseudo_classes.push_back(pseudo_class);
-        style_dirty = true;
+        ElementInternal::DirtyDefinition(this);
     } else if (!activate && it != pseudo_classes.end()) {
         pseudo_classes.erase(it);
-        style_dirty = true;
+        ElementInternal::DirtyDefinition(this);
     }
 }
 
@@ -370,8 +376,9 @@ const Property *Element::GetProperty(PropertyId id_)
     const PropertyDefinition *definition = StyleSheetSpecification::GetProperty(id_);
     if (!definition)
         return nullptr;
+    /* Local, then the matching rules; inherited properties go on up the tree. */
     for (Element *e = this; e; e = e->parent) {
-        if (const Property *p = e->inline_properties.GetProperty(id_))
+        if (const Property *p = ElementInternal::GetOwnProperty(e, id_))
             return p;
         if (!definition->IsInherited())
             break;
@@ -391,30 +398,7 @@ const Property *Element::GetLocalProperty(PropertyId id_)
 
 void Element::UpdateStyle()
 {
-    ElementInternal::UpdateStyleRecursive(this);
-}
-
-/* Pixels of a length (em and % against the font size or base). */
-static float ResolveLength(const Property &p, float base, float font_size, float root_font_size, float dp_ratio,
-                           Vector2f viewport)
-{
-    const float v = p.value.Get<float>();
-    switch (p.unit) {
-    case Unit::PX: return v;
-    case Unit::NUMBER: return v;
-    case Unit::DP: return v * dp_ratio;
-    case Unit::PERCENT: return v * base * 0.01f;
-    case Unit::EM: return v * font_size;
-    case Unit::REM: return v * root_font_size;
-    case Unit::VW: return v * viewport.x * 0.01f;
-    case Unit::VH: return v * viewport.y * 0.01f;
-    case Unit::INCH: return v * 96.f;
-    case Unit::CM: return v * 96.f / 2.54f;
-    case Unit::MM: return v * 96.f / 25.4f;
-    case Unit::PT: return v * 96.f / 72.f;
-    case Unit::PC: return v * 16.f;
-    default: return 0.f;
-    }
+    ElementInternal::UpdateStyleRecursive(this, true);
 }
 
 float Element::ResolveNumericProperty(const Property *property, float base_value) const
@@ -424,62 +408,10 @@ float Element::ResolveNumericProperty(const Property *property, float base_value
     Context *context = GetContext();
     const float dp = context ? context->GetDensityIndependentPixelRatio() : 1.f;
     const Vector2f viewport = context ? Vector2f(context->GetDimensions()) : Vector2f(0, 0);
-    return ResolveLength(*property, base_value, computed.font_size, computed.font_size, dp, viewport);
-}
-
-void ElementInternal::UpdateStyleRecursive(Element *e)
-{
-    Walk(e, [](Element *el) {
-        ComputedValues &cv = el->computed;
-        const ComputedValues *parent_values = el->parent ? &el->parent->computed : nullptr;
-        auto keyword = [el](PropertyId pid) {
-            const Property *p = el->GetProperty(pid);
-            return p && p->unit == Unit::KEYWORD ? p->value.Get<int>() : 0;
-        };
-        cv.display = Style::Display(keyword(PropertyId::Display));
-        cv.position = Style::Position(keyword(PropertyId::Position));
-        cv.visibility = Style::Visibility(keyword(PropertyId::Visibility));
-        cv.focus = Style::Focus(keyword(PropertyId::Focus));
-        cv.tab_index = Style::TabIndex(keyword(PropertyId::TabIndex));
-        cv.overflow_x = Style::Overflow(keyword(PropertyId::OverflowX));
-        cv.overflow_y = Style::Overflow(keyword(PropertyId::OverflowY));
-        cv.text_align = Style::TextAlign(keyword(PropertyId::TextAlign));
-        cv.white_space = Style::WhiteSpace(keyword(PropertyId::WhiteSpace));
-        cv.text_transform = Style::TextTransform(keyword(PropertyId::TextTransform));
-        cv.font_style = Style::FontStyle(keyword(PropertyId::FontStyle));
-        cv.font_weight = keyword(PropertyId::FontWeight) == 1 ? Style::FontWeight::Bold : Style::FontWeight::Normal;
-        if (const Property *p = el->GetProperty(PropertyId::Opacity))
-            cv.opacity = std::clamp(p->value.Get<float>(1.f), 0.f, 1.f);
-        if (const Property *p = el->GetProperty(PropertyId::Color))
-            cv.color = p->value.Get<Colourb>(cv.color);
-        if (const Property *p = el->GetProperty(PropertyId::BackgroundColor))
-            cv.background_color = p->value.Get<Colourb>(cv.background_color);
-        if (const Property *p = el->GetProperty(PropertyId::FontFamily))
-            cv.font_family = StringUtilities::ToLower(p->value.Get<String>());
-        if (const Property *p = el->GetProperty(PropertyId::Cursor))
-            cv.cursor = p->value.Get<String>();
-        Context *context = el->GetContext();
-        const float dp = context ? context->GetDensityIndependentPixelRatio() : 1.f;
-        const Vector2f viewport = context ? Vector2f(context->GetDimensions()) : Vector2f(0, 0);
-        const float parent_font = parent_values ? parent_values->font_size : 12.f;
-        if (const Property *p = el->GetLocalProperty(PropertyId::FontSize))
-            cv.font_size = ResolveLength(*p, parent_font, parent_font, parent_font, dp, viewport);
-        else if (parent_values)
-            cv.font_size = parent_values->font_size;
-        else if (const Property *d = el->GetProperty(PropertyId::FontSize))
-            cv.font_size = ResolveLength(*d, 12.f, 12.f, 12.f, dp, viewport);
-        if (const Property *p = el->GetProperty(PropertyId::LetterSpacing))
-            cv.letter_spacing = p->unit == Unit::KEYWORD ? 0.f : ResolveLength(*p, 0, cv.font_size, cv.font_size, dp, viewport);
-        if (const Property *p = el->GetProperty(PropertyId::FontEffect))
-            cv.font_effect = p->unit == Unit::FONTEFFECT ? p->value.Get<FontEffectsPtr>() : FontEffectsPtr();
-        if (const Property *p = el->GetProperty(PropertyId::Transform))
-            cv.transform = p->unit == Unit::TRANSFORM ? p->value.Get<TransformPtr>() : TransformPtr();
-        if (const Property *p = el->GetProperty(PropertyId::ZIndex)) {
-            cv.z_index_auto = p->unit == Unit::KEYWORD;
-            cv.z_index = cv.z_index_auto ? 0.f : p->value.Get<float>();
-        }
-        el->style_dirty = false;
-    });
+    float root_font = computed.font_size;
+    if (owner_document && owner_document != this)
+        root_font = owner_document->GetComputedValues().font_size;
+    return ResolveLengthPx(*property, base_value, computed.font_size, root_font, dp, viewport);
 }
 
 /* ---- Visibility and focus ---- */
@@ -793,8 +725,10 @@ void Element::OnPropertyChange(const PropertyIdSet &) {}
 void Element::OnAttributeChange(const ElementAttributes &changed)
 {
     auto it = changed.find("id");
-    if (it != changed.end())
+    if (it != changed.end()) {
         id = it->second.Get<String>();
+        ElementInternal::DirtyDefinition(this);
+    }
     it = changed.find("class");
     if (it != changed.end()) {
         classes.clear();
@@ -803,7 +737,7 @@ void Element::OnAttributeChange(const ElementAttributes &changed)
         for (auto &n : names)
             if (std::find(classes.begin(), classes.end(), n) == classes.end())
                 classes.push_back(n);
-        style_dirty = true;
+        ElementInternal::DirtyDefinition(this);
     }
     it = changed.find("style");
     if (it != changed.end()) {

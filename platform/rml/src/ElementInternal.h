@@ -50,8 +50,30 @@ public:
     static Vector2f GetRelativeOffset(Element *e) { return e->relative_offset; }
     static void SetScroll(Element *e, Vector2f scroll) { e->scroll_offset = scroll; }
 
-    /* Resolves the computed values of e and its descendants from their properties. */
-    static void UpdateStyleRecursive(Element *e);
+    /* Resolves the computed values of e and its descendants from their properties (only
+     * subtrees whose style is out of date, unless force). */
+    static void UpdateStyleRecursive(Element *e, bool force = false);
+    /* The declarations of the sheet rules that match e (rebuilt when out of date). */
+    static const PropertyDictionary &GetDefinition(Element *e);
+    /* Marks e's matched rules out of date (and its style with them). */
+    static void DirtyDefinition(Element *e);
+    /* A property set on e itself: inline, else from a matching rule; null when neither. */
+    static const Property *GetOwnProperty(Element *e, PropertyId id);
+    static bool IsStyleDirty(Element *e) { return e->style_dirty; }
+    static void MarkStyleClean(Element *e) { e->style_dirty = false; }
+    static ComputedValues &MutableComputedValues(Element *e) { return e->computed; }
+    static UniquePtr<ElementStyleState> &StyleStatePtr(Element *e) { return e->style_state; }
+    static void CallOnPropertyChange(Element *e) { e->OnPropertyChange(PropertyIdSet()); }
+    static void CallDirtyLayout(Element *e) { e->DirtyLayout(); }
+    static bool IsLayoutDirty(Element *e) { return e->layout_dirty; }
+    static void SetLayoutClean(Element *e) { e->layout_dirty = false; }
+    static void SetTextLines(ElementText *e, Vector<ElementText::Line> lines);
+    static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
+    /* The face asked for while the style was resolved (0: none). */
+    static FontFaceHandle GetStyleFontFace(Element *e);
+    /* Forgets the faces asked for (the engine released them); styles ask again. */
+    static void ForgetFontFaces(Element *root);
+    static Vector2f GetScrollOffset(Element *e) { return e->scroll_offset; }
     /* Whether the listeners hold the entry (for lists changed during dispatch). */
     static bool HasListener(Element *e, EventId id, EventListener *listener, bool capture);
     /* Snapshot of the listeners for an event id and phase. */

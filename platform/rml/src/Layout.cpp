@@ -1,21 +1,817 @@
 /*
- * Layout.cpp -- document layout. The document fills the viewport; block formatting of its
- * content comes with the style module, until then the other elements keep empty boxes.
+ * Layout.cpp -- document layout: the box model, block flow, line boxes of inline content
+ * (words broken with the font engine's string widths, white-space modes, text-align,
+ * line height and baseline from the font metrics), inline-blocks and images, relative,
+ * absolute and fixed positioning, and the content extents behind scrolling.
+ *
+ * Simplifications: margins do not collapse; inline (non-atomic) elements take no edges of
+ * their own; every box on a line sits on the baseline (atomic boxes by their bottom edge).
  */
 #include "Layout.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "CoreState.h"
 #include "ElementInternal.h"
+#include "ElementStyle.h"
 
 namespace Rml {
 
+namespace {
+
+constexpr float max_content_width = 1e6f; /* the width used to measure unbroken content */
+constexpr int max_layout_depth = 512;     /* deeper trees are not laid out further */
+
+float ResolveLP(const LengthPercentage &v, float base)
+{
+    return v.type == LengthPercentage::Percentage ? v.value * base * 0.01f : v.value;
+}
+
+bool IsPositioned(const ComputedValues &cv)
+{
+    return cv.position != Style::Position::Static;
+}
+
+bool IsOutOfFlow(const ComputedValues &cv)
+{
+    return cv.position == Style::Position::Absolute || cv.position == Style::Position::Fixed;
+}
+
+bool IsText(Element *e)
+{
+    return dynamic_cast<ElementText *>(e) != nullptr;
+}
+
+/* Replaced elements lay out as atomic boxes of their intrinsic size. */
+bool IsReplaced(Element *e)
+{
+    Vector2f size;
+    float ratio;
+    return dynamic_cast<ElementImage *>(e) != nullptr && e->GetIntrinsicDimensions(size, ratio);
+}
+
+/* An absolutely or fixed positioned box waiting for its containing block's size. */
+struct PendingAbsolute {
+    Element *element;
+    Element *parent;
+    Vector2f static_position; /* in the parent's content box */
+};
+
+struct Frame {
+    Element *block;
+    Vector<PendingAbsolute> pending;
+};
+
+class Formatter {
+public:
+    explicit Formatter(Vector2f viewport_) : viewport(viewport_) {}
+
+    void FormatDocument(ElementDocument *document)
+    {
+        frames.clear();
+        frames.push_back(Frame{document, {}});
+        Box box = FormatBox(document, viewport, viewport.x, false, -1.f, viewport.y);
+        ElementInternal::SetBox(document, box, Vector2f(0, 0), Vector2f(0, 0));
+        /* Fixed boxes met while placing these join the list: go on until it is empty. */
+        for (int round = 0; round < max_layout_depth && !frames.front().pending.empty(); round++) {
+            Vector<PendingAbsolute> pending = std::move(frames.front().pending);
+            frames.front().pending.clear();
+            ResolvePending(document, pending);
+        }
+        frames.clear();
+        ComputeExtents(document);
+    }
+
+private:
+    /* The box of e: edges from its style against the containing block cb, the content
+     * width from its style or the available width (shrunk to fit when shrink), its
+     * children laid out, and the content height from its style or its content.
+     * forced_width / forced_height (>= 0) are border-box sizes given by positioning. */
+    Box FormatBox(Element *e, Vector2f cb, float available, bool shrink, float forced_width = -1.f,
+                  float forced_height = -1.f)
+    {
+        const ComputedValues &cv = e->GetComputedValues();
+        Box box;
+        const float edges[4][3] = {
+            {ResolveLP(cv.padding_top, cb.x), cv.border_top_width, 0},
+            {ResolveLP(cv.padding_right, cb.x), cv.border_right_width, 0},
+            {ResolveLP(cv.padding_bottom, cb.x), cv.border_bottom_width, 0},
+            {ResolveLP(cv.padding_left, cb.x), cv.border_left_width, 0},
+        };
+        const LengthPercentageAuto margins[4] = {cv.margin_top, cv.margin_right, cv.margin_bottom, cv.margin_left};
+        for (int i = 0; i < 4; i++) {
+            box.SetEdge(BoxArea::Padding, BoxEdge(i), std::max(0.f, edges[i][0]));
+            box.SetEdge(BoxArea::Border, BoxEdge(i), std::max(0.f, edges[i][1]));
+            const LengthPercentageAuto &m = margins[i];
+            box.SetEdge(BoxArea::Margin, BoxEdge(i),
+                        m.type == LengthPercentageAuto::Auto         ? 0.f
+                        : m.type == LengthPercentageAuto::Percentage ? m.value * cb.x * 0.01f
+                                                                     : m.value);
+        }
+        const float edge_x = box.GetCumulativeEdge(BoxArea::Border, BoxEdge::Left) +
+                             box.GetCumulativeEdge(BoxArea::Border, BoxEdge::Right);
+        const float edge_y = box.GetCumulativeEdge(BoxArea::Border, BoxEdge::Top) +
+                             box.GetCumulativeEdge(BoxArea::Border, BoxEdge::Bottom);
+        const float margin_x = box.GetEdge(BoxArea::Margin, BoxEdge::Left) + box.GetEdge(BoxArea::Margin, BoxEdge::Right);
+        const bool border_box = cv.box_sizing == Style::BoxSizing::BorderBox;
+
+        /* Intrinsic size of replaced elements. */
+        Vector2f intrinsic(-1.f, -1.f);
+        float ratio = 0.f;
+        const bool replaced = IsReplaced(e) && e->GetIntrinsicDimensions(intrinsic, ratio);
+
+        auto specified = [&](const LengthPercentageAuto &v, float base, float edge) -> float {
+            if (v.type == LengthPercentageAuto::Auto || (v.type == LengthPercentageAuto::Percentage && base < 0.f))
+                return -1.f;
+            float size = v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
+            if (border_box)
+                size -= edge;
+            return std::max(0.f, size);
+        };
+        auto clamp_size = [&](float size, const LengthPercentage &min_v, const LengthPercentage &max_v, float base,
+                              float edge) {
+            float lo = ResolveLP(min_v, base);
+            if (border_box)
+                lo -= edge;
+            if (!(max_v.type == LengthPercentage::Length && max_v.value < 0.f)) {
+                float hi = ResolveLP(max_v, base);
+                if (border_box)
+                    hi -= edge;
+                size = std::min(size, std::max(0.f, hi));
+            }
+            return std::max(size, std::max(0.f, lo));
+        };
+
+        float width = forced_width >= 0.f ? std::max(0.f, forced_width - edge_x) : specified(cv.width, cb.x, edge_x);
+        float height = forced_height >= 0.f ? std::max(0.f, forced_height - edge_y) : specified(cv.height, cb.y, edge_y);
+        if (replaced) {
+            if (width < 0.f && height < 0.f) {
+                width = intrinsic.x;
+                height = intrinsic.y;
+            } else if (width < 0.f) {
+                width = ratio > 0.f ? height * ratio : intrinsic.x;
+            } else if (height < 0.f) {
+                height = ratio > 0.f ? width / ratio : intrinsic.y;
+            }
+        }
+        const bool auto_width = width < 0.f;
+        if (auto_width) {
+            const float fill = std::max(0.f, available - margin_x - edge_x);
+            if (shrink) {
+                /* Shrink to fit: the content's unbroken width, at most what is available. */
+                auto known = preferred_widths.find(e);
+                const float preferred = known != preferred_widths.end()
+                                            ? known->second
+                                            : (preferred_widths[e] = MeasureContentWidth(e, Vector2f(max_content_width, -1.f)));
+                width = std::min(preferred, fill);
+            } else {
+                width = fill;
+            }
+        }
+        width = clamp_size(width, cv.min_width, cv.max_width, cb.x, edge_x);
+
+        /* Auto margins share what is left in the flow (centring). */
+        if (!shrink) {
+            const bool left_auto = cv.margin_left.type == LengthPercentageAuto::Auto;
+            const bool right_auto = cv.margin_right.type == LengthPercentageAuto::Auto;
+            const float left_over = available - width - edge_x - margin_x;
+            if (left_auto && right_auto) {
+                box.SetEdge(BoxArea::Margin, BoxEdge::Left, left_over * 0.5f);
+                box.SetEdge(BoxArea::Margin, BoxEdge::Right, left_over * 0.5f);
+            } else if (left_auto) {
+                box.SetEdge(BoxArea::Margin, BoxEdge::Left, left_over);
+            } else if (right_auto) {
+                box.SetEdge(BoxArea::Margin, BoxEdge::Right, left_over);
+            }
+        }
+
+        const bool establishes = IsPositioned(cv) && frames.size() < size_t(max_layout_depth);
+        if (establishes)
+            frames.push_back(Frame{e, {}});
+        depth++;
+        float content_height = 0.f;
+        if (depth < max_layout_depth && !replaced)
+            content_height = FormatChildren(e, width, height >= 0.f ? height : -1.f);
+        depth--;
+        if (height < 0.f)
+            height = content_height;
+        height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
+        box.SetContent(Vector2f(width, height));
+        if (establishes) {
+            /* The box is sized: absolutely positioned descendants can be placed now. */
+            ElementInternal::SetBox(e, box, ElementInternal::GetRelativeOffset(e), Vector2f(0, 0));
+            Frame frame = std::move(frames.back());
+            frames.pop_back();
+            ResolvePending(frame.block, frame.pending);
+        }
+        return box;
+    }
+
+    /* The unbroken width of e's content (for shrink-to-fit). */
+    float MeasureContentWidth(Element *e, Vector2f cb)
+    {
+        measuring++;
+        float widest = 0.f;
+        const int n = e->GetNumChildren(true);
+        Vector<Element *> inline_run;
+        auto flush = [&]() {
+            if (!inline_run.empty())
+                widest = std::max(widest, MeasureInlineRun(inline_run));
+            inline_run.clear();
+        };
+        for (int i = 0; i < n; i++) {
+            Element *child = e->GetChild(i);
+            const ComputedValues &cv = child->GetComputedValues();
+            if (cv.display == Style::Display::None || IsOutOfFlow(cv))
+                continue;
+            if (cv.display == Style::Display::Block && !IsText(child)) {
+                flush();
+                Box b = FormatBox(child, cb, max_content_width, true);
+                widest = std::max(widest, b.GetSize(BoxArea::Margin).x);
+            } else {
+                inline_run.push_back(child);
+            }
+        }
+        flush();
+        measuring--;
+        return widest;
+    }
+
+    /* ---- Inline formatting ---- */
+
+    struct Item {
+        Element *element = nullptr; /* text element or atomic box */
+        bool atomic = false;
+        String text;
+        float x = 0.f, width = 0.f;
+        float above = 0.f, below = 0.f; /* extent above and below the baseline */
+        float ascent = 0.f;
+        Box box; /* atomic */
+        int line = 0;
+    };
+    struct Line {
+        float y = 0.f, height = 0.f, baseline = 0.f, width = 0.f;
+    };
+    struct InlineState {
+        float available = 0.f;
+        Vector<Item> items;
+        Vector<Line> lines;
+        float x = 0.f;
+        bool line_has_content = false;
+        float pending_space = 0.f;
+        /* Inline (non-atomic) elements and the items they span. */
+        Vector<std::pair<Element *, std::pair<size_t, size_t>>> spans;
+        Vector<std::pair<Element *, Vector2f>> absolutes; /* with the static x on its line */
+    };
+
+    void NewLine(InlineState &s)
+    {
+        s.lines.push_back(Line());
+        s.x = 0.f;
+        s.line_has_content = false;
+        s.pending_space = 0.f;
+    }
+
+    float MeasureInlineRun(const Vector<Element *> &run)
+    {
+        InlineState s;
+        s.available = max_content_width;
+        NewLine(s);
+        for (Element *child : run)
+            PlaceInline(s, child, Vector2f(max_content_width, -1.f));
+        float widest = 0.f;
+        for (const Item &item : s.items)
+            widest = std::max(widest, item.x + item.width);
+        return std::ceil(widest);
+    }
+
+    void PlaceInline(InlineState &s, Element *e, Vector2f cb)
+    {
+        const ComputedValues &cv = e->GetComputedValues();
+        if (cv.display == Style::Display::None) {
+            Hide(e);
+            return;
+        }
+        if (IsOutOfFlow(cv)) {
+            s.absolutes.push_back({e, Vector2f(s.x, float(s.lines.size() - 1))});
+            return;
+        }
+        if (auto *text = dynamic_cast<ElementText *>(e)) {
+            PlaceText(s, text);
+            return;
+        }
+        if (e->GetTagName() == "br") {
+            ForceBreak(s, e);
+            return;
+        }
+        if (cv.display == Style::Display::Inline && !IsReplaced(e)) {
+            const size_t first = s.items.size();
+            for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
+                PlaceInline(s, e->GetChild(i), cb);
+            s.spans.push_back({e, {first, s.items.size()}});
+            return;
+        }
+        /* An atomic box: inline-block, an image, or a block met inside inline content. */
+        Item item;
+        item.element = e;
+        item.atomic = true;
+        item.box = FormatBox(e, cb, s.available, true);
+        item.width = item.box.GetSize(BoxArea::Margin).x;
+        item.above = item.box.GetSize(BoxArea::Margin).y;
+        const bool wrap = e->GetParentNode() ? CanWrap(e->GetParentNode()->GetComputedValues()) : true;
+        if (wrap && s.line_has_content && s.x + s.pending_space + item.width > s.available)
+            NewLine(s);
+        else
+            s.x += s.pending_space;
+        s.pending_space = 0.f;
+        item.x = s.x;
+        item.line = int(s.lines.size()) - 1;
+        s.x += item.width;
+        s.line_has_content = true;
+        s.items.push_back(item);
+    }
+
+    static bool CanWrap(const ComputedValues &cv)
+    {
+        return cv.white_space == Style::WhiteSpace::Normal || cv.white_space == Style::WhiteSpace::Prewrap ||
+               cv.white_space == Style::WhiteSpace::Preline;
+    }
+
+    void ForceBreak(InlineState &s, Element *for_height)
+    {
+        /* An empty fragment keeps the broken line's height. */
+        if (!s.line_has_content) {
+            Item strut;
+            strut.element = for_height;
+            strut.line = int(s.lines.size()) - 1;
+            const ComputedValues &cv = for_height->GetComputedValues();
+            strut.above = cv.line_height * 0.5f + cv.font_size * 0.5f;
+            strut.below = cv.line_height - strut.above;
+            if (IsText(for_height))
+                s.items.push_back(strut);
+            else
+                s.lines.back().height = std::max(s.lines.back().height, cv.line_height);
+        }
+        NewLine(s);
+    }
+
+    static String Transform(const String &word, Style::TextTransform transform)
+    {
+        if (transform == Style::TextTransform::Uppercase)
+            return StringUtilities::ToUpper(word);
+        if (transform == Style::TextTransform::Lowercase)
+            return StringUtilities::ToLower(word);
+        return word;
+    }
+
+    void PlaceText(InlineState &s, ElementText *text)
+    {
+        const ComputedValues &cv = text->GetComputedValues();
+        FontEngineInterface *engine = GetFontEngineInterface();
+        const FontFaceHandle face = ElementInternal::GetStyleFontFace(text);
+        const FontMetrics &metrics = engine->GetFontMetrics(face);
+        float ascent = metrics.ascent, descent = metrics.descent;
+        if (!face || ascent + descent <= 0.f) {
+            ascent = cv.font_size * 0.8f;
+            descent = cv.font_size * 0.2f;
+        }
+        const float half_leading = (cv.line_height - (ascent + descent)) * 0.5f;
+        const float above = half_leading + ascent, below = half_leading + descent;
+        const bool collapse = cv.white_space == Style::WhiteSpace::Normal ||
+                              cv.white_space == Style::WhiteSpace::Nowrap ||
+                              cv.white_space == Style::WhiteSpace::Preline;
+        const bool keep_newlines = cv.white_space == Style::WhiteSpace::Pre ||
+                                   cv.white_space == Style::WhiteSpace::Prewrap ||
+                                   cv.white_space == Style::WhiteSpace::Preline;
+        const bool wrap = CanWrap(cv);
+        auto width_of = [&](const String &t) {
+            return face ? float(engine->GetStringWidth(face, t, cv.letter_spacing, Character::Null)) : 0.f;
+        };
+        const float space_width = width_of(" ");
+
+        auto append = [&](const String &piece, float piece_width, bool breakable) {
+            if (wrap && breakable && s.line_has_content && s.x + s.pending_space + piece_width > s.available)
+                NewLine(s);
+            const int line = int(s.lines.size()) - 1;
+            String leading;
+            if (s.pending_space > 0.f && s.line_has_content) {
+                leading = " ";
+                piece_width += s.pending_space;
+            }
+            s.pending_space = 0.f;
+            if (!s.items.empty() && s.items.back().element == text && !s.items.back().atomic &&
+                s.items.back().line == line) {
+                s.items.back().text += leading + piece;
+                s.items.back().width += piece_width;
+            } else {
+                Item item;
+                item.element = text;
+                item.text = leading + piece;
+                item.x = s.x;
+                item.width = piece_width;
+                item.above = above;
+                item.below = below;
+                item.ascent = ascent;
+                item.line = line;
+                s.items.push_back(item);
+            }
+            s.x += piece_width;
+            s.line_has_content = true;
+        };
+
+        const String &source = text->GetText();
+        size_t pos = 0;
+        bool placed_any = false;
+        while (pos < source.size()) {
+            const char c = source[pos];
+            if (c == '\n' && keep_newlines) {
+                if (!s.line_has_content) {
+                    /* An empty line still has the text's height. */
+                    Item strut;
+                    strut.element = text;
+                    strut.above = above;
+                    strut.below = below;
+                    strut.ascent = ascent;
+                    strut.line = int(s.lines.size()) - 1;
+                    strut.x = s.x;
+                    s.items.push_back(strut);
+                }
+                NewLine(s);
+                pos++;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+                size_t end = pos;
+                while (end < source.size() && (source[end] == ' ' || source[end] == '\t' || source[end] == '\r' ||
+                                               source[end] == '\f' || (source[end] == '\n' && !keep_newlines)))
+                    end++;
+                if (collapse) {
+                    if (s.line_has_content)
+                        s.pending_space = space_width;
+                } else {
+                    String spaces = source.substr(pos, end - pos);
+                    std::replace(spaces.begin(), spaces.end(), '\t', ' ');
+                    append(spaces, width_of(spaces), true);
+                }
+                pos = end;
+                continue;
+            }
+            size_t end = pos;
+            while (end < source.size() && !(source[end] == ' ' || source[end] == '\t' || source[end] == '\r' ||
+                                            source[end] == '\n' || source[end] == '\f'))
+                end++;
+            const String word = Transform(source.substr(pos, end - pos), cv.text_transform);
+            append(word, width_of(word), true);
+            placed_any = true;
+            pos = end;
+        }
+        (void)placed_any;
+    }
+
+    /* Lays out the inline run, then places its items; returns its height. */
+    float FinishInline(InlineState &s, Element *container, float y0)
+    {
+        /* Line heights and baselines. */
+        for (const Item &item : s.items) {
+            Line &line = s.lines[size_t(item.line)];
+            line.baseline = std::max(line.baseline, item.above);
+        }
+        for (const Item &item : s.items) {
+            Line &line = s.lines[size_t(item.line)];
+            line.height = std::max(line.height, line.baseline + item.below);
+            line.width = std::max(line.width, item.x + item.width);
+        }
+        float y = y0;
+        for (Line &line : s.lines) {
+            line.y = y;
+            y += line.height;
+        }
+        const ComputedValues &ccv = container->GetComputedValues();
+        auto align_offset = [&](const Line &line) {
+            const float free = std::max(0.f, s.available - line.width);
+            switch (ccv.text_align) {
+            case Style::TextAlign::Right: return free;
+            case Style::TextAlign::Center: return std::floor(free * 0.5f);
+            default: return 0.f;
+            }
+        };
+
+        /* Positions in the container's content box. */
+        struct Placed {
+            Vector2f top_left, bottom_right;
+            bool any = false;
+            Vector<ElementText::Line> lines;
+        };
+        UnorderedMap<Element *, Placed> placed;
+        Vector<Element *> order;
+        auto grow = [&](Element *e, Vector2f tl, Vector2f br) {
+            auto it = placed.find(e);
+            if (it == placed.end()) {
+                order.push_back(e);
+                it = placed.emplace(e, Placed()).first;
+            }
+            Placed &p = it->second;
+            if (!p.any) {
+                p.top_left = tl;
+                p.bottom_right = br;
+                p.any = true;
+            } else {
+                p.top_left = Vector2f(std::min(p.top_left.x, tl.x), std::min(p.top_left.y, tl.y));
+                p.bottom_right = Vector2f(std::max(p.bottom_right.x, br.x), std::max(p.bottom_right.y, br.y));
+            }
+            return &p;
+        };
+        for (size_t i = 0; i < s.items.size(); i++) {
+            Item &item = s.items[i];
+            const Line &line = s.lines[size_t(item.line)];
+            const float x = item.x + align_offset(line);
+            if (item.atomic) {
+                const Vector2f border_tl(x + item.box.GetEdge(BoxArea::Margin, BoxEdge::Left),
+                                         line.y + line.baseline - item.above +
+                                             item.box.GetEdge(BoxArea::Margin, BoxEdge::Top));
+                grow(item.element, border_tl, border_tl + item.box.GetSize(BoxArea::Border));
+                item.x = x;
+            } else {
+                Placed *p = grow(item.element, Vector2f(x, line.y), Vector2f(x + item.width, line.y + line.height));
+                ElementText::Line text_line;
+                text_line.text = item.text;
+                text_line.position = Vector2f(x, line.y + line.baseline - item.ascent);
+                text_line.width = int(std::lround(item.width));
+                p->lines.push_back(text_line);
+            }
+        }
+        /* Inline elements cover the items they hold. */
+        for (auto &span : s.spans) {
+            for (size_t i = span.second.first; i < span.second.second; i++) {
+                auto it = placed.find(s.items[i].element);
+                if (it != placed.end())
+                    grow(span.first, it->second.top_left, it->second.bottom_right);
+            }
+            if (!placed.count(span.first))
+                grow(span.first, Vector2f(0, y0), Vector2f(0, y0));
+        }
+        if (measuring > 0)
+            return y - y0;
+
+        /* Offsets relative to each element's parent (the container or an inline span). */
+        auto origin_of = [&](Element *e) {
+            if (e == container)
+                return Vector2f(0, 0);
+            auto it = placed.find(e);
+            return it == placed.end() ? Vector2f(0, 0) : it->second.top_left;
+        };
+        for (auto &span : s.spans) {
+            Placed &p = placed[span.first];
+            Box box(p.bottom_right - p.top_left);
+            ElementInternal::SetBox(span.first, box, p.top_left - origin_of(span.first->GetParentNode()),
+                                    Vector2f(0, 0));
+            ApplyRelative(span.first);
+            ElementInternal::CallOnLayout(span.first);
+        }
+        for (Element *e : order) {
+            Placed &p = placed[e];
+            const Vector2f parent_origin = origin_of(e->GetParentNode());
+            if (auto *text = dynamic_cast<ElementText *>(e)) {
+                for (auto &l : p.lines)
+                    l.position -= p.top_left;
+                ElementInternal::SetTextLines(text, std::move(p.lines));
+                ElementInternal::SetBox(text, Box(p.bottom_right - p.top_left), p.top_left - parent_origin,
+                                        Vector2f(0, 0));
+            } else if (!dynamic_cast<ElementText *>(e) && !IsSpan(s, e)) {
+                for (const Item &item : s.items)
+                    if (item.element == e && item.atomic) {
+                        ElementInternal::SetBox(e, item.box, p.top_left - parent_origin, Vector2f(0, 0));
+                        ApplyRelative(e);
+                        ElementInternal::CallOnLayout(e);
+                        break;
+                    }
+            }
+        }
+        /* Out-of-flow boxes met in the run: their static place is on their line. */
+        for (auto &a : s.absolutes) {
+            const size_t line_index = size_t(a.second.y);
+            const float line_y = line_index < s.lines.size() ? s.lines[line_index].y : y;
+            Element *parent = a.first->GetParentNode();
+            Register(a.first, parent, Vector2f(a.second.x, line_y) - origin_of(parent));
+        }
+        return y - y0;
+    }
+
+    static bool IsSpan(const InlineState &s, Element *e)
+    {
+        for (auto &span : s.spans)
+            if (span.first == e)
+                return true;
+        return false;
+    }
+
+    /* ---- Block formatting ---- */
+
+    /* Lays out e's children in its content box; returns the height they take. */
+    float FormatChildren(Element *e, float content_width, float content_height)
+    {
+        const Vector2f cb(content_width, content_height);
+        float y = 0.f;
+        const int n = e->GetNumChildren(true);
+        InlineState run;
+        bool in_run = false;
+        auto flush = [&]() {
+            if (!in_run)
+                return;
+            y += FinishInline(run, e, y);
+            run = InlineState();
+            in_run = false;
+        };
+        for (int i = 0; i < n; i++) {
+            Element *child = e->GetChild(i);
+            const ComputedValues &cv = child->GetComputedValues();
+            if (cv.display == Style::Display::None) {
+                Hide(child);
+                continue;
+            }
+            const bool block_level = cv.display == Style::Display::Block && !IsText(child);
+            if (IsOutOfFlow(cv) && (block_level || !in_run)) {
+                Register(child, e, Vector2f(0.f, y));
+                continue;
+            }
+            if (!block_level) {
+                if (!in_run) {
+                    run.available = content_width;
+                    NewLine(run);
+                    in_run = true;
+                }
+                PlaceInline(run, child, cb);
+                continue;
+            }
+            flush();
+            Box box = FormatBox(child, cb, content_width, false);
+            if (measuring == 0) {
+                const Vector2f offset(box.GetEdge(BoxArea::Margin, BoxEdge::Left),
+                                      y + box.GetEdge(BoxArea::Margin, BoxEdge::Top));
+                ElementInternal::SetBox(child, box, offset, Vector2f(0, 0));
+                ApplyRelative(child);
+                ElementInternal::CallOnLayout(child);
+            }
+            y += box.GetSize(BoxArea::Margin).y;
+        }
+        flush();
+        return y;
+    }
+
+    void Hide(Element *e)
+    {
+        if (measuring == 0)
+            ElementInternal::SetBox(e, Box(), Vector2f(0, 0), Vector2f(0, 0));
+    }
+
+    /* Relative positioning moves the box from where the flow put it. */
+    void ApplyRelative(Element *e)
+    {
+        const ComputedValues &cv = e->GetComputedValues();
+        if (cv.position != Style::Position::Relative)
+            return;
+        Element *parent = e->GetParentNode();
+        const Vector2f cb = parent ? parent->GetBox().GetSize(BoxArea::Content) : viewport;
+        auto resolve = [](const LengthPercentageAuto &v, float base) {
+            return v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
+        };
+        Vector2f shift(0, 0);
+        if (cv.left.type != LengthPercentageAuto::Auto)
+            shift.x = resolve(cv.left, cb.x);
+        else if (cv.right.type != LengthPercentageAuto::Auto)
+            shift.x = -resolve(cv.right, cb.x);
+        if (cv.top.type != LengthPercentageAuto::Auto)
+            shift.y = resolve(cv.top, cb.y);
+        else if (cv.bottom.type != LengthPercentageAuto::Auto)
+            shift.y = -resolve(cv.bottom, cb.y);
+        ElementInternal::SetBox(e, e->GetBox(), ElementInternal::GetRelativeOffset(e) + shift, Vector2f(0, 0));
+    }
+
+    /* ---- Absolute and fixed positioning ---- */
+
+    void Register(Element *e, Element *parent, Vector2f static_position)
+    {
+        if (measuring > 0)
+            return;
+        const bool fixed = e->GetComputedValues().position == Style::Position::Fixed;
+        Frame &frame = fixed ? frames.front() : frames.back();
+        frame.pending.push_back(PendingAbsolute{e, parent, static_position});
+    }
+
+    /* The position of parent's content box in the padding box of block. */
+    static Vector2f ContentOriginIn(Element *parent, Element *block)
+    {
+        Vector2f origin(0, 0);
+        for (Element *p = parent; p && p != block; p = p->GetParentNode())
+            origin += ElementInternal::GetRelativeOffset(p) + p->GetBox().GetPosition(BoxArea::Content);
+        return origin + block->GetBox().GetPosition(BoxArea::Content) - block->GetBox().GetPosition(BoxArea::Padding);
+    }
+
+    void ResolvePending(Element *block, const Vector<PendingAbsolute> &list)
+    {
+        const Vector2f cb = block->GetBox().GetSize(BoxArea::Padding);
+        for (const PendingAbsolute &pending : list) {
+            Element *e = pending.element;
+            const ComputedValues &cv = e->GetComputedValues();
+            const bool fixed = cv.position == Style::Position::Fixed;
+            const Vector2f area = fixed ? viewport : cb;
+            auto resolve = [](const LengthPercentageAuto &v, float base, float &out) {
+                if (v.type == LengthPercentageAuto::Auto)
+                    return false;
+                out = v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
+                return true;
+            };
+            float left = 0, right = 0, top = 0, bottom = 0;
+            const bool has_left = resolve(cv.left, area.x, left), has_right = resolve(cv.right, area.x, right);
+            const bool has_top = resolve(cv.top, area.y, top), has_bottom = resolve(cv.bottom, area.y, bottom);
+            auto margin = [&](const LengthPercentageAuto &m) {
+                return m.type == LengthPercentageAuto::Length       ? m.value
+                       : m.type == LengthPercentageAuto::Percentage ? m.value * area.x * 0.01f
+                                                                     : 0.f;
+            };
+            const float mx = margin(cv.margin_left) + margin(cv.margin_right);
+            const float my = margin(cv.margin_top) + margin(cv.margin_bottom);
+            /* Both sides given and no size: the box stretches between them. */
+            const float forced_width =
+                cv.width.type == LengthPercentageAuto::Auto && has_left && has_right ? area.x - left - right - mx : -1.f;
+            const float forced_height = cv.height.type == LengthPercentageAuto::Auto && has_top && has_bottom
+                                            ? area.y - top - bottom - my
+                                            : -1.f;
+            Box box = FormatBox(e, area, area.x - (has_left ? left : 0.f) - (has_right ? right : 0.f), true,
+                                forced_width >= 0.f ? forced_width : -1.f, forced_height >= 0.f ? forced_height : -1.f);
+            const Vector2f border = box.GetSize(BoxArea::Border);
+            const Vector2f parent_origin = ContentOriginIn(pending.parent, block);
+            const Vector2f static_in_block = parent_origin + pending.static_position;
+            float mleft = box.GetEdge(BoxArea::Margin, BoxEdge::Left), mtop = box.GetEdge(BoxArea::Margin, BoxEdge::Top);
+            /* Auto margins centre a box placed on both sides. */
+            if (has_left && has_right && cv.margin_left.type == LengthPercentageAuto::Auto &&
+                cv.margin_right.type == LengthPercentageAuto::Auto)
+                mleft = std::max(0.f, (area.x - left - right - border.x) * 0.5f);
+            if (has_top && has_bottom && cv.margin_top.type == LengthPercentageAuto::Auto &&
+                cv.margin_bottom.type == LengthPercentageAuto::Auto)
+                mtop = std::max(0.f, (area.y - top - bottom - border.y) * 0.5f);
+            Vector2f position;
+            if (has_left)
+                position.x = left + mleft;
+            else if (has_right)
+                position.x = area.x - right - box.GetEdge(BoxArea::Margin, BoxEdge::Right) - border.x;
+            else
+                position.x = static_in_block.x + mleft;
+            if (has_top)
+                position.y = top + mtop;
+            else if (has_bottom)
+                position.y = area.y - bottom - box.GetEdge(BoxArea::Margin, BoxEdge::Bottom) - border.y;
+            else
+                position.y = static_in_block.y + mtop;
+            ElementInternal::SetBox(e, box, position - parent_origin, Vector2f(0, 0));
+            ElementInternal::CallOnLayout(e);
+        }
+    }
+
+    /* ---- Extents for scrolling ---- */
+
+    Vector2f ComputeExtents(Element *e)
+    {
+        Vector2f extent(0, 0);
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
+            Element *child = e->GetChild(i);
+            ComputeExtents(child);
+            if (child->GetComputedValues().display == Style::Display::None)
+                continue;
+            const Box &b = child->GetBox();
+            const Vector2f far = ElementInternal::GetRelativeOffset(child) + b.GetSize(BoxArea::Border) +
+                                 Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right),
+                                          b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
+            extent = Vector2f(std::max(extent.x, far.x), std::max(extent.y, far.y));
+        }
+        const Box &box = e->GetBox();
+        const Vector2f padding(box.GetEdge(BoxArea::Padding, BoxEdge::Left) + box.GetEdge(BoxArea::Padding, BoxEdge::Right),
+                               box.GetEdge(BoxArea::Padding, BoxEdge::Top) + box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
+        const Vector2f content = extent + padding;
+        ElementInternal::SetContentSize(e, content);
+        return content;
+    }
+
+    Vector2f viewport;
+    Vector<Frame> frames;
+    UnorderedMap<Element *, float> preferred_widths; /* unbroken content widths measured */
+    int measuring = 0;
+    int depth = 0;
+};
+
+} // namespace
+
 void LayoutEngine::FormatDocument(ElementDocument *document, Vector2f viewport)
 {
-    ElementInternal::SetBox(document, Box(viewport), Vector2f(0, 0), viewport);
-    for (int i = 0, n = document->GetNumChildren(true); i < n; i++)
-        ElementInternal::Walk(document->GetChild(i), [](Element *e) {
-            ElementInternal::SetBox(e, e->GetBox(), ElementInternal::GetRelativeOffset(e), Vector2f(0, 0));
-            ElementInternal::CallOnLayout(e);
-        });
+    Formatter formatter(viewport);
+    formatter.FormatDocument(document);
+    /* Scroll offsets stay inside the new extents. */
+    ElementInternal::Walk(document, [](Element *e) {
+        e->SetScrollLeft(e->GetScrollLeft());
+        e->SetScrollTop(e->GetScrollTop());
+        ElementInternal::SetLayoutClean(e);
+    });
 }
 
 } // namespace Rml

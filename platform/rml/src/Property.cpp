@@ -190,12 +190,6 @@ public:
     }
 };
 
-/* Parsers whose value types come with the style and animation modules: refused until
- * then, so a declaration of them is skipped with a message. */
-class DeferredParser final : public PropertyParser {
-public:
-    bool ParseValue(Property &, const String &, const StringList &) const override { return false; }
-};
 
 NumberParser number_parser(Unit::NUMBER);
 NumberParser length_parser(Unit::LENGTH);
@@ -207,9 +201,18 @@ NumberParser resolution_parser(Unit::X);
 KeywordParser keyword_parser;
 StringParser string_parser;
 ColourParser colour_parser;
-DeferredParser deferred_parser;
 
 } // namespace
+
+bool ParsePropertyNumber(const String &text, float &number, Unit &unit)
+{
+    return ParseNumberUnit(text, number, unit);
+}
+
+bool ParsePropertyColour(const String &text, Colourb &colour)
+{
+    return ColourParser::Parse(StringUtilities::ToLower(StringUtilities::StripWhitespace(text)), colour);
+}
 
 PropertyParser *GetPropertyParser(const String &name)
 {
@@ -227,11 +230,11 @@ PropertyParser *GetPropertyParser(const String &name)
                    {"string", &string_parser},
                    {"colour", &colour_parser},
                    {"color", &colour_parser},
-                   {"transform", &deferred_parser},
-                   {"animation", &deferred_parser},
-                   {"transition", &deferred_parser},
-                   {"decorator", &deferred_parser},
-                   {"font_effect", &deferred_parser}};
+                   {"transform", GetTransformParser()},
+                   {"animation", GetAnimationParser()},
+                   {"transition", GetTransitionParser()},
+                   {"decorator", GetDecoratorParser()},
+                   {"font_effect", GetFontEffectParser()}};
     for (auto &p : parsers)
         if (name == p.name)
             return p.parser;

@@ -18,6 +18,18 @@ public:
 /* The parser of a name, null when unknown. */
 PropertyParser *GetPropertyParser(const String &name);
 
+/* The parsers of the structured values (PropertyParsers.cpp). */
+PropertyParser *GetTransformParser();
+PropertyParser *GetAnimationParser();
+PropertyParser *GetTransitionParser();
+PropertyParser *GetDecoratorParser();
+PropertyParser *GetFontEffectParser();
+
+/* A number with an optional unit ("12px", "50%", "1.5"); false when it is not one. */
+bool ParsePropertyNumber(const String &text, float &number, Unit &unit);
+/* A colour ("#rgb[a]", "#rrggbb[aa]", "rgb()", "rgba()" or a name). */
+bool ParsePropertyColour(const String &text, Colourb &colour);
+
 class PropertySpecification {
 public:
     static PropertySpecification &Get();

@@ -69,6 +69,8 @@ TEST_F(RmlApiTest, InstancedElementsSeeEveryAttributeAtCreation)
     Rml::ElementInstancerGeneric<HandleElement> handles;
     Rml::Factory::RegisterElementInstancer("actionbtn", &prompts);
     Rml::Factory::RegisterElementInstancer("data", &handles);
+    /* Layout asks images for their size, so the file is there before the load. */
+    render.texture_files["ui/prompt.tga"] = Rml::Vector2i(32, 16);
     auto *doc = Load("ui/a.rml", R"(<rml><body>
         <actionbtn id="b1" action="jump" platform="pc"/>
         <actionbtn id="b2" platform="xbox"/>
@@ -89,7 +91,6 @@ TEST_F(RmlApiTest, InstancedElementsSeeEveryAttributeAtCreation)
     EXPECT_EQ(d->GetInstancer(), &handles);
 
     /* The image loads through the override, relative to the document. */
-    render.texture_files["ui/prompt.tga"] = Rml::Vector2i(32, 16);
     Rml::Vector2f size;
     float ratio = 0;
     ASSERT_TRUE(b1->GetIntrinsicDimensions(size, ratio));

@@ -1,0 +1,212 @@
+/*
+ * Layout: the box model, block and inline flow with the cell font, positioning, images,
+ * scrolling, and hit-testing on the laid-out boxes.
+ */
+#include "tests/platform/rml/support/rml_test_support.h"
+
+using namespace RmlTest;
+
+class RmlLayoutTest : public RmlTest {
+protected:
+    Rml::ElementDocument *Doc(const std::string &style, const std::string &body)
+    {
+        /* As in every document of ours: nothing is a block unless a sheet says so. */
+        auto *doc = Load("ui/l.rml", "<rml><head><style>div, p { display: block; }\n" + style +
+                                         "</style></head><body>" + body + "</body></rml>");
+        if (doc) {
+            doc->Show();
+            context->Update();
+        }
+        return doc;
+    }
+    /* Border box in context pixels: x, y, width, height. */
+    static std::vector<float> Rect(Rml::Element *e)
+    {
+        const Rml::Vector2f p = e->GetAbsoluteOffset(Rml::BoxArea::Border);
+        const Rml::Vector2f s = e->GetBox().GetSize(Rml::BoxArea::Border);
+        return {p.x, p.y, s.x, s.y};
+    }
+};
+
+TEST_F(RmlLayoutTest, PositionedBoxesAtFullHd)
+{
+    auto *doc = Doc("body { padding: 0; }"
+                    "#hud { position: absolute; right: 10%; width: 40%; top: 5%; height: 20%; }"
+                    "#menu { width: 800px; height: 100px; margin: 0 auto; }"
+                    "#modal { position: absolute; left: 0; right: 0; top: 0; bottom: 0; width: 600px; height: 400px;"
+                    "  margin: auto; }"
+                    "#corner { position: absolute; right: 20px; bottom: 10px; width: 50px; height: 30px;"
+                    "  padding: 5px; border-width: 1px; }"
+                    "#stretch { position: absolute; left: 100px; right: 100px; top: 10px; height: 10px; }"
+                    "#rel { position: relative; top: 10px; left: -5px; height: 20px; }"
+                    "#sized { width: 50%; padding: 10px; border-width: 2px; margin-left: 5%; height: 10px; }"
+                    "#boxed { box-sizing: border-box; width: 200px; padding: 20px; border-width: 5px; height: 100px; }",
+                    R"(<div id="hud"/><div id="menu"/><div id="modal"/><div id="corner"/><div id="stretch"/>
+<div id="rel"/><div id="sized"/><div id="boxed"/>)");
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        const char *id;
+        std::vector<float> rect;
+    } cases[] = {
+        {"hud", {960, 54, 768, 216}},     /* 1920 - 10% - 40% */
+        {"menu", {560, 0, 800, 100}},     /* centred by auto margins */
+        {"modal", {660, 340, 600, 400}},  /* centred between four zero offsets */
+        {"corner", {1838, 1028, 62, 42}}, /* from the bottom-right corner, edges included */
+        {"stretch", {100, 10, 1720, 10}},
+        {"rel", {-5, 110, 1920, 20}},     /* after #menu, moved by its own offsets */
+        {"sized", {96, 120, 984, 34}},    /* 50% + padding + border; 5% margin of 1920 */
+        {"boxed", {0, 154, 200, 100}},    /* border-box: the size holds the edges */
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Rect(doc->GetElementById(c.id)), c.rect) << c.id;
+    EXPECT_FLOAT_EQ(doc->GetElementById("boxed")->GetBox().GetSize().x, 150.f);
+}
+
+TEST_F(RmlLayoutTest, DpRatioScalesDpLengths)
+{
+    auto *doc = Doc("#a { width: 100dp; height: 20dp; margin-left: 10dp; } #b { width: 100px; height: 1em; font-size: 10dp; }",
+                    R"(<div id="a"/><div id="b"/>)");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Rect(doc->GetElementById("a")), (std::vector<float>{10, 0, 100, 20}));
+    context->SetDensityIndependentPixelRatio(2.f);
+    context->Update();
+    EXPECT_EQ(Rect(doc->GetElementById("a")), (std::vector<float>{20, 0, 200, 40}));
+    EXPECT_EQ(Rect(doc->GetElementById("b")), (std::vector<float>{0, 40, 100, 20}));
+}
+
+TEST_F(RmlLayoutTest, TextWrapsAtWordsWithTheCellFont)
+{
+    /* The cell font advances size / 2 per glyph: 10px at 20px. Line height 1.2 x 20 = 24. */
+    const struct {
+        const char *style;
+        const char *text;
+        std::vector<std::string> lines;
+        std::vector<float> xs;
+    } cases[] = {
+        {"", "aaaa bbbb cccc dddd eeee", {"aaaa bbbb", "cccc dddd", "eeee"}, {0, 0, 0}},
+        {"white-space: nowrap;", "aaaa bbbb cccc dddd", {"aaaa bbbb cccc dddd"}, {0}},
+        {"", "  aaaa    bbbb\n cc  ", {"aaaa bbbb", "cc"}, {0, 0}},
+        {"white-space: pre;", "a  b\n\nccccccccccccccc", {"a  b", "", "ccccccccccccccc"}, {0, 0, 0}},
+        {"white-space: pre-line;", "a   b\ncc", {"a b", "cc"}, {0, 0}},
+        {"text-align: right;", "aaaa bbbb cc", {"aaaa bbbb", "cc"}, {10, 80}},
+        {"text-align: center;", "aaaa bbbb cc", {"aaaa bbbb", "cc"}, {5, 40}},
+        {"text-transform: uppercase;", "ab cd", {"AB CD"}, {0}},
+        {"", "abcdefghijklmnop qq", {"abcdefghijklmnop", "qq"}, {0, 0}}, /* a long word stays whole */
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(std::string("#t { width: 100px; font-family: cell; font-size: 20px; ") + c.style + " }",
+                        std::string("<div id=\"t\">") + c.text + "</div>");
+        ASSERT_NE(doc, nullptr);
+        Rml::Element *t = doc->GetElementById("t");
+        auto *text = dynamic_cast<Rml::ElementText *>(t->GetFirstChild());
+        ASSERT_NE(text, nullptr);
+        std::vector<std::string> lines;
+        std::vector<float> xs;
+        for (const auto &line : text->GetLines()) {
+            lines.push_back(line.text);
+            xs.push_back(text->GetRelativeOffset().x + line.position.x);
+        }
+        EXPECT_EQ(lines, c.lines) << c.style << " " << c.text;
+        EXPECT_EQ(xs, c.xs) << c.style << " " << c.text;
+        EXPECT_FLOAT_EQ(t->GetBox().GetSize().y, 24.f * float(c.lines.size())) << c.text;
+        doc->Close();
+    }
+}
+
+TEST_F(RmlLayoutTest, BaselineAndInlineBlocksShareLines)
+{
+    auto *doc = Doc(".pip { display: inline-block; width: 50px; height: 20px; margin-right: 5px; }"
+                    "#row { width: 120px; font-family: cell; font-size: 20px; line-height: 30px; }",
+                    R"(<div id="row"><span class="pip" id="p1"/><span class="pip" id="p2"/><span class="pip" id="p3"/></div>
+<div id="label" style="font-family: cell; font-size: 20px; line-height: 30px;">Ab</div>)");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Rect(doc->GetElementById("p1")), (std::vector<float>{0, 0, 50, 20}));
+    EXPECT_EQ(Rect(doc->GetElementById("p2")), (std::vector<float>{55, 0, 50, 20}));
+    EXPECT_EQ(Rect(doc->GetElementById("p3")), (std::vector<float>{0, 20, 50, 20}));
+    EXPECT_FLOAT_EQ(doc->GetElementById("row")->GetBox().GetSize().y, 40.f);
+    /* Text sits on the baseline: half the leading (30 - 20) / 2 above the ascent of 15. */
+    auto *label = doc->GetElementById("label");
+    auto *text = dynamic_cast<Rml::ElementText *>(label->GetFirstChild());
+    ASSERT_EQ(text->GetLines().size(), 1u);
+    EXPECT_FLOAT_EQ(text->GetRelativeOffset().y + text->GetLines()[0].position.y, 5.f);
+    EXPECT_EQ(text->GetLines()[0].width, 20);
+    EXPECT_FLOAT_EQ(label->GetBox().GetSize().y, 30.f);
+}
+
+TEST_F(RmlLayoutTest, ImagesTakeTheirTextureSizeTimesTheScale)
+{
+    render.texture_files["ui/icon.tga"] = Rml::Vector2i(32, 16);
+    context->SetDensityIndependentPixelRatio(2.f);
+    auto *doc = Doc("img { display: block; }",
+                    R"(<img id="a" src="icon.tga"/><img id="b" src="icon.tga" width="10"/>
+<img id="c" src="icon.tga" style="width: 100px;"/><img id="missing" src="nothing.tga"/>)");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Rect(doc->GetElementById("a")), (std::vector<float>{0, 0, 64, 32}));
+    EXPECT_EQ(Rect(doc->GetElementById("b")), (std::vector<float>{0, 32, 20, 10}));
+    EXPECT_EQ(Rect(doc->GetElementById("c")), (std::vector<float>{0, 42, 100, 50}));
+    EXPECT_EQ(Rect(doc->GetElementById("missing")), (std::vector<float>{0, 92, 0, 0}));
+}
+
+TEST_F(RmlLayoutTest, ScrollBoxMetricsAndClamping)
+{
+    auto *doc = Doc("#box { height: 100px; width: 300px; overflow-y: auto; padding: 10px; }"
+                    " #box p { display: block; height: 30px; } #empty { height: 50px; overflow: hidden; }",
+                    R"(<div id="box"><p/><p/><p/><p/><p/><p/><p/><p/><p/><p id="last"/></div><div id="empty"/>)");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *box = doc->GetElementById("box");
+    EXPECT_FLOAT_EQ(box->GetClientHeight(), 120.f);
+    EXPECT_FLOAT_EQ(box->GetScrollHeight(), 320.f);
+    EXPECT_GT(box->GetScrollHeight(), box->GetClientHeight());
+    box->ScrollTo(Rml::Vector2f(0, 1000), Rml::ScrollBehavior::Instant);
+    EXPECT_FLOAT_EQ(box->GetScrollTop(), 200.f);
+    /* The content moves with the scroll. */
+    EXPECT_FLOAT_EQ(doc->GetElementById("last")->GetAbsoluteOffset(Rml::BoxArea::Border).y, 10.f + 270.f - 200.f);
+    box->SetScrollTop(-40.f);
+    EXPECT_FLOAT_EQ(box->GetScrollTop(), 0.f);
+    box->SetScrollTop(75.f);
+    EXPECT_FLOAT_EQ(box->GetScrollTop(), 75.f);
+    Rml::Element *empty = doc->GetElementById("empty");
+    EXPECT_FLOAT_EQ(empty->GetScrollHeight(), empty->GetClientHeight());
+    empty->ScrollTo(Rml::Vector2f(0, 10));
+    EXPECT_FLOAT_EQ(empty->GetScrollTop(), 0.f);
+    /* A shorter content clamps the offset at the next layout. */
+    box->SetInnerRML("<p/><p/><p/><p/>");
+    context->Update();
+    EXPECT_FLOAT_EQ(box->GetScrollHeight(), 140.f);
+    EXPECT_FLOAT_EQ(box->GetScrollTop(), 20.f);
+}
+
+TEST_F(RmlLayoutTest, MouseReachesThePositionedButtonUnderIt)
+{
+    auto *doc = Doc("#panel { position: absolute; left: 0; top: 0; width: 100%; height: 100%; }"
+                    "#button { position: absolute; right: 100px; bottom: 100px; width: 200px; height: 50px;"
+                    "  z-index: 2; cursor: pointer; }"
+                    "#under { position: absolute; right: 100px; bottom: 100px; width: 200px; height: 50px; z-index: 1; }"
+                    ".hidden { display: none; }",
+                    R"(<div id="panel"><div id="button"/></div><div id="under"/><div id="gone" class="hidden"
+style="position: absolute; left: 0; top: 0; width: 100%; height: 100%; z-index: 5;"/>)");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *button = doc->GetElementById("button");
+    EXPECT_EQ(Rect(button), (std::vector<float>{1620, 930, 200, 50}));
+    std::vector<std::string> log;
+    RecordingListener listener(&log, "button");
+    button->AddEventListener(Rml::EventId::Click, &listener);
+    context->ProcessMouseMove(1700, 950, 0);
+    EXPECT_EQ(context->GetHoverElement(), button);
+    EXPECT_EQ(system.cursors.back(), "pointer");
+    context->ProcessMouseButtonDown(0, 0);
+    context->ProcessMouseButtonUp(0, 0);
+    ASSERT_EQ(log.size(), 1u);
+    /* Elsewhere the panel is under the mouse, and the cursor goes back. */
+    context->ProcessMouseMove(10, 10, 0);
+    EXPECT_EQ(context->GetHoverElement(), doc->GetElementById("panel"));
+    EXPECT_EQ(system.cursors.back(), "");
+    /* Shown again above everything, the cover takes the mouse. */
+    doc->GetElementById("gone")->SetClass("hidden", false);
+    context->Update();
+    context->ProcessMouseMove(1700, 950, 0);
+    EXPECT_EQ(context->GetHoverElement(), doc->GetElementById("gone"));
+    /* The document goes before the listener does. */
+    doc->Close();
+    context->ReleaseUnloadedDocuments();
+}

@@ -1,0 +1,94 @@
+/*
+ * fuzz_rcss -- seeded mutation of style sheets, built with AddressSanitizer and
+ * UndefinedBehaviorSanitizer even in the ordinary build, so CI runs it under the
+ * sanitizers. Each mutated sheet is parsed alone and then styles and lays out a small
+ * document. Usage: fuzz_rcss [rounds] [seed]. Prints what it ran; exits non-zero only
+ * through a sanitizer report or a crash.
+ */
+#include <RmlUi/Core.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/rml/src/StyleSheet.h"
+
+namespace {
+
+class QuietSystem : public Rml::SystemInterface {
+public:
+    double GetElapsedTime() override { return 0.0; }
+    bool LogMessage(Rml::Log::Type, const Rml::String &) override
+    {
+        messages++;
+        return true;
+    }
+    long messages = 0;
+};
+
+const char *const seeds[] = {
+    "/* menu */\nbody { font-family: Cell; font-size: 12dp; }\n"
+    "ul.menuitems > li:focus, li:hover { color: #ff0c; font-effect: outline(1px black), shadow(2px 2px red); }\n"
+    "@keyframes pulse { from { opacity: 0; } 50% { opacity: .5 } to { opacity: 1; transform: scale(1.1); } }\n"
+    "#panel .x, body * { margin: 0 auto; transform: translateX(10px) rotate(5deg) matrix(1,0,0,1,2,3); }\n",
+    "div { display: block; decorator: image(a.tga contain), gradient(vertical #f00 rgba(0,0,255,50%));"
+    " animation: 1s 200ms cubic-in-out 3 alternate pulse; transition: opacity top 0.5s linear 0.2; }\n"
+    ".a { position: absolute; right: 10%; width: 40%; top: 1em; bottom: 2vh; z-index: 3; overflow: auto; }\n"
+    "span { display: inline-block; white-space: pre-line; text-align: center; line-height: 1.5; }\n",
+};
+
+const char body[] = "<div id='panel' class='a x'><ul class='menuitems'><li id='i' class='x'>Item one two</li>"
+                    "<li>three <span>four</span></li></ul><p>text   with\nbreaks</p><img src='x.tga'/></div>";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const long rounds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1500;
+    const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 29u;
+    QuietSystem system;
+    Rml::SetSystemInterface(&system);
+    if (!Rml::Initialise())
+        return 2;
+    Rml::Context *context = Rml::CreateContext("fuzz", Rml::Vector2i(640, 480));
+    std::mt19937 rng(seed);
+    const std::string alphabet = "{}();:,.#>*@/\"'\\ \n\t-+%!abcdefghijklmnopqrstuvwxyz0123456789\x80\xff";
+    const auto start = std::chrono::steady_clock::now();
+    long done = 0, rules = 0;
+    for (; done < rounds; done++) {
+        std::string text = seeds[rng() % (sizeof(seeds) / sizeof(seeds[0]))];
+        const int edits = 1 + int(rng() % 12);
+        for (int e = 0; e < edits; e++) {
+            const size_t at = text.empty() ? 0 : rng() % text.size();
+            switch (rng() % 6) {
+            case 0: if (!text.empty()) text.erase(at, 1 + rng() % 8); break;
+            case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            case 2: if (!text.empty()) text[at] = alphabet[rng() % alphabet.size()]; break;
+            case 3: text = text.substr(0, at); break;
+            case 4: text.insert(at, text.substr(rng() % (text.size() + 1), rng() % 40)); break;
+            case 5: text.insert(at, std::string(1 + rng() % 64, "{(:>"[rng() % 4])); break;
+            }
+        }
+        Rml::StyleSheet sheet;
+        sheet.Parse(text, "fuzz.rcss");
+        rules += long(sheet.GetRules().size());
+        /* The same sheet styles and lays out a document. */
+        std::string escaped;
+        for (char c : text)
+            escaped += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        const std::string rml = "<rml><head><style>" + escaped + "</style></head><body>" + body + "</body></rml>";
+        if (Rml::ElementDocument *doc = context->LoadDocumentFromMemory(rml, "fuzz.rml")) {
+            doc->Show();
+            context->ProcessMouseMove(int(rng() % 640), int(rng() % 480), 0);
+            context->Update();
+            doc->Close();
+        }
+        context->Update();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            break;
+    }
+    Rml::Shutdown();
+    std::printf("fuzz_rcss: %ld sheets (seed %u), %ld rules kept, %ld messages\n", done, seed, rules, system.messages);
+    return 0;
+}

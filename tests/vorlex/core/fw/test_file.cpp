@@ -1,7 +1,12 @@
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -131,6 +136,50 @@ TEST_F(StandardIO, ReadWriteSeekSizeAndLoad)
     EXPECT_EQ(VxFileLoad(fw.res, "empty.txt", &loaded), nullptr);
     EXPECT_EQ(VxFileLoad(fw.res, "missing.txt", &loaded), nullptr);
     EXPECT_EQ(VxFileAttributes(), 31u);
+}
+
+/* Only plain files open: a folder, a FIFO or a device in a file's place is refused at
+ * once, for reading and for writing (a FIFO would wait in open() for a writer, and
+ * /dev/zero never ends). */
+TEST_F(StandardIO, OnlyPlainFilesOpen)
+{
+    std::filesystem::create_directories(path("folder.txt/inner"));
+    ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("zero.txt"));
+    for (const char *name : {"folder.txt", "fifo.txt", "zero.txt"}) {
+        EXPECT_EQ(VxFileOpenRead(name, 0, nullptr, nullptr), nullptr) << name;
+        EXPECT_EQ(VxFileOpenWrite(name, VX_FS_MODE_BINARY), nullptr) << name;
+        EXPECT_EQ(VxFileLoad(fw.res, name, nullptr), nullptr) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.txt")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("folder.txt/inner")));
+}
+
+/* A read error ends the file as its end does, with one log line, so that no read loop
+ * spins on it. A handle of the standard table on a folder gives one: every read of it
+ * fails. */
+TEST_F(StandardIO, AReadErrorEndsTheFileWithOneLogLine)
+{
+    CaptureLogs();
+    std::filesystem::create_directories(path("folder"));
+    int fd = open(path("folder").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    FILE *fp = fdopen(fd, "r");
+    ASSERT_NE(fp, nullptr);
+    const vx_filesystem &io = _VxStdioFilesystem;
+    char line[16];
+    int reads = 0;
+    while (!io.eof(fp) && reads < 100) {
+        EXPECT_EQ(io.getline(line, sizeof line, fp), 0);
+        reads++;
+    }
+    EXPECT_EQ(reads, 1) << "the loop went on past the error";
+    EXPECT_EQ(io.getchar(fp), -1);
+    char bytes[4];
+    EXPECT_EQ(io.read(bytes, 1, sizeof bytes, fp), 0u);
+    EXPECT_EQ(CountLog("Read error", VX_LOG_ERROR, "FILE"), 1);
+    fclose(fp);
+    ReleaseLogs();
 }
 
 TEST_F(StandardIO, LongLinesAreSplitByTheBuffer)

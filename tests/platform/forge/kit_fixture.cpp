@@ -7,17 +7,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 
 #include "platform/forge/kit_os_default.h"
 
 namespace {
 
 std::vector<std::string> g_log;
+std::mutex g_logMutex; /* the kit logs from its loader thread and the tests' own threads */
 
 void Capture(void *, int, SDL_LogPriority priority, const char *message)
 {
-    if (priority >= SDL_LOG_PRIORITY_WARN)
+    if (priority >= SDL_LOG_PRIORITY_WARN) {
+        std::lock_guard<std::mutex> lock(g_logMutex);
         g_log.emplace_back(message);
+    }
     if (priority >= SDL_LOG_PRIORITY_WARN && getenv("KIT_TEST_VERBOSE"))
         fprintf(stderr, "%s\n", message);
 }
@@ -56,6 +60,7 @@ std::vector<std::string> &KitTestLog()
 
 int KitTestLogCount(const std::string &text)
 {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     int n = 0;
     for (const std::string &line : g_log)
         if (line.find(text) != std::string::npos)
@@ -69,7 +74,10 @@ void KitTest::StartKit(bool threadless)
     /* Mesa keeps its shader cache under XDG_CACHE_HOME, which the folder fixture moved. */
     if (const char *cache = getenv("XDG_CACHE_HOME"))
         std::filesystem::create_directories(cache);
-    g_log.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_log.clear();
+    }
     errorsBefore = kitValidationErrorCount();
     initRenderer("kit-test", nullptr, &renderer);
     ASSERT_NE(renderer, nullptr) << "no Vulkan device";

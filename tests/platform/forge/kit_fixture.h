@@ -16,7 +16,8 @@
 /* The kit environment every GPU test needs; safe to call repeatedly. */
 void KitTestEnvironment();
 
-/* Messages the kit logged at warning or error level since the last clear. */
+/* Messages the kit logged at warning or error level since the last clear (from any
+ * thread; read them once the kit's threads are quiet). */
 std::vector<std::string> &KitTestLog();
 /* Lines containing `text`. */
 int KitTestLogCount(const std::string &text);

@@ -1,11 +1,10 @@
 /*
- * strat_standin.cpp -- the gameplay services until they land: nothing is preloaded,
- * and the progress codes, panel, tally, effects and boss trackers have nothing to do.
+ * strat_standin.cpp -- the gameplay services until they land: the progress codes,
+ * panel, tally, effects and boss trackers have nothing to do.
  */
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
 
-void stPreload(void) {}
 void PROGRESS_ClearCodeFlags(void) {}
 
 void SPECFX_Update(void) {}

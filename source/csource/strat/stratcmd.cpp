@@ -584,4 +584,5 @@ void stBuildCommandTable(void)
         stCommandTable[op] = stCommandError;
     /* Each command family registers its opcodes here. */
     register_control_commands();
+    stRegisterTickCommands();
 }

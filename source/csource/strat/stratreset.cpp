@@ -6,11 +6,14 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
+#include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 
 void GAME_ResetStratModules(void)
 {
     STRAT_ResetTickCounts();
+    STRATTICK_Reset();
+    STRATLEVEL_Reset();
     STRAT_ResetPool();
     STRATGLOBALS_Reset();
     STRATVM_Reset();

@@ -143,6 +143,8 @@ void stRegisterCommand(int opcode, StratCommand *handler);
 /* Builds the table: every opcode to stCommandError, then each family registers its own
  * (the control-flow family here). Run by stInitStrategies; safe to run again. */
 void stBuildCommandTable(void);
+/* The trigger, jump and fall commands (stratcmd_tick.cpp). */
+void stRegisterTickCommands(void);
 /* Runs the strat's commands until it yields (or is killed at the command cap). */
 void stRunCommands(Strat *s);
 

@@ -521,6 +521,7 @@ TEST_F(StratVm, FlagTestsAndWaitingForTheAnimation)
                    "    stPrint \"waited\"\n"
                    "    stWait -1\n");
     s->flags |= STRAT_F_ANIM_PLAYING | STRAT_F_FALLING;
+    s->floorHeight = -1000000; /* far below: it falls all the while */
     stProcessStrategies();
     EXPECT_EQ(prints("animend"), 0);
     EXPECT_EQ(prints("jumping"), 0);

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include "render/debugui.h"
-#include "render/forgeos.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
 
@@ -196,16 +195,6 @@ int HDAssetsIsPreloadDone(void)
 void HDAssetsUnloadLevel(int generation)
 {
     (void)generation;
-}
-
-int ForgeOSInitFileSystem(const ForgeOSFileSystemInfo *info)
-{
-    (void)info;
-    return 1;
-}
-
-void ForgeOSExitFileSystem(void)
-{
 }
 
 DebugUI *DebugUICreate(SDL_Window *window)

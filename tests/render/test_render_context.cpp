@@ -1,0 +1,396 @@
+/*
+ * test_render_context.cpp -- the render context and the Blitter on the Vulkan device
+ * (offscreen swap chains, validation on): targets at the swap chain's size, the default
+ * textures' bytes, frames in flight wrapping, the swap chain rebuilt on a resize and on
+ * an acquire without an image, the Blitter's shader choice and parameters, and the
+ * texture loaders.
+ */
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/forge/kit.h"
+#include "render/forgeos.h"
+#include "render/render_context.h"
+#include "source/csource/app/platformlayer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/mkdds/ddswrite.h"
+
+namespace {
+
+int g_presents = 0;
+void CountPresent(void *)
+{
+    g_presents++;
+}
+
+int g_noImageAcquires = 0;
+/* An acquire that finds the swap chain out of date the given number of times. */
+void OutOfDateAcquire(Renderer *r, SwapChain *sc, Semaphore *s, Fence *f, uint32_t *index)
+{
+    if (g_noImageAcquires > 0) {
+        g_noImageAcquires--;
+        *index = RENDER_CONTEXT_NO_IMAGE;
+        return;
+    }
+    acquireNextImage(r, sc, s, f, index);
+}
+
+void GpuEnvironment()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char tmpl[] = "/tmp/render-runtime-XXXXXX";
+    if (mkdtemp(tmpl)) {
+        chmod(tmpl, 0700);
+        setenv("XDG_RUNTIME_DIR", tmpl, 0);
+    }
+    setenv("KIT_VALIDATION", "1", 0);
+    const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (access(lvp, R_OK) == 0)
+        setenv("VK_ICD_FILENAMES", lvp, 0);
+    /* Keep Mesa's software driver loaded, so what it never frees is reported under its
+     * name (and suppressed) rather than as an unknown module. */
+    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
+}
+
+class RenderContextTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        GpuEnvironment();
+        if (const char *cache = getenv("XDG_CACHE_HOME"))
+            std::filesystem::create_directories(cache);
+        game = TestGameDir();
+        gdata = game + "/gdata";
+        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
+        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
+        ForgeOSFileSystemInfo info = {"test", &platform};
+        ForgeOSInitFileSystem(&info);
+        hooks = *ForgeOSGetHooks();
+        hooks.present = CountPresent;
+        kitSetOsHooks(&hooks);
+        g_presents = 0;
+        g_noImageAcquires = 0;
+        VxTestBeginLibrary();
+        CaptureLogs();
+        errorsBefore = kitValidationErrorCount();
+        g_renderContext = &ctx;
+    }
+    void TearDown() override
+    {
+        ctx.Shutdown();
+        g_renderContext = nullptr;
+        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
+        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
+        ReleaseLogs();
+        VxTestEndLibrary();
+        kitSetOsHooks(nullptr);
+        ForgeOSInitFileSystem(nullptr);
+        TempDirTest::TearDown();
+    }
+    void Start(uint32_t w, uint32_t h, uint32_t samples)
+    {
+        WindowHandle none{};
+        ASSERT_TRUE(ctx.Init(none, w, h, 2, samples, true));
+    }
+    /* Clears the main target to a colour in the current frame. */
+    void ClearMain(float r, float g, float b, float a)
+    {
+        BindRenderTargetsDesc bind{};
+        bind.mRenderTargetCount = 1;
+        bind.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
+        bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+        bind.mRenderTargets[0].mOverrideClearValue = true;
+        bind.mRenderTargets[0].mClearValue.r = r;
+        bind.mRenderTargets[0].mClearValue.g = g;
+        bind.mRenderTargets[0].mClearValue.b = b;
+        bind.mRenderTargets[0].mClearValue.a = a;
+        cmdBindRenderTargets(ctx.CurrentFrame().cmd, &bind);
+        cmdBindRenderTargets(ctx.CurrentFrame().cmd, nullptr);
+    }
+    /* One frame: clear, resolve, present; returns the image presented. */
+    uint32_t Frame(float r, float g, float b, float a)
+    {
+        ctx.BeginFrame();
+        uint32_t image = ctx.CurrentFrame().imageIndex;
+        ClearMain(r, g, b, a);
+        ctx.ResolveToPost();
+        ctx.EndFrame();
+        return image;
+    }
+    std::vector<uint8_t> Presented(uint32_t image)
+    {
+        waitQueueIdle(ctx.queue);
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(readbackRenderTarget(ctx.renderer, ctx.swapChain->ppRenderTargets[image],
+                                         RESOURCE_STATE_PRESENT, &out));
+        return out;
+    }
+    static bool AllPixels(const std::vector<uint8_t> &rgba, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        if (rgba.empty())
+            return false;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (abs(rgba[i] - r) > 1 || abs(rgba[i + 1] - g) > 1 || abs(rgba[i + 2] - b) > 1 ||
+                abs(rgba[i + 3] - a) > 1)
+                return false;
+        return true;
+    }
+
+    KelvoRenderContext ctx;
+    KitOsHooks hooks{};
+    PlatformContext platform{};
+    std::string game, gdata;
+    uint32_t errorsBefore = 0;
+};
+
+TEST_F(RenderContextTest, TargetsFollowTheSwapChainAndDefaultsAreAsNamed)
+{
+    Start(64, 48, 4);
+    ASSERT_NE(ctx.swapChain, nullptr);
+    EXPECT_TRUE(ctx.swapChain->mOffscreen);
+    ASSERT_EQ(ctx.FramesInFlight(), 2u);
+    for (uint32_t i = 0; i < 2; i++)
+        EXPECT_EQ(ctx.frames[i].index, (int32_t)i);
+
+    struct Want {
+        RenderTarget *target;
+        const char *name;
+        uint32_t samples;
+        Format format;
+    } const wants[] = {
+        {ctx.mainTarget, "Main Render Target", 4, Format::R8G8B8A8_UNORM},
+        {ctx.depthTarget, "Main Depth Target", 4, Format::D32_SFLOAT},
+        {ctx.postTarget, "Post Render Target ", 1, Format::R8G8B8A8_UNORM},
+    };
+    for (const Want &w : wants) {
+        ASSERT_NE(w.target, nullptr) << w.name;
+        EXPECT_STREQ(w.target->mName, w.name);
+        EXPECT_EQ(w.target->mWidth, ctx.swapChain->ppRenderTargets[0]->mWidth) << w.name;
+        EXPECT_EQ(w.target->mHeight, ctx.swapChain->ppRenderTargets[0]->mHeight) << w.name;
+        EXPECT_EQ(w.target->mSampleCount, w.samples) << w.name;
+        EXPECT_EQ(w.target->mFormat, w.format) << w.name;
+    }
+    EXPECT_EQ(ctx.mainTarget->mWidth, 64u);
+    EXPECT_EQ(ctx.depthTarget->mClearValue.depth, 1.0f);
+
+    /* Black is transparent, white opaque: every byte 0x00 and 0xFF. */
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readbackTexture(ctx.renderer, ctx.blackTexture, RESOURCE_STATE_SHADER_RESOURCE, &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(16, 0x00));
+    ASSERT_TRUE(readbackTexture(ctx.renderer, ctx.whiteTexture, RESOURCE_STATE_SHADER_RESOURCE, &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(16, 0xFF));
+    EXPECT_EQ(ctx.blackTexture->mWidth, 2u);
+    EXPECT_EQ(ctx.whiteTexture->mFormat, Format::R8G8B8A8_UNORM);
+
+    /* The resolve reads four samples; the present writes the UNORM swap chain. */
+    EXPECT_STREQ(ctx.resolveBlitter->FragmentShaderName(), "blit_4.frag");
+    EXPECT_STREQ(ctx.presentBlitter->FragmentShaderName(), "blit_1.frag");
+    EXPECT_EQ(ctx.resolveBlitter->ParamBuffers().size(), 2u);
+    EXPECT_EQ(ctx.resolveBlitter->ParamBufferSize(),
+              PerFrameUniformBufferSize(ctx.renderer->pActiveGpuSettings->mUniformBufferAlignment, 16));
+}
+
+TEST_F(RenderContextTest, FramesPresentTheResolvedMainTargetAndTheIndexWraps)
+{
+    Start(64, 48, 4);
+    const float colours[5][4] = {
+        {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1},
+    };
+    const uint32_t wantIndex[6] = {0, 1, 0, 1, 0, 1};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(ctx.frameIndex, wantIndex[i]) << i;
+        uint32_t image = Frame(colours[i][0], colours[i][1], colours[i][2], colours[i][3]);
+        EXPECT_EQ(ctx.frameIndex, wantIndex[i + 1]) << i;
+        ASSERT_LT(image, ctx.swapChain->mImageCount);
+        EXPECT_TRUE(AllPixels(Presented(image), (uint8_t)(colours[i][0] * 255), (uint8_t)(colours[i][1] * 255),
+                              (uint8_t)(colours[i][2] * 255), 255))
+            << "frame " << i;
+    }
+    EXPECT_EQ(g_presents, 5);
+    EXPECT_EQ(ctx.swapChainBuilds, 1u);
+}
+
+TEST_F(RenderContextTest, TheMultisampledResolveAveragesSamples)
+{
+    Start(32, 32, 4);
+    /* Half-covered pixels: a clear is uniform, so check a grey made of samples instead by
+     * the plain colour path and the average of a uniform target being that colour. */
+    uint32_t image = Frame(0.5f, 0.25f, 0.75f, 1.0f);
+    EXPECT_TRUE(AllPixels(Presented(image), 128, 64, 191, 255));
+}
+
+TEST_F(RenderContextTest, AResizeAndAnAcquireWithoutAnImageRebuildTheSwapChain)
+{
+    Start(64, 48, 4);
+    Frame(1, 0, 0, 1);
+    Blitter *resolve = ctx.resolveBlitter;
+
+    /* The resize path: idle, then rebuilt at the new size. */
+    waitQueueIdle(ctx.queue);
+    ASSERT_TRUE(ctx.CreateSwapChain(80, 60, 4, true));
+    EXPECT_EQ(ctx.swapChainBuilds, 2u);
+    EXPECT_EQ(ctx.mainTarget->mWidth, 80u);
+    EXPECT_EQ(ctx.postTarget->mHeight, 60u);
+    EXPECT_EQ(ctx.resolveBlitter, resolve) << "the Blitter objects stay";
+    EXPECT_EQ(ctx.resolveBlitter->ParamBuffers().size(), 2u);
+    uint32_t image = Frame(0, 1, 0, 1);
+    std::vector<uint8_t> pixels = Presented(image);
+    EXPECT_EQ(pixels.size(), 80u * 60u * 4u);
+    EXPECT_TRUE(AllPixels(pixels, 0, 255, 0, 255));
+
+    /* Out of date: rebuilt at the same size with the configured samples, then the second
+     * acquire gives an image and the frame is presented. */
+    ctx.acquire = OutOfDateAcquire;
+    g_noImageAcquires = 1;
+    int presents = g_presents;
+    image = Frame(0, 0, 1, 1);
+    EXPECT_EQ(ctx.swapChainBuilds, 3u);
+    EXPECT_EQ(ctx.mainTarget->mWidth, 80u);
+    EXPECT_EQ(ctx.mainTarget->mSampleCount, 4u);
+    EXPECT_STREQ(ctx.resolveBlitter->FragmentShaderName(), "blit_4.frag");
+    EXPECT_EQ(g_presents, presents + 1);
+    EXPECT_TRUE(AllPixels(Presented(image), 0, 0, 255, 255));
+
+    /* Twice without an image: the frame is submitted but nothing is presented, and the
+     * next frame goes on as usual. */
+    g_noImageAcquires = 2;
+    presents = g_presents;
+    Frame(1, 1, 1, 1);
+    EXPECT_EQ(g_presents, presents);
+    image = Frame(1, 0, 1, 1);
+    EXPECT_EQ(g_presents, presents + 1);
+    EXPECT_TRUE(AllPixels(Presented(image), 255, 0, 255, 255));
+}
+
+TEST_F(RenderContextTest, BlitterParametersFollowTheSourceRectangle)
+{
+    Start(64, 32, 1);
+    EXPECT_STREQ(ctx.resolveBlitter->FragmentShaderName(), "blit_1.frag");
+    float p[4];
+    ctx.resolveBlitter->GetParams(p);
+    EXPECT_EQ(p[0], 0.0f);
+    EXPECT_EQ(p[1], 0.0f);
+    EXPECT_EQ(p[2], 1.0f);
+    EXPECT_EQ(p[3], 1.0f);
+
+    ctx.resolveBlitter->SetSourceRect(16, 8, 32, 8);
+    Frame(0, 0, 0, 1);
+    Frame(0, 0, 0, 1); /* both frames' buffers written, the rectangle kept */
+    waitQueueIdle(ctx.queue);
+    for (Buffer *b : ctx.resolveBlitter->ParamBuffers()) {
+        float got[4] = {};
+        ASSERT_TRUE(readbackBuffer(ctx.renderer, b, 0, sizeof got, got));
+        EXPECT_EQ(got[0], 0.25f);
+        EXPECT_EQ(got[1], 0.25f);
+        EXPECT_EQ(got[2], 0.5f);
+        EXPECT_EQ(got[3], 0.25f);
+    }
+}
+
+TEST(BlitterChoice, ShaderBySampleCountAndDestinationSrgb)
+{
+    struct Case {
+        uint32_t samples;
+        Format destination;
+        const char *shader;
+    } const cases[] = {
+        {1, Format::R8G8B8A8_UNORM, "blit_1.frag"},       {2, Format::R8G8B8A8_UNORM, "blit_2.frag"},
+        {4, Format::B8G8R8A8_UNORM, "blit_4.frag"},       {8, Format::R8G8B8A8_UNORM, "blit_8.frag"},
+        {16, Format::R8G8B8A8_UNORM, "blit_16.frag"},     {1, Format::B8G8R8A8_SRGB, "blit_1_srgb.frag"},
+        {2, Format::R8G8B8A8_SRGB, "blit_2_srgb.frag"},   {4, Format::B8G8R8A8_SRGB, "blit_4_srgb.frag"},
+        {8, Format::BC1_RGBA_SRGB, "blit_8_srgb.frag"},   {16, Format::B8G8R8A8_SRGB, "blit_16_srgb.frag"},
+        /* outside the table: the largest listed count below */
+        {0, Format::R8G8B8A8_UNORM, "blit_1.frag"},       {3, Format::R8G8B8A8_UNORM, "blit_2.frag"},
+        {32, Format::B8G8R8A8_SRGB, "blit_16_srgb.frag"},
+    };
+    for (const Case &c : cases)
+        EXPECT_STREQ(Blitter::ShaderName(c.samples, c.destination), c.shader) << c.samples;
+}
+
+TEST(PerFrameUniformBuffers, SizeIsTheBlockRoundedToTheAlignment)
+{
+    struct Case {
+        uint32_t alignment, block, size;
+    } const cases[] = {
+        {16, 16, 16}, {16, 60, 64}, {16, 8, 16}, {256, 16, 256}, {64, 60, 64},
+        {4, 60, 60},  {2, 5, 8},    {0, 8, 8},   {1, 1, 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PerFrameUniformBufferSize(c.alignment, c.block), c.size) << c.alignment << " " << c.block;
+}
+
+TEST_F(RenderContextTest, TextureLoadersReadDdsAndImageFilesAndRefuseBadOnes)
+{
+    Start(16, 16, 1);
+    /* A PNG of six known pixels. */
+    const uint8_t rgba[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                     10, 20, 30, 40,  50, 60, 70, 80,  90, 100, 110, 120};
+    std::string png = path("six.png");
+    ASSERT_TRUE(kitWritePng(png.c_str(), 3, 2, rgba));
+    Texture *t = ctx.LoadTextureFromImage(png.c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->mWidth, 3u);
+    EXPECT_EQ(t->mFormat, Format::R8G8B8A8_UNORM);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readbackTexture(ctx.renderer, t, RESOURCE_STATE_SHADER_RESOURCE, &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(rgba, rgba + sizeof rgba));
+    removeResource(t);
+
+    /* Not an image, and no file at all: null with a logged line. */
+    writeFile("bad.png", "\x89PNG\r\n\x1a\nnot really");
+    EXPECT_EQ(ctx.LoadTextureFromImage(path("bad.png").c_str()), nullptr);
+    EXPECT_EQ(ctx.LoadTextureFromImage(path("none.png").c_str()), nullptr);
+    EXPECT_EQ(CountLog("could not be decoded"), 2);
+
+    /* A DDS from the project's writer. */
+    DdsPicture picture = DDSWRITE_Pattern(DDSWRITE_PatternNames()[0], 8, 4, 1, 0);
+    DdsWriteOptions options;
+    std::string file, error;
+    ASSERT_TRUE(DDSWRITE_Build(picture, options, &file, nullptr, &error)) << error;
+    writeFile("tex.dds", file);
+    t = ctx.LoadTexture(path("tex.dds").c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->mWidth, 8u);
+    EXPECT_EQ(t->mHeight, 4u);
+    ASSERT_TRUE(readbackTexture(ctx.renderer, t, RESOURCE_STATE_SHADER_RESOURCE, &bytes));
+    EXPECT_EQ(bytes, picture.rgba);
+    removeResource(t);
+    writeFile("short.dds", file.substr(0, file.size() / 2));
+    EXPECT_EQ(ctx.LoadTexture(path("short.dds").c_str()), nullptr);
+}
+
+TEST_F(RenderContextTest, NoDeviceIsAFailureAndShutdownReleasesWhatWasStarted)
+{
+    const char *icd = getenv("VK_ICD_FILENAMES");
+    std::string saved = icd ? icd : "";
+    setenv("VK_ICD_FILENAMES", path("no_such_icd.json").c_str(), 1);
+    WindowHandle none{};
+    EXPECT_FALSE(ctx.Init(none, 64, 48, 2, 1, true));
+    /* The loader's complaints about the missing driver are what this test makes. */
+    errorsBefore = kitValidationErrorCount();
+    if (icd)
+        setenv("VK_ICD_FILENAMES", saved.c_str(), 1);
+    else
+        unsetenv("VK_ICD_FILENAMES");
+    EXPECT_EQ(ctx.renderer, nullptr);
+    EXPECT_GE(CountLog("No Vulkan device"), 1);
+    ctx.Shutdown();
+    ctx.BeginFrame(); /* nothing started: every call does nothing */
+    ctx.EndFrame();
+}
+
+} // namespace

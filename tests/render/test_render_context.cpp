@@ -20,6 +20,7 @@
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
 #include "render/render_context.h"
+#include "render/renderer.h"
 #include "source/csource/app/platformlayer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
@@ -391,6 +392,103 @@ TEST_F(RenderContextTest, NoDeviceIsAFailureAndShutdownReleasesWhatWasStarted)
     ctx.Shutdown();
     ctx.BeginFrame(); /* nothing started: every call does nothing */
     ctx.EndFrame();
+}
+
+} // namespace
+
+namespace {
+
+/* The renderer's frame on the context: start-up without a window, the fade colour over
+ * the presented frame, a resize, shutdown. */
+class RendererFrameTest : public RenderContextTest {
+protected:
+    void SetUp() override
+    {
+        RenderContextTest::SetUp();
+        g_renderContext = nullptr;
+    }
+    void TearDown() override
+    {
+        RendererShutdown();
+        EXPECT_EQ(g_renderContext, nullptr);
+        RenderContextTest::TearDown();
+    }
+    std::vector<uint8_t> PresentedNow()
+    {
+        KelvoRenderContext *c = g_renderContext;
+        uint32_t last = (c->frameIndex + c->FramesInFlight() - 1) % c->FramesInFlight();
+        waitQueueIdle(c->queue);
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(readbackRenderTarget(c->renderer, c->swapChain->ppRenderTargets[c->frames[last].imageIndex],
+                                         RESOURCE_STATE_PRESENT, &out));
+        return out;
+    }
+};
+
+TEST_F(RendererFrameTest, FramesAreClearedAndTheFadeColourIsDrawnOverThem)
+{
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 64, 48, 2, 4, 1), 1);
+    ASSERT_NE(g_renderContext, nullptr);
+    RendererSwapChainState state = RendererGetSwapChainState();
+    EXPECT_EQ(state.width, 64);
+    EXPECT_EQ(state.height, 48);
+    EXPECT_EQ(state.sampleCount, 4);
+    EXPECT_EQ(state.vsync, 1);
+
+    RendererSetFadeColour(0.0f, 0.0f, 0.0f, 0.0f);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 0, 0, 0, 0)) << "no fade: the cleared frame";
+
+    RendererSetFadeColour(1.0f, 0.0f, 0.0f, 0.5f);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 128, 0, 0, 128)) << "half red over the frame";
+
+    RendererSetFadeColour(0.0f, 0.0f, 1.0f, 1.0f);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 0, 0, 255, 255)) << "a full fade covers the frame";
+    EXPECT_EQ(RendererFrameCount(), 3u);
+
+    RendererResize(96, 40, 1, 0);
+    state = RendererGetSwapChainState();
+    EXPECT_EQ(state.width, 96);
+    EXPECT_EQ(state.height, 40);
+    EXPECT_EQ(state.sampleCount, 1);
+    EXPECT_EQ(state.vsync, 0);
+    EXPECT_STREQ(g_renderContext->resolveBlitter->FragmentShaderName(), "blit_1.frag");
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    std::vector<uint8_t> pixels = PresentedNow();
+    EXPECT_EQ(pixels.size(), 96u * 40u * 4u);
+    EXPECT_TRUE(AllPixels(pixels, 0, 0, 255, 255));
+}
+
+TEST_F(RendererFrameTest, WithoutADeviceStartUpFailsAndEveryCallStaysSafe)
+{
+    const char *icd = getenv("VK_ICD_FILENAMES");
+    std::string saved = icd ? icd : "";
+    setenv("VK_ICD_FILENAMES", path("no_such_icd.json").c_str(), 1);
+    NativeWindowHandle none{};
+    EXPECT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 0);
+    if (icd)
+        setenv("VK_ICD_FILENAMES", saved.c_str(), 1);
+    else
+        unsetenv("VK_ICD_FILENAMES");
+    errorsBefore = kitValidationErrorCount();
+    EXPECT_EQ(g_renderContext, nullptr);
+    EXPECT_GE(CountLog("could not start"), 1);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    RendererResize(32, 32, 1, 1);
+    RendererShutdown();
 }
 
 } // namespace

@@ -414,7 +414,16 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* 19-21: the renderer on the native window, with the WAD tables installed. */
     vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
     GetNativeWindowHandle(g_window, &g_nativeWindow);
-    RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0);
+    if (!RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0)) {
+        /* No Vulkan device or surface: said in the log (by the renderer) and in a box,
+         * then what was started is shut down. */
+        VxFilesystemSet(previous);
+        PLATFORM_FatalError(g_window, "ERROR", "Error initialising the renderer: no usable Vulkan device.");
+        SDL_DestroyWindow(g_window);
+        g_window = NULL;
+        shutdown_from_achievements();
+        return 1;
+    }
     RendererSetModelMode(1);
     VxFilesystemSet(previous);
 

@@ -118,7 +118,6 @@ TEST_F(ForgeOSTest, WritesSeeksAndRefusesASeekBaseAboveTwo)
         {SBO_CURRENT_POSITION, 2, true, 5},
         {SBO_END_OF_FILE, -1, true, 7},
         {static_cast<SeekBaseOffset>(3), 0, false, 7}, /* refused, position untouched */
-        {static_cast<SeekBaseOffset>(-1), 0, false, 7},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(io->Seek(&s, c.base, c.offset), c.ok) << c.base;

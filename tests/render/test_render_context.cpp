@@ -228,8 +228,8 @@ TEST_F(RenderContextTest, FramesPresentTheResolvedMainTargetAndTheIndexWraps)
 TEST_F(RenderContextTest, TheMultisampledResolveAveragesSamples)
 {
     Start(32, 32, 4);
-    /* Half-covered pixels: a clear is uniform, so check a grey made of samples instead by
-     * the plain colour path and the average of a uniform target being that colour. */
+    /* The four-sample resolve keeps a mid-range colour: the average of equal samples is
+     * that colour, with no sRGB or rounding drift on the way to the swap chain. */
     uint32_t image = Frame(0.5f, 0.25f, 0.75f, 1.0f);
     EXPECT_TRUE(AllPixels(Presented(image), 128, 64, 191, 255));
 }

@@ -6,8 +6,10 @@
  * What a reset does: its module's values go back to what they were when the program
  * started. What the module allocated from the process heap, or opened (files, the
  * database, UI objects), is freed or closed. What lives in the Vorlex library (resources,
- * arenas, pixelmaps) is only forgotten: the library's end frees it, and a test fixture
- * may reset after the library has ended and begun again, when those pointers are stale.
+ * arenas, pixelmaps) is only forgotten: the library's end frees what hangs under its
+ * anchor, and a test fixture may reset after the library has ended and begun again,
+ * when those pointers are stale. A resource made without a parent (the platform
+ * context) is freed by its module's shutdown, never by a reset.
  *
  * Adding a module with state:
  *  1. declare its reset in its own header (MODULE_Reset, one line saying what it clears);

@@ -30,10 +30,7 @@ protected:
     void TearDown() override
     {
         UI_SetGameLink(nullptr);
-        TARQDB_Close(g_TarqDatabase);
-        g_TarqDatabase = NULL;
-        g_platform = NULL;
-        GameTest::TearDown();
+        GameTest::TearDown(); /* closes the database and forgets the platform context */
     }
     std::string game_, remaster_;
     PlatformContext platform_ = {};

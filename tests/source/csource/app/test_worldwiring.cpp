@@ -88,9 +88,7 @@ protected:
         for (int i : {29, 30, 32})
             if (ctx_.wads[i])
                 WAD_Close(ctx_.wads[i]);
-        g_platform = NULL;
-        WORLD_SetServices(NULL);
-        GameFileTest::TearDown();
+        GameFileTest::TearDown(); /* forgets the platform context and the services */
     }
     std::string gdata_;
     std::vector<vx_uint8> game_, level_;

@@ -50,9 +50,6 @@ protected:
         WAD_SetContext(0);
         if (platform_.wads[SOUND_WAD])
             WAD_Close(platform_.wads[SOUND_WAD]);
-        TARQDB_Close(g_TarqDatabase);
-        g_TarqDatabase = NULL;
-        g_platform = NULL;
         if (audio_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ReleaseLogs();

@@ -7,6 +7,10 @@
  */
 #pragma once
 
+#include <stdlib.h>
+
+#include <string>
+
 #include "source/csource/app/gamereset.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
@@ -40,3 +44,13 @@ protected:
         VxLibraryFileTest::TearDown();
     }
 };
+
+/* For a child that runs the game executable: under the sanitizer build the game's leak
+ * check at exit would see what the software Vulkan driver keeps after the loader has
+ * unloaded it, as an unknown module; the game's own leaks are counted by its in-process
+ * tests. */
+inline void LeaveLeaksToTheInProcessTests()
+{
+    const char *asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/source/csource/game_test_support.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
@@ -84,6 +85,7 @@ protected:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
             setenv("I_VALUE_MY_PRIVACY", "1", 1);
+            LeaveLeaksToTheInProcessTests();
             unsetenv("DISPLAY"); /* no error box may wait for a click */
             unsetenv("WAYLAND_DISPLAY");
             if (asUser_ && !DropRootFileRights())

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/source/csource/game_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,7 @@ protected:
             setenv("SDL_DISKAUDIOFILE", path("out.raw").c_str(), 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
             setenv("I_VALUE_MY_PRIVACY", "1", 1);
+            LeaveLeaksToTheInProcessTests();
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             std::string exe = game_ + "/tarq";

@@ -27,13 +27,14 @@ const char *const MAIN_TARGET_NAME = "Main Render Target";
 const char *const DEPTH_TARGET_NAME = "Main Depth Target";
 const char *const POST_TARGET_NAME = "Post Render Target "; /* the trailing blank is the name's */
 
-/* A 2x2 RGBA8 texture with every byte `fill`, made through the loader and waited for. */
-Texture *MakeDefaultTexture(const char *name, uint8_t fill)
+/* A w x h RGBA8 texture holding `pixels` (rows of w * 4 bytes), made through the loader
+ * and waited for. */
+Texture *MakeRgba8Texture(const char *name, uint32_t w, uint32_t h, const uint8_t *pixels)
 {
     Texture *texture = nullptr;
     TextureDesc desc{};
-    desc.mWidth = 2;
-    desc.mHeight = 2;
+    desc.mWidth = w;
+    desc.mHeight = h;
     desc.mDepth = 1;
     desc.mArraySize = 1;
     desc.mMipLevels = 1;
@@ -47,19 +48,28 @@ Texture *MakeDefaultTexture(const char *name, uint8_t fill)
     addResource(&load, nullptr);
     if (!texture)
         return nullptr;
+    const size_t rowBytes = (size_t)w * 4;
     TextureUpdateDesc update{};
     update.pTexture = texture;
     update.mMipLevel = 0;
-    update.mSrcRowStride = 8;
+    update.mSrcRowStride = (uint32_t)rowBytes;
     beginUpdateResource(&update);
     if (update.pMappedData) {
-        for (uint32_t row = 0; row < 2; row++)
-            memset(update.pMappedData + row * update.mDstRowStride, fill, 8);
+        for (uint32_t row = 0; row < h; row++)
+            memcpy(update.pMappedData + (size_t)row * update.mDstRowStride, pixels + (size_t)row * rowBytes, rowBytes);
     }
     SyncToken token = 0;
     endUpdateResource(&update, &token);
     waitForToken(&token);
     return texture;
+}
+
+/* A 2x2 RGBA8 texture with every byte `fill`. */
+Texture *MakeDefaultTexture(const char *name, uint8_t fill)
+{
+    uint8_t pixels[2 * 2 * 4];
+    memset(pixels, fill, sizeof pixels);
+    return MakeRgba8Texture(name, 2, 2, pixels);
 }
 
 RenderTarget *MakeTarget(Renderer *r, const char *name, uint32_t w, uint32_t h, uint32_t samples, Format format,
@@ -378,35 +388,7 @@ Texture *KelvoRenderContext::LoadTextureFromImage(const char *path)
         VxLogError("RENDER", "Image \"%s\" could not be decoded.", path ? path : "");
         return nullptr;
     }
-    Texture *texture = nullptr;
-    TextureDesc desc{};
-    desc.mWidth = (uint32_t)w;
-    desc.mHeight = (uint32_t)h;
-    desc.mDepth = 1;
-    desc.mArraySize = 1;
-    desc.mMipLevels = 1;
-    desc.mSampleCount = 1;
-    desc.mFormat = Format::R8G8B8A8_UNORM;
-    desc.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
-    desc.pName = path;
-    TextureLoadDesc load{};
-    load.ppTexture = &texture;
-    load.pDesc = &desc;
-    addResource(&load, nullptr);
-    if (texture) {
-        TextureUpdateDesc update{};
-        update.pTexture = texture;
-        update.mSrcRowStride = (uint32_t)w * 4;
-        beginUpdateResource(&update);
-        if (update.pMappedData) {
-            for (int row = 0; row < h; row++)
-                memcpy(update.pMappedData + (size_t)row * update.mDstRowStride, pixels + (size_t)row * w * 4,
-                       (size_t)w * 4);
-        }
-        SyncToken token = 0;
-        endUpdateResource(&update, &token);
-        waitForToken(&token);
-    }
+    Texture *texture = MakeRgba8Texture(path, (uint32_t)w, (uint32_t)h, pixels);
     stbi_image_free(pixels);
     return texture;
 }

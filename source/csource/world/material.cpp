@@ -8,18 +8,16 @@
 #include <string.h>
 #include <strings.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/texanim.h"
+#include "source/csource/world/worldguard.h"
 #include "source/csource/world/worldservices.h"
-#include "vorlex/core/fw/vxdatafile.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"
-#include "vorlex/core/fw/vxlexer.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/pixelmap/vxpmfile.h"
@@ -70,99 +68,11 @@ vx_material *MATERIAL_ShadowSquare(void) { return shadow_square; }
 
 /* ---- Guarded loads ----
  *
- * The library's readers end a malformed file with a failure, which in the game ends
- * the program. A load of a material or texture file runs under a diagnostic handler of
- * its own instead: a failure is logged, the load is abandoned, and what it left open
- * or half-built (data files and their object stack, lexers, files, pixelmaps,
- * materials) is closed and freed, so a corrupt file costs one missing material or
- * texture. Warnings still go to the handler installed before. */
+ * A material or texture file is read under the world's load guard, so a corrupt file
+ * costs one missing material or texture. The dummy map and the blend tables are this
+ * module's own and outlive any load that happened to make them. */
 
 namespace {
-
-struct LoadFailed {};
-
-int guard_depth;
-vx_diaghandler *outer_diag;
-char failure_text[VX_DIAG_BUFFER_SIZE];
-char warning_text[VX_DIAG_BUFFER_SIZE];
-int warned;
-
-void guard_warning(const char *message)
-{
-    snprintf(warning_text, sizeof warning_text, "%s", message ? message : "");
-    warned = 1;
-    vx_diaghandler *to = outer_diag ? outer_diag : &_VxStdioDiagHandler;
-    if (to->warning)
-        to->warning(message);
-}
-
-void guard_failure(const char *message)
-{
-    snprintf(failure_text, sizeof failure_text, "%s", message ? message : "");
-    throw LoadFailed();
-}
-
-vx_diaghandler guard_diag = {"material loader", guard_warning, guard_failure};
-
-vx_uint32 collect_child(void *res, void *arg)
-{
-    ((std::vector<void *> *)arg)->push_back(res);
-    return 0;
-}
-
-std::vector<void *> children_of(void *parent)
-{
-    std::vector<void *> out;
-    if (parent)
-        VxResChildEnum(parent, collect_child, &out);
-    return out;
-}
-
-/* The children of the three anchors a load allocates under, before it. */
-struct Snapshot {
-    std::vector<void *> fw_children, pm_children, db_children;
-
-    static std::vector<void *> sorted(std::vector<void *> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-    void take()
-    {
-        fw_children = sorted(children_of(fw.res));
-        pm_children = sorted(children_of(VxPixelmapStateQuery()->res));
-        db_children = sorted(children_of(v1db.res));
-    }
-    /* Children of parent allocated since the snapshot, newest first. */
-    static std::vector<void *> added(void *parent, const std::vector<void *> &before)
-    {
-        std::vector<void *> out;
-        for (void *c : children_of(parent))
-            if (!std::binary_search(before.begin(), before.end(), c))
-                out.push_back(c);
-        return out;
-    }
-};
-
-vx_uint32 same_map(vx_pixelmap *item, void *arg)
-{
-    return item == arg ? 1u : 0u;
-}
-
-vx_uint32 same_material(vx_material *item, void *arg)
-{
-    return item == arg ? 1u : 0u;
-}
-
-bool map_registered(vx_pixelmap *pm)
-{
-    return VxMapEnum(NULL, same_map, pm) != 0 || VxTableEnum(NULL, same_map, pm) != 0;
-}
-
-bool material_registered(vx_material *m)
-{
-    return VxMaterialEnum(NULL, same_material, m) != 0;
-}
 
 bool is_blend_table(const vx_pixelmap *pm)
 {
@@ -172,104 +82,60 @@ bool is_blend_table(const vx_pixelmap *pm)
     return false;
 }
 
-/* Closes and frees what an abandoned load left behind. Data files first (closing one
- * drops its entries from the object stack and closes its file), then lexers (with the
- * files they read), then any file still open; then the pixelmaps, materials and
- * material indexes it made that nothing registered. */
-void roll_back(const Snapshot &s)
+vx_uint32 same_map(vx_pixelmap *item, void *arg)
 {
-    for (;;) {
-        std::vector<void *> added = Snapshot::added(fw.res, s.fw_children);
-        void *victim = NULL;
-        vx_uint8 victim_class = 0;
-        for (vx_uint8 cls : {(vx_uint8)VX_MEMORY_DATAFILE, (vx_uint8)VX_MEMORY_LEXER, (vx_uint8)VX_MEMORY_FILE}) {
-            for (void *c : added) {
-                if (VxResClass(c) == cls) {
-                    victim = c;
-                    victim_class = cls;
-                    break;
-                }
-            }
-            if (victim)
-                break;
-        }
-        if (!victim)
-            break;
-        if (victim_class == VX_MEMORY_DATAFILE)
-            DfClose((vx_datafile *)victim);
-        else if (victim_class == VX_MEMORY_LEXER)
-            VxLexerFree((vx_lexer *)victim);
-        else
-            VxFileClose((vx_file *)victim);
-    }
-    for (void *c : Snapshot::added(VxPixelmapStateQuery()->res, s.pm_children)) {
-        vx_pixelmap *pm = (vx_pixelmap *)c;
-        if (VxResClass(c) == VX_MEMORY_PIXELMAP && pm != dummy_map && !is_blend_table(pm) && !map_registered(pm))
-            VxPixelmapFree(pm);
-    }
-    for (void *c : Snapshot::added(v1db.res, s.db_children)) {
-        vx_uint8 cls = VxResClass(c);
-        if (cls == VX_MEMORY_MATERIAL && !material_registered((vx_material *)c))
-            VxMaterialFree((vx_material *)c);
-        else if (cls == VX_MEMORY_MATERIAL_INDEX)
-            VxResFree(c);
-    }
+    return item == arg ? 1u : 0u;
 }
 
-/* Runs load under the guard. 1 when it ran through, 0 after a failure (logged with the
- * file name, everything it left cleaned up). */
-template <class F> int guarded(const char *file, F &&load)
+bool map_registered(vx_pixelmap *pm)
 {
-    Snapshot snapshot;
-    snapshot.take();
-    if (guard_depth++ == 0)
-        outer_diag = VxDiagHandlerSet(&guard_diag);
-    int ok = 1;
-    try {
-        load();
-    } catch (const LoadFailed &) {
-        ok = 0;
-    }
-    if (!ok) {
-        size_t n = strlen(failure_text);
-        while (n > 0 && (failure_text[n - 1] == '\n' || failure_text[n - 1] == '\r'))
-            failure_text[--n] = '\0';
-        VxLogError(MATERIAL_CATEGORY, "%s: %s", file, failure_text);
-        roll_back(snapshot);
-    }
-    if (--guard_depth == 0) {
-        VxDiagHandlerSet(outer_diag);
-        outer_diag = NULL;
-    }
-    return ok;
+    return VxMapEnum(NULL, same_map, pm) != 0 || VxTableEnum(NULL, same_map, pm) != 0;
+}
+
+int keep_own_maps(void *res)
+{
+    vx_pixelmap *pm = (vx_pixelmap *)res;
+    return VxResClass(res) == VX_MEMORY_PIXELMAP && (pm == dummy_map || is_blend_table(pm));
 }
 
 /* After a load that ran through but gave nothing: a file that opens was unreadable
  * (logged, with the library's warning when it gave one); one that does not open is
  * simply missing. */
-void report_empty(const char *file, const char *what, int warned_during)
+void report_empty(const char *file, const char *what, const char *warning)
 {
     vx_file *f = VxFileOpenRead(file, 0, NULL, NULL);
     if (!f)
         return;
     VxFileClose(f);
-    if (warned_during)
-        VxLogError(MATERIAL_CATEGORY, "%s: holds no whole %s (%s)", file, what, warning_text);
+    if (warning)
+        VxLogError(MATERIAL_CATEGORY, "%s: holds no whole %s (%s)", file, what, warning);
     else
         VxLogError(MATERIAL_CATEGORY, "%s: holds no %s", file, what);
 }
 
+template <class T> struct OneFile {
+    const char *file;
+    T *(*reader)(const char *);
+    T *result;
+
+    static void run(void *arg)
+    {
+        OneFile *one = (OneFile *)arg;
+        one->result = one->reader(one->file);
+    }
+};
+
 /* Loads one file under the guard: the result, null when missing or corrupt. */
 template <class T> T *load_one(const char *file, const char *what, T *(*reader)(const char *))
 {
-    T *result = NULL;
-    int outer = warned; /* a load inside another (a script's texture) keeps the outer's */
-    warned = 0;
-    int ok = guarded(file, [&] { result = reader(file); });
-    if (ok && !result)
-        report_empty(file, what, warned);
-    warned |= outer;
-    return result;
+    OneFile<T> one = {file, reader, NULL};
+    WorldGuard guard = {};
+    guard.category = MATERIAL_CATEGORY;
+    guard.file = file;
+    guard.keep = keep_own_maps;
+    if (WORLD_GuardedRun(&guard, OneFile<T>::run, &one) && !one.result)
+        report_empty(file, what, guard.warned ? guard.warning : NULL);
+    return one.result;
 }
 
 void set_identifier(vx_pixelmap *pm, const char *name)

@@ -22,12 +22,16 @@ namespace {
 
 struct LoadFailed {};
 
-int depth;
+WorldGuard *innermost;
 vx_diaghandler *outer;
 char failure_text[VX_DIAG_BUFFER_SIZE];
 
 void guard_warning(const char *message)
 {
+    for (WorldGuard *g = innermost; g; g = g->outer) {
+        snprintf(g->warning, sizeof g->warning, "%s", message ? message : "");
+        g->warned = 1;
+    }
     vx_diaghandler *to = outer ? outer : &_VxStdioDiagHandler;
     if (to->warning)
         to->warning(message);
@@ -77,8 +81,13 @@ template <class T> vx_uint32 same(T *item, void *arg)
     return item == arg ? 1u : 0u;
 }
 
-void roll_back(const std::vector<void *> &fw_before, const std::vector<void *> &pm_before,
-               const std::vector<void *> &db_before)
+bool kept(const WorldGuard *guard, void *res)
+{
+    return guard->keep && guard->keep(res);
+}
+
+void roll_back(const WorldGuard *guard, const std::vector<void *> &fw_before,
+               const std::vector<void *> &pm_before, const std::vector<void *> &db_before)
 {
     /* Data files first (closing one drops its object-stack entries and its file), then
      * lexers with their files, then any file still open. */
@@ -107,7 +116,7 @@ void roll_back(const std::vector<void *> &fw_before, const std::vector<void *> &
     }
     for (void *c : added(VxPixelmapStateQuery()->res, pm_before)) {
         vx_pixelmap *pm = (vx_pixelmap *)c;
-        if (VxResClass(c) == VX_MEMORY_PIXELMAP && VxMapEnum(NULL, same<vx_pixelmap>, pm) == 0 &&
+        if (VxResClass(c) == VX_MEMORY_PIXELMAP && !kept(guard, c) && VxMapEnum(NULL, same<vx_pixelmap>, pm) == 0 &&
             VxTableEnum(NULL, same<vx_pixelmap>, pm) == 0)
             VxPixelmapFree(pm);
     }
@@ -115,6 +124,8 @@ void roll_back(const std::vector<void *> &fw_before, const std::vector<void *> &
         return;
     for (void *c : added(v1db.res, db_before)) {
         vx_uint8 cls = VxResClass(c);
+        if ((cls == VX_MEMORY_MODEL || cls == VX_MEMORY_MATERIAL) && kept(guard, c))
+            continue;
         if (cls == VX_MEMORY_MODEL && VxModelEnum(NULL, same<vx_model>, c) == 0)
             VxModelFree((vx_model *)c);
         else if (cls == VX_MEMORY_MATERIAL && VxMaterialEnum(NULL, same<vx_material>, c) == 0)
@@ -126,35 +137,49 @@ void roll_back(const std::vector<void *> &fw_before, const std::vector<void *> &
 
 } // namespace
 
-int WORLD_GuardedLoad(const char *category, const char *file, WorldLoadFn *load, void *arg)
+int WORLD_GuardedRun(WorldGuard *guard, WorldLoadFn *load, void *arg)
 {
     std::vector<void *> fw_before = sorted_children(fw.res);
     std::vector<void *> pm_before = sorted_children(VxPixelmapStateQuery()->res);
     std::vector<void *> db_before = v1db.active ? sorted_children(v1db.res) : std::vector<void *>();
+    guard->warned = 0;
+    guard->warning[0] = '\0';
+    guard->outer = innermost;
     vx_diaghandler *saved = NULL;
-    if (depth++ == 0) {
+    if (!innermost)
         outer = VxDiagHandlerSet(&guard_diag);
-    } else {
+    else
         saved = VxDiagHandlerSet(&guard_diag);
-    }
+    innermost = guard;
     int ok = 1;
     try {
         load(arg);
     } catch (const LoadFailed &) {
         ok = 0;
     }
-    if (--depth == 0) {
+    innermost = guard->outer;
+    if (!innermost) {
         VxDiagHandlerSet(outer);
         outer = NULL;
     } else {
         VxDiagHandlerSet(saved);
     }
+    guard->outer = NULL;
     if (!ok) {
         size_t n = strlen(failure_text);
         while (n > 0 && (failure_text[n - 1] == '\n' || failure_text[n - 1] == '\r'))
             failure_text[--n] = '\0';
-        VxLogError(category ? category : "WORLD", "%s: %s", file ? file : "(file)", failure_text);
-        roll_back(fw_before, pm_before, db_before);
+        VxLogError(guard->category ? guard->category : "WORLD", "%s: %s", guard->file ? guard->file : "(file)",
+                   failure_text);
+        roll_back(guard, fw_before, pm_before, db_before);
     }
     return ok;
+}
+
+int WORLD_GuardedLoad(const char *category, const char *file, WorldLoadFn *load, void *arg)
+{
+    WorldGuard guard = {};
+    guard.category = category;
+    guard.file = file;
+    return WORLD_GuardedRun(&guard, load, arg);
 }

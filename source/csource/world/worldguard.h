@@ -15,8 +15,29 @@
  */
 #pragma once
 
+#include "vorlex/core/fw/vxdiag.h"
+
 typedef void WorldLoadFn(void *arg);
 
-/* Runs load(arg) under the guard: 1 when it ran through, 0 after a failure (logged as
- * "file: message" at error level under category, its leftovers freed). */
+/* Nonzero for a resource the rollback must leave alone although the load made it and
+ * nothing registered it (a stand-in its module keeps for itself). */
+typedef int WorldKeepFn(void *res);
+
+/* One guarded load. The caller fills category, file and keep (may be null); the guard
+ * fills warned and warning: whether a warning arrived during the load, or during a load
+ * nested in it, and the last one's text. */
+struct WorldGuard {
+    const char *category;
+    const char *file;
+    WorldKeepFn *keep;
+    int warned;
+    char warning[VX_DIAG_BUFFER_SIZE];
+    WorldGuard *outer; /* the guard this one runs inside; set while it runs */
+};
+
+/* Runs load(arg) under guard: 1 when it ran through, 0 after a failure (logged as
+ * "file: message" at error level under the guard's category, its leftovers freed). */
+int WORLD_GuardedRun(WorldGuard *guard, WorldLoadFn *load, void *arg);
+
+/* WORLD_GuardedRun with a guard of category and file that keeps nothing extra. */
 int WORLD_GuardedLoad(const char *category, const char *file, WorldLoadFn *load, void *arg);

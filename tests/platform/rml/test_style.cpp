@@ -329,6 +329,12 @@ TEST_F(RmlStyleTest, FontRequestsReachTheEngineDuringStyleResolution)
     context->Update();
     EXPECT_EQ(fonts.requests.size(), asked);
     EXPECT_EQ(fonts.effect_preparations, prepared);
+    /* Once the engine has let its faces go, every text element asks again. */
+    Rml::ReleaseFontResources();
+    context->Update();
+    EXPECT_EQ(fonts.requests.size(), asked + 2);
+    EXPECT_EQ(fonts.effect_preparations, prepared + 1);
+    EXPECT_EQ(fonts.requests.back().substr(0, 11), "lithos pro/");
 }
 
 TEST_F(RmlStyleTest, DisplayNoneByClassHidesAndReturns)

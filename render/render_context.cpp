@@ -383,6 +383,14 @@ Texture *KelvoRenderContext::LoadTexture(const char *path)
 Texture *KelvoRenderContext::LoadTextureFromImage(const char *path)
 {
     int w = 0, h = 0, channels = 0;
+    /* The size first, from the header alone: a picture the device cannot hold is
+     * refused before its pixels are decoded. */
+    uint32_t largest = renderer ? renderer->pActiveGpuSettings->mMaxTextureSize : 0;
+    if (path && largest && stbi_info(path, &w, &h, &channels) && ((uint32_t)w > largest || (uint32_t)h > largest)) {
+        VxLogError("RENDER", "Image \"%s\" is %dx%d, beyond the device's largest texture side of %u.", path, w, h,
+                   largest);
+        return nullptr;
+    }
     stbi_uc *pixels = path ? stbi_load(path, &w, &h, &channels, 4) : nullptr;
     if (!pixels) {
         VxLogError("RENDER", "Image \"%s\" could not be decoded.", path ? path : "");
@@ -390,5 +398,7 @@ Texture *KelvoRenderContext::LoadTextureFromImage(const char *path)
     }
     Texture *texture = MakeRgba8Texture(path, (uint32_t)w, (uint32_t)h, pixels);
     stbi_image_free(pixels);
+    if (!texture)
+        VxLogError("RENDER", "Image \"%s\" (%dx%d) could not be made into a texture.", path, w, h);
     return texture;
 }

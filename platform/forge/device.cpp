@@ -435,6 +435,7 @@ void initRenderer(const char *appName, const RendererDesc *desc, Renderer **ppRe
     s.mUploadBufferTextureRowAlignment = std::max<uint32_t>(1, static_cast<uint32_t>(lim.optimalBufferCopyRowPitchAlignment));
     s.mUploadBufferTextureAlignment = std::max<uint32_t>(16, static_cast<uint32_t>(lim.optimalBufferCopyOffsetAlignment));
     s.mMaxUniformBufferRange = lim.maxUniformBufferRange;
+    s.mMaxTextureSize = lim.maxImageDimension2D;
     uint64_t vram = 0;
     for (uint32_t i = 0; i < vk->memoryProperties.memoryHeapCount; ++i)
         if (vk->memoryProperties.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)

@@ -435,6 +435,7 @@ typedef struct GPUSettings {
     uint32_t mUploadBufferTextureRowAlignment;
     uint32_t mUploadBufferTextureAlignment;
     uint32_t mMaxUniformBufferRange;
+    uint32_t mMaxTextureSize;         /* the largest width or height of a 2-D texture */
     uint64_t mVRAM;                   /* dedicated video memory in bytes */
     uint32_t mMaxSampleCount;         /* the highest colour sample count supported */
     uint32_t mSampleCountMask;        /* bit n: 2^n samples supported */

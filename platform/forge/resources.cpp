@@ -164,6 +164,15 @@ Texture *kitCreateTexture(Renderer *renderer, const TextureDesc *desc, bool rend
                getFormatName(desc->mFormat));
         return nullptr;
     }
+    /* An image beyond the device's limits would be created with an extent it never
+     * offered: refused here, whatever the caller checked. */
+    if (desc->mWidth > fp.maxExtent.width || desc->mHeight > fp.maxExtent.height || depth > fp.maxExtent.depth ||
+        layers > fp.maxArrayLayers) {
+        kitLog(LL_ERROR, "kit: texture \"%s\" of %ux%ux%u (%u layers) is beyond the device's largest %ux%ux%u (%u layers); "
+               "not created", name, desc->mWidth, desc->mHeight, depth, layers, fp.maxExtent.width,
+               fp.maxExtent.height, fp.maxExtent.depth, fp.maxArrayLayers);
+        return nullptr;
+    }
 
     auto *impl = new KitTextureVk();
     impl->pRenderer = renderer;

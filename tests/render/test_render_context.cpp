@@ -372,6 +372,17 @@ TEST_F(RenderContextTest, TextureLoadersReadDdsAndImageFilesAndRefuseBadOnes)
     removeResource(t);
     writeFile("short.dds", file.substr(0, file.size() / 2));
     EXPECT_EQ(ctx.LoadTexture(path("short.dds").c_str()), nullptr);
+
+    /* A picture wider or taller than the device takes makes no texture: null with a
+     * logged line, and no image of a size the device never offered. */
+    const uint32_t beyond = ctx.renderer->pActiveGpuSettings->mMaxTextureSize + 1;
+    ASSERT_GT(beyond, 1u);
+    std::vector<uint8_t> strip((size_t)beyond * 4, 0x80);
+    ASSERT_TRUE(kitWritePng(path("wide.png").c_str(), (int)beyond, 1, strip.data()));
+    ASSERT_TRUE(kitWritePng(path("tall.png").c_str(), 1, (int)beyond, strip.data()));
+    EXPECT_EQ(ctx.LoadTextureFromImage(path("wide.png").c_str()), nullptr);
+    EXPECT_EQ(ctx.LoadTextureFromImage(path("tall.png").c_str()), nullptr);
+    EXPECT_EQ(CountLog("beyond the device's"), 2);
 }
 
 TEST_F(RenderContextTest, NoDeviceIsAFailureAndShutdownReleasesWhatWasStarted)

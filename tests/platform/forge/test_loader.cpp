@@ -357,6 +357,31 @@ TEST_P(KitLoader, FailuresLogOnceAndMakeNothing)
              return t == nullptr;
          },
          "cannot back an image"},
+        {"texture wider than the device takes",
+         [this] {
+             TextureDesc td{};
+             td.mWidth = renderer->pActiveGpuSettings->mMaxTextureSize + 1;
+             td.mHeight = 1;
+             td.mFormat = Format::R8G8B8A8_UNORM;
+             Texture *t = nullptr;
+             TextureLoadDesc ld{};
+             ld.ppTexture = &t;
+             ld.pDesc = &td;
+             addResource(&ld, nullptr);
+             return t == nullptr;
+         },
+         "beyond the device's"},
+        {"render target taller than the device takes",
+         [this] {
+             RenderTargetDesc rd{};
+             rd.mWidth = 4;
+             rd.mHeight = renderer->pActiveGpuSettings->mMaxTextureSize + 1;
+             rd.mFormat = Format::R8G8B8A8_UNORM;
+             RenderTarget *rt = nullptr;
+             addRenderTarget(renderer, &rd, &rt);
+             return rt == nullptr;
+         },
+         "beyond the device's"},
         {"unknown render-target format",
          [this] {
              RenderTargetDesc rd{};

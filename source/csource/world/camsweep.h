@@ -10,7 +10,10 @@
  * object it would end inside. Debug drawing is not built here: the flag is accepted and
  * ignored until the debug-line services exist.
  *
- * Pure functions over caller-given geometry; no state.
+ * The sweep itself is pure functions over caller-given geometry, without state;
+ * CAMSWEEP_FillFromLevel gathers that geometry from the running level.
+ *
+ * Platform services: the renderer's views of high-definition models (render/hdsweep.h).
  */
 #pragma once
 
@@ -18,7 +21,12 @@
 #include <glm/vec3.hpp>
 
 #include <stdint.h>
+#include <deque>
 #include <vector>
+
+struct HDSweepPart;
+struct ModelSet;
+struct Strat;
 
 /* origin + t * direction, direction of unit length. */
 struct SweepRay {
@@ -116,3 +124,27 @@ int CAMSWEEP_PickBlockerEntry(std::vector<SweepEvent> &events, const std::vector
  * hit->distance starts at maxDistance; true when something lies before it. */
 bool CAMSWEEP_Sweep(const CameraSweepScene &scene, const SweepRay &ray, float maxDistance, float radius,
                     float blockerRadius, SweepHit *hit, bool debugDraw);
+
+/* A scene filled from the running level, with the storage its pointers lead into (kept
+ * while it lives; filling again replaces everything). */
+struct CameraSweepLevel {
+    CameraSweepScene scene = {};
+    std::deque<SweepMesh> meshes;
+    std::deque<std::vector<SweepMeshPart>> parts;
+};
+
+/* The sub-meshes of a high-definition part as sweep parts over its arrays; a sub-mesh
+ * whose index range leaves the part's indices is left out. */
+void CAMSWEEP_PartsFromHD(const HDSweepPart &part, std::vector<SweepMeshPart> *out);
+/* A model of a legacy model set as a blocker model: its faces as triangles (a quad as
+ * U V W and W V Z), vertices / 4096, its box around the vertices; faces naming a vertex
+ * the model lacks are left out. */
+void CAMSWEEP_BlockerModel(const ModelSet &set, uint32_t model, SweepBlockerModel *out);
+/* A strat's world matrix: translation(position / 4096) x yawPitchRoll(second, first,
+ * third angle) x scale(scale / 4096). */
+glm::mat4 CAMSWEEP_StratMatrix(const Strat &s);
+/* Fills level from the renderer's map model, this tick's door colliders (the "original"
+ * object models linked to their model sets) and camera blockers (their model sets,
+ * placed by their interpolation nodes at interpolation factor t of a tick when they
+ * interpolate). */
+void CAMSWEEP_FillFromLevel(CameraSweepLevel *level, float interpolation);

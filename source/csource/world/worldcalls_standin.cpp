@@ -14,6 +14,3 @@ void LEVEL_ForgetMap(void) {}
 
 void CUTSCENE_Reset(void) {}
 int CUTSCENE_Update(int) { return 1; }
-
-void FollowCameraStoreTickState(void) {}
-void FollowCameraFrameUpdate(float, float) {}

@@ -2,6 +2,7 @@
  * worldreset.cpp -- the reset list of the game world: one call per module with state
  * (see app/gamereset.h for what a reset does and how to add one).
  */
+#include "render/hdsweep.h"
 #include "source/csource/app/gamereset.h"
 #include "source/csource/world/animset.h"
 #include "source/csource/world/camera.h"
@@ -38,4 +39,5 @@ void GAME_ResetWorldModules(void)
     MATH_SetCameraSource(NULL, NULL);
     CAMERA_Reset(); /* after the maths: it points their camera at CameraState again */
     WORLD_Reset();
+    RendererSetLevelMapModel(nullptr); /* the map model installed until the asset manager loads it */
 }

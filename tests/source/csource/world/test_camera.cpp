@@ -84,11 +84,19 @@ TEST_F(Camera, LookAtKeepsItsYawForANearTargetUnlessTheTurnIsSmall)
     EXPECT_EQ(look[2], 8192);
 }
 
+/* The eye of the snapped values: a frame that moves nothing places it. */
+static void PlaceEye(FollowCamera &f)
+{
+    f.StoreTickState();
+    f.Update(0.0f, 1.0f);
+}
+
 TEST_F(Camera, FollowCameraSnapsToItsGoalsAndWobblesForEightTenths)
 {
     FollowCamera &f = g_followCamera;
     /* Height 1 or more: the horizontal distance is 1.35 times the distance. */
     f.Reset(glm::vec3(1.0f, 2.0f, 3.0f), 4.0f, 0.0f, 1.0f);
+    PlaceEye(f);
     EXPECT_FLOAT_EQ(f.GetDampedYaw(), 0.0f);
     const glm::vec3 eye = f.GetEyePosition();
     EXPECT_NEAR(eye.x, 1.0f, 1e-5f);
@@ -96,10 +104,12 @@ TEST_F(Camera, FollowCameraSnapsToItsGoalsAndWobblesForEightTenths)
     EXPECT_NEAR(eye.z, 3.0f - 5.4f, 1e-5f);
     /* Height 0.03125 or lower: the distance as it stands. */
     f.Reset(glm::vec3(0.0f), 2.0f, -1.5707964f, 0.0f);
+    PlaceEye(f);
     EXPECT_NEAR(f.GetDampedYaw(), 4.712389f, 1e-5f) << "wrapped into [0, 2 pi)";
     EXPECT_NEAR(f.GetEyePosition().x, 2.0f, 1e-5f);
     /* No distance and no height: no direction, no NaN. */
     f.Reset(glm::vec3(0.5f), 0.0f, 0.0f, 0.0f);
+    PlaceEye(f);
     EXPECT_FLOAT_EQ(f.GetEyePosition().y, 0.5f);
 
     EXPECT_EQ(f.GetWobbleProgress(), 0);
@@ -117,6 +127,7 @@ TEST_F(Camera, FollowCameraSnapsToItsGoalsAndWobblesForEightTenths)
 TEST_F(Camera, SyncFromFollowCopiesThePoseBackUnlessAResetIsPending)
 {
     g_followCamera.Reset(glm::vec3(1.5f, 0.25f, -2.0f), 1.0f, 0.0f, 0.0f);
+    PlaceEye(g_followCamera);
     g_followCamera.StartWobble();
     g_followCamera.AdvanceWobble(0.4f);
     CameraRig.dist = 77;
@@ -143,6 +154,7 @@ TEST_F(Camera, SyncFromFollowCopiesThePoseBackUnlessAResetIsPending)
     /* A pose beyond the i32 range saturates instead of converting out of range. */
     CameraRig.useFollowCamera = 1;
     g_followCamera.Reset(glm::vec3(1e9f, -1e9f, NAN), 1.0f, 0.0f, 0.0f);
+    PlaceEye(g_followCamera);
     CAMERA_SyncFromFollow();
     EXPECT_EQ(CameraRig.lookAt.x, 0x7fffffff);
     EXPECT_EQ(CameraRig.lookAt.y, (vx_int32)0x80000000);

@@ -1,0 +1,48 @@
+/*
+ * hdsweep.h -- what the follow camera's sweep reads of the high-definition models: the
+ * level's map model and the object models linked to model sets, as CPU copies of their
+ * vertex positions and u32 indices with, per sub-mesh, its index range and model-space
+ * bounding box.
+ *
+ * The views stay valid while their model is loaded (until the level's assets are
+ * unloaded); callers read them within one frame. Until the asset manager loads models
+ * from their files, the renderer hands out what was installed here: the map model given
+ * to RendererSetLevelMapModel, and for a model set the HDSweepModel its link
+ * (ModelSet.hdModel) points at. Tests build such models from triangles.
+ *
+ * Main thread only.
+ */
+#pragma once
+
+#include <stdint.h>
+
+/* One sub-mesh: indices [firstIndex, firstIndex + indexCount) of its part. */
+typedef struct HDSweepSubMesh {
+    uint32_t indexCount;
+    uint32_t firstIndex;
+    float boxMin[3];
+    float boxMax[3];
+} HDSweepSubMesh;
+
+/* One part: positions (three floats per vertex), indices and the sub-meshes over them. */
+typedef struct HDSweepPart {
+    const float *positions;
+    uint32_t vertexCount;
+    const uint32_t *indices;
+    uint32_t indexCount;
+    const HDSweepSubMesh *subMeshes;
+    uint32_t subMeshCount;
+} HDSweepPart;
+
+/* A model: its parts. */
+typedef struct HDSweepModel {
+    const HDSweepPart *parts;
+    uint32_t partCount;
+} HDSweepModel;
+
+/* The first part of the current level's high-definition map model, or null. */
+const HDSweepPart *RendererGetLevelMapModel(void);
+/* Installs the level's map model (null: none). */
+void RendererSetLevelMapModel(const HDSweepPart *part);
+/* The "original" object model that a model set's link stands for, or null. */
+const HDSweepModel *HDAssetsGetSweepModel(const void *modelLink);

@@ -386,6 +386,15 @@ void HDAssetsUnloadLevel(int generation)
     (void)generation;
 }
 
+void HDAssetsRelinkModels(void)
+{
+}
+
+void RendererSetupLevelEnvironment(const struct LevelMap *map)
+{
+    (void)map;
+}
+
 DebugUI *DebugUICreate(SDL_Window *window)
 {
     (void)window;

@@ -101,3 +101,7 @@ void HDAssetsRequestPreload(int level);
 int HDAssetsIsPreloadDone(void);
 /* Drops every asset of that generation and above. */
 void HDAssetsUnloadLevel(int generation);
+/* After a level-style change, relinks every registered model whose style differs. */
+void HDAssetsRelinkModels(void);
+/* Per-level lighting volumes, sky, palette and fog constants of a map (null: none). */
+void RendererSetupLevelEnvironment(const struct LevelMap *map);

@@ -23,7 +23,9 @@
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
+#include "source/csource/app/gameproc.h"
 #include "source/csource/strat/strat.h"
+#include "source/csource/strat/stratglobals.h"
 #include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -79,6 +81,13 @@ void APP_SaveInit(void)
                   PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
     SaveGameLink link = {};
     link.progress = g_progress.bytes;
+    link.world = &CurrentWorld;
+    link.subLevel = &CurrentSubLevel;
+    link.progressIndex = &CurrentLevelIndex;
+    link.lives = &lives;
+    link.playerControl = PlayerControl;
+    link.codeFlags = EnteredCodeFlags;
+    link.levelLabel = GetLevelLabel;
     SAVE_SetGameLink(&link);
     SAVE_Init();
 }
@@ -154,6 +163,8 @@ void APP_InitAchievements(void) {}
 void APP_ShutdownAchievements(void) {}
 
 void ACHIEVEMENTS_IncrementAchievement(const char *, double) {}
+void ACHIEVEMENTS_ResetLevelFlags(void) {}
+void ACHIEVEMENTS_WriteAchievements(void) {}
 
 static vx_uint32 level_tick_count(void)
 {

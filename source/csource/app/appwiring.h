@@ -49,6 +49,10 @@ void APP_InitAchievements(void);
 void APP_ShutdownAchievements(void);
 /* Adds delta to an achievement's value (nothing until achievements are part of the game). */
 void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta);
+/* Clears the level's achievement flags (island entry). */
+void ACHIEVEMENTS_ResetLevelFlags(void);
+/* Stores the statistics and achievements (the save after a level). */
+void ACHIEVEMENTS_WriteAchievements(void);
 
 /* The input context with the game's bindings; 1 when created. */
 int APP_CreateInput(void);

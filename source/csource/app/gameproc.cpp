@@ -1,49 +1,100 @@
 /*
  * gameproc.cpp -- the game-state procedures and the level requests.
  *
- * The procedures of the start-up road (logos, films, loading, intro, main menu) run in
- * full; the others enter their screen and wait for the play, island and front-end
- * modules that drive them.
+ * The procedures decide the flow: logo films, attract-mode demos, the title scene under
+ * the front end, play with its boss cut-scenes and level endings, the island map between
+ * levels, continue and game over, credits, and the loading state between most of them.
  */
 #include "source/csource/app/gameproc.h"
 
 #include <SDL.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "audio/sound.h"
+#include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
-#include "render/renderer.h"
-#include "source/csource/strat/gameplay.h"
-#include "source/csource/sound/gamesound.h"
 #include "source/csource/app/gamestate.h"
-#include "source/csource/world/worldcalls.h"
+#include "source/csource/app/platformlayer.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/app/tarqmain.h"
+#include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/gameplay.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/strat/stratglobals.h"
+#include "source/csource/strat/strattick.h"
+#include "source/csource/world/camera.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
-#include "source/csource/app/platformlayer.h"
-#include "source/csource/strat/strat.h"
-#include "source/csource/app/tarqmain.h"
+#include "source/csource/world/scene.h"
+#include "source/csource/world/sprite.h"
+#include "source/csource/world/text.h"
+#include "source/csource/world/worldcalls.h"
+#include "source/csource/world/worldservices.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
 
-int g_levelNumber;
-int g_subLevel;
-int g_worldReload;
+vx_int32 &g_levelNumber = CurrentWorld;
+vx_int32 &g_subLevel = CurrentSubLevel;
+vx_int32 &g_worldReload = WorldReload;
+void *&g_startupArenaMark = WorldMark;
 int g_resetProgress;
 int g_bossIntroSeen;
 char g_namedMap[64];
-void *g_startupArenaMark;
 vx_int32 IslandLevelSteps;
 ModelSet g_frontendHeroSet;
 ModelSet g_frontendRockSet;
+int g_cutsceneId = CUTSCENE_NONE;
+int g_pendingEndCutscene;
+int g_slotSaveDue;
+int g_endingVariant;
+int g_lastDemo = -1;
 
-static const char *const logo_films[] = {
-    "logo_anims/VelmoranRoom/VelmoranRoom",
-    "logo_anims/MorvanelLogo/MorvanelLogo",
-    "logo_anims/OlvLogo/OlvLogo",
+static Sprite *s_titleSprite;
+static TextObject *s_demoPrompt;
+
+const vx_uint16 LevelOrder[LEVEL_ORDER_COUNT] = {
+    10, 11, 12, 13, 18, 14, 15, 16, 17, 19, 20, 21, 22, 23, 28, 24, 25, 26, 27, 29, 30, 31, 32,
+    33, 38, 34, 35, 36, 37, 39, 40, 41, 42, 43, 48, 44, 45, 46, 47, 49, 50, 51, 52, 53, 54,
 };
+
+const int DemoLevels[DEMO_COUNT][2] = {{15, 0}, {16, 0}, {20, 0}, {30, 1}, {41, 0}};
+
+/* Level number, intro cut-scene (-1 none), end cut-scene. */
+static const int boss_levels[][3] = {
+    {13, 8, 17}, {17, 1, 10}, {23, 9, 18}, {27, 2, 11}, {33, 5, 14},
+    {37, 3, 12}, {43, 4, 13}, {47, 6, 15}, {54, -1, 16},
+};
+
+#define MUSIC_MAIN_MENU 11
+#define MUSIC_CREDITS 21
+#define CUTSCENE_JIGSAW 7
+#define CUTSCENE_OUTRO 20
+#define CUTSCENE_GAME_OVER 19
+#define CUTSCENE_FINAL_BOSS_END 16
+#define CUTSCENE_FINAL_CHAIN 15   /* followed by the outro */
+#define DEMO_PROMPT_TICK 64
+#define JIGSAW_PIECES 8
+#define START_LIVES 3
+#define PROGRESS_FLAG_WORD 40     /* the level word whose bit 14 opens world 5 */
+
+int BossCutscenes(int level, int *intro, int *end)
+{
+    for (const auto &row : boss_levels)
+        if (row[0] == level) {
+            *intro = row[1];
+            *end = row[2];
+            return 1;
+        }
+    *intro = -1;
+    *end = 0;
+    return 0;
+}
 
 void GameProcReset(void)
 {
@@ -57,6 +108,13 @@ void GameProcReset(void)
     g_frontendHeroSet = ModelSet{};
     g_frontendRockSet = ModelSet{};
     IslandLevelSteps = 0;
+    g_cutsceneId = CUTSCENE_NONE;
+    g_pendingEndCutscene = 0;
+    g_slotSaveDue = 0;
+    g_endingVariant = 0;
+    g_lastDemo = -1;
+    s_titleSprite = NULL;
+    s_demoPrompt = NULL;
 }
 
 static void switch_screen(int screen)
@@ -69,6 +127,42 @@ static void play_refusal(void)
 {
     AUDIO_PlayUI(g_audioSlotBonBeep, 50, 0);
 }
+
+static void play_confirm(void)
+{
+    AUDIO_PlayUI(g_audioSlotSelect, 75, 0);
+}
+
+static int world5_open(void)
+{
+    return (ProgressGetLevelWord(&g_progress, PROGRESS_FLAG_WORD) & PROGRESS_WORD_WORLD5) != 0;
+}
+
+static void set_world5_open(int open)
+{
+    vx_uint16 w = ProgressGetLevelWord(&g_progress, PROGRESS_FLAG_WORD);
+    ProgressSetLevelWord(&g_progress, PROGRESS_FLAG_WORD,
+                         (vx_uint16)(open ? w | PROGRESS_WORD_WORLD5 : w & ~PROGRESS_WORD_WORLD5));
+}
+
+static int all_jigsaw_pieces(void)
+{
+    for (int i = 0; i < JIGSAW_PIECES; i++)
+        if (!PlayerControl[PLAYER_CONTROL_JIGSAW + i])
+            return 0;
+    return 1;
+}
+
+static void clear_player_counters(void)
+{
+    crystalCount = crystalTotal = plimmCount = 0;
+}
+
+static const char *const logo_films[] = {
+    "logo_anims/VelmoranRoom/VelmoranRoom",
+    "logo_anims/MorvanelLogo/MorvanelLogo",
+    "logo_anims/OlvLogo/OlvLogo",
+};
 
 void NullFrameProc(int state, float frameTime)
 {
@@ -83,10 +177,65 @@ void LogoProc(int state, int phase)
         StartFMVPlayback(logo_films, 3, GS_INTRO);
 }
 
+/* The demo's pad words from "MP%03d_%02d.DEM" in the maps archive (the archive stays
+ * selected); a missing file leaves the buffer without input. */
+static void load_demo(void)
+{
+    char name[32];
+    snprintf(name, sizeof name, "MP%03d_%02d.DEM", (int)g_levelNumber, (int)g_subLevel);
+    WorldFsScope fs;
+    WORLD_EnterWad(&fs, WORLD_WAD_MAPS);
+    if (PAD_LoadDemo(name) != 0)
+        VxLogWarning("TARQ", "The demo %s is missing; the demo runs without input.", name);
+    WORLD_LeaveFs(&fs);
+}
+
 void DemoProc(int state, int phase)
 {
-    if (phase == GAME_PHASE_ENTER)
+    if (phase == GAME_PHASE_ENTER) {
+        g_resetProgress = 1;
+        LevelTickCount = 0;
+        stSrand(GetTimeMs());
+        int demo;
+        do
+            demo = stRand() % DEMO_COUNT;
+        while (demo == g_lastDemo);
+        g_lastDemo = demo;
+        g_worldReload = 1;
+        switch_screen(0);
+        LEVEL_Start(DemoLevels[demo][0], DemoLevels[demo][1]);
         switch_screen(state);
+        PANEL_HideAll();
+        SOUND_StopMusic(g_soundContext);
+        clear_player_counters();
+        lives = START_LIVES;
+        /* The replay depends on the exact random sequence. */
+        stSrand(0);
+        load_demo();
+        if (!s_titleSprite)
+            s_titleSprite = SPRITE_Create(IsLowResolutionWindow() ? "gdata/frontend/tarqtitl.pix"
+                                                                  : "gdata/frontend/tarqtitf.pix",
+                                          148, 88, 0.0f, 0.042f, 0.0f, 1.0f);
+    } else if (phase == GAME_PHASE_TICK) {
+        if (LevelTickCount == DEMO_PROMPT_TICK && !s_demoPrompt) {
+            s_demoPrompt = TEXT_CreateSimple("HitAKey", 0, -30, 0.2f);
+            if (s_demoPrompt)
+                TEXT_SetTargetScale(s_demoPrompt, 2.0f);
+        }
+        if (s_demoPrompt) {
+            if (LevelTickCount % 64 == 40)
+                TEXT_Hide(s_demoPrompt);
+            else if (LevelTickCount % 64 == 0)
+                TEXT_Show(s_demoPrompt);
+        }
+    } else {
+        /* The state switch destroys every text; only the pointer is left to forget. */
+        s_demoPrompt = NULL;
+        if (s_titleSprite) {
+            SPRITE_Destroy(s_titleSprite);
+            s_titleSprite = NULL;
+        }
+    }
 }
 
 void MainMenuProc(int state, int phase)
@@ -96,12 +245,12 @@ void MainMenuProc(int state, int phase)
         g_resetProgress = 1;
         if (FADE_IsRunning())
             FADE_Start(1);
-        srand(GetTimeMs());
+        stSrand(GetTimeMs());
         switch_screen(0);
         SCENE_RenderMenuFrame();
-        LEVEL_Start(rand() & 3, 2048);
+        LEVEL_Start(stRand() & 3, LEVEL_SUB_FRONTEND);
         switch_screen(GS_MAIN_MENU);
-        SOUND_PlayMusic(g_soundContext, 11);
+        SOUND_PlayMusic(g_soundContext, MUSIC_MAIN_MENU);
         LevelTickCount = 0;
     } else if (phase == GAME_PHASE_LEAVE) {
         int next = GetFinalRequestedState();
@@ -116,13 +265,237 @@ void BonusContentProc(int state, int phase)
         switch_screen(state);
 }
 
+/* Back to the start door after a life was lost, without reloading the level. */
+static void restart_in_place(void)
+{
+    LevelMap *map = CurrentLevelMap;
+    SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
+    SCENE_CreateLights(map);
+    RendererSetLevelAmbient(map);
+    stRestartStrategies(map);
+    PLAYER_ResetControl();
+    CAMERA_RequestReset();
+    if (GetGameState() != GS_DEMO)
+        for (int i = 0; i < 10; i++)
+            stProcessStrategies();
+    BOSS_OnLevelStart(g_levelNumber, g_subLevel);
+    FADE_Start(1);
+    LevelTransition = LEVEL_TRANSITION_NONE;
+    PANEL_ShowAll();
+}
+
+/* All eight jigsaw pieces collected before world 5 opened: the jigsaw cut-scene. */
+static void jigsaw_finale(int fromLevelDone)
+{
+    SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
+    SOUND_StopMusic(g_soundContext);
+    SOUND_StopAmbient(g_soundContext);
+    if (g_startupArenaMark)
+        GameMemRelease(g_startupArenaMark);
+    CUTSCENE_Reset();
+    LEVEL_Stop();
+    g_cutsceneId = CUTSCENE_JIGSAW;
+    if (fromLevelDone) {
+        g_bossIntroSeen = 1;
+        switch_screen(0);
+        switch_screen(GS_GAME);
+        FADE_Start(1);
+    }
+}
+
+static void play_end_cutscene(void)
+{
+    SOUND_StopAmbient(g_soundContext);
+    CUTSCENE_Reset();
+    if (g_pendingEndCutscene == CUTSCENE_FINAL_BOSS_END)
+        g_bossIntroSeen = 1;
+    switch_screen(0);
+    switch_screen(GS_GAME);
+    g_cutsceneId = g_pendingEndCutscene;
+    g_pendingEndCutscene = 0;
+    LEVEL_Stop();
+    FADE_Start(1);
+}
+
+/* The next level index after a boss level: the next island unless enough creatures were
+ * rescued in the three levels before it. */
+int NextLevelAfterBoss(int index)
+{
+    if (index < 3)
+        return (index / 10) * 10 + 10;
+    int creatures = 0;
+    for (int k = index - 3; k < index; k++)
+        creatures += ProgressGetLevelWord(&g_progress, k) & PROGRESS_WORD_CREATURES;
+    if (creatures > 17)
+        return index + 1;
+    if (index == 38) {
+        if (world5_open())
+            return 40;
+        return 38;
+    }
+    return (index / 10) * 10 + 10;
+}
+
+/* What a finished cut-scene of play leads to. */
+static void cutscene_done(void)
+{
+    switch (g_cutsceneId) {
+    case CUTSCENE_JIGSAW:
+        g_cutsceneId = CUTSCENE_FINISHED;
+        CurrentLevelIndex = 40;
+        g_levelNumber = 50;
+        g_subLevel = 0;
+        set_world5_open(1);
+        FADE_Start(0);
+        SetGameState(GS_ISLAND);
+        break;
+    case 10: case 11: case 12: case 13: case 14:
+        g_cutsceneId = CUTSCENE_FINISHED;
+        SetGameState(GS_ISLAND);
+        break;
+    case CUTSCENE_FINAL_CHAIN:
+        CUTSCENE_Reset();
+        LEVEL_Stop();
+        switch_screen(0);
+        switch_screen(GS_GAME);
+        g_cutsceneId = CUTSCENE_OUTRO;
+        break;
+    case CUTSCENE_FINAL_BOSS_END:
+        g_cutsceneId = CUTSCENE_FINISHED;
+        FADE_Start(0);
+        g_endingVariant = 0;
+        CurrentLevelIndex = 44;
+        g_levelNumber = 54;
+        g_subLevel = 0;
+        SaveProgress();
+        SetGameState(GS_CREDITS);
+        break;
+    case CUTSCENE_OUTRO:
+        g_cutsceneId = CUTSCENE_FINISHED;
+        FADE_Start(0);
+        g_endingVariant = 1;
+        SaveProgress();
+        SetGameState(GS_CREDITS);
+        break;
+    default:
+        if (g_tarqUI)
+            g_tarqUI->ShowIngameOverlay();
+        g_cutsceneId = CUTSCENE_NONE;
+        if (g_pendingEndCutscene)
+            LEVEL_Start(g_levelNumber, g_subLevel);
+        else
+            g_cutsceneId = CUTSCENE_FINISHED;
+        break;
+    }
+}
+
+static void level_end(void)
+{
+    switch (LevelTransition) {
+    case LEVEL_TRANSITION_DIED: {
+        int infinite = EnteredCodeFlags[CODE_FLAG_INFINITE_LIVES] != 0;
+        if (infinite && lives == 0)
+            lives = START_LIVES;
+        if (!FADE_IsRunning() && (lives || infinite))
+            FADE_Start(8);
+        if (!lives && !infinite) {
+            FADE_Start(8);
+            SetGameState(GS_CONTINUE);
+        } else if (FADE_IsDone()) {
+            restart_in_place();
+        }
+        TransitionFadeWait = 1;
+        break;
+    }
+    case LEVEL_TRANSITION_SUBLEVEL:
+    case LEVEL_TRANSITION_STYLE:
+        FADE_Start(8);
+        if (LevelTransition == LEVEL_TRANSITION_STYLE)
+            g_worldReload += 1;
+        SetGameState(GS_GAME);
+        TransitionFadeWait = 1;
+        break;
+    case LEVEL_TRANSITION_NEXT:
+        if (!TALLY_IsIdle() || g_cutsceneId >= 0)
+            break;
+        SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
+        g_slotSaveDue = 1;
+        if (all_jigsaw_pieces() && !world5_open()) {
+            jigsaw_finale(1);
+        } else if (g_pendingEndCutscene) {
+            play_end_cutscene();
+        } else {
+            LevelTransition = LEVEL_TRANSITION_NONE;
+            if (!FADE_IsRunning())
+                FADE_Start(8);
+            SetGameState(GS_ISLAND);
+        }
+        break;
+    case LEVEL_TRANSITION_END: {
+        if (!TALLY_IsIdle() || g_cutsceneId >= 0)
+            break;
+        if (!FADE_IsRunning())
+            FADE_Start(8);
+        else if (!FADE_IsDone())
+            break;
+        SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
+        g_slotSaveDue = 1;
+        if (all_jigsaw_pieces() && !world5_open()) {
+            jigsaw_finale(0);
+            break;
+        }
+        int next = NextLevelAfterBoss((int)CurrentLevelIndex);
+        CurrentLevelIndex = next;
+        g_levelNumber = LevelOrder[next < LEVEL_ORDER_COUNT ? next : LEVEL_ORDER_COUNT - 1];
+        g_subLevel = 0;
+        LevelTransition = LEVEL_TRANSITION_NONE;
+        TransitionFadeWait = 1;
+        if (g_pendingEndCutscene) {
+            play_end_cutscene();
+        } else {
+            /* Without an end cut-scene the chosen level is played once the fade is done. */
+            g_worldReload = 1;
+            SetGameState(GS_GAME);
+        }
+        break;
+    }
+    case LEVEL_TRANSITION_ISLAND:
+        FADE_Start(8);
+        SetGameState(GS_ISLAND);
+        TransitionFadeWait = 1;
+        break;
+    default:
+        break;
+    }
+}
+
 void GameProc(int state, int phase)
 {
     if (phase == GAME_PHASE_ENTER) {
+        if (!g_bossIntroSeen) {
+            int intro, end;
+            g_cutsceneId = CUTSCENE_NONE;
+            BossCutscenes(g_levelNumber, &intro, &end);
+            g_cutsceneId = intro;
+            g_pendingEndCutscene = end;
+        }
         CUTSCENE_Reset();
-        LEVEL_Start(g_levelNumber, g_subLevel);
+        if (g_cutsceneId != CUTSCENE_NONE) {
+            g_bossIntroSeen = 1;
+            LEVEL_Stop();
+            FADE_Start(1);
+        } else {
+            LEVEL_Start(g_levelNumber, g_subLevel);
+        }
         switch_screen(state);
     } else if (phase == GAME_PHASE_TICK) {
+        if (g_cutsceneId >= 0) {
+            if (CUTSCENE_Update(g_cutsceneId))
+                cutscene_done();
+            return;
+        }
+        if (g_cutsceneId == CUTSCENE_FINISHED)
+            FADE_Update();
         if (GamePaused) {
             PANEL_ShowAll();
             return;
@@ -130,19 +503,40 @@ void GameProc(int state, int phase)
         ReadPad(LevelTickCount);
         stProcessStrategies();
         CAMERA_Update();
+        if (TransitionFadeWait && LevelTransition != LEVEL_TRANSITION_NONE) {
+            if (!FADE_IsDone())
+                return;
+            TransitionFadeWait = 0;
+        }
+        if (EnteredCodeFlags[CODE_FLAG_ALL_CRYSTALS])
+            colourCrystals = COLOUR_CRYSTALS_ALL;
+        if (EnteredCodeFlags[CODE_FLAG_ALL_KEYS])
+            hasKey = hasKey2 = 1;
+        level_end();
     } else if (phase == GAME_PHASE_LEAVE) {
+        /* A restart of play keeps the music going. */
+        if (!(GetRequestedGameState() == GS_GAME && LEVEL_IsMapLoaded()))
+            SOUND_StopMusic(g_soundContext);
         SOUND_StopAmbient(g_soundContext);
         SOUND_StopStream(g_soundContext);
         PANEL_Free();
+        g_cutsceneId = CUTSCENE_NONE;
     }
 }
 
 void CreditsProc(int state, int phase)
 {
-    if (phase == GAME_PHASE_ENTER)
-        switch_screen(state);
-    else if (phase == GAME_PHASE_LEAVE)
+    if (phase == GAME_PHASE_ENTER) {
+        g_gameFlags |= LOADING_CREDITS;
         FADE_Start(1);
+        switch_screen(0);
+        LEVEL_Start(4, LEVEL_SUB_FRONTEND);
+        switch_screen(state);
+        SOUND_PlayMusic(g_soundContext, MUSIC_CREDITS);
+        g_gameFlags &= ~LOADING_CREDITS;
+    } else if (phase == GAME_PHASE_LEAVE) {
+        FADE_Start(1);
+    }
 }
 
 void IntroProc(int state, int phase)
@@ -153,13 +547,13 @@ void IntroProc(int state, int phase)
         CUTSCENE_Reset();
         LEVEL_Stop();
         switch_screen(0);
-        g_gameFlags |= 1u;
+        g_gameFlags |= LOADING_SCENE_RESET;
         SCENE_Hide();
         FADE_Suspend();
         FADE_Resume();
         TEXT_DestroyAll();
         SCENE_Show();
-        g_gameFlags &= ~1u;
+        g_gameFlags &= ~LOADING_SCENE_RESET;
         switch_screen(GS_INTRO);
     } else if (phase == GAME_PHASE_TICK) {
         if (CUTSCENE_Update(0))
@@ -170,8 +564,29 @@ void IntroProc(int state, int phase)
 void IslandProc(int state, int phase)
 {
     if (phase == GAME_PHASE_ENTER) {
-        g_islandWorldShown = g_levelNumber / 10;
+        if (g_resetProgress) {
+            LEVEL_NewGame();
+            PROGRESS_ApplyCodeFlags();
+            g_resetProgress = 0;
+        }
+        crystalCount = plimmCount = 0;
+        colourCrystals = 0;
+        hasKey = hasKey2 = 0;
+        g_bossIntroSeen = 0;
+        int index = CurrentLevelIndex >= 0 && CurrentLevelIndex < LEVEL_ORDER_COUNT ? CurrentLevelIndex : 0;
+        g_levelNumber = LevelOrder[index];
+        g_subLevel = 0;
+        int world = g_levelNumber / 10;
+        switch_screen(0);
+        LEVEL_Start(world * 10, LEVEL_SUB_ISLAND);
         switch_screen(state);
+        g_islandWorldShown = world;
+        TALLY_Stop();
+        PANEL_Init();
+        FADE_Start(1);
+        PANEL_HideAll();
+        ACHIEVEMENTS_ResetLevelFlags();
+        SaveProgress();
     } else if (phase == GAME_PHASE_LEAVE) {
         PANEL_Free();
         SOUND_StopMusic(g_soundContext);
@@ -197,7 +612,7 @@ void DeadProc(int state, int phase)
         LEVEL_Stop();
         CUTSCENE_Reset();
     } else if (phase == GAME_PHASE_TICK) {
-        if (CUTSCENE_Update(19))
+        if (CUTSCENE_Update(CUTSCENE_GAME_OVER))
             SetGameState(GS_MAIN_MENU);
     } else {
         LEVEL_Stop();
@@ -240,6 +655,8 @@ void LoadingProc(int state, int phase)
         }
         stPreload();
         PROGRESS_ClearCodeFlags();
+        /* An outside tool watches this word: it is non-zero while a level loads. The line's
+         * address is what that tool reads. */
         VxLogInfo("SPEED", "{\"name\": \"is_loading\", \"address\": \"%p\", \"size\": %d}", (void *)&g_gameFlags, 4);
         /* Kept out of the per-level lists: they stay loaded for the whole run. */
         MODEL_LoadSet("frontend/tarqc.mod", &g_frontendHeroSet, MODEL_SCOPE_NONE);
@@ -251,6 +668,112 @@ void LoadingProc(int state, int phase)
     } else {
         LEVEL_Stop();
         CUTSCENE_Reset();
+    }
+}
+
+/* ---- level requests ---- */
+
+void WarpToLevel(int level, int subLevel, int flag)
+{
+    int state = GetGameState();
+    if (state == GS_INTRO || (state == GS_GAME && IsCutsceneActive()) || level > 999 || subLevel > 99 || level < 0 ||
+        subLevel < 0) {
+        play_refusal();
+        return;
+    }
+    int count = g_TarqDatabase ? TARQDB_GetSublevelCount(g_TarqDatabase, level) : 0;
+    if (count <= 0 || count <= subLevel) {
+        play_refusal();
+        return;
+    }
+    play_confirm();
+    g_worldReload = 1;
+    LEVEL_RestartWorld();
+    g_levelNumber = level;
+    g_subLevel = subLevel;
+    g_bossIntroSeen = (flag == 0);
+    g_resetProgress = 1;
+    SetGameState(GS_GAME);
+}
+
+void RestartLevel(void)
+{
+    play_confirm();
+    FADE_Start(8);
+    TEXT_DestroyAll();
+    SPRITE_DestroyAll();
+    SetGameState(GS_GAME);
+}
+
+static void island_moved(int index)
+{
+    /* Past the last level there is nowhere to move to. */
+    if (index < 0 || index >= LEVEL_ORDER_COUNT) {
+        play_refusal();
+        return;
+    }
+    IslandLevelSteps += 1;
+    CameraRig.orbitSettled = 0;
+    play_confirm();
+    CurrentLevelIndex = index;
+    g_levelNumber = LevelOrder[index];
+    g_subLevel = 0;
+}
+
+void IslandPrevLevel(void)
+{
+    int i = CurrentLevelIndex;
+    if (i <= 0 || i >= LEVEL_ORDER_COUNT) {
+        play_refusal();
+        return;
+    }
+    int k = i - 1;
+    while (k >= 1 && ProgressGetLevelWord(&g_progress, k - 1) == 0)
+        k--;
+    if (k < 1)
+        k = 0;
+    island_moved(k);
+}
+
+void IslandNextLevel(void)
+{
+    int i = CurrentLevelIndex;
+    if (i > 43 || i < 0)
+        return;
+    for (int s = i;; s++) {
+        if (s == LEVEL_ORDER_COUNT || (s == 39 && !world5_open())) {
+            play_refusal();
+            return;
+        }
+        if (ProgressGetLevelWord(&g_progress, s) & PROGRESS_WORD_DONE) {
+            island_moved(s + 1);
+            return;
+        }
+    }
+}
+
+const char *GetLevelLabel(int level)
+{
+    static char label[16];
+    static const char *const world5[] = {"1", "2", "3", "4", "B"};
+    static const char *const names[] = {"1", "2", "3", "B1", "4", "5", "6", "B2", "S1", "S2"};
+    int m = ((level % 10) + 10) % 10;
+    if (level >= 50 && level <= 59) {
+        snprintf(label, sizeof label, "%d:%s", 5, m < 5 ? world5[m] : "?");
+    } else {
+        snprintf(label, sizeof label, "%d:%s", level / 10, names[m]);
+    }
+    return label;
+}
+
+void SaveProgress(void)
+{
+    if (g_slotSaveDue) {
+        SAVE_SaveSlot(g_OptionBlock.currentSlot);
+        ACHIEVEMENTS_WriteAchievements();
+        g_slotSaveDue = 0;
+    } else {
+        SAVE_SaveGlobalData();
     }
 }
 

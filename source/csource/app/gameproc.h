@@ -14,11 +14,12 @@
 
 #include "vorlex/core/fw/vxtypes.h"
 
-/* The level to play (world x 10 + level; 1024 the named map) and its sub-level. */
-extern int g_levelNumber;
-extern int g_subLevel;
-/* The next level start reloads the whole world. */
-extern int g_worldReload;
+/* The level to play (world x 10 + level; 1024 the named map) and its sub-level: the
+ * level start's CurrentWorld and CurrentSubLevel (levelstate.h) under their names here. */
+extern vx_int32 &g_levelNumber;
+extern vx_int32 &g_subLevel;
+/* The next level start reloads the whole world (the level start's WorldReload). */
+extern vx_int32 &g_worldReload;
 /* The next island entry starts a new game. */
 extern int g_resetProgress;
 /* Play skips the boss introduction. */
@@ -27,11 +28,37 @@ extern int g_bossIntroSeen;
 extern char g_namedMap[64];
 /* The island's pending level-step count (the strats read it, and reading clears it). */
 extern vx_int32 IslandLevelSteps;
-/* Position of the game arena after the start-up preload. */
-extern void *g_startupArenaMark;
+/* Position of the game arena after the start-up preload (the level start's WorldMark). */
+extern void *&g_startupArenaMark;
 /* The front-end scene's model sets, loaded once by the first completed loading. */
 extern struct ModelSet g_frontendHeroSet;
 extern struct ModelSet g_frontendRockSet;
+
+/* In-game cut-scene of play: CUTSCENE_NONE, CUTSCENE_FINISHED, or the id playing. */
+#define CUTSCENE_NONE (-1)
+#define CUTSCENE_FINISHED (-2)
+extern int g_cutsceneId;
+/* The cut-scene to play once the current level is finished (0 none). */
+extern int g_pendingEndCutscene;
+/* The next save writes the current slot and the achievements. */
+extern int g_slotSaveDue;
+/* 0 after the final boss's end cut-scene, 1 after the outro (the credits read it). */
+extern int g_endingVariant;
+/* Index 0..4 of the last demo played; -1 before the first. */
+extern int g_lastDemo;
+
+/* The level order (level numbers by level index). */
+#define LEVEL_ORDER_COUNT 45
+extern const vx_uint16 LevelOrder[LEVEL_ORDER_COUNT];
+/* The recorded demos: level and sub-level. */
+#define DEMO_COUNT 5
+extern const int DemoLevels[DEMO_COUNT][2];
+/* The level index after a finished boss level at index (more than 17 creatures rescued
+ * in the three levels before it lead on to the next index). */
+int NextLevelAfterBoss(int index);
+/* Boss levels: intro and end cut-scene of a level number; 0 when it is no boss level
+ * (intro -1 when it has none). */
+int BossCutscenes(int level, int *intro, int *end);
 
 void LogoProc(int state, int phase);
 void DemoProc(int state, int phase);
@@ -53,6 +80,20 @@ int IsSafeMapName(const char *name);
 /* Starts play in a named map; refused (refusal sound) for a null name, in GS_INTRO, and
  * for a name that is not a bare file name (with a log line). */
 void StartNamedMap(const char *name, int flag);
+
+/* Debug panel: play a level (refused in GS_INTRO, during an in-game cut-scene, above
+ * level 999 or sub-level 99, or for a sub-level the database does not list). */
+void WarpToLevel(int level, int subLevel, int flag);
+/* Debug panel: play the current level again. */
+void RestartLevel(void);
+/* The island screen: the previous open level, and the next one. */
+void IslandPrevLevel(void);
+void IslandNextLevel(void);
+/* "%d:%s" world and short level name of a level number (a buffer the next call reuses). */
+const char *GetLevelLabel(int level);
+/* The save after a level: the current slot and the achievements when due, else the
+ * option block. */
+void SaveProgress(void);
 
 /* Resets the values above to their start (tests). */
 void GameProcReset(void);

@@ -13,7 +13,9 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/strattick.h"
 #include "source/csource/world/animset.h"
+#include "source/csource/world/door.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
@@ -92,8 +94,7 @@ int IsIslandState(void) { return current_state == GS_ISLAND; }
 
 int IsCutsceneActive(void)
 {
-    /* In-game cut-scenes of play are tracked by the play state; none runs yet. */
-    return current_state == GS_INTRO || current_state == GS_DEAD;
+    return current_state == GS_INTRO || current_state == GS_DEAD || g_cutsceneId != CUTSCENE_NONE;
 }
 
 int AnyKeyPressed(void)
@@ -276,6 +277,8 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
 
 void GameInit(void)
 {
+    StratWorld.doorCheck = DOOR_CheckPlayerOnDoor;
+    StratWorld.clearCurrentDoor = DOOR_ClearCurrent;
     SCENE_CreateRoot();
     MATERIAL_InitHooks();
     FILELIST_Load();

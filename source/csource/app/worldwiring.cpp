@@ -12,6 +12,11 @@ static void *levelAlloc(size_t size)
     return PLATFORM_LevelArenaAlloc(g_platform, size);
 }
 
+static void levelReset(void)
+{
+    PLATFORM_LevelArenaReset(g_platform);
+}
+
 static void selectWad(int context)
 {
     WAD_SetContext(context);
@@ -34,6 +39,7 @@ void WORLD_UsePlatform(void)
     s.gameMark = GameMemGetMark;
     s.gameRelease = GameMemRelease;
     s.levelAlloc = levelAlloc;
+    s.levelReset = levelReset;
     s.wadFilesystem = &WadFilesystem;
     s.selectWad = selectWad;
     s.dataPath = dataPath;

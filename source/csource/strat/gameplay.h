@@ -7,12 +7,23 @@
  */
 #pragma once
 
+struct LevelMap;
+
+/* Starts the level effect the map's header names (snow, fog, torches, lightning, dark). */
+void SPECFX_Init(struct LevelMap *map);
 /* Per-tick special effects (snow, torch flicker, lightning). */
 void SPECFX_Update(void);
 /* Per-tick update of every boss tracker by the tick length in seconds. */
 void BOSS_Update(float tickLength);
+/* Every boss tracker hears that a level started (level number, sub-level). */
+void BOSS_OnLevelStart(int level, int subLevel);
 /* A strat is being freed: the trackers forget it. */
 void BOSS_OnStratRemoved(struct Strat *strat);
+/* Bits 0 and 1: the secret level of the current island's first or second group of five
+ * levels became available. */
+int PROGRESS_CheckSecretLevels(void);
+/* Level-start reset of the player-control block and the pad flags. */
+void PLAYER_ResetControl(void);
 void PANEL_Init(void);
 void PANEL_Free(void);
 void PANEL_Update(void);

@@ -5,7 +5,10 @@
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/strat.h"
 
-void PROGRESS_ClearCodeFlags(void) {}
+int PROGRESS_CheckSecretLevels(void) { return 0; }
+void PLAYER_ResetControl(void) {}
+void SPECFX_Init(struct LevelMap *) {}
+void BOSS_OnLevelStart(int, int) {}
 
 void SPECFX_Update(void) {}
 void BOSS_Update(float) {}

@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include "source/csource/app/gamestate.h"
+#include "source/csource/world/modelset.h"
+
 vx_uint32 LevelTickCount;
 int GamePaused;
 int CurrentStyle = LEVEL_STYLE_NONE;
@@ -19,6 +22,16 @@ vx_int32 LevelTransition;
 vx_int32 DeathEffectSeen;
 vx_int32 IslandOrbitArrived;
 DoorStateRecord DoorState;
+vx_int32 WorldReload;
+int LastStartState = GS_MAX;
+vx_uint8 HandlesCreated;
+vx_uint8 TransitionFadeWait;
+float TitleCountdown;
+vx_int32 SecretLevelStates[2];
+void *WorldMark;
+void *MapsMark;
+ModelSet LevelTrackSet;
+vx_int32 EnteredCodeFlags[CODE_FLAG_COUNT];
 
 void LEVEL_ResetState(void)
 {
@@ -34,4 +47,13 @@ void LEVEL_ResetState(void)
     DeathEffectSeen = 0;
     IslandOrbitArrived = 0;
     memset(&DoorState, 0, sizeof DoorState);
+    WorldReload = 0;
+    LastStartState = GS_MAX;
+    HandlesCreated = 0;
+    TransitionFadeWait = 0;
+    TitleCountdown = 0.0f;
+    memset(SecretLevelStates, 0, sizeof SecretLevelStates);
+    WorldMark = MapsMark = NULL;
+    LevelTrackSet = ModelSet{};
+    memset(EnteredCodeFlags, 0, sizeof EnteredCodeFlags);
 }

@@ -36,13 +36,27 @@ extern int CurrentStyle;
 #define LEVEL_KIND_NORMAL 1
 #define LEVEL_KIND_SPECIAL 2 /* the secret round and the title scene: strats play no sound */
 
-/* Level transitions requested by strat commands, acted on after the tick. */
+/* LevelTransition: the pending map change or level end, requested by doors and strat
+ * commands during a tick and acted on by the game procedure after it. */
 #define LEVEL_TRANSITION_NONE 0
-#define LEVEL_TRANSITION_DIED 1
-#define LEVEL_TRANSITION_SUBLEVEL 2
-#define LEVEL_TRANSITION_NEXT 3
-#define LEVEL_TRANSITION_END 4
-#define LEVEL_TRANSITION_WORLD 5
+#define LEVEL_TRANSITION_DIED 1     /* restart at the start door after a life was lost */
+#define LEVEL_TRANSITION_SUBLEVEL 2 /* same world, another sub-level */
+#define LEVEL_TRANSITION_NEXT 3     /* level done, or a door into another world */
+#define LEVEL_TRANSITION_WORLD LEVEL_TRANSITION_NEXT
+#define LEVEL_TRANSITION_END 4      /* a boss level ended */
+#define LEVEL_TRANSITION_STYLE 5    /* same world, the water-like style changes */
+#define LEVEL_TRANSITION_ISLAND 6   /* back to the island */
+
+/* Special sub-level arguments of LEVEL_Start, and the world of a named map. */
+#define LEVEL_SUB_ISLAND 1024
+#define LEVEL_SUB_FRONTEND 2048
+#define LEVEL_WORLD_NAMED 1024
+
+/* Bits of the loading word (g_gameFlags, gamestate.h), non-zero while anything loads. */
+#define LOADING_SCENE_RESET 0x1u
+#define LOADING_LEVEL 0x2u
+#define LOADING_CREDITS 0x4u
+#define LOADING_ISLAND_CHANGE 0x8u
 
 extern struct LevelMap *CurrentLevelMap;              /* null when no map is loaded */
 extern struct LevelMap *LevelMaps[LEVEL_MAP_SLOTS];   /* by sub-level */
@@ -62,6 +76,35 @@ typedef struct DoorStateRecord {
     vx_int32 firstDoorArrival; /* the player started at the map's first door (read once) */
 } DoorStateRecord;
 extern DoorStateRecord DoorState;
+
+/* The level start's own state. */
+extern vx_int32 WorldReload;          /* the next start reloads the whole world */
+extern int LastStartState;            /* game state of the last start; GS_MAX at load */
+extern vx_uint8 HandlesCreated;       /* the scene's group actors exist */
+extern vx_uint8 TransitionFadeWait;   /* the game procedure waits for a fade */
+extern float TitleCountdown;          /* title-scene countdown */
+/* Per secret level of the island: 0 locked, 1 opened at this start, 2 open already or
+ * not applicable. */
+extern vx_int32 SecretLevelStates[2];
+extern void *WorldMark;               /* game arena after the start-up preload */
+extern void *MapsMark;                /* game arena after the maps of the world */
+/* The level's track model set (its pieces' models and collision polygons). */
+extern struct ModelSet LevelTrackSet;
+
+/* Flags set by entered codes; each 0 or 1. */
+#define CODE_FLAG_COUNT 6
+#define CODE_FLAG_ALL_CRYSTALS 0  /* coloured crystals held at all five */
+#define CODE_FLAG_ALL_KEYS 1      /* both keys held */
+#define CODE_FLAG_ALL_LEVELS 2    /* every level open */
+#define CODE_FLAG_INFINITE_LIVES 3
+extern vx_int32 EnteredCodeFlags[CODE_FLAG_COUNT];
+
+/* Level-progress word bits (ProgressBlock words 0..59). */
+#define PROGRESS_WORD_DONE 0x8000u
+#define PROGRESS_WORD_WORLD5 0x4000u
+#define PROGRESS_WORD_CREATURES 0x7FFFu
+#define PROGRESS_LEVELS 60
+#define PLAYER_CONTROL_WORDS 16
 #define DOOR_ENTRY_WALK 0x1
 #define DOOR_ENTRY_JUMP 0x2
 

@@ -9,6 +9,7 @@
 #include "source/csource/world/fade.h"
 #include "source/csource/world/gamemath.h"
 #include "source/csource/world/interp.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
@@ -24,6 +25,7 @@
 void GAME_ResetWorldModules(void)
 {
     LEVEL_ResetState();
+    LEVEL_Reset();
     MENU_Reset();
     TEXT_Reset();
     SPRITE_Reset();

@@ -7,7 +7,7 @@
  * WORLD_SetServices; every entry may be null):
  *  - game arena: zeroed 8-byte aligned blocks, a mark and a roll-back to a mark
  *    (maps, model sets, animation sets and their file data live there);
- *  - level arena: zeroed blocks (unpacked animation vectors);
+ *  - level arena: zeroed blocks (unpacked animation vectors), and its reset;
  *  - the WAD archives: the "wad filesystem" table and the selection of a WAD context;
  *  - the game-data folder: a path for a name under `gdata` (loose files), and the game
  *    folder: a path for a name under it (pictures named from the game folder);
@@ -35,6 +35,7 @@ typedef struct WorldServices {
     void *(*gameMark)(void);           /* current position of the game arena */
     void (*gameRelease)(void *mark);   /* roll the game arena back to a mark */
     void *(*levelAlloc)(size_t size);  /* zeroed, 8-byte aligned; null when it does not fit */
+    void (*levelReset)(void);          /* empty the level arena */
     vx_filesystem *wadFilesystem;      /* the "wad filesystem" table */
     void (*selectWad)(int context);    /* select WAD context 0..35 */
     const char *(*dataPath)(const char *name); /* name under the game-data folder */

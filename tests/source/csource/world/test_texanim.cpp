@@ -13,6 +13,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/world/fade.h"
 #include "tests/source/csource/world/material_test_support.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
@@ -236,13 +237,16 @@ TEST_F(TexAnimTest, IslandAndCutscenesStepBackward)
         {GS_DEAD, {7, 6, 5}},
         {GS_MAIN_MENU, {1, 2, 3}},
     };
-    std::vector<vx_pixelmap *> frames = Frames("CRYSTAL%d", 1, 8);
-    vx_material *m = Showing("gem", "CRYSTAL1");
     for (const Case &c : cases) {
+        FADE_Start(FADE_CANCEL); /* the island's fade in would hold the next switch */
         SetStartupPreloadDone();
         SetGameStateDirect(c.state);
         UpdateGameState();
         ASSERT_EQ(GetGameState(), c.state);
+        /* Entering a state stops the level, which unloads its materials: the animated one
+         * is made afresh in each state. */
+        std::vector<vx_pixelmap *> frames = Frames("CRYSTAL%d", 1, 8);
+        vx_material *m = Showing("gem", "CRYSTAL1");
         TEXANIM_FreeAll();
         m->colour_map = frames[0];
         TEXANIM_Register(m);

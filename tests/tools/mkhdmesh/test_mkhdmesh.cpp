@@ -1,0 +1,190 @@
+/*
+ * test_mkhdmesh.cpp -- the HD mesh writer: the bytes of a model, a morph and a sparse
+ * morph as the renderer's readers expect them (checked field by field here; the readers'
+ * own tests load them), the legacy model-set conversion on the sample level's gate, the
+ * damaged twins, and the program's arguments and exit codes.
+ */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+#include "tools/mkhdmesh/hdmeshwrite.h"
+
+namespace {
+
+uint32_t U32(const std::string &s, size_t at)
+{
+    uint32_t v;
+    memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+float F32(const std::string &s, size_t at)
+{
+    float v;
+    memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+class MkHdMeshTest : public TempDirTest {
+protected:
+    int Run(const std::string &args)
+    {
+        std::string command = std::string(MKHDMESH_EXE) + " " + args + " >/dev/null 2>&1";
+        int status = system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(MkHdMeshTest, ModelBytesFollowTheFileLayout)
+{
+    HdmModel m;
+    m.parts.push_back(HDMESH_Grid(2.0f, 2.0f, 1, 1, "005|a|||0|0|0|0|"));
+    m.parts[0].vertices[3].colour[0] = 0.0f;
+    m.parts.push_back(HDMESH_SubdivisionGrid(1, 1, "006||||0|0|0|0|"));
+    std::string f, error;
+    ASSERT_TRUE(HDMESH_BuildKmod(m, &f, &error)) << error;
+    ASSERT_EQ(f.substr(0, 4), "KMOD");
+    EXPECT_EQ(U32(f, 4), 2u);
+    /* Part 0: one record, 4 x 24 vertex bytes, 6 indices, no stencils. */
+    EXPECT_EQ(U32(f, 8), 1u);
+    EXPECT_EQ(f.substr(12, 17), std::string("005|a|||0|0|0|0|\0", 17));
+    EXPECT_EQ(U32(f, 12 + 32), 6u);
+    EXPECT_EQ(U32(f, 12 + 36), 0u);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 40), -1.0f); /* bounds */
+    EXPECT_FLOAT_EQ(F32(f, 12 + 52 + 4), 1.0f);
+    size_t v = 12 + 64;
+    ASSERT_EQ(U32(f, v), 96u);
+    EXPECT_FLOAT_EQ(F32(f, v + 4), -1.0f); /* vertex 0 at the top-left */
+    EXPECT_FLOAT_EQ(F32(f, v + 8), 1.0f);
+    /* Normal (0, 0, -1) as 10:10:10:2: x and y 0.5, z 0, w 1. */
+    uint32_t n = U32(f, v + 4 + 12);
+    EXPECT_EQ(n & 1023, 512u);
+    EXPECT_EQ((n >> 10) & 1023, 512u);
+    EXPECT_EQ((n >> 20) & 1023, 0u);
+    EXPECT_EQ(n >> 30, 3u);
+    EXPECT_EQ(U32(f, v + 4 + 24 + 16), 0xFFFFu); /* vertex 1: uv (1, 0) */
+    EXPECT_EQ(U32(f, v + 4 + 3 * 24 + 20) & 1023, 0u); /* vertex 3's red */
+    size_t idx = v + 4 + 96;
+    ASSERT_EQ(U32(f, idx), 24u);
+    EXPECT_EQ(U32(f, idx + 4 + 8), 3u); /* the first triangle: 0, 1, 3 */
+    EXPECT_EQ(U32(f, idx + 4 + 24), 0u); /* no stencils */
+    /* Part 1: 4-byte vertices and 4 stencils of 5 weights. */
+    size_t p1 = idx + 4 + 24 + 4;
+    EXPECT_EQ(U32(f, p1), 1u);
+    size_t vb = p1 + 4 + 64;
+    ASSERT_EQ(U32(f, vb), 16u);
+    size_t ib = vb + 4 + 16;
+    size_t st = ib + 4 + U32(f, ib);
+    EXPECT_EQ(U32(f, st), 4u);
+    EXPECT_EQ(U32(f, st + 4), 20u);
+    EXPECT_EQ(U32(f, st + 8 + 8), 5u); /* stencil 1's first weight */
+    EXPECT_EQ(f.size(), st + 8 + 4 * 8 + 20 * 16);
+
+    /* Bad input is refused with a message. */
+    HdmModel bad = m;
+    bad.parts[0].indices[0] = 9;
+    EXPECT_FALSE(HDMESH_BuildKmod(bad, &f, &error));
+    EXPECT_NE(error.find("index 9 past the vertices"), std::string::npos);
+    bad = m;
+    bad.parts[0].subMeshes[0].material = std::string(32, 'x');
+    EXPECT_FALSE(HDMESH_BuildKmod(bad, &f, &error));
+    bad = m;
+    bad.parts[0].subMeshes[0].indexCount = 7;
+    EXPECT_FALSE(HDMESH_BuildKmod(bad, &f, &error));
+}
+
+TEST_F(MkHdMeshTest, MorphFilesHoldTheirFramesAndRuns)
+{
+    std::string f, error;
+    ASSERT_TRUE(HDMESH_BuildKmor({HDMESH_GridPoints(2, 2, 1, 1, 0), HDMESH_GridPoints(2, 2, 1, 1, 1)}, &f, &error));
+    EXPECT_EQ(U32(f, 4), 2u);
+    EXPECT_EQ(U32(f, 8), 4u);
+    EXPECT_EQ(f.size(), 12u + 8 * 16);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 4 * 16), -1.0f);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 4 * 16 + 12), 0.0f);
+    EXPECT_FALSE(HDMESH_BuildKmor({}, &f, &error));
+    EXPECT_FALSE(HDMESH_BuildKmor({HDMESH_GridPoints(2, 2, 1, 1, 0), HDMESH_GridPoints(2, 2, 2, 1, 0)}, &f, &error));
+
+    std::vector<std::vector<HdmSparseRun>> meshes(2);
+    meshes[0].push_back({5, HDMESH_GridPoints(1, 1, 1, 1, 0)});
+    meshes[1].push_back({6, HDMESH_GridPoints(1, 1, 2, 1, 0)});
+    ASSERT_TRUE(HDMESH_BuildKmos(meshes, &f, &error));
+    EXPECT_EQ(U32(f, 4), 2u);
+    EXPECT_EQ(U32(f, 8), 1u);
+    EXPECT_EQ(U32(f, 12), 5u);
+    EXPECT_EQ(U32(f, 16), 0u);
+    EXPECT_EQ(U32(f, 20), 4u);
+    EXPECT_EQ(U32(f, 28), 6u);
+    EXPECT_EQ(U32(f, 32), 4u); /* the second mesh's run follows the first */
+    EXPECT_EQ(U32(f, 36), 6u);
+    EXPECT_EQ(f.size(), 40u + 10 * 16);
+}
+
+TEST_F(MkHdMeshTest, TheProgramWritesDescriptionsLegacyModelsAndTwins)
+{
+    writeFile("grid.json", R"({"parts": [{"grid": {"size": [2, 1], "cellsX": 2, "cellsY": 1,
+                               "material": "001||||0|0|0|0|"}},
+                              {"grid": {"cellsX": 1, "cellsY": 1, "subdivision": true, "material": "002||||0|0|0|0|"}},
+                              {"vertices": [{"p": [0, 0, 0]}, {"p": [1, 0, 0]}, {"p": [0, -1, 0]}],
+                               "indices": [0, 1, 2], "subMeshes": [{"material": "003|+|||0|0|0|0|"}]}]})");
+    ASSERT_EQ(Run("kmod " + path("grid.json") + " " + path("grid.kmod")), 0);
+    std::string f = readFile("grid.kmod");
+    ASSERT_GE(f.size(), 8u);
+    EXPECT_EQ(U32(f, 4), 3u);
+    for (const std::string &kind : HDMESH_KmodCorruptionKinds()) {
+        ASSERT_EQ(Run("kmod " + path("grid.json") + " " + path("bad.kmod") + " --corrupt " + kind), 0) << kind;
+        EXPECT_NE(readFile("bad.kmod"), f) << kind;
+    }
+
+    writeFile("wave.json", R"({"grid": {"size": [1, 1], "cellsX": 1, "cellsY": 1, "frames": 3, "wave": 0.5}})");
+    ASSERT_EQ(Run("kmor " + path("wave.json") + " " + path("wave.kmor")), 0);
+    EXPECT_EQ(readFile("wave.kmor").size(), 12u + 3 * 4 * 16);
+    writeFile("sparse.json", R"({"meshes": [[{"key": 1, "points": [[0, 0, 0], [1, 1, 1]]}]]})");
+    ASSERT_EQ(Run("kmos " + path("sparse.json") + " " + path("s.kmos")), 0);
+    EXPECT_EQ(readFile("s.kmos").size(), 8u + 4 + 12 + 2 * 16);
+
+    /* The sample level's gate: two quads of material gate01, one sub-mesh. */
+    std::string gate = TestSourceDir() + "/data/world/models/gate.json";
+    ASSERT_EQ(Run("legacy " + gate + " " + path("gate.kmod") + " --material 'gate01=011|||t|0|0|0|0|' --scale 0.5"), 0);
+    f = readFile("gate.kmod");
+    ASSERT_GE(f.size(), 12u + 64);
+    EXPECT_EQ(U32(f, 4), 1u);
+    EXPECT_EQ(U32(f, 8), 1u);
+    EXPECT_EQ(f.substr(12, 15), "011|||t|0|0|0|0");
+    EXPECT_EQ(U32(f, 12 + 32), 12u);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 40), -512.0f);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 52 + 4), 1024.0f);
+    EXPECT_EQ(U32(f, 12 + 64), 8u * 24);
+
+    struct Case {
+        const char *args;
+        int status;
+    } const cases[] = {
+        {"", 2},
+        {"kmod", 2},
+        {"mesh in.json out.kmod", 2},
+        {"kmor IN out.kmor --corrupt magic", 2},
+        {"kmod IN out.kmod --scale 2", 2},
+        {"kmod missing.json out.kmod", 1},
+        {"kmod IN out.kmod --corrupt nonsense", 1},
+        {"kmod IN /nonexistent/dir/out.kmod", 1},
+    };
+    for (const Case &c : cases) {
+        std::string args = c.args;
+        size_t at = args.find("IN");
+        if (at != std::string::npos)
+            args.replace(at, 2, path("grid.json"));
+        EXPECT_EQ(Run(args), c.status) << c.args;
+    }
+    writeFile("broken.json", R"({"parts": [{"vertices": [{"p": [0, 0]}], "indices": [], "subMeshes": []}]})");
+    EXPECT_EQ(Run("kmod " + path("broken.json") + " " + path("x.kmod")), 1);
+    EXPECT_EQ(Run("--help"), 0);
+}
+
+} // namespace

@@ -1,0 +1,611 @@
+/*
+ * hdmeshwrite.cpp -- the .kmod, .kmor and .kmos encoders, grid shapes, the JSON
+ * descriptions and the damaged twins (see hdmeshwrite.h).
+ */
+#include "tools/mkhdmesh/hdmeshwrite.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "tools/jsonread/jsonread.h"
+
+namespace {
+
+const size_t kRecordBytes = 64;
+const size_t kMaterialBytes = 32;
+
+void PutU32(std::string *out, uint32_t v)
+{
+    char b[4] = {(char)(v & 0xFF), (char)((v >> 8) & 0xFF), (char)((v >> 16) & 0xFF), (char)(v >> 24)};
+    out->append(b, 4);
+}
+
+void PutF32(std::string *out, float f)
+{
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    PutU32(out, v);
+}
+
+uint32_t GetU32(const std::string &s, size_t at)
+{
+    const uint8_t *p = (const uint8_t *)s.data() + at;
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+void SetU32(std::string *s, size_t at, uint32_t v)
+{
+    std::string b;
+    PutU32(&b, v);
+    s->replace(at, 4, b);
+}
+
+uint32_t Unorm(float v, uint32_t max)
+{
+    v = std::min(1.0f, std::max(0.0f, v));
+    return (uint32_t)lroundf(v * (float)max);
+}
+
+uint32_t Pack1010102(float r, float g, float b, float a)
+{
+    return Unorm(r, 1023) | Unorm(g, 1023) << 10 | Unorm(b, 1023) << 20 | Unorm(a, 3) << 30;
+}
+
+uint32_t PackUv(const float uv[2])
+{
+    return Unorm(uv[0], 65535) | Unorm(uv[1], 65535) << 16;
+}
+
+bool Fail(std::string *error, const std::string &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+/* Where the fields of a well-formed .kmod are, for the damaged twins. */
+struct PartAt {
+    size_t subMeshCount, records, vertexBytes, vertexData, indexBytes, indexData, stencilCount, weightCount,
+        stencils, end;
+};
+
+bool Walk(const std::string &f, std::vector<PartAt> *parts)
+{
+    if (f.size() < 8 || f.compare(0, 4, "KMOD") != 0)
+        return false;
+    uint32_t n = GetU32(f, 4);
+    size_t at = 8;
+    auto need = [&](size_t bytes) { return at + bytes <= f.size(); };
+    for (uint32_t p = 0; p < n; p++) {
+        PartAt pa{};
+        if (!need(4))
+            return false;
+        pa.subMeshCount = at;
+        pa.records = at + 4;
+        at = pa.records + (size_t)GetU32(f, pa.subMeshCount) * kRecordBytes;
+        if (!need(4))
+            return false;
+        pa.vertexBytes = at;
+        pa.vertexData = at + 4;
+        at = pa.vertexData + GetU32(f, pa.vertexBytes);
+        if (!need(4))
+            return false;
+        pa.indexBytes = at;
+        pa.indexData = at + 4;
+        at = pa.indexData + GetU32(f, pa.indexBytes);
+        if (!need(4))
+            return false;
+        pa.stencilCount = at;
+        at += 4;
+        uint32_t s = GetU32(f, pa.stencilCount);
+        if (s) {
+            if (!need(4))
+                return false;
+            pa.weightCount = at;
+            pa.stencils = at + 4;
+            at = pa.stencils + (size_t)s * 8 + (size_t)GetU32(f, pa.weightCount) * 16;
+        }
+        if (at > f.size())
+            return false;
+        pa.end = at;
+        parts->push_back(pa);
+    }
+    return true;
+}
+
+} // namespace
+
+HdmPart HDMESH_Grid(float width, float height, uint32_t cellsX, uint32_t cellsY, const std::string &material)
+{
+    HdmPart part;
+    cellsX = std::max(1u, cellsX);
+    cellsY = std::max(1u, cellsY);
+    for (uint32_t y = 0; y <= cellsY; y++)
+        for (uint32_t x = 0; x <= cellsX; x++) {
+            HdmVertex v;
+            v.position[0] = width * ((float)x / cellsX - 0.5f);
+            v.position[1] = height * (0.5f - (float)y / cellsY);
+            v.normal[2] = -1.0f;
+            v.uv[0] = (float)x / cellsX;
+            v.uv[1] = (float)y / cellsY;
+            part.vertices.push_back(v);
+        }
+    for (uint32_t y = 0; y < cellsY; y++)
+        for (uint32_t x = 0; x < cellsX; x++) {
+            uint32_t tl = y * (cellsX + 1) + x, tr = tl + 1, bl = tl + cellsX + 1, br = bl + 1;
+            /* Clockwise as the viewer sees them: top-left, top-right, bottom-right. */
+            uint32_t tri[6] = {tl, tr, br, tl, br, bl};
+            part.indices.insert(part.indices.end(), tri, tri + 6);
+        }
+    HdmSubMesh sm;
+    sm.material = material;
+    sm.indexCount = (uint32_t)part.indices.size();
+    part.subMeshes.push_back(sm);
+    return part;
+}
+
+HdmPart HDMESH_SubdivisionGrid(uint32_t cellsX, uint32_t cellsY, const std::string &material)
+{
+    HdmPart part = HDMESH_Grid(1.0f, 1.0f, cellsX, cellsY, material);
+    part.subdivision = true;
+    cellsX = std::max(1u, cellsX);
+    cellsY = std::max(1u, cellsY);
+    uint32_t row = cellsX + 1;
+    for (uint32_t y = 0; y <= cellsY; y++)
+        for (uint32_t x = 0; x <= cellsX; x++) {
+            std::vector<HdmWeight> st;
+            uint32_t i = y * row + x;
+            st.push_back({i, 1.0f, 0.0f, 0.0f});
+            /* One-sided differences at the edges: u runs with x, v against y (down the
+             * grid), so cross(du, dv) faces the viewer of the -z side. */
+            uint32_t x0 = x ? x - 1 : x, x1 = x < cellsX ? x + 1 : x;
+            uint32_t y0 = y ? y - 1 : y, y1 = y < cellsY ? y + 1 : y;
+            float su = 1.0f / (float)(x1 - x0), sv = 1.0f / (float)(y1 - y0);
+            st.push_back({y * row + x1, 0.0f, su, 0.0f});
+            st.push_back({y * row + x0, 0.0f, -su, 0.0f});
+            st.push_back({y1 * row + x, 0.0f, 0.0f, sv});
+            st.push_back({y0 * row + x, 0.0f, 0.0f, -sv});
+            part.stencils.push_back(st);
+        }
+    return part;
+}
+
+HdmFrame HDMESH_GridPoints(float width, float height, uint32_t cellsX, uint32_t cellsY, float wave)
+{
+    HdmFrame points;
+    cellsX = std::max(1u, cellsX);
+    cellsY = std::max(1u, cellsY);
+    for (uint32_t y = 0; y <= cellsY; y++)
+        for (uint32_t x = 0; x <= cellsX; x++) {
+            float u = (float)x / cellsX;
+            points.push_back({width * (u - 0.5f), height * (0.5f - (float)y / cellsY),
+                              wave * sinf(u * 6.2831853f)});
+        }
+    return points;
+}
+
+bool HDMESH_BuildKmod(const HdmModel &model, std::string *file, std::string *error)
+{
+    std::string out = "KMOD";
+    PutU32(&out, (uint32_t)model.parts.size());
+    for (size_t p = 0; p < model.parts.size(); p++) {
+        const HdmPart &part = model.parts[p];
+        std::string where = "part " + std::to_string(p) + ": ";
+        for (uint32_t idx : part.indices)
+            if (idx >= part.vertices.size())
+                return Fail(error, where + "index " + std::to_string(idx) + " past the vertices");
+        if (part.subdivision && part.stencils.size() != part.vertices.size())
+            return Fail(error, where + "a subdivision part needs one stencil per vertex");
+        PutU32(&out, (uint32_t)part.subMeshes.size());
+        for (const HdmSubMesh &sm : part.subMeshes) {
+            if (sm.material.size() >= kMaterialBytes)
+                return Fail(error, where + "material \"" + sm.material + "\" is longer than 31 bytes");
+            if ((uint64_t)sm.firstIndex + sm.indexCount > part.indices.size())
+                return Fail(error, where + "a sub-mesh reaches past the indices");
+            std::string rec(kRecordBytes, '\0');
+            memcpy(&rec[0], sm.material.data(), sm.material.size());
+            float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+            for (uint32_t i = 0; i < sm.indexCount; i++) {
+                const HdmVertex &v = part.vertices[part.indices[sm.firstIndex + i]];
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = i ? std::min(lo[k], v.position[k]) : v.position[k];
+                    hi[k] = i ? std::max(hi[k], v.position[k]) : v.position[k];
+                }
+            }
+            std::string tail;
+            PutU32(&tail, sm.indexCount);
+            PutU32(&tail, sm.firstIndex);
+            for (float f : lo)
+                PutF32(&tail, f);
+            for (float f : hi)
+                PutF32(&tail, f);
+            rec.replace(kMaterialBytes, tail.size(), tail);
+            out += rec;
+        }
+        std::string vertices;
+        for (const HdmVertex &v : part.vertices) {
+            if (part.subdivision) {
+                PutU32(&vertices, PackUv(v.uv));
+                continue;
+            }
+            for (float f : v.position)
+                PutF32(&vertices, f);
+            PutU32(&vertices, Pack1010102(v.normal[0] * 0.5f + 0.5f, v.normal[1] * 0.5f + 0.5f,
+                                          v.normal[2] * 0.5f + 0.5f, 1.0f));
+            PutU32(&vertices, PackUv(v.uv));
+            PutU32(&vertices, Pack1010102(v.colour[0], v.colour[1], v.colour[2], v.colour[3]));
+        }
+        PutU32(&out, (uint32_t)vertices.size());
+        out += vertices;
+        PutU32(&out, (uint32_t)part.indices.size() * 4);
+        for (uint32_t idx : part.indices)
+            PutU32(&out, idx);
+        if (!part.subdivision) {
+            PutU32(&out, 0);
+            continue;
+        }
+        std::vector<HdmWeight> all;
+        std::string ranges;
+        for (const std::vector<HdmWeight> &st : part.stencils) {
+            PutU32(&ranges, (uint32_t)all.size());
+            PutU32(&ranges, (uint32_t)st.size());
+            all.insert(all.end(), st.begin(), st.end());
+        }
+        PutU32(&out, (uint32_t)part.stencils.size());
+        PutU32(&out, (uint32_t)all.size());
+        out += ranges;
+        for (const HdmWeight &w : all)
+            PutU32(&out, w.point);
+        for (const HdmWeight &w : all)
+            PutF32(&out, w.weight);
+        for (const HdmWeight &w : all)
+            PutF32(&out, w.du);
+        for (const HdmWeight &w : all)
+            PutF32(&out, w.dv);
+    }
+    *file = out;
+    return true;
+}
+
+namespace {
+
+bool PutPoints(std::string *out, const HdmFrame &points, std::string *error)
+{
+    for (const std::vector<float> &p : points) {
+        if (p.size() != 3)
+            return Fail(error, "a control point needs three numbers");
+        for (float f : p)
+            PutF32(out, f);
+        PutF32(out, 0.0f);
+    }
+    return true;
+}
+
+} // namespace
+
+bool HDMESH_BuildKmor(const std::vector<HdmFrame> &frames, std::string *file, std::string *error)
+{
+    if (frames.empty() || frames[0].empty())
+        return Fail(error, "a morph animation needs frames of control points");
+    std::string out = "KMOR";
+    PutU32(&out, (uint32_t)frames.size());
+    PutU32(&out, (uint32_t)frames[0].size());
+    for (const HdmFrame &f : frames) {
+        if (f.size() != frames[0].size())
+            return Fail(error, "every frame needs the same number of control points");
+        if (!PutPoints(&out, f, error))
+            return false;
+    }
+    *file = out;
+    return true;
+}
+
+bool HDMESH_BuildKmos(const std::vector<std::vector<HdmSparseRun>> &meshes, std::string *file, std::string *error)
+{
+    std::string out = "KMOS", entries;
+    PutU32(&out, (uint32_t)meshes.size());
+    uint32_t offset = 0;
+    for (const std::vector<HdmSparseRun> &runs : meshes) {
+        PutU32(&out, (uint32_t)runs.size());
+        for (const HdmSparseRun &run : runs) {
+            PutU32(&out, run.key);
+            PutU32(&out, offset);
+            PutU32(&out, (uint32_t)run.points.size());
+            offset += (uint32_t)run.points.size();
+            if (!PutPoints(&entries, run.points, error))
+                return false;
+        }
+    }
+    *file = out + entries;
+    return true;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Descriptions                                                                         */
+
+namespace {
+
+using jsonread::Value;
+
+void Floats(const Value &v, const std::string &path, float *out, size_t n)
+{
+    if (!v.IsArray() || v.Size() != n)
+        throw jsonread::Error(path + ": expected " + std::to_string(n) + " numbers");
+    for (size_t i = 0; i < n; i++)
+        out[i] = (float)jsonread::Number(v[(rapidjson::SizeType)i], jsonread::At(path, i));
+}
+
+HdmFrame Points(const Value &v, const std::string &path)
+{
+    if (!v.IsArray())
+        throw jsonread::Error(path + ": expected an array of points");
+    HdmFrame frame;
+    for (rapidjson::SizeType i = 0; i < v.Size(); i++) {
+        float p[3];
+        Floats(v[i], jsonread::At(path, i), p, 3);
+        frame.push_back({p[0], p[1], p[2]});
+    }
+    return frame;
+}
+
+HdmPart ReadPartJson(const Value &v, const std::string &path)
+{
+    HdmPart part;
+    if (const Value *grid = jsonread::Find(v, "grid")) {
+        std::string gp = path + ".grid";
+        float size[2] = {1, 1};
+        if (const Value *s = jsonread::Find(*grid, "size"))
+            Floats(*s, gp + ".size", size, 2);
+        uint32_t cx = (uint32_t)jsonread::IntegerOr(*grid, "cellsX", gp, 1, 256, 1);
+        uint32_t cy = (uint32_t)jsonread::IntegerOr(*grid, "cellsY", gp, 1, 256, 1);
+        std::string material;
+        if (const Value *m = jsonread::Find(*grid, "material"))
+            material = jsonread::Text(*m, gp + ".material");
+        bool sub = false;
+        if (const Value *s = jsonread::Find(*grid, "subdivision"))
+            sub = s->IsBool() && s->GetBool();
+        part = sub ? HDMESH_SubdivisionGrid(cx, cy, material) : HDMESH_Grid(size[0], size[1], cx, cy, material);
+        return part;
+    }
+    const Value &verts = jsonread::Array(v, "vertices", path);
+    for (rapidjson::SizeType i = 0; i < verts.Size(); i++) {
+        std::string vp = jsonread::At(path + ".vertices", i);
+        HdmVertex hv;
+        if (const Value *p = jsonread::Find(verts[i], "p"))
+            Floats(*p, vp + ".p", hv.position, 3);
+        if (const Value *n = jsonread::Find(verts[i], "n"))
+            Floats(*n, vp + ".n", hv.normal, 3);
+        if (const Value *t = jsonread::Find(verts[i], "uv"))
+            Floats(*t, vp + ".uv", hv.uv, 2);
+        if (const Value *c = jsonread::Find(verts[i], "c"))
+            Floats(*c, vp + ".c", hv.colour, 4);
+        part.vertices.push_back(hv);
+    }
+    const Value &idx = jsonread::Array(v, "indices", path);
+    for (rapidjson::SizeType i = 0; i < idx.Size(); i++)
+        part.indices.push_back(
+            (uint32_t)jsonread::Integer(idx[i], jsonread::At(path + ".indices", i), 0, UINT32_MAX));
+    const Value &subs = jsonread::Array(v, "subMeshes", path);
+    for (rapidjson::SizeType i = 0; i < subs.Size(); i++) {
+        std::string sp = jsonread::At(path + ".subMeshes", i);
+        HdmSubMesh sm;
+        if (const Value *m = jsonread::Find(subs[i], "material"))
+            sm.material = jsonread::Text(*m, sp + ".material");
+        sm.firstIndex = (uint32_t)jsonread::IntegerOr(subs[i], "first", sp, 0, UINT32_MAX, 0);
+        sm.indexCount = (uint32_t)jsonread::IntegerOr(subs[i], "count", sp, 0, UINT32_MAX,
+                                                      (long long)part.indices.size() - sm.firstIndex);
+        part.subMeshes.push_back(sm);
+    }
+    const Value &stencils = jsonread::Array(v, "stencils", path, false);
+    part.subdivision = stencils.Size() > 0;
+    for (rapidjson::SizeType i = 0; i < stencils.Size(); i++) {
+        std::string sp = jsonread::At(path + ".stencils", i);
+        if (!stencils[i].IsArray())
+            throw jsonread::Error(sp + ": expected an array of [point, weight, du, dv]");
+        std::vector<HdmWeight> st;
+        for (rapidjson::SizeType k = 0; k < stencils[i].Size(); k++) {
+            float w[4];
+            Floats(stencils[i][k], jsonread::At(sp, k), w, 4);
+            st.push_back({(uint32_t)w[0], w[1], w[2], w[3]});
+        }
+        part.stencils.push_back(st);
+    }
+    return part;
+}
+
+} // namespace
+
+bool HDMESH_FromJson(const std::string &kind, const std::string &jsonPath, std::string *file, std::string *error)
+{
+    try {
+        rapidjson::Document doc = jsonread::ReadFile(jsonPath);
+        if (kind == "kmod") {
+            HdmModel model;
+            const Value &parts = jsonread::Array(doc, "parts", "");
+            for (rapidjson::SizeType i = 0; i < parts.Size(); i++)
+                model.parts.push_back(ReadPartJson(parts[i], jsonread::At("parts", i)));
+            return HDMESH_BuildKmod(model, file, error);
+        }
+        if (kind == "kmor") {
+            std::vector<HdmFrame> frames;
+            const Value &fs = jsonread::Array(doc, "frames", "", false);
+            for (rapidjson::SizeType i = 0; i < fs.Size(); i++)
+                frames.push_back(Points(fs[i], jsonread::At("frames", i)));
+            if (const Value *grid = jsonread::Find(doc, "grid")) {
+                /* Frames of a subdivision grid's points: a wave growing frame by frame. */
+                uint32_t cx = (uint32_t)jsonread::IntegerOr(*grid, "cellsX", "grid", 1, 256, 1);
+                uint32_t cy = (uint32_t)jsonread::IntegerOr(*grid, "cellsY", "grid", 1, 256, 1);
+                uint32_t n = (uint32_t)jsonread::IntegerOr(*grid, "frames", "grid", 1, 1024, 1);
+                float size[2] = {1, 1};
+                if (const Value *s = jsonread::Find(*grid, "size"))
+                    Floats(*s, "grid.size", size, 2);
+                double wave = jsonread::NumberOr(*grid, "wave", "grid", 0.0);
+                for (uint32_t f = 0; f < n; f++)
+                    frames.push_back(HDMESH_GridPoints(size[0], size[1], cx, cy, (float)(wave * f / n)));
+            }
+            return HDMESH_BuildKmor(frames, file, error);
+        }
+        if (kind == "kmos") {
+            std::vector<std::vector<HdmSparseRun>> meshes;
+            const Value &ms = jsonread::Array(doc, "meshes", "");
+            for (rapidjson::SizeType m = 0; m < ms.Size(); m++) {
+                std::string mp = jsonread::At("meshes", m);
+                if (!ms[m].IsArray())
+                    throw jsonread::Error(mp + ": expected an array of runs");
+                std::vector<HdmSparseRun> runs;
+                for (rapidjson::SizeType i = 0; i < ms[m].Size(); i++) {
+                    std::string rp = jsonread::At(mp, i);
+                    HdmSparseRun run;
+                    run.key = (uint32_t)jsonread::IntegerOr(ms[m][i], "key", rp, 0, UINT32_MAX, 0);
+                    run.points = Points(jsonread::Array(ms[m][i], "points", rp), rp + ".points");
+                    runs.push_back(run);
+                }
+                meshes.push_back(runs);
+            }
+            return HDMESH_BuildKmos(meshes, file, error);
+        }
+        return Fail(error, "unknown kind \"" + kind + "\" (kmod, kmor or kmos)");
+    } catch (const jsonread::Error &e) {
+        return Fail(error, jsonPath + ": " + e.what());
+    }
+}
+
+bool HDMESH_FromLegacyModelSet(const std::string &jsonPath, const HdmLegacyOptions &options, HdmModel *out,
+                               std::string *error)
+{
+    try {
+        rapidjson::Document doc = jsonread::ReadFile(jsonPath);
+        HdmModel model;
+        const Value &models = jsonread::Array(doc, "models", "");
+        for (rapidjson::SizeType i = 0; i < models.Size(); i++) {
+            std::string p = jsonread::At("models", i);
+            const Value &vertices = jsonread::Array(models[i], "vertices", p);
+            const Value &normals = jsonread::Array(models[i], "normals", p, false);
+            const Value &faces = jsonread::Array(models[i], "faces", p, false);
+            HdmPart part;
+            std::vector<std::string> order;                   /* legacy materials by first use */
+            std::vector<std::vector<uint32_t>> byMaterial;    /* their triangles' indices */
+            for (rapidjson::SizeType k = 0; k < faces.Size(); k++) {
+                std::string q = jsonread::At(p + ".faces", k);
+                std::string legacy;
+                if (const Value *m = jsonread::Find(faces[k], "material"))
+                    legacy = jsonread::Text(*m, q + ".material");
+                const Value &v = jsonread::Array(faces[k], "v", q);
+                if (v.Size() != 3 && v.Size() != 4)
+                    throw jsonread::Error(q + ".v: three or four vertex indices are expected");
+                static const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+                uint32_t base = (uint32_t)part.vertices.size();
+                for (rapidjson::SizeType c = 0; c < v.Size(); c++) {
+                    std::string vp = q + ".v";
+                    size_t at = (size_t)jsonread::Integer(v[c], vp, 0, (long long)vertices.Size() - 1);
+                    HdmVertex hv;
+                    Floats(vertices[(rapidjson::SizeType)at], jsonread::At(p + ".vertices", at), hv.position, 3);
+                    for (float &f : hv.position)
+                        f *= options.scale;
+                    if (normals.Size()) {
+                        if (at >= normals.Size())
+                            throw jsonread::Error(p + ".normals: one per vertex is expected");
+                        Floats(normals[(rapidjson::SizeType)at], jsonread::At(p + ".normals", at), hv.normal, 3);
+                        for (float &f : hv.normal)
+                            f /= 4096.0f;
+                    } else {
+                        hv.normal[0] = 0, hv.normal[1] = 1, hv.normal[2] = 0;
+                    }
+                    hv.uv[0] = uvs[c][0];
+                    hv.uv[1] = uvs[c][1];
+                    part.vertices.push_back(hv);
+                }
+                size_t slot = std::find(order.begin(), order.end(), legacy) - order.begin();
+                if (slot == order.size()) {
+                    order.push_back(legacy);
+                    byMaterial.emplace_back();
+                }
+                uint32_t tri[6] = {base, base + 1, base + 2, base + 1, base + 3, base + 2};
+                if (v.Size() == 3)
+                    byMaterial[slot].insert(byMaterial[slot].end(), tri, tri + 3);
+                else /* Z order: around the quad is 0, 1, 3, 2 */
+                    byMaterial[slot].insert(byMaterial[slot].end(), tri, tri + 6);
+            }
+            for (size_t m = 0; m < order.size(); m++) {
+                HdmSubMesh sm;
+                sm.material = options.defaultMaterial;
+                for (const auto &pair : options.materials)
+                    if (pair.first == order[m])
+                        sm.material = pair.second;
+                sm.firstIndex = (uint32_t)part.indices.size();
+                sm.indexCount = (uint32_t)byMaterial[m].size();
+                part.indices.insert(part.indices.end(), byMaterial[m].begin(), byMaterial[m].end());
+                part.subMeshes.push_back(sm);
+            }
+            model.parts.push_back(part);
+        }
+        *out = model;
+        return true;
+    } catch (const jsonread::Error &e) {
+        return Fail(error, jsonPath + ": " + e.what());
+    }
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Damaged twins                                                                        */
+
+std::vector<std::string> HDMESH_KmodCorruptionKinds()
+{
+    return {"magic",        "truncate",      "part-count",  "submesh-count", "vertex-bytes",
+            "index-bytes",  "index-range",   "submesh-range", "material-unterminated", "stencil-range"};
+}
+
+bool HDMESH_CorruptKmod(const std::string &good, const std::string &kind, std::string *out, std::string *error)
+{
+    std::vector<PartAt> parts;
+    if (!Walk(good, &parts) || parts.empty())
+        return Fail(error, "the good file is not a .kmod with parts");
+    std::string f = good;
+    const PartAt &last = parts.back();
+    const PartAt *plain = nullptr, *sub = nullptr;
+    for (const PartAt &p : parts) {
+        if (!plain && GetU32(f, p.stencilCount) == 0 && GetU32(f, p.indexBytes) && GetU32(f, p.subMeshCount))
+            plain = &p;
+        if (!sub && GetU32(f, p.stencilCount))
+            sub = &p;
+    }
+    if (kind == "magic") {
+        f.replace(0, 4, "KMOT");
+    } else if (kind == "truncate") {
+        f.resize((last.vertexData + last.end) / 2);
+    } else if (kind == "part-count") {
+        SetU32(&f, 4, GetU32(f, 4) + 1);
+    } else if (kind == "submesh-count") {
+        SetU32(&f, parts[0].subMeshCount, 0x7FFFFFFF);
+    } else if (kind == "vertex-bytes") {
+        SetU32(&f, parts[0].vertexBytes, (uint32_t)(f.size() - parts[0].vertexData + 4));
+    } else if (kind == "index-bytes") {
+        if (!plain)
+            return Fail(error, "the good file has no plain part with indices");
+        SetU32(&f, plain->indexBytes, GetU32(f, plain->indexBytes) - 2);
+    } else if (kind == "index-range") {
+        if (!plain)
+            return Fail(error, "the good file has no plain part with indices");
+        SetU32(&f, plain->indexData, GetU32(f, plain->vertexBytes) / 24);
+    } else if (kind == "submesh-range") {
+        if (!plain)
+            return Fail(error, "the good file has no plain part with sub-meshes");
+        /* The first sub-mesh starts at the end of the indices. */
+        SetU32(&f, plain->records + 36, GetU32(f, plain->indexBytes) / 4);
+    } else if (kind == "material-unterminated") {
+        if (!GetU32(f, parts[0].subMeshCount))
+            return Fail(error, "the first part has no sub-mesh");
+        f.replace(parts[0].records, kMaterialBytes, std::string(kMaterialBytes, 'x'));
+    } else if (kind == "stencil-range") {
+        if (!sub)
+            return Fail(error, "the good file has no subdivision part");
+        uint32_t w = GetU32(f, sub->weightCount);
+        SetU32(&f, sub->stencils, w); /* first weight of stencil 0 at the end */
+    } else {
+        return Fail(error, "unknown corruption \"" + kind + "\"");
+    }
+    *out = f;
+    return true;
+}

@@ -147,20 +147,5 @@ void FontParser::HandleElementStart(const String &name, const XMLAttributes &att
     /* "kerning" and every other element: nothing is kept. */
 }
 
-bool FontProvider::RegisterFontFace(const String &path)
-{
-    FileInterface *files = GetFileInterface();
-    String data;
-    if (!files || !files->LoadFile(path, data)) {
-        Log::Message(Log::LT_ERROR, "Failed to load font face from %s, could not open file.", path.c_str());
-        return false;
-    }
-    BMFontRegistration registration;
-    if (!ScanFontDescriptorHeader(data.data(), data.size(), path, registration))
-        return false;
-    registrations.push_back(std::move(registration));
-    return true;
-}
-
 } // namespace BMFont
 } // namespace Rml

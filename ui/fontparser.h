@@ -1,9 +1,9 @@
 /*
  * fontparser.h -- the readers of the bitmap-font descriptors (the XML form of the BMFont
  * ".fnt" files, one per typeface and size, each with one TGA page beside it):
- *  - FontProvider::RegisterFontFace reads only the first 200 bytes of a descriptor for its
- *    face, size, italic and bold, and records where the file is; faces are built only
- *    when the UI asks for that family, style and size;
+ *  - ScanFontDescriptorHeader reads only the first 200 bytes of a descriptor for its
+ *    face, size, italic and bold (the registration, FontProvider::RegisterFontFace);
+ *    faces are built only when the UI asks for that family, style and size;
  *  - FontParser reads the whole descriptor when its face is built.
  * Descriptors are outside data: a file shorter than 200 bytes is scanned as far as it
  * goes, a size, italic or bold that is no 32-bit decimal number refuses the registration
@@ -83,21 +83,6 @@ public:
 
 private:
     double base = 0.0; /* the ascent as read, so glyph offsets are not rounded through float */
-};
-
-/* The registrations and (later) faces of the bitmap-font engine. */
-class FontProvider {
-public:
-    /* Reads the descriptor at path through the UI file interface and, when its header holds
-     * the four attributes, appends a registration. Registering a file twice gives two
-     * records. "Failed to load font face from %s, could not open file." when it cannot be
-     * opened. */
-    bool RegisterFontFace(const String &path);
-
-    const std::vector<BMFontRegistration> &GetRegistrations() const { return registrations; }
-
-private:
-    std::vector<BMFontRegistration> registrations;
 };
 
 } // namespace BMFont

@@ -4,7 +4,7 @@
  * characters.
  */
 #include "tests/platform/rml/support/rml_test_support.h"
-#include "ui/fontparser.h"
+#include "ui/fontprovider.h"
 
 #include <RmlUi/Core/StreamMemory.h>
 

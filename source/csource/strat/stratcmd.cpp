@@ -585,4 +585,5 @@ void stBuildCommandTable(void)
     /* Each command family registers its opcodes here. */
     register_control_commands();
     stRegisterTickCommands();
+    stRegisterMotionCommands();
 }

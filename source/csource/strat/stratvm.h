@@ -145,6 +145,8 @@ void stRegisterCommand(int opcode, StratCommand *handler);
 void stBuildCommandTable(void);
 /* The trigger, jump and fall commands (stratcmd_tick.cpp). */
 void stRegisterTickCommands(void);
+/* The motion commands (stratcmd_motion.cpp). */
+void stRegisterMotionCommands(void);
 /* Runs the strat's commands until it yields (or is killed at the command cap). */
 void stRunCommands(Strat *s);
 

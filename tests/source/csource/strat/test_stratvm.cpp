@@ -615,9 +615,11 @@ TEST(StratCommandTable, NamesAgreeWithTheAssembler)
     for (int op = 0; op < 256; op++)
         EXPECT_STREQ(stCommandNames[op], stratasm::kCommands[op].name) << op;
     stBuildCommandTable();
-    /* Families not yet built leave their opcodes to stCommandError. */
+    /* Opcodes without a command stay on stCommandError. */
     EXPECT_EQ(stCommandTable[0x00], stCommandError);
-    EXPECT_EQ(stCommandTable[0x25], stCommandError); /* stMoveForward */
+    EXPECT_EQ(stCommandTable[0x33], stCommandError);
+    EXPECT_EQ(stCommandTable[0xd7], stCommandError);
+    EXPECT_NE(stCommandTable[0x25], stCommandError); /* stMoveForward */
     EXPECT_EQ(stCommandTable[0x3b], stFileEnd);
     EXPECT_NE(stCommandTable[0x10], stCommandError); /* stWait */
 }

@@ -3,7 +3,7 @@
  * (offscreen swap chains, validation on): targets at the swap chain's size, the default
  * textures' bytes, frames in flight wrapping, the swap chain rebuilt on a resize and on
  * an acquire without an image, the Blitter's shader choice and parameters, and the
- * texture loaders.
+ * texture loaders; and the renderer on a real X11 window when there is a display.
  */
 #include <gtest/gtest.h>
 
@@ -25,6 +25,18 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkdds/ddswrite.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+/* Last: Xlib's macros (None, Bool, Status ...) would clash with the kit's names. */
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -500,6 +512,164 @@ TEST_F(RendererFrameTest, WithoutADeviceStartUpFailsAndEveryCallStaysSafe)
     RendererEndFrame();
     RendererResize(32, 32, 1, 1);
     RendererShutdown();
+}
+
+} // namespace
+
+namespace {
+
+/* The renderer on a real X11 window (skipped without a display): frames go to the
+ * window's swap chain, the capture hook sees the fade over a presented frame, a window
+ * resized under the swap chain and the display options' resizes rebuild it, and a new
+ * window handle moves it; validation stays clean throughout (checked by the fixture). */
+class RendererWindowTest : public RendererFrameTest {
+protected:
+    void SetUp() override
+    {
+        RendererFrameTest::SetUp();
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        if (SDL_VideoInit("x11") != 0)
+            GTEST_SKIP() << "no X11 video: " << SDL_GetError();
+        video = true;
+        captures = path("captures");
+        std::filesystem::create_directories(captures);
+        setenv("KIT_CAPTURE_DIR", captures.c_str(), 1);
+        unsetenv("KIT_CAPTURE_FRAMES");
+    }
+    void TearDown() override
+    {
+        unsetenv("KIT_CAPTURE_DIR");
+        RendererFrameTest::TearDown(); /* the renderer goes before its windows */
+        for (SDL_Window *w : windows)
+            SDL_DestroyWindow(w);
+        if (video)
+            SDL_VideoQuit();
+    }
+    /* A window as the game makes it, and its handle as the game fetches it. */
+    NativeWindowHandle OpenWindow(int w, int h)
+    {
+        NativeWindowHandle handle{};
+        SDL_Window *window = SDL_CreateWindow("render window test", 0, 0, w, h, SDL_WINDOW_VULKAN);
+        EXPECT_NE(window, nullptr) << SDL_GetError();
+        if (!window)
+            return handle;
+        windows.push_back(window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            handle.kind = NATIVE_WINDOW_X11;
+            handle.x11Display = info.info.x11.display;
+            handle.x11Window = (uint64_t)info.info.x11.window;
+            handle.sdlWindow = window;
+        }
+        return handle;
+    }
+    void Frame()
+    {
+        RendererBeginFrame();
+        RendererRenderFrame();
+        RendererEndFrame();
+    }
+    /* Waits (up to two seconds) for the window system's size event of w x h, as the game
+     * receives it. */
+    static bool WaitForSizeEvent(int w, int h)
+    {
+        for (int i = 0; i < 200; i++) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                    e.window.data1 == w && e.window.data2 == h)
+                    return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
+    /* The capture of presented frame n: its size and pixels. */
+    std::vector<uint8_t> Captured(uint32_t n, int *w, int *h)
+    {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05u.png", n);
+        std::vector<uint8_t> out;
+        int channels = 0;
+        stbi_uc *pixels = stbi_load((captures + name).c_str(), w, h, &channels, 4);
+        if (pixels) {
+            out.assign(pixels, pixels + (size_t)*w * *h * 4);
+            stbi_image_free(pixels);
+        }
+        return out;
+    }
+    std::string captures;
+    std::vector<SDL_Window *> windows;
+    bool video = false;
+};
+
+TEST_F(RendererWindowTest, FramesPresentOnTheWindowAndItsResizesRebuildTheSwapChain)
+{
+    NativeWindowHandle handle = OpenWindow(160, 120);
+    ASSERT_EQ(handle.kind, (uint32_t)NATIVE_WINDOW_X11);
+    ASSERT_EQ(RendererInit(&handle, 160, 120, 2, 4, 1), 1);
+    ASSERT_FALSE(g_renderContext->swapChain->mOffscreen) << "the window's own swap chain";
+    EXPECT_EQ(g_renderContext->swapChain->ppRenderTargets[0]->mWidth, 160u);
+    int w = 0, h = 0;
+
+    /* A presented frame during a fade shows the fade colour over the cleared frame. */
+    RendererSetFadeColour(1.0f, 1.0f, 1.0f, 0.5f);
+    Frame();
+    EXPECT_TRUE(AllPixels(Captured(1, &w, &h), 128, 128, 128, 128)) << "frame 1: half white";
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+
+    /* The window resized under the swap chain: the next acquire has no image, the swap
+     * chain and targets are rebuilt at the window's size, and the state the game's
+     * resize check compares with follows, so its size event changes nothing more. */
+    uint32_t builds = g_renderContext->swapChainBuilds;
+    SDL_SetWindowSize(windows[0], 200, 100);
+    EXPECT_TRUE(WaitForSizeEvent(200, 100)) << "the X server never resized the window";
+    RendererSetFadeColour(0.0f, 0.0f, 1.0f, 1.0f);
+    Frame();
+    EXPECT_EQ(g_renderContext->swapChainBuilds, builds + 1);
+    RendererSwapChainState state = RendererGetSwapChainState();
+    EXPECT_EQ(state.width, 200);
+    EXPECT_EQ(state.height, 100);
+    EXPECT_EQ(state.sampleCount, 4);
+    EXPECT_EQ(g_renderContext->mainTarget->mWidth, 200u);
+    EXPECT_TRUE(AllPixels(Captured(2, &w, &h), 0, 0, 255, 255)) << "frame 2: blue at the new size";
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+
+    /* The display options' resize (v-sync off, one sample), then v-sync on with a count
+     * the device lacks: the swap chain keeps the requested count, so the game's check
+     * does not rebuild it on every size event. */
+    RendererResize(200, 100, 1, 0);
+    state = RendererGetSwapChainState();
+    EXPECT_EQ(state.vsync, 0);
+    EXPECT_EQ(state.sampleCount, 1);
+    EXPECT_STREQ(g_renderContext->resolveBlitter->FragmentShaderName(), "blit_1.frag");
+    EXPECT_GE(CountLog("immediate"), 1) << "no v-sync: the immediate present mode";
+    Frame();
+    RendererResize(200, 100, 16, 1);
+    state = RendererGetSwapChainState();
+    EXPECT_EQ(state.vsync, 1);
+    EXPECT_EQ(state.sampleCount, 16);
+    EXPECT_EQ(g_renderContext->mainTarget->mSampleCount, g_renderContext->renderer->pActiveGpuSettings->mMaxSampleCount);
+    RendererSetFadeColour(0.0f, 0.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_TRUE(AllPixels(Captured(4, &w, &h), 0, 0, 0, 0)) << "frame 4: no fade, the cleared frame";
+
+    /* Another window handed over before a resize: the swap chain moves to it. */
+    NativeWindowHandle other = OpenWindow(96, 64);
+    ASSERT_EQ(other.kind, (uint32_t)NATIVE_WINDOW_X11);
+    RendererSetWindowHandle(&other);
+    RendererResize(96, 64, 1, 1);
+    EXPECT_EQ(g_renderContext->mainTarget->mWidth, 96u);
+    EXPECT_FALSE(g_renderContext->swapChain->mOffscreen);
+    Frame();
+    Captured(5, &w, &h);
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(RendererFrameCount(), 5u);
 }
 
 } // namespace

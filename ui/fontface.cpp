@@ -34,6 +34,12 @@ int WholeSpacing(float letter_spacing)
     return int(letter_spacing);
 }
 
+/* A run's width as the UI library takes it: never below 0. */
+int ClampWidth(long long width)
+{
+    return int(std::clamp(width, 0LL, (long long)INT_MAX));
+}
+
 } // namespace
 
 bool LoadTGA(const String &path, TGAPage &page)
@@ -244,8 +250,8 @@ bool FontFaceHandleBitmap::FillLayerTexture(UniquePtr<byte[]> &pixels, Vector2i 
 
 int FontFaceHandleBitmap::GetStringWidth(const String &text, float letter_spacing, uint32_t previous)
 {
-    const int spacing = WholeSpacing(letter_spacing);
-    int width = 0;
+    const long long spacing = WholeSpacing(letter_spacing);
+    long long width = 0; /* wide: long runs of wide spacing must not overflow */
     for (StringIteratorU8 it(text); it; ++it) {
         const uint32_t code_point = uint32_t(*it);
         const FontGlyph *glyph = GetGlyph(code_point);
@@ -254,7 +260,7 @@ int FontFaceHandleBitmap::GetStringWidth(const String &text, float letter_spacin
         width += spacing + GetKerning(previous, code_point) + glyph->advance;
         previous = code_point;
     }
-    return std::max(width, 0);
+    return ClampWidth(width);
 }
 
 int FontFaceHandleBitmap::GenerateString(GeometryList &geometry, const String &text, Vector2f position,
@@ -270,7 +276,7 @@ int FontFaceHandleBitmap::GenerateString(GeometryList &geometry, const String &t
     const int spacing = WholeSpacing(letter_spacing);
 
     size_t slot = 0;
-    int width = 0;
+    long long width = 0;
     for (FontFaceLayer *layer : layer_list) {
         const bool base = layer == base_layer;
         Colourb layer_colour = base ? colour : layer->GetColour();
@@ -286,14 +292,14 @@ int FontFaceHandleBitmap::GenerateString(GeometryList &geometry, const String &t
         geometry[slot].GetVertices().reserve(geometry[slot].GetVertices().size() + text.size() * 4);
         geometry[slot].GetIndices().reserve(geometry[slot].GetIndices().size() + text.size() * 6);
 
-        int x = 0;
+        long long x = 0;
         uint32_t previous = 0;
         for (StringIteratorU8 it(text); it; ++it) {
             const uint32_t code_point = uint32_t(*it);
             const FontGlyph *glyph = GetGlyph(code_point);
             if (!glyph)
                 continue;
-            const int kern = GetKerning(previous, code_point);
+            const long long kern = GetKerning(previous, code_point);
             Colourb vertex_colour = layer_colour;
             if (base && glyph->color_format == ColorFormat::RGBA8)
                 vertex_colour = Colourb(255, 255, 255, layer_colour.alpha);
@@ -306,7 +312,7 @@ int FontFaceHandleBitmap::GenerateString(GeometryList &geometry, const String &t
         slot += pages;
     }
     geometry.resize(slot);
-    return std::max(width, 0);
+    return ClampWidth(width);
 }
 
 } // namespace BMFont

@@ -26,6 +26,8 @@ constexpr int ScoreOtherFamily = 1;
 /* Above this a face is the family and style asked for at the size (or, at the same
  * weight, one pixel off): no descriptor needs loading. */
 constexpr int ScoreGoodEnough = 112;
+/* Largest offset or advance of a character, in pixels (pages are at most 32767 a side). */
+constexpr int MaxGlyphOffset = 32767;
 
 int Score(const FontFaceHandleBitmap &face, const String &family, uint8_t style, uint16_t weight, int size)
 {
@@ -140,15 +142,17 @@ bool FontProvider::BuildFontFace(const byte *data, size_t length, const String &
     FontGlyphMap glyphs;
     int outside = 0;
     for (const auto &[code_point, c] : parser.chars) {
-        /* A rectangle must lie wholly in the page: the descriptor is outside data. */
+        /* A rectangle must lie wholly in the page, and offsets and advance stay within
+         * what a page can mean: the descriptor is outside data. */
         if (c.width < 0 || c.height < 0 || c.x < 0 || c.y < 0 || (long long)c.x + c.width > page.width ||
-            (long long)c.y + c.height > page.height) {
+            (long long)c.y + c.height > page.height || std::abs((long long)c.x_offset) > MaxGlyphOffset ||
+            std::abs((long long)c.y_offset) > MaxGlyphOffset || std::abs((long long)c.advance) > MaxGlyphOffset) {
             ++outside;
             continue;
         }
         FontGlyph glyph;
         glyph.dimensions = Vector2i(c.width, c.height);
-        glyph.bearing = Vector2i(c.x_offset, c.y_offset == INT_MIN ? INT_MAX : -c.y_offset);
+        glyph.bearing = Vector2i(c.x_offset, -c.y_offset);
         glyph.advance = c.advance;
         glyph.bitmap_dimensions = Vector2i(c.width, c.height);
         glyph.color_format = page.format;
@@ -163,8 +167,9 @@ bool FontProvider::BuildFontFace(const byte *data, size_t length, const String &
         glyphs.emplace(code_point, std::move(glyph));
     }
     if (outside)
-        Log::Message(Log::LT_WARNING, "Font face %s: %d characters lie outside their %d x %d page and are left out.",
-                     source.c_str(), outside, page.width, page.height);
+        Log::Message(Log::LT_WARNING,
+                     "Font face %s: %d characters lie outside their %d x %d page or beyond %d pixels and are left out.",
+                     source.c_str(), outside, page.width, page.height, MaxGlyphOffset);
     if (glyphs.empty())
         return false;
 

@@ -6,6 +6,7 @@
  */
 #include <RmlUi/Core.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -314,6 +315,21 @@ TEST_F(BMFontTest, FaultyDescriptorsAndPages)
         else
             EXPECT_TRUE(system.log.empty()) << c.what << ": " << system.log[0].second;
     }
+
+    /* Characters outside the page or beyond any page's reach are left out; the rest stay. */
+    std::string partly = with(good, "<char id=\"33\" x=\"", "<char id=\"33\" x=\"9999");
+    const size_t quote = partly.find("<char id=\"34\"");
+    partly = partly.substr(0, quote) + with(partly.substr(quote), "xadvance=\"6\"", "xadvance=\"2147483647\"");
+    files.files["p.tga"] = good_page;
+    system.log.clear();
+    FontProvider local;
+    ASSERT_TRUE(local.BuildFontFace(reinterpret_cast<const Rml::byte *>(partly.data()), partly.size(), "desc.fnt", ""));
+    EXPECT_TRUE(system.Logged("desc.fnt: 2 characters lie outside their"));
+    FontFaceHandleBitmap *face = local.GetFace(0);
+    EXPECT_EQ(face->GetAllGlyphs().size(), 95u - 2u);
+    EXPECT_EQ(face->GetGlyph('!'), nullptr);
+    EXPECT_EQ(face->GetGlyph('"'), nullptr);
+    EXPECT_NE(face->GetGlyph('#'), nullptr);
 }
 
 TEST_F(BMFontTest, FaultyTwinsFromTheFontWriter)
@@ -448,7 +464,12 @@ TEST_F(BMFontTest, StringWidthAndLetterSpacing)
         Rml::GeometryList geometry;
         EXPECT_EQ(face->GenerateString(geometry, c.text, Vector2f(0, 0), Colourb(), 1.f, c.spacing, 0), c.width)
             << c.text << " " << c.spacing;
-    }
+    }    /* A long run of wide spacing saturates instead of wrapping round. */
+    const std::string run(1000, 'a');
+    EXPECT_EQ(face->GetStringWidth(run, 3e6f, 0), INT_MAX);
+    Rml::GeometryList geometry;
+    EXPECT_EQ(face->GenerateString(geometry, run, Vector2f(0, 0), Colourb(), 1.f, 3e6f, 0), INT_MAX);
+    EXPECT_EQ(face->GetStringWidth(run, -3e6f, 0), 0);
 }
 
 TEST_F(BMFontTest, QuadsRoundToWholePixelsWithTheirIndices)

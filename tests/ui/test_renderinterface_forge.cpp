@@ -16,6 +16,7 @@
 #include "tests/platform/rml/support/rml_test_support.h"
 #include "tools/mktga/tgawrite.h"
 #include "ui/fileinterface_tarq.h"
+#include "ui/fontengine_bitmap.h"
 #include "ui/renderinterface_forge.h"
 #include "ui/systeminterface_tarq.h"
 #include "ui/uilink.h"
@@ -429,4 +430,114 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
         for (int x = int(panel_x) + 60; x < int(panel_x) + 140; x++)
             text_pixels += Rgb(At(px, x, y)) == "f0e6c8";
     EXPECT_EQ(text_pixels, 10 * 8 * 16);
+}
+
+TEST_F(UiRenderTest, TextWithAShadowAndAnOutlineInTheGeneratedBitmapFonts)
+{
+    g_uiFolder = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(g_uiFolder + "/ui/fonts/roboto/roboto_24.fnt"))
+        GTEST_SKIP() << "the game folder is not built";
+    UIGameLink link = {};
+    link.makePath2 = UiFolderPath;
+    UI_SetGameLink(&link);
+    SystemInterface_Tarq system(nullptr);
+    FileInterface_Tarq files;
+    Rml::BMFont::FontEngineInterfaceBitmap fonts;
+    struct Uninstall {
+        ~Uninstall()
+        {
+            Rml::Shutdown();
+            Rml::SetSystemInterface(nullptr);
+            Rml::SetRenderInterface(nullptr);
+            Rml::SetFileInterface(nullptr);
+            Rml::SetFontEngineInterface(nullptr);
+            UI_SetGameLink(nullptr);
+        }
+    } uninstall;
+    Rml::SetSystemInterface(&system);
+    Rml::SetRenderInterface(&ri);
+    Rml::SetFileInterface(&files);
+    Rml::SetFontEngineInterface(&fonts);
+    ASSERT_TRUE(Rml::Initialise());
+    for (const char *font : {"fonts/roboto/roboto_24.fnt", "fonts/lithos/lithospro_black_24.fnt",
+                             "fonts/lithos/lithospro_black_32.fnt"})
+        ASSERT_TRUE(Rml::LoadFontFace(font)) << font;
+    Rml::Context *context = Rml::CreateContext("main", Rml::Vector2i(kWidth, kHeight));
+    ASSERT_NE(context, nullptr);
+    Rml::ElementDocument *doc = context->LoadDocumentFromMemory(
+        "<rml><head><style>"
+        "body { width: 100%; height: 100%; }"
+        "p { position: absolute; left: 10px; line-height: 40px; }"
+        "#plain { top: 10px; font-family: roboto; font-size: 24px; color: #ffffff; }"
+        "#shadow { top: 60px; font-family: lithos pro black; font-size: 32px; color: #ffd040;"
+        "  font-effect: shadow(3px 3px #0000ff); }"
+        "#outline { top: 120px; font-family: lithos pro black; font-size: 24px; color: #ffffff;"
+        "  font-effect: outline(2px #ff0000); }"
+        "</style></head><body>"
+        "<p id='plain'>Tarq! Mirewood</p><p id='shadow'>Start game</p><p id='outline'>Options</p>"
+        "</body></rml>");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    context->Update();
+    Frame(0, [&] { context->Render(); });
+    std::vector<uint8_t> px = Pixels();
+    const std::string png = std::string(TARQ_TEST_BUILD_DIR) + "/ui_bitmap_fonts.png";
+    EXPECT_TRUE(kitWritePng(png.c_str(), kWidth, kHeight, px.data()));
+
+    /* Pixels of a kind in a band of rows, with their centre. */
+    struct Found {
+        int count = 0;
+        double x = 0, y = 0;
+    };
+    auto find = [&](int top, int bottom, const std::function<bool(const uint8_t *)> &match) {
+        Found f;
+        for (int y = top; y < bottom; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (match(At(px, x, y))) {
+                    f.count++;
+                    f.x += x;
+                    f.y += y;
+                }
+        if (f.count) {
+            f.x /= f.count;
+            f.y /= f.count;
+        }
+        return f;
+    };
+    auto white = [](const uint8_t *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    auto yellow = [](const uint8_t *p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; };
+    auto blue = [](const uint8_t *p) { return p[2] > 200 && p[0] < 80 && p[1] < 80; };
+    auto red = [](const uint8_t *p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; };
+    auto lit = [](const uint8_t *p) { return p[0] + p[1] + p[2] > 0; };
+
+    /* Plain text: white glyph coverage where the first line is, from its left edge on. */
+    const Found plain = find(10, 50, white);
+    EXPECT_GT(plain.count, 200);
+    EXPECT_GT(plain.x, 40);
+    EXPECT_EQ(find(0, 10, lit).count, 0);
+    /* The shadow: yellow text with blue beside it, down and to the right. */
+    const Found text = find(60, 110, yellow), shadow = find(60, 110, blue);
+    EXPECT_GT(text.count, 200);
+    EXPECT_GT(shadow.count, 60);
+    EXPECT_GT(shadow.x, text.x);
+    EXPECT_GT(shadow.y, text.y);
+    EXPECT_EQ(find(60, 110, white).count, 0);
+    /* The outline: white text ringed in red. */
+    EXPECT_GT(find(120, 165, white).count, 100);
+    EXPECT_GT(find(120, 165, red).count, 100);
+    /* Nothing between the lines' boxes or right of the texts. */
+    EXPECT_EQ(find(166, kHeight, lit).count, 0);
+    int right = 0;
+    for (int y = 0; y < kHeight; y++)
+        right += lit(At(px, kWidth - 2, y));
+    EXPECT_EQ(right, 0);
+    /* Every glyph the texts use was made at layout: drawing again loads nothing new. */
+    Rml::BMFont::GlyphLoadLogEnabled = true;
+    const int version = fonts.GetVersion(fonts.GetFontFaceHandle("roboto", Rml::Style::FontStyle::Normal,
+                                                                 Rml::Style::FontWeight::Normal, 24));
+    Frame(1, [&] { context->Render(); });
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+    EXPECT_EQ(fonts.GetVersion(fonts.GetFontFaceHandle("roboto", Rml::Style::FontStyle::Normal,
+                                                       Rml::Style::FontWeight::Normal, 24)),
+              version);
 }

@@ -586,4 +586,6 @@ void stBuildCommandTable(void)
     register_control_commands();
     stRegisterTickCommands();
     stRegisterMotionCommands();
+    stRegisterAnimCommands();
+    stRegisterSpawnCommands();
 }

@@ -22,7 +22,7 @@
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 
-StratSoundCalls StratSound = {AUDIO_LoadLevelSample, AUDIO_PlaySfxAt};
+StratSoundCalls StratSound = {AUDIO_LoadLevelSample, AUDIO_PlaySfxAt, AUDIO_MoveSfx, AUDIO_StopSfx, AUDIO_SetSfxPitch};
 
 static vx_int32 s_stack[STRAT_EVAL_STACK];
 static int s_depth;
@@ -640,8 +640,7 @@ void STRATVM_Reset(void)
 {
     memset(StratGlobalVars, 0, sizeof StratGlobalVars);
     StratLastSound = -1;
-    StratSound.loadLevelSample = AUDIO_LoadLevelSample;
-    StratSound.playSfxAt = AUDIO_PlaySfxAt;
+    StratSound = {AUDIO_LoadLevelSample, AUDIO_PlaySfxAt, AUDIO_MoveSfx, AUDIO_StopSfx, AUDIO_SetSfxPitch};
     s_randAccumulator = 0;
     s_depth = 0;
     stBuildCommandTable();

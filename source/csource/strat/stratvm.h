@@ -64,6 +64,9 @@
 typedef struct StratSoundCalls {
     int (*loadLevelSample)(const char *name); /* effects slot, or -1 */
     int (*playSfxAt)(int slot, int volume, int third, const Strat *strat); /* handle, or 0 */
+    void (*moveSfx)(int unused, int handle, const Strat *strat);
+    void (*stopSfx)(int handle);
+    void (*setSfxPitch)(int handle, vx_int16 pitch);
 } StratSoundCalls;
 extern StratSoundCalls StratSound;
 
@@ -147,6 +150,10 @@ void stBuildCommandTable(void);
 void stRegisterTickCommands(void);
 /* The motion commands (stratcmd_motion.cpp). */
 void stRegisterMotionCommands(void);
+/* The animation, model, eye and sound commands (stratcmd_anim.cpp). */
+void stRegisterAnimCommands(void);
+/* The spawning, removal and death commands (stratcmd_spawn.cpp). */
+void stRegisterSpawnCommands(void);
 /* Runs the strat's commands until it yields (or is killed at the command cap). */
 void stRunCommands(Strat *s);
 

@@ -37,6 +37,13 @@ struct SoundLog {
         const Strat *strat;
     };
     std::vector<Play> played;
+    struct Move {
+        int unused, handle;
+        const Strat *strat;
+    };
+    std::vector<Move> moved;
+    std::vector<int> stopped;
+    std::vector<std::pair<int, int>> pitched; /* handle, pitch */
     int nextSlot = 5; /* slots handed out by the fake loader */
 };
 
@@ -58,6 +65,21 @@ inline int fakePlaySfx(int slot, int volume, int third, const Strat *strat)
     return slot + 1;
 }
 
+inline void fakeMoveSfx(int unused, int handle, const Strat *strat)
+{
+    Sounds().moved.push_back({unused, handle, strat});
+}
+
+inline void fakeStopSfx(int handle)
+{
+    Sounds().stopped.push_back(handle);
+}
+
+inline void fakeSetSfxPitch(int handle, vx_int16 pitch)
+{
+    Sounds().pitched.push_back({handle, pitch});
+}
+
 /* The world's test fixture (fresh folder, arenas, services, captured log) with the
  * STRATS archive served from the test's folder and the sound calls recorded. */
 class StratTest : public worldtest::WorldTest {
@@ -67,8 +89,7 @@ protected:
         WorldTest::SetUp();
         worldtest::Wad().overrides[STRAT_WAD_CONTEXT] = dir_;
         Sounds() = SoundLog();
-        StratSound.loadLevelSample = fakeLoadSample;
-        StratSound.playSfxAt = fakePlaySfx;
+        StratSound = {fakeLoadSample, fakePlaySfx, fakeMoveSfx, fakeStopSfx, fakeSetSfxPitch};
     }
 
     /* Assembles a program and writes FILE.BIN; its entries join the strat index. */

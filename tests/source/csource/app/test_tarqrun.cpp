@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +22,10 @@
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/pixelmap/vxpmfile.h"
+
+/* Last: Xlib's macros (None, Bool, Status ...) would clash with names above. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +51,69 @@ bool DropRootFileRights()
         return false;
     data[0].inheritable = data[1].inheritable = 0;
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+/* The width and height a PNG file's header gives; false when it is not one. */
+bool PngSize(const std::string &file, int *w, int *h)
+{
+    unsigned char b[24] = {};
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    size_t got = fread(b, 1, sizeof b, f);
+    fclose(f);
+    if (got != sizeof b || memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    *w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    *h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+/* Whether a capture of w x h is in the folder within `seconds`. */
+bool WaitForCapture(const std::string &folder, int w, int h, int seconds)
+{
+    for (int i = 0; i < seconds * 20; i++) {
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+            int fw = 0, fh = 0;
+            if (PngSize(e.path().string(), &fw, &fh) && fw == w && fh == h)
+                return true;
+        }
+        usleep(50 * 1000);
+    }
+    return false;
+}
+
+/* The top-level window that process `pid` made (its _NET_WM_PID), waited for up to
+ * `seconds`; 0 when none appeared. */
+Window WindowOfProcess(Display *x, pid_t pid, int seconds)
+{
+    Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    for (int i = 0; i < seconds * 20; i++) {
+        Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+            for (unsigned int c = 0; c < count && !found; c++) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char *data = nullptr;
+                if (XGetWindowProperty(x, children[c], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                       &after, &data) == Success &&
+                    data && items == 1 && format == 32 && *reinterpret_cast<unsigned long *>(data) == (unsigned long)pid)
+                    found = children[c];
+                if (data)
+                    XFree(data);
+            }
+            if (children)
+                XFree(children);
+        }
+        if (found)
+            return found;
+        usleep(50 * 1000);
+    }
+    return 0;
 }
 
 /* The game folder: from the test environment, else the build's game folder found from
@@ -77,6 +146,14 @@ protected:
      * (it is then killed). With asUser_, root's rights over files are dropped first. */
     int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 60)
     {
+        return finish(start(folder, std::move(args), frames), seconds);
+    }
+    /* Starts tarq as run() does, with the extra environment `env`; a DISPLAY among it
+     * gives the game that X display and its window instead of offscreen video. Returns
+     * the child's id for finish(). */
+    pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
+                const std::vector<std::pair<std::string, std::string>> &env = {})
+    {
         pid_t pid = fork();
         if (pid == 0) {
             setenv("HOME", path("home").c_str(), 1);
@@ -88,6 +165,11 @@ protected:
             LeaveLeaksToTheInProcessTests();
             unsetenv("DISPLAY"); /* no error box may wait for a click */
             unsetenv("WAYLAND_DISPLAY");
+            for (const auto &[name, value] : env) {
+                setenv(name.c_str(), value.c_str(), 1);
+                if (name == "DISPLAY")
+                    unsetenv("SDL_VIDEODRIVER");
+            }
             if (asUser_ && !DropRootFileRights())
                 _exit(kCannotRunAsUser);
             int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -104,6 +186,14 @@ protected:
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
+        return pid;
+    }
+    /* Waits for the child started by start(): its exit code, or -1 when it had not ended
+     * after `seconds` (it is then killed). */
+    int finish(pid_t pid, int seconds)
+    {
+        if (pid <= 0)
+            return -1;
         int status = 0;
         for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
             if (waited >= seconds * 20) {
@@ -124,6 +214,16 @@ protected:
         fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
         fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
         return copy;
+    }
+    /* Whether the log holds `text` within `seconds`. */
+    bool waitForLog(const std::string &text, int seconds)
+    {
+        for (int i = 0; i < seconds * 20; i++) {
+            if (log().find(text) != std::string::npos)
+                return true;
+            usleep(50 * 1000);
+        }
+        return false;
     }
     std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
@@ -274,6 +374,58 @@ TEST_F(TarqRun, ACutWindowIconIsALogLineNotTheEnd)
     writeFile("game/gdata/frontend/icon3.pix", whole.substr(0, whole.size() - 12));
     EXPECT_EQ(run(copy, {}, 30, 20), 0) << log();
     EXPECT_NE(log().find("icon3.pix ends early"), std::string::npos) << log();
+}
+
+/* Under an X server (the tests' virtual one): the game's window presents frames on its
+ * own swap chain with validation on; the window resized from outside rebuilds the swap
+ * chain at the new size and the presented frames follow it; a quit request (SIGTERM,
+ * which SDL turns into a quit event) ends the run normally with 0. */
+TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string listed = "1";
+    for (int frame = 10; frame <= 3000; frame += 10)
+        listed += "," + std::to_string(frame);
+    pid_t pid = start(game_, {}, 3000,
+                      {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", listed}});
+    ASSERT_GT(pid, 0);
+    Window window = WindowOfProcess(x, pid, 30);
+    /* The main loop runs (start-up has set the window's mode and size) once frames are
+     * presented: the resize comes after. */
+    int w = 0, h = 0;
+    bool presented = false;
+    for (int i = 0; i < 600 && !presented; i++, usleep(50 * 1000))
+        presented = PngSize(captures + "/frame_00010.png", &w, &h);
+    bool resized = window && presented;
+    if (resized) {
+        XResizeWindow(x, window, 640, 360);
+        XSync(x, False);
+        resized = waitForLog("kit: window swap chain 640x360", 30);
+        /* Some frames at the new size, then the quit. */
+        resized = resized && WaitForCapture(captures, 640, 360, 30);
+    }
+    kill(pid, SIGTERM);
+    int code = finish(pid, 60);
+    XCloseDisplay(x);
+    std::string text = log();
+    ASSERT_NE(window, 0u) << "the game's window never appeared\n" << text;
+    ASSERT_TRUE(presented) << "no frame was presented\n" << text;
+    EXPECT_TRUE(resized) << text;
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_EQ(text.find("offscreen"), std::string::npos) << text;
+    EXPECT_EQ(text.find("kit: validation"), std::string::npos) << text;
+    expectInOrder(text, {"kit: window swap chain", "kit: window swap chain 640x360"});
+    ASSERT_TRUE(PngSize(captures + "/frame_00001.png", &w, &h));
+    EXPECT_GT(w, 0);
+    EXPECT_NE(w, 640) << "the first frame is at the window's first size";
 }
 
 } // namespace

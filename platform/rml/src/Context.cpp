@@ -28,6 +28,7 @@ ContextInternal::~ContextInternal()
     unloaded_documents.clear();
     root.reset();
     data_models.clear();
+    removed_models.clear();
 }
 
 void ContextInternal::EndDispatch()
@@ -36,6 +37,7 @@ void ContextInternal::EndDispatch()
         return;
     dispatch_depth = 0;
     deferred_release.clear();
+    removed_models.clear();
     if (release_pending) {
         release_pending = false;
         ReleaseUnloadedDocuments();
@@ -50,10 +52,14 @@ void ContextInternal::DeferRelease(Context *context, ElementPtr element)
     /* Otherwise it is freed here. */
 }
 
-void ContextInternal::OnElementAttached(Element *) {}
+void ContextInternal::OnElementAttached(Element *element)
+{
+    DataBinding::OnAttached(element);
+}
 
 void ContextInternal::OnElementDetaching(Element *element)
 {
+    DataBinding::OnDetaching(element);
     ContextInternal *ci = Get(element->GetContext());
     if (!ci)
         return;
@@ -124,8 +130,9 @@ bool ContextInternal::OnFocusChange(Element *element, bool focus_visible)
 void ContextInternal::AddDocument(ElementPtr document)
 {
     auto *doc = static_cast<ElementDocument *>(document.get());
-    root->AppendChild(std::move(document));
+    /* Owned first, so that the tree reaches its context as it attaches (data views bind). */
     ElementInternal::SetOwnerDocument(doc, doc);
+    root->AppendChild(std::move(document));
 }
 
 void ContextInternal::CloseDocument(ElementDocument *document)
@@ -244,8 +251,11 @@ bool Context::Update()
         return true;
     internal->update_in_progress = true;
     ReleaseUnloadedDocuments();
+    /* Detached views are freed only when no event is in dispatch (Update may be called
+     * from an event callback whose view is among them). */
+    const bool can_free = internal->dispatch_depth == 0;
     for (auto &entry : internal->data_models)
-        entry.second->Update();
+        entry.second->Update(can_free);
     ElementInternal::UpdateStyleRecursive(internal->root.get());
     /* OnUpdate of every element of the shown documents, on a snapshot of the tree. */
     Vector<ObserverPtr> elements;
@@ -695,7 +705,13 @@ bool Context::RemoveDataModel(const String &model_name)
             if (e->GetDataModel() == model)
                 ElementInternal::SetDataModel(e, nullptr);
         });
+    /* The views let go of live elements now (event listeners included); the model itself
+     * is freed once no event is being dispatched, as a callback of it may be running. */
+    model->DetachAllViews();
+    UniquePtr<DataModel> removed = std::move(it->second);
     internal->data_models.erase(it);
+    if (internal->dispatch_depth > 0)
+        internal->removed_models.push_back(std::move(removed));
     return true;
 }
 

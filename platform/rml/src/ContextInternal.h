@@ -64,6 +64,8 @@ public:
 
     UniquePtr<DataTypeRegister> default_data_type_register;
     UnorderedMap<String, UniquePtr<DataModel>> data_models;
+    /* Models removed during an event dispatch, freed when it ends. */
+    Vector<UniquePtr<DataModel>> removed_models;
 };
 
 } // namespace Rml

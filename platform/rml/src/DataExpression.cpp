@@ -533,6 +533,11 @@ DataExpression Parser::DataExpressionFromNode(NodePtr node)
     return DataExpression(std::move(node));
 }
 
+bool DataValueIsTrue(const Variant &value)
+{
+    return IsTrue(value);
+}
+
 String DataValueToString(const Variant &value)
 {
     switch (value.GetType()) {
@@ -593,6 +598,8 @@ DataVariable DataModelExpressionInterface::Resolve(const DataAddress &address, S
     DataAddress expanded;
     if (address.empty() || !Expand(address, expanded, error))
         return DataVariable();
+    if (dependencies)
+        dependencies->insert(expanded.front().name);
     DataVariable variable = model ? model->GetVariable(expanded.front().name) : DataVariable();
     if (!variable) {
         error = "unknown variable '" + expanded.front().name + "'";

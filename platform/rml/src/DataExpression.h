@@ -38,8 +38,14 @@ public:
     bool GetValue(const DataAddress &address, Variant &out, String &error) override;
     bool CallTransform(const String &name, Variant &inout, const VariantList &arguments) override;
 
+    /* Collects the model variables (top-level names, aliases expanded) that evaluations
+     * read into dependencies, so a view knows which dirty marks concern it; null: none. */
+    void SetDependencySet(UnorderedSet<String> *dependencies_) { dependencies = dependencies_; }
+    DataModel *GetModel() const { return model; }
+
 private:
     DataModel *model;
+    UnorderedSet<String> *dependencies = nullptr;
     UnorderedMap<String, DataAddress> iterator_aliases;
     UnorderedMap<String, int> index_aliases;
 };
@@ -85,5 +91,7 @@ private:
 
 /* The text an expression's value shows: whole numbers without decimals. */
 String DataValueToString(const Variant &value);
+/* Whether a value counts as true (none, false, 0 and the empty string do not). */
+bool DataValueIsTrue(const Variant &value);
 
 } // namespace Rml

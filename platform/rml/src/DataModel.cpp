@@ -4,6 +4,8 @@
  */
 #include "DataModel.h"
 
+#include <algorithm>
+
 #include "CoreState.h"
 
 namespace Rml {
@@ -80,7 +82,10 @@ DataModel::DataModel(Context *context_, const String &name_, DataTypeRegister *t
 {
 }
 
-DataModel::~DataModel() = default;
+DataModel::~DataModel()
+{
+    DetachAllViews();
+}
 
 bool DataModel::BindVariable(const String &var_name, DataVariable variable)
 {
@@ -149,9 +154,81 @@ void DataModel::DirtyAllVariables()
         dirty_variables.insert(entry.first);
 }
 
-void DataModel::Update()
+void DataModel::Update(bool can_free)
 {
+    if (can_free)
+        FreeDetachedViews();
+    /* By index: running a view may add views (the items of a data-for and what is inside
+     * them), which run in this same pass. */
+    for (size_t i = 0; i < views.size(); i++) {
+        DataView *view = views[i].get();
+        if (!view->IsDetached() && view->NeedsUpdate(dirty_variables))
+            view->Update();
+    }
     dirty_variables.clear();
+}
+
+void DataModel::AddView(UniquePtr<DataView> view)
+{
+    views_by_element[view->GetRawElement()].push_back(view.get());
+    views.push_back(std::move(view));
+}
+
+void DataModel::RemoveViews(Element *element)
+{
+    auto it = views_by_element.find(element);
+    if (it == views_by_element.end())
+        return;
+    for (DataView *view : it->second)
+        view->Detach();
+    views_by_element.erase(it);
+}
+
+void DataModel::DetachAllViews()
+{
+    for (auto &view : views)
+        view->Detach();
+    views_by_element.clear();
+    item_aliases.clear();
+}
+
+void DataModel::FreeDetachedViews()
+{
+    auto first_gone = std::stable_partition(views.begin(), views.end(),
+                                            [](const UniquePtr<DataView> &v) { return !v->IsDetached(); });
+    if (first_gone == views.end())
+        return;
+    for (auto it = first_gone; it != views.end(); ++it) {
+        /* A freed element's views may still be indexed under its address. */
+        auto entry = views_by_element.find((*it)->GetRawElement());
+        if (entry != views_by_element.end()) {
+            auto &list = entry->second;
+            list.erase(std::remove(list.begin(), list.end(), it->get()), list.end());
+            if (list.empty())
+                views_by_element.erase(entry);
+        }
+    }
+    views.erase(first_gone, views.end());
+    for (auto it = item_aliases.begin(); it != item_aliases.end();)
+        it = it->second.element ? std::next(it) : item_aliases.erase(it);
+}
+
+void DataModel::SetItemAlias(Element *element, DataItemAlias alias)
+{
+    item_aliases[element] = std::move(alias);
+}
+
+const DataItemAlias *DataModel::GetItemAlias(Element *element) const
+{
+    auto it = item_aliases.find(element);
+    if (it == item_aliases.end() || it->second.element.get() != element)
+        return nullptr;
+    return &it->second;
+}
+
+void DataModel::RemoveItemAlias(Element *element)
+{
+    item_aliases.erase(element);
 }
 
 /* ---- Handle and constructor ---- */

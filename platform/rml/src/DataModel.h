@@ -6,6 +6,8 @@
 
 #include <RmlUi/Core.h>
 
+#include "DataView.h"
+
 namespace Rml {
 
 class DataModel {
@@ -27,10 +29,26 @@ public:
     void DirtyVariable(const String &name);
     bool IsVariableDirty(const String &name) const;
     void DirtyAllVariables();
-    /* Runs the views of dirty variables and clears the dirty set. */
-    void Update();
+    /* Runs the new views and those that read a dirty variable (views made meanwhile, such
+     * as the items of a data-for, run in the same pass), then clears the dirty set.
+     * can_free: no event is being dispatched, so detached views may be freed now. */
+    void Update(bool can_free = true);
+
+    /* ---- Views ---- */
+    void AddView(UniquePtr<DataView> view);
+    /* Detaches the views of element; they are freed at a later update. */
+    void RemoveViews(Element *element);
+    /* Detaches every view (the model is being removed). */
+    void DetachAllViews();
+    int GetNumViews() const { return int(views.size()); }
+    void SetItemAlias(Element *element, DataItemAlias alias);
+    /* The alias an item of a data-for carries; null when element is none. */
+    const DataItemAlias *GetItemAlias(Element *element) const;
+    void RemoveItemAlias(Element *element);
 
 private:
+    void FreeDetachedViews();
+
     Context *context;
     String name;
     DataTypeRegister *type_register;
@@ -38,6 +56,9 @@ private:
     Vector<UniquePtr<FuncDefinition>> functions;
     UnorderedMap<String, DataEventFunc> event_callbacks;
     UnorderedSet<String> dirty_variables;
+    Vector<UniquePtr<DataView>> views;
+    UnorderedMap<Element *, Vector<DataView *>> views_by_element;
+    UnorderedMap<Element *, DataItemAlias> item_aliases;
 };
 
 } // namespace Rml

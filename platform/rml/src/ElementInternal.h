@@ -68,6 +68,7 @@ public:
     static bool IsLayoutDirty(Element *e) { return e->layout_dirty; }
     static void SetLayoutClean(Element *e) { e->layout_dirty = false; }
     static void SetTextLines(ElementText *e, Vector<ElementText::Line> lines);
+    static String &DataSource(ElementText *e) { return e->data_source; }
     static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
     /* The face asked for while the style was resolved (0: none). */
     static FontFaceHandle GetStyleFontFace(Element *e);

@@ -77,8 +77,10 @@ bool Factory::InstanceElementText(Element *parent, const String &text)
         }
     if (only_space)
         return false;
-    String translated;
-    GetSystemInterface()->TranslateString(translated, text);
+    /* Text with data bindings is translated after each evaluation instead. */
+    String translated = text;
+    if (text.find("{{") == String::npos)
+        GetSystemInterface()->TranslateString(translated, text);
     ElementPtr element = InstanceElement(parent, "#text", "#text", XMLAttributes());
     auto *text_element = dynamic_cast<ElementText *>(element.get());
     if (!text_element)

@@ -365,16 +365,20 @@ bool MatchCompound(const SelectorCompound &c, Element *e)
             if (!parent)
                 return false;
             Element *edge = name == "first-child" ? parent->GetFirstChild() : parent->GetLastChild();
-            /* Text runs do not count as children here. */
+            /* Text runs do not count as children here, nor the hidden template a data-for
+             * keeps beside its items. */
+            auto counts = [](Element *child) {
+                return !dynamic_cast<ElementText *>(child) && !(child->HasAttribute("data-for") && child->GetDataModel());
+            };
             if (name == "first-child") {
                 for (int i = 0, n = parent->GetNumChildren(); i < n; i++)
-                    if (!dynamic_cast<ElementText *>(parent->GetChild(i))) {
+                    if (counts(parent->GetChild(i))) {
                         edge = parent->GetChild(i);
                         break;
                     }
             } else {
                 for (int i = parent->GetNumChildren(); i-- > 0;)
-                    if (!dynamic_cast<ElementText *>(parent->GetChild(i))) {
+                    if (counts(parent->GetChild(i))) {
                         edge = parent->GetChild(i);
                         break;
                     }

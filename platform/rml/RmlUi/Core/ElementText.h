@@ -39,6 +39,7 @@ private:
     friend class ElementInternal;
 
     String text;
+    String data_source; /* the "{{ }}" text a data view fills in, kept should it bind again */
     Vector<Line> lines;
     GeometryList geometry;
     FontEffectsHandle font_effects_handle = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "ContextInternal.h"
 #include "CoreState.h"
@@ -98,18 +99,32 @@ protected:
         }
         switch (kind) {
         case ViewKind::If:
-            /* Not shown unless the condition holds (a faulty one included). */
-            if (ok && DataValueIsTrue(value))
-                e->RemoveProperty(PropertyId::Display);
-            else
-                e->SetProperty(PropertyId::Display, Property(int(Style::Display::None), Unit::KEYWORD));
+        case ViewKind::Visible: {
+            /* Not shown unless the condition holds (a faulty one included). Only what the
+             * view set is taken back: an inline value of the document or the program stays. */
+            const PropertyId id = kind == ViewKind::If ? PropertyId::Display : PropertyId::Visibility;
+            const int hidden = kind == ViewKind::If ? int(Style::Display::None) : int(Style::Visibility::Hidden);
+            const Property *local = e->GetLocalProperty(id);
+            const bool hidden_now = local && local->unit == Unit::KEYWORD && local->Get<int>() == hidden;
+            if (ok && DataValueIsTrue(value)) {
+                if (hid && hidden_now) {
+                    if (saved_local)
+                        e->SetProperty(id, *saved_local);
+                    else
+                        e->RemoveProperty(id);
+                }
+                hid = false;
+                saved_local.reset();
+            } else if (!hidden_now) {
+                if (local)
+                    saved_local = *local;
+                else
+                    saved_local.reset();
+                e->SetProperty(id, Property(hidden, Unit::KEYWORD));
+                hid = true;
+            }
             break;
-        case ViewKind::Visible:
-            if (ok && DataValueIsTrue(value))
-                e->RemoveProperty(PropertyId::Visibility);
-            else
-                e->SetProperty(PropertyId::Visibility, Property(int(Style::Visibility::Hidden), Unit::KEYWORD));
-            break;
+        }
         case ViewKind::Class:
             e->SetClass(name, ok && DataValueIsTrue(value));
             break;
@@ -146,6 +161,8 @@ private:
     DataExpression expression;
     String parse_error;
     String applied_style;
+    bool hid = false;
+    std::optional<Property> saved_local; /* the inline value a hiding replaced */
 };
 
 /* ---- Text: "{{ expr }}" runs in a text element ---- */

@@ -228,6 +228,7 @@ TEST_F(RmlDataViewTest, IfVisibleAndEventsWithArguments)
   </ul>
 </div>
 <div id="options" data-if="menu_state == 2">options</div>
+<p id="kept" style="display: inline-block" data-if="menu_state == 1">kept</p>
 <div id="banner" data-visible="shown">banner</div>
 </body></rml>)RML");
     ASSERT_NE(doc, nullptr);
@@ -266,6 +267,14 @@ TEST_F(RmlDataViewTest, IfVisibleAndEventsWithArguments)
     EXPECT_FALSE(main_menu->IsVisible());
     EXPECT_FALSE(music->IsVisible(true));
     EXPECT_TRUE(options->IsVisible());
+    /* Shown again, an element gets back the inline display it had. */
+    Rml::Element *kept = doc->GetElementById("kept");
+    EXPECT_EQ(kept->GetComputedValues().display, Rml::Style::Display::None);
+    menu_state = 1;
+    h.DirtyVariable("menu_state");
+    context->Update();
+    EXPECT_EQ(kept->GetComputedValues().display, Rml::Style::Display::InlineBlock);
+    EXPECT_FALSE(options->IsVisible());
     shown = false;
     h.DirtyVariable("shown");
     context->Update();

@@ -279,6 +279,7 @@ void GameInit(void)
 {
     StratWorld.doorCheck = DOOR_CheckPlayerOnDoor;
     StratWorld.clearCurrentDoor = DOOR_ClearCurrent;
+    STRAT_InstallWorldCalls();
     SCENE_CreateRoot();
     MATERIAL_InitHooks();
     FILELIST_Load();

@@ -588,4 +588,6 @@ void stBuildCommandTable(void)
     stRegisterMotionCommands();
     stRegisterAnimCommands();
     stRegisterSpawnCommands();
+    stRegisterVarCommands();
+    stRegisterFlagCommands();
 }

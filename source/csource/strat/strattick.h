@@ -61,6 +61,9 @@ typedef struct StratWorldCalls {
     void (*onStratHit)(Strat *s);         /* the boss trackers */
 } StratWorldCalls;
 extern StratWorldCalls StratWorld;
+/* Fills the collision entries of StratWorld from the game world's collision, against
+ * the running level's track set and map (stratworld.cpp). */
+void STRAT_InstallWorldCalls(void);
 
 extern std::vector<Strat *> StratDoorColliders;
 extern std::vector<Strat *> StratPolygonColliders;

@@ -154,6 +154,10 @@ void stRegisterMotionCommands(void);
 void stRegisterAnimCommands(void);
 /* The spawning, removal and death commands (stratcmd_spawn.cpp). */
 void stRegisterSpawnCommands(void);
+/* Holds, events, variables, collision, player and map-placement commands
+ * (stratcmd_vars.cpp), and the flag and shadow commands (stratcmd_flags.cpp). */
+void stRegisterVarCommands(void);
+void stRegisterFlagCommands(void);
 /* Runs the strat's commands until it yields (or is killed at the command cap). */
 void stRunCommands(Strat *s);
 

@@ -1,0 +1,29 @@
+/*
+ * stratworld.cpp -- the game world's collision as the strat tick calls it: every strat's
+ * distance to the player, the player's touches, and a strat's floor and wall passes
+ * against the running level's track set and map (none while no map is loaded).
+ */
+#include "source/csource/strat/strattick.h"
+#include "source/csource/world/collision.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/modelset.h"
+
+static void update_floor(Strat *s)
+{
+    if (CurrentLevelMap)
+        COLL_UpdateFloor(s, &LevelTrackSet, CurrentLevelMap);
+}
+
+static void move_object(Strat *s)
+{
+    if (CurrentLevelMap)
+        COLL_MoveObject(s, &LevelTrackSet, CurrentLevelMap);
+}
+
+void STRAT_InstallWorldCalls(void)
+{
+    StratWorld.updatePlayerDistances = COLL_UpdatePlayerDistances;
+    StratWorld.playerVsObjects = COLL_PlayerVsObjects;
+    StratWorld.updateFloor = update_floor;
+    StratWorld.moveObject = move_object;
+}

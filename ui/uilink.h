@@ -5,6 +5,8 @@
  * UIGameLink at start-up with its path joiner and its language look-up; the UI's system
  * interface translates texts through it and the file interface finds every UI file under
  * the UI folder, the platform path "remaster" followed by "ui" beside the executable.
+ * The screens set what the game reads of them through it too: the camera-invert options,
+ * the pause, and a cut-scene skip.
  * Without a link no token is translated and no file is found.
  *
  * Platform services: none of its own (the game's, through the link).
@@ -26,7 +28,19 @@ typedef struct UIGameLink {
     /* The text of a counted token (no '#') in the current language, valid until the next
      * look-up; null when the handle is null, the token empty or unknown. */
     const char *(*lookupToken)(struct TarqDatabase *db, const char *token, size_t length);
+    /* The option block's camera-invert byte of an axis (UI_CAMERA_AXIS_*), which the
+     * controls screen shows and toggles; the follow steering applies it to the right stick. */
+    int (*cameraInvert)(int axis);
+    void (*setCameraInvert)(int axis, int invert);
+    /* Holds the game (non-zero) while the pause menu or the continue screen is shown,
+     * releases it (0) when they close. */
+    void (*setGamePaused)(int paused);
+    /* The player skips the running cut-scene (intro, game over, in-game action). */
+    void (*requestCutsceneSkip)(void);
 } UIGameLink;
+
+#define UI_CAMERA_AXIS_X 0
+#define UI_CAMERA_AXIS_Y 1
 
 /* Installs the game link (copied); null removes it. */
 void UI_SetGameLink(const UIGameLink *link);

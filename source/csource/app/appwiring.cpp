@@ -49,6 +49,19 @@ static char *ui_make_path2(int index, const char *part1, const char *part2)
 {
     return PLATFORM_MakePath2(g_platform, index, part1, part2);
 }
+static int camera_invert(int axis)
+{
+    return axis == UI_CAMERA_AXIS_X ? g_OptionBlock.invertX : axis == UI_CAMERA_AXIS_Y ? g_OptionBlock.invertY : 0;
+}
+static void set_camera_invert(int axis, int invert)
+{
+    if (axis == UI_CAMERA_AXIS_X)
+        g_OptionBlock.invertX = invert ? 1 : 0;
+    else if (axis == UI_CAMERA_AXIS_Y)
+        g_OptionBlock.invertY = invert ? 1 : 0;
+}
+static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
+static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 
@@ -72,6 +85,10 @@ void APP_InstallLayerLinks(void)
     UIGameLink ui = {};
     ui.makePath2 = ui_make_path2;
     ui.lookupToken = TARQDB_LookupToken;
+    ui.cameraInvert = camera_invert;
+    ui.setCameraInvert = set_camera_invert;
+    ui.setGamePaused = set_game_paused;
+    ui.requestCutsceneSkip = request_cutscene_skip;
     UI_SetGameLink(&ui);
 }
 

@@ -10,6 +10,7 @@
 
 vx_uint32 LevelTickCount;
 int GamePaused;
+vx_uint8 CutsceneSkipRequested;
 int CurrentStyle = LEVEL_STYLE_NONE;
 struct LevelMap *CurrentLevelMap;
 struct LevelMap *LevelMaps[LEVEL_MAP_SLOTS];
@@ -37,6 +38,7 @@ void LEVEL_ResetState(void)
 {
     LevelTickCount = 0;
     GamePaused = 0;
+    CutsceneSkipRequested = 0;
     CurrentStyle = LEVEL_STYLE_NONE;
     CurrentLevelMap = NULL;
     memset(LevelMaps, 0, sizeof LevelMaps);

@@ -20,6 +20,10 @@ extern vx_uint32 LevelTickCount;
 /* Non-zero while the pause menu or the continue screen holds the game; every level
  * start clears it. */
 extern int GamePaused;
+/* The cut-scene player's skipRequested byte: set by the screens when the player skips
+ * the intro, the game-over scene or an in-game cut-scene; the player clears it when it
+ * acts on it. */
+extern vx_uint8 CutsceneSkipRequested;
 /* Level style (0..24) of the running map, which picks the material archive; -1 before
  * the first level. */
 extern int CurrentStyle;

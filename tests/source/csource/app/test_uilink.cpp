@@ -6,7 +6,9 @@
 
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/platformlayer.h"
+#include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
+#include "source/csource/world/levelstate.h"
 #include "tests/source/csource/game_test_support.h"
 #include "ui/fileinterface_tarq.h"
 #include "ui/systeminterface_tarq.h"
@@ -58,4 +60,45 @@ TEST_F(UiLink, AssetPathsAndTranslationsComeFromTheGame)
     /* Without a platform context there is no UI folder. */
     g_platform = NULL;
     EXPECT_EQ(UI::GetAssetPath("frontend.rml"), "");
+}
+
+/* What the screens set through the link: the camera-invert bytes of the option block,
+ * the pause and the cut-scene skip. */
+class UiScreenLink : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        APP_InstallLayerLinks();
+    }
+    void TearDown() override
+    {
+        UI_SetGameLink(nullptr);
+        GameTest::TearDown();
+    }
+};
+
+TEST_F(UiScreenLink, ScreensSetTheInvertBytesThePauseAndTheSkip)
+{
+    const UIGameLink &link = UI_GetGameLink();
+    ASSERT_TRUE(link.cameraInvert && link.setCameraInvert && link.setGamePaused && link.requestCutsceneSkip);
+    link.setCameraInvert(UI_CAMERA_AXIS_Y, 7);
+    EXPECT_EQ(g_OptionBlock.invertY, 1) << "stored as a byte of 0 or 1";
+    EXPECT_EQ(g_OptionBlock.invertX, 0);
+    EXPECT_EQ(link.cameraInvert(UI_CAMERA_AXIS_Y), 1);
+    link.setCameraInvert(UI_CAMERA_AXIS_X, 1);
+    link.setCameraInvert(UI_CAMERA_AXIS_Y, 0);
+    EXPECT_EQ(g_OptionBlock.invertX, 1);
+    EXPECT_EQ(g_OptionBlock.invertY, 0);
+    link.setCameraInvert(5, 1); /* no such axis: nothing else in the block changes */
+    EXPECT_EQ(link.cameraInvert(5), 0);
+    EXPECT_EQ(g_OptionBlock.invertY, 0);
+
+    link.setGamePaused(1);
+    EXPECT_EQ(GamePaused, 1);
+    link.setGamePaused(0);
+    EXPECT_EQ(GamePaused, 0);
+    EXPECT_EQ(CutsceneSkipRequested, 0);
+    link.requestCutsceneSkip();
+    EXPECT_EQ(CutsceneSkipRequested, 1);
 }

@@ -14,6 +14,7 @@
 
 static OneFileServices s_services;
 static FILE *s_file;
+static long s_length; /* of the open file */
 static char s_name[FILE_NAME_SIZE];
 static FILE *s_missing;
 
@@ -66,6 +67,7 @@ int FILE_Open(const char *name)
         length = ftell(fp);
     fseek(fp, 0, SEEK_SET);
     s_file = fp;
+    s_length = length;
     SDL_strlcpy(s_name, full, sizeof s_name);
     if (length <= 3) {
         FILE_Close();
@@ -85,11 +87,20 @@ size_t FILE_Read(void *buffer, size_t count)
     return fread(buffer, 1, count, s_file);
 }
 
+size_t FILE_Remaining(void)
+{
+    if (!s_file)
+        return 0;
+    const long at = ftell(s_file);
+    return at >= 0 && at < s_length ? (size_t)(s_length - at) : 0;
+}
+
 int FILE_Close(void)
 {
     if (s_file)
         fclose(s_file);
     s_file = NULL;
+    s_length = 0;
     s_name[0] = '\0';
     return 1;
 }

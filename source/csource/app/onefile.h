@@ -35,6 +35,8 @@ void FILE_SetServices(const OneFileServices *services);
 int FILE_Open(const char *name);              /* 1 when open and longer than 3 bytes */
 /* Reads up to count bytes; returns how many were read (0 when no file is open). */
 size_t FILE_Read(void *buffer, size_t count);
+/* Bytes between the read position and the end of the open file (0 when none is open). */
+size_t FILE_Remaining(void);
 int FILE_Close(void);                         /* 1, also when nothing was open */
 const char *FILE_CurrentName(void);           /* full path of the open file, "" when none */
 /* Closes the open file and the missing-file list: the next miss starts a fresh list. */

@@ -8,13 +8,16 @@
  * unloaded); callers read them within one frame. Until the asset manager loads models
  * from their files, the renderer hands out what was installed here: the map model given
  * to RendererSetLevelMapModel, and for a model set the HDSweepModel its link
- * (ModelSet.hdModel) points at. Tests build such models from triangles.
+ * (ModelSet.hdModel) points at. Tests build such models from triangles;
+ * HDModelSweepView makes the view of a loaded model's part from its CPU copy.
  *
  * Main thread only.
  */
 #pragma once
 
 #include <stdint.h>
+
+#include <vector>
 
 /* One sub-mesh: indices [firstIndex, firstIndex + indexCount) of its part. */
 typedef struct HDSweepSubMesh {
@@ -46,3 +49,9 @@ const HDSweepPart *RendererGetLevelMapModel(void);
 void RendererSetLevelMapModel(const HDSweepPart *part);
 /* The "original" object model that a model set's link stands for, or null. */
 const HDSweepModel *HDAssetsGetSweepModel(const void *modelLink);
+
+/* A loaded part's CPU copy (HDModelLoad with cpuCopy) as the sweep reads it; its
+ * sub-mesh views are kept in *subMeshes, which must live as long as the view. False
+ * (nothing set) for a part without a CPU copy: a subdivision part, or a GPU-only load. */
+struct HDModelPart;
+bool HDModelSweepView(const HDModelPart &part, std::vector<HDSweepSubMesh> *subMeshes, HDSweepPart *view);

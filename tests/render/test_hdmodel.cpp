@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/hdmodel.h"
+#include "render/hdsweep.h"
 #include "tests/support/corrupt_cases.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
@@ -404,6 +405,32 @@ TEST_F(HDModelReaderTest, MorphFramesKeepTheLastTwoAndRefuseFramesTheyCannotHold
     EXPECT_EQ(s->morph.currentBuffer, nullptr);
     EXPECT_EQ(s->morph.previousBuffer, nullptr);
     EXPECT_EQ(s->lastFrameWritten, HDMODEL_NO_FRAME);
+    HDModelFree(model);
+}
+
+TEST_F(HDModelReaderTest, APartsCpuCopyIsWhatTheCameraSweepReads)
+{
+    HDModel *model = Load(Encode(TwoPartModel()));
+    ASSERT_NE(model, nullptr);
+    std::vector<HDSweepSubMesh> subMeshes;
+    HDSweepPart view = {};
+    ASSERT_TRUE(HDModelSweepView(model->parts[0], &subMeshes, &view));
+    const HDModelPart &plain = model->parts[0];
+    EXPECT_EQ(view.positions, plain.cpuPositions.data());
+    EXPECT_EQ(view.vertexCount, plain.vertexCount);
+    EXPECT_EQ(view.indices, plain.cpuIndices.data());
+    EXPECT_EQ(view.indexCount, plain.indexCount);
+    ASSERT_EQ(view.subMeshCount, 2u);
+    EXPECT_EQ(view.subMeshes[1].firstIndex, 6u);
+    EXPECT_EQ(view.subMeshes[1].indexCount, 6u);
+    EXPECT_EQ(view.subMeshes[0].boxMin[0], plain.subMeshes[0].boundsMin[0]);
+    EXPECT_EQ(view.subMeshes[1].boxMax[1], plain.subMeshes[1].boundsMax[1]);
+    EXPECT_FALSE(HDModelSweepView(model->parts[1], &subMeshes, &view)) << "a subdivision part has no positions";
+    HDModelFree(model);
+
+    model = Load(Encode(TwoPartModel()), false);
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(HDModelSweepView(model->parts[0], &subMeshes, &view)) << "no CPU copy was kept";
     HDModelFree(model);
 }
 

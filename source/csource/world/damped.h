@@ -15,7 +15,8 @@
 template <typename T>
 class CriticallyDampedValue {
 public:
-    CriticallyDampedValue(float smoothTime, float maxSpeed, T initial = T(0))
+    /* constexpr: an owner with static storage is initialised before any code runs. */
+    constexpr CriticallyDampedValue(float smoothTime, float maxSpeed, T initial = T(0))
         : current(initial), velocity(T(0)), smoothTime(smoothTime), maxSpeed(maxSpeed)
     {
     }
@@ -38,10 +39,11 @@ public:
 
 class CriticallyDampedAngle : public CriticallyDampedValue<float> {
 public:
-    CriticallyDampedAngle(float smoothTime, float maxSpeed, float period, float initial = 0.0f)
-        : CriticallyDampedValue<float>(smoothTime, maxSpeed), period(period), halfPeriod(period * 0.5f)
+    constexpr CriticallyDampedAngle(float smoothTime, float maxSpeed, float period, float initial = 0.0f)
+        : CriticallyDampedValue<float>(smoothTime, maxSpeed, initial), period(period), halfPeriod(period * 0.5f)
     {
-        SetCurrent(initial);
+        if (!(initial >= 0.0f && initial < period))
+            SetCurrent(initial);
     }
 
     float Difference(const float &target) const override;

@@ -18,7 +18,9 @@
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
 
-FollowCamera g_followCamera;
+/* constinit: the legacy camera's static initialiser resets it, in whatever order the
+ * files' initialisers run. */
+constinit FollowCamera g_followCamera;
 vx_uint8 g_debugFreeCamera;
 vx_uint8 g_followCeilingClamp;
 
@@ -31,6 +33,9 @@ static const float kWideAspect = 1.7777778f;   /* 16:9 */
 static const float kHalfWideWidth = 1.0681967f; /* tan(31 degrees) x 16/9 */
 static const float kFovStep = 15.0f * 0.017453292f; /* override change per second held */
 static const int kCeilingWorld = 30, kCeilingSubLevel = 3; /* the one level whose eye keeps under the ceiling */
+
+/* The sweep's scene, kept so its storage is reused from frame to frame. */
+static CameraSweepLevel s_sweepLevel;
 
 static float clampf(float v, float lo, float hi)
 {
@@ -117,8 +122,8 @@ void FollowCamera::StoreTickState()
 bool FollowCamera::Sweep(const SweepRay &ray, float maxDistance, float radius, float blockerRadius, SweepHit *hit,
                          bool debugDraw)
 {
-    CAMSWEEP_FillFromLevel(&sweepLevel_, frameInterpolation_);
-    return CAMSWEEP_Sweep(sweepLevel_.scene, ray, maxDistance, radius, blockerRadius, hit, debugDraw);
+    CAMSWEEP_FillFromLevel(&s_sweepLevel, frameInterpolation_);
+    return CAMSWEEP_Sweep(s_sweepLevel.scene, ray, maxDistance, radius, blockerRadius, hit, debugDraw);
 }
 
 static glm::vec3 orbitDirection(float yaw, float pitch)

@@ -16,7 +16,8 @@
  * Platform services: the renderer's output size (field of view) and its views of the
  * high-definition models (sweep); the sticks and logical keys (debug free camera).
  *
- * One global instance, g_followCamera; main thread only.
+ * One global instance, g_followCamera, initialised before any code runs (the legacy
+ * camera resets it from a static initialiser); main thread only.
  */
 #pragma once
 
@@ -133,8 +134,6 @@ private:
     CriticallyDampedValue<float> dampedCeiling_{FOLLOW_SMOOTH_TIME, INFINITY};
     /* The interpolation factor of the frame being drawn (blockers are placed by it). */
     float frameInterpolation_ = 0.0f;
-    /* The sweep's scene, kept so its storage is reused from frame to frame. */
-    CameraSweepLevel sweepLevel_;
 };
 
 extern FollowCamera g_followCamera;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace RmlTest;
 
 namespace {
@@ -488,6 +490,120 @@ TEST_F(RmlDataViewTest, RemovingAModelWhileItsDocumentLives)
     again->Close();
     context->ReleaseUnloadedDocuments();
     context->Update();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RmlDataViewTest, ReturnClicksTheFocusedItemAndItsCallbackRuns)
+{
+    std::vector<int> rows{0, 1, 2};
+    std::vector<int> clicked;
+    Rml::DataModelConstructor c = context->CreateDataModel("menu");
+    c.RegisterArray<std::vector<int>>();
+    c.Bind("rows", &rows);
+    c.BindEventCallback("choose", [&](Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &args) {
+        clicked.push_back(args.at(0).Get<int>());
+    });
+    auto *doc = Load("ui/menu.rml", R"RML(<rml><head><style>li { tab-index: auto; }</style></head>
+<body data-model="menu"><ul><li data-for="rows" data-attr-id="'row-' + it_index" data-event-click="choose(it * 10)">{{it}}</li></ul></body></rml>)RML");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    context->Update();
+    ASSERT_TRUE(doc->GetElementById("row-2")->Focus(true));
+    context->ProcessKeyDown(Rml::Input::KI_RETURN, 0);
+    EXPECT_EQ(clicked, (std::vector<int>{20}));
+}
+
+/* Documents are outside input: mutated bindings, with the model changing under them, log
+ * and show nothing but never crash (the sanitizer build checks memory as well). */
+TEST_F(RmlDataViewTest, MutatedBindingsNeverCrash)
+{
+    /* The bindings of the document, mutated; the markup around them stays whole. */
+    const std::vector<std::string> bindings = {"row, r : grid", "'r' + r", "r == sel", "cell : row",
+                                               "cell * 2 + 'px'", "pick(cell, r); drop()", "cell", "row.size",
+                                               "sel > 0 && grid[sel].size", "!flag",
+                                               " flag ? name | to_upper : 'x' + sel ", "name", "grid[0]", "it_index"};
+    auto document = [](const std::vector<std::string> &b) {
+        return "<rml><body data-model=\"m\"><ul><li data-for=\"" + b[0] + "\" data-attr-id=\"" + b[1] +
+               "\" data-class-sel=\"" + b[2] + "\"><span data-for=\"" + b[3] + "\" data-style-width=\"" + b[4] +
+               "\" data-event-click=\"" + b[5] + "\">{{" + b[6] + "}}/{{" + b[7] + "}}</span></li></ul><p data-if=\"" +
+               b[8] + "\" data-visible=\"" + b[9] + "\">{{" + b[10] + "}}</p><data handle=\"" + b[11] +
+               "\"/><div data-model=\"m\"><i data-for=\"" + b[12] + "\">{{" + b[13] + "}}</i></div></body></rml>";
+    };
+    const std::string alphabet = "{}()[]:;,.'+-*/%!<>=&|? itrowcelgsz0123456789";
+    Rml::ElementInstancerGeneric<DataElement> data_instancer;
+    Rml::Factory::RegisterElementInstancer("data", &data_instancer);
+    std::mt19937 rng(28);
+    int loaded = 0, clicks = 0;
+    for (int round = 0; round < 300; round++) {
+        std::vector<std::vector<int>> grid{{1, 2}, {3}, {}};
+        int sel = int(rng() % 4);
+        bool flag = rng() % 2;
+        Rml::String name = "Tarq";
+        Rml::DataModelConstructor c = context->CreateDataModel("m");
+        ASSERT_TRUE(c);
+        c.RegisterArray<std::vector<int>>();
+        c.RegisterArray<std::vector<std::vector<int>>>();
+        c.Bind("grid", &grid);
+        c.Bind("sel", &sel);
+        c.Bind("flag", &flag);
+        c.Bind("name", &name);
+        c.BindEventCallback("pick", [&](Rml::DataModelHandle h, Rml::Event &, const Rml::VariantList &) {
+            grid.pop_back();
+            h.DirtyVariable("grid");
+            context->Update();
+        });
+        c.BindEventCallback("drop", [&](Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &) {
+            if (round % 3 == 0)
+                context->RemoveDataModel("m");
+        });
+
+        std::vector<std::string> mutated = bindings;
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; e++) {
+            std::string &text = mutated[rng() % mutated.size()];
+            const size_t at = text.empty() ? 0 : rng() % text.size();
+            switch (rng() % 3) {
+            case 0: if (!text.empty()) text.erase(at, 1 + rng() % 4); break;
+            case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            case 2: if (!text.empty()) text[at] = alphabet[rng() % alphabet.size()]; break;
+            }
+        }
+        const std::string text = document(mutated);
+        Rml::ElementDocument *doc = Load("ui/m.rml", text);
+        loaded += doc != nullptr;
+        for (int step = 0; doc && step < 4; step++) {
+            context->Update();
+            switch (step) {
+            case 0: grid[0].push_back(7); grid.push_back({8, 9}); break;
+            case 1: sel = int(rng() % 5); grid.erase(grid.begin()); break;
+            case 2: {
+                Rml::ElementList spans;
+                doc->GetElementsByTagName(spans, "span");
+                if (!spans.empty()) {
+                    spans[rng() % spans.size()]->Click();
+                    clicks++;
+                }
+                break;
+            }
+            default: grid.clear(); break;
+            }
+            /* (A callback may have removed the model.) */
+            if (Rml::DataModelConstructor live = context->GetDataModel("m"))
+                live.GetModelHandle().DirtyAllVariables();
+        }
+        context->RemoveDataModel("m");
+        if (doc) {
+            context->Update();
+            doc->Close();
+        }
+        context->Update();
+    }
+    /* Most mutations leave a document that loads and has items to click. */
+    EXPECT_GT(loaded, 200);
+    EXPECT_GT(clicks, 100);
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 -- order, as the file list's index expects. The entry points of the programs (StratIndex)
 -- are written by stratasm from the programs' text in data/strats.
 INSERT INTO StratDirectory (filename) VALUES
+    ('BLOCK.BIN'),
+    ('DEATHFX.BIN'),
     ('DOOR.BIN'),
     ('ENEMY.BIN'),
     ('HERO.BIN'),
     ('LEVELEND.BIN'),
-    ('PICKUP.BIN');
+    ('PICKUP.BIN'),
+    ('PLATFORM.BIN'),
+    ('gate.ANI'),
+    ('gate.mod');

@@ -12,6 +12,9 @@
  */
 #pragma once
 
+#include <stdio.h>
+
+#include <string>
 #include <vector>
 
 #include "source/csource/strat/strat.h"
@@ -81,6 +84,11 @@ void stAdvanceAnim(Strat *s);
 void stRunTriggers(Strat *s);
 /* The rise and the fall of one tick. */
 void stApplyGravity(Strat *s);
+
+/* The active list as one line (tick count, each strat's name, place and state) and
+ * printed with a line break, for following a level tick by tick (stratdebug.cpp). */
+std::string stActiveListText(void);
+void stPrintActiveList(FILE *out);
 
 /* The tick's own state back to the start (lists emptied, countdown 0, no world calls). */
 void STRATTICK_Reset(void);

@@ -1,0 +1,197 @@
+/* The sample game's first level run headless with its strat programs: the hero first
+ * and the placed objects by height, every strat running its commands tick after tick
+ * without an error, the gate opening near the hero, the platform going and
+ * coming back, and a collected crystal left out of a restart in place. */
+#include <stdio.h>
+#include <string.h>
+
+#include <chrono>
+
+#include <string>
+#include <vector>
+
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/filelist.h"
+#include "source/csource/strat/strattick.h"
+#include "source/csource/strat/stratvm.h"
+#include "source/csource/world/door.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/worldcalls.h"
+#include "tests/source/csource/world/scene_test_support.h"
+
+namespace {
+
+using namespace worldtest;
+
+class SampleLevel : public scenetest::SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        std::string db = GameDir() + "/tarq.db";
+        ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
+        g_TarqDatabase = TARQDB_Open(db.c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+        Wad().overrides[STRAT_WAD_CONTEXT] = BuildDir() + "/strats";
+        FILELIST_Load();
+        FILELIST_BuildIndex();
+        STRAT_InstallWorldCalls();
+        stPreload(); /* as the first completed loading does */
+        WorldMark = WORLD_GameMark();
+        CurrentWorld = 10;
+        CurrentSubLevel = 0;
+        WorldReload = 1;
+        LEVEL_Start(10, 0);
+        ASSERT_NE(CurrentLevelMap, nullptr);
+    }
+    void TearDown() override
+    {
+        LEVEL_Stop();
+        SceneTest::TearDown();
+    }
+    static std::vector<std::string> names()
+    {
+        std::vector<std::string> out;
+        for (Strat *s = StratActiveList; s; s = s->next)
+            out.push_back(s->name);
+        return out;
+    }
+    static Strat *find(const char *name)
+    {
+        for (Strat *s = StratActiveList; s; s = s->next)
+            if (strcmp(s->name, name) == 0)
+                return s;
+        return nullptr;
+    }
+    static int errors()
+    {
+        int n = 0;
+        for (auto &l : CapturedLog())
+            if (l.category == STRAT_CATEGORY && l.level <= 2)
+                n++;
+        return n;
+    }
+};
+
+TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
+{
+    const std::vector<std::string> order = {"Tarq", "Gate", "Crystal", "MovingPlatform", "Bird", "PlatSign"};
+    EXPECT_EQ(names(), order);
+    ASSERT_EQ(PlayerStrat, find("Tarq"));
+    /* The hero stands at the start door, on the floor under it. */
+    EXPECT_EQ(PlayerStrat->pose.pos[0], StartPosition[0]);
+    EXPECT_EQ(PlayerStrat->pose.pos[2], StartPosition[2]);
+    EXPECT_TRUE(PlayerStrat->flags2 & STRAT_F2_STOOD);
+    EXPECT_EQ(PlayerStrat->pose.pos[1], PlayerStrat->floorHeight);
+
+    Strat *platform = find("MovingPlatform");
+    ASSERT_NE(platform, nullptr);
+    const MATH_PosBlock platformStart = platform->pose;
+    /* The platform's round trip is 62 ticks (31 each way: thirty moves and the turn). */
+    for (int t = 0; t < 124; t++) {
+        stProcessStrategies();
+        ASSERT_EQ(names(), order) << "tick " << t << "\n" << stActiveListText();
+    }
+    EXPECT_EQ(errors(), 0);
+    for (Strat *s = StratActiveList; s; s = s->next)
+        EXPECT_FALSE(s->flags & STRAT_F_KILLED) << s->name;
+    /* Two round trips: back where it started. */
+    EXPECT_NEAR(platform->pose.pos[0], platformStart.pos[0], 64);
+    EXPECT_NEAR(platform->pose.pos[2], platformStart.pos[2], 64);
+    EXPECT_EQ(platform->pose.angle[1], platformStart.angle[1]);
+    EXPECT_EQ(platform->modelSet != nullptr, true);
+    EXPECT_NE(find("Bird")->pose.pos[0], find("Bird")->startPose.pos[0]);
+}
+
+TEST_F(SampleLevel, TheGateOpensNearTheHeroAndACollectedCrystalStaysOutOfARestart)
+{
+    /* The hero starts within reach of the gate: it has opened during the level's
+     * settling ticks and rises two units in sixteen. */
+    Strat *gate = find("Gate");
+    ASSERT_NE(gate, nullptr);
+    for (int t = 0; t < 20; t++)
+        stProcessStrategies();
+    EXPECT_TRUE(gate->mapObject->flags & MAPOBJ_ACTIVATED);
+    EXPECT_EQ(gate->pose.pos[1], gate->startPose.pos[1] + 2 * 4096);
+    EXPECT_TRUE(gate->flags & STRAT_F_TRIGGERS_PAUSED);
+    EXPECT_EQ(gate->returnDepth, 0u);
+    EXPECT_EQ(errors(), 0);
+
+    find("Crystal")->mapObject->flags |= MAPOBJ_COLLECTED;
+    stRestartStrategies(CurrentLevelMap);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Tarq", "Gate", "MovingPlatform", "Bird", "PlatSign"}));
+    for (int t = 0; t < 5; t++)
+        stProcessStrategies();
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(SampleLevel, ADeathBurstsAndTheBurstsGoAfterEightTicks)
+{
+    /* A smash block placed by hand: its hit trigger plays the standard death. */
+    StratPlacement place = {};
+    place.position[1] = 4096;
+    Strat *block = stAddStrategy("SmashBlock", nullptr, &place, nullptr, nullptr, nullptr, STRAT_MODE_PLAIN, nullptr);
+    ASSERT_NE(block, nullptr);
+    stProcessStrategies();
+    block->flags |= STRAT_F_HIT;
+    stProcessStrategies();
+    int bursts = 0;
+    for (Strat *s = StratActiveList; s; s = s->next)
+        bursts += strcmp(s->name, "DeathFX") == 0;
+    EXPECT_EQ(bursts, 8);
+    EXPECT_EQ(block->pose.pos[1], 4096 + 160);
+    for (int t = 0; t < 12; t++)
+        stProcessStrategies();
+    EXPECT_EQ(find("DeathFX"), nullptr);
+    EXPECT_EQ(find("SmashBlock"), nullptr);
+    EXPECT_EQ(errors(), 0);
+}
+
+/* Run by hand, not part of the suite:
+ *   test_csource --gtest_also_run_disabled_tests --gtest_filter='SampleLevel.DISABLED_*'
+ * prints the active list of the sample level for sixty ticks, and the time of one logic
+ * tick with all its strats and of a level start, against the tick's 33.3 ms budget. */
+TEST_F(SampleLevel, DISABLED_PrintTheActiveListEachTick)
+{
+    for (int t = 0; t < 60; t++) {
+        stProcessStrategies();
+        stPrintActiveList(stdout);
+    }
+}
+
+TEST_F(SampleLevel, DISABLED_BenchmarkOneTickAndALevelStart)
+{
+    using Clock = std::chrono::steady_clock;
+    const double budget = 1000.0 / 30.0; /* ms */
+    const int ticks = 3000;
+    auto t0 = Clock::now();
+    for (int t = 0; t < ticks; t++)
+        stProcessStrategies();
+    double tick = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / ticks;
+
+    const int starts = 50;
+    t0 = Clock::now();
+    for (int i = 0; i < starts; i++) {
+        WorldReload = 1;
+        LEVEL_Start(10, 0);
+    }
+    double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / starts;
+
+    const int restarts = 500;
+    t0 = Clock::now();
+    for (int i = 0; i < restarts; i++)
+        stRestartStrategies(CurrentLevelMap);
+    double restart = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / restarts;
+
+    int strats = 0;
+    for (Strat *s = StratActiveList; s; s = s->next)
+        strats++;
+    printf("sample level, %d strats\n", strats);
+    printf("  one logic tick:       %9.4f ms  (%.3f%% of the %.1f ms budget; goal below 1%%)\n", tick,
+           100.0 * tick / budget, budget);
+    printf("  level start (world):  %9.4f ms\n", start);
+    printf("  restart in place:     %9.4f ms\n", restart);
+}
+
+} // namespace

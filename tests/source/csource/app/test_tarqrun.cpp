@@ -26,6 +26,7 @@
 /* Last: Xlib's macros (None, Bool, Status ...) would clash with names above. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,31 @@ Window WindowOfProcess(Display *x, pid_t pid, int seconds)
         usleep(50 * 1000);
     }
     return 0;
+}
+
+/* Sends the window a press and release of Alt+Return, as the keyboard would. */
+void PressAltReturn(Display *x, Window window)
+{
+    struct Key {
+        KeySym sym;
+        unsigned int state;
+        int type;
+    } const keys[] = {{XK_Alt_L, 0, KeyPress}, {XK_Return, Mod1Mask, KeyPress},
+                      {XK_Return, Mod1Mask, KeyRelease}, {XK_Alt_L, Mod1Mask, KeyRelease}};
+    for (const Key &k : keys) {
+        XKeyEvent e{};
+        e.type = k.type;
+        e.display = x;
+        e.window = window;
+        e.root = DefaultRootWindow(x);
+        e.time = CurrentTime;
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(x, k.sym);
+        e.state = k.state;
+        XSendEvent(x, window, True, k.type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
+        XSync(x, False);
+        usleep(50 * 1000);
+    }
 }
 
 /* The game folder: from the test environment, else the build's game folder found from
@@ -378,8 +404,9 @@ TEST_F(TarqRun, ACutWindowIconIsALogLineNotTheEnd)
 
 /* Under an X server (the tests' virtual one): the game's window presents frames on its
  * own swap chain with validation on; the window resized from outside rebuilds the swap
- * chain at the new size and the presented frames follow it; a quit request (SIGTERM,
- * which SDL turns into a quit event) ends the run normally with 0. */
+ * chain at the new size and the presented frames follow it; Alt+Return's window-mode
+ * change rebuilds it again; a quit request (SIGTERM, which SDL turns into a quit event)
+ * ends the run normally with 0. */
 TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
 {
     const char *display = getenv("DISPLAY");
@@ -409,8 +436,17 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
         XResizeWindow(x, window, 640, 360);
         XSync(x, False);
         resized = waitForLog("kit: window swap chain 640x360", 30);
-        /* Some frames at the new size, then the quit. */
+        /* Some frames at the new size. */
         resized = resized && WaitForCapture(captures, 640, 360, 30);
+    }
+    /* Alt+Return: the window mode cycles to fullscreen at the configured fullscreen size,
+     * and the swap chain follows the window again. */
+    bool fullscreen = false;
+    if (resized) {
+        size_t before = log().size();
+        PressAltReturn(x, window);
+        for (int i = 0; i < 600 && !fullscreen; i++, usleep(50 * 1000))
+            fullscreen = log().find("kit: window swap chain", before) != std::string::npos;
     }
     kill(pid, SIGTERM);
     int code = finish(pid, 60);
@@ -419,6 +455,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     ASSERT_NE(window, 0u) << "the game's window never appeared\n" << text;
     ASSERT_TRUE(presented) << "no frame was presented\n" << text;
     EXPECT_TRUE(resized) << text;
+    EXPECT_TRUE(fullscreen) << text;
     EXPECT_EQ(code, 0) << text;
     EXPECT_EQ(text.find("offscreen"), std::string::npos) << text;
     EXPECT_EQ(text.find("kit: validation"), std::string::npos) << text;

@@ -1,0 +1,319 @@
+/*
+ * The game-state procedures' rules: the next level after a boss level, the level-end
+ * states of play, the boss intro before the level loads, the demo choice, the warp
+ * refusals, the island's next and previous level and the level labels.
+ */
+#include <set>
+#include <string>
+#include <vector>
+
+#include "source/csource/app/appwiring.h"
+#include "source/csource/app/gameproc.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/strat/stratglobals.h"
+#include "source/csource/world/camera.h"
+#include "source/csource/world/fade.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/scene.h"
+#include "source/csource/world/worldcalls.h"
+#include "tests/source/csource/game_test_support.h"
+#include "tests/source/csource/world/world_test_support.h"
+#include "ui/tarqui.h"
+#include "video/fmv.h"
+#include "vorlex/core/v1db/vxv1db.h"
+
+namespace {
+
+class GameProcs : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        VxV1dbBegin();
+        SCENE_CreateRoot(); /* as the game's start-up does: the fades hang under its camera */
+        FMV_StopPlayer();
+        APP_InstallLayerLinks();
+        g_tarqUI = CreateTarqUI(nullptr);
+        SetStartupPreloadDone();
+    }
+    void TearDown() override
+    {
+        GAME_ResetAll();
+        VxV1dbEnd();
+        GameTest::TearDown();
+    }
+    void open_database()
+    {
+        std::string db = worldtest::GameDir() + "/tarq.db";
+        if (!worldtest::Exists(db))
+            GTEST_SKIP() << db << " is not built";
+        g_TarqDatabase = TARQDB_Open(db.c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+    }
+    void set_words(std::initializer_list<std::pair<int, vx_uint16>> words)
+    {
+        PROGRESS_Reset();
+        for (auto [index, word] : words)
+            ProgressSetLevelWord(&g_progress, index, word);
+    }
+    void tick() { GameProc(GS_GAME, GAME_PHASE_TICK); }
+};
+
+TEST_F(GameProcs, TheNextLevelAfterABossLevel)
+{
+    struct Case {
+        int index;
+        std::vector<std::pair<int, vx_uint16>> words;
+        int next;
+    } cases[] = {
+        {1, {}, 10},                                        /* below 3: the next island */
+        {8, {{5, 6}, {6, 6}, {7, 6}}, 9},                   /* 18 creatures: on to the next index */
+        {8, {{5, 6}, {6, 6}, {7, 0x8005}}, 10},             /* 17 (bit 15 does not count) */
+        {28, {}, 30},
+        {38, {}, 38},                                       /* world 5 closed */
+        {38, {{40, 0x4000}}, 40},                           /* world 5 open */
+        {38, {{35, 6}, {36, 6}, {37, 6}}, 39},
+    };
+    for (const Case &c : cases) {
+        PROGRESS_Reset();
+        for (auto [index, word] : c.words)
+            ProgressSetLevelWord(&g_progress, index, word);
+        EXPECT_EQ(NextLevelAfterBoss(c.index), c.next) << "index " << c.index;
+    }
+}
+
+TEST_F(GameProcs, LevelEndStatesOfPlay)
+{
+    /* A door to another sub-level: fade out and play again (leave and re-enter). */
+    LevelTransition = LEVEL_TRANSITION_SUBLEVEL;
+    tick();
+    EXPECT_EQ(g_fade.kind, FADE_OUT_BLACK);
+    EXPECT_EQ(GetFinalRequestedState(), GS_GAME);
+    EXPECT_EQ(TransitionFadeWait, 1);
+    EXPECT_EQ(g_worldReload, 0);
+    /* The next tick waits for the fade. */
+    SetGameStateDirect(GS_MAX);
+    SetDeferredGameState(GS_MAX);
+    tick();
+    EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+
+    /* A style change raises the world reload. */
+    FADE_Start(FADE_CANCEL);
+    TransitionFadeWait = 0;
+    LevelTransition = LEVEL_TRANSITION_STYLE;
+    tick();
+    EXPECT_EQ(g_worldReload, 1);
+    EXPECT_EQ(GetFinalRequestedState(), GS_GAME);
+
+    /* Back to the island. */
+    FADE_Start(FADE_CANCEL);
+    TransitionFadeWait = 0;
+    LevelTransition = LEVEL_TRANSITION_ISLAND;
+    tick();
+    EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND);
+
+    /* A life lost with none left and no code: continue screen. */
+    FADE_Start(FADE_CANCEL);
+    SetGameStateDirect(GS_MAX);
+    TransitionFadeWait = 0;
+    LevelTransition = LEVEL_TRANSITION_DIED;
+    lives = 0;
+    tick();
+    EXPECT_EQ(GetRequestedGameState(), GS_CONTINUE);
+
+    /* With the infinite-lives code the lives come back and play restarts in place once
+     * the fade is done. */
+    FADE_Start(FADE_CANCEL);
+    SetGameStateDirect(GS_MAX);
+    TransitionFadeWait = 0;
+    EnteredCodeFlags[CODE_FLAG_INFINITE_LIVES] = 1;
+    lives = 0;
+    tick();
+    EXPECT_EQ(lives, 3);
+    EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_DIED) << "waiting for the fade out";
+    g_fade.done = 1;
+    tick();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
+    EXPECT_EQ(g_fade.kind, FADE_IN_BLACK);
+    EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+
+    /* Level done without an end cut-scene: to the island, the slot save due. */
+    FADE_Start(FADE_CANCEL);
+    TransitionFadeWait = 0;
+    LevelTransition = LEVEL_TRANSITION_NEXT;
+    tick();
+    EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND);
+    EXPECT_EQ(g_slotSaveDue, 1);
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
+}
+
+TEST_F(GameProcs, ABossLevelEndWithoutACutscenePlaysTheChosenLevel)
+{
+    FADE_Start(FADE_CANCEL);
+    CurrentLevelIndex = 8;
+    set_words({{5, 6}, {6, 6}, {7, 6}});
+    LevelTransition = LEVEL_TRANSITION_END;
+    g_pendingEndCutscene = 0;
+    tick();
+    EXPECT_EQ(CurrentLevelIndex, 9);
+    EXPECT_EQ(g_levelNumber, 19);
+    EXPECT_EQ(g_subLevel, 0);
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
+    EXPECT_EQ(GetFinalRequestedState(), GS_GAME) << "not left waiting after the fade";
+    EXPECT_EQ(g_slotSaveDue, 1);
+
+    /* With an end cut-scene pending, the cut-scene plays instead. */
+    FADE_Start(FADE_CANCEL);
+    SetGameStateDirect(GS_MAX);
+    SetDeferredGameState(GS_MAX);
+    TransitionFadeWait = 0;
+    CurrentLevelIndex = 3;
+    LevelTransition = LEVEL_TRANSITION_END;
+    g_pendingEndCutscene = 17;
+    tick();
+    EXPECT_EQ(g_cutsceneId, 17);
+    EXPECT_EQ(g_pendingEndCutscene, 0);
+    EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+}
+
+TEST_F(GameProcs, ABossLevelPlaysItsIntroBeforeTheLevelLoads)
+{
+    g_levelNumber = 13;
+    g_subLevel = 0;
+    GameProc(GS_GAME, GAME_PHASE_ENTER);
+    EXPECT_EQ(g_cutsceneId, 8);
+    EXPECT_EQ(g_pendingEndCutscene, 17);
+    EXPECT_EQ(g_bossIntroSeen, 1);
+    EXPECT_FALSE(HandlesCreated) << "the level waits for the intro";
+    EXPECT_TRUE(IsCutsceneActive());
+
+    /* Re-entered after a restart: no intro. */
+    GameProc(GS_GAME, GAME_PHASE_LEAVE);
+    EXPECT_EQ(g_cutsceneId, CUTSCENE_NONE);
+    GameProc(GS_GAME, GAME_PHASE_ENTER);
+    EXPECT_EQ(g_cutsceneId, CUTSCENE_NONE);
+
+    /* Other levels have neither. */
+    int intro, end;
+    EXPECT_EQ(BossCutscenes(54, &intro, &end), 1);
+    EXPECT_EQ(intro, -1);
+    EXPECT_EQ(end, 16);
+    EXPECT_EQ(BossCutscenes(12, &intro, &end), 0);
+    EXPECT_EQ(end, 0);
+}
+
+TEST_F(GameProcs, TheSameDemoIsNeverChosenTwiceInARow)
+{
+    std::set<int> seen;
+    int last = -1;
+    for (int i = 0; i < 12; i++) {
+        DemoProc(GS_DEMO, GAME_PHASE_ENTER);
+        ASSERT_GE(g_lastDemo, 0);
+        ASSERT_LT(g_lastDemo, DEMO_COUNT);
+        EXPECT_NE(g_lastDemo, last);
+        last = g_lastDemo;
+        seen.insert(g_lastDemo);
+        EXPECT_EQ(g_resetProgress, 1);
+        EXPECT_EQ(lives, 3);
+        DemoProc(GS_DEMO, GAME_PHASE_LEAVE);
+    }
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(GameProcs, WarpRefusals)
+{
+    open_database();
+    struct Case {
+        const char *what;
+        int level, sub;
+        bool accepted;
+    } cases[] = {
+        {"level above 999", 1000, 0, false},
+        {"sub-level above 99", 10, 100, false},
+        {"a level the database does not list", 13, 0, false},
+        {"a sub-level the level does not have", 10, 2, false},
+        {"a listed sub-level", 10, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GameStateReset();
+        SetStartupPreloadDone();
+        g_levelNumber = 77;
+        g_subLevel = 7;
+        WarpToLevel(c.level, c.sub, 0);
+        EXPECT_EQ(GetFinalRequestedState(), c.accepted ? GS_GAME : GS_MAX);
+        EXPECT_EQ(g_levelNumber, c.accepted ? c.level : 77);
+        EXPECT_EQ(g_subLevel, c.accepted ? c.sub : 7);
+    }
+    EXPECT_EQ(g_bossIntroSeen, 1);
+    EXPECT_EQ(g_worldReload, 1);
+
+    /* Refused while the intro plays. */
+    GameStateReset();
+    SetStartupPreloadDone();
+    SetGameStateDirect(GS_INTRO);
+    UpdateGameState();
+    SetGameStateDirect(GS_MAX);
+    WarpToLevel(10, 0, 1);
+    EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+}
+
+TEST_F(GameProcs, IslandNextAndPrevious)
+{
+    struct Case {
+        const char *what;
+        int index;
+        std::vector<std::pair<int, vx_uint16>> words;
+        bool next;
+        int after;
+    } cases[] = {
+        {"next over a done level", 2, {{2, 0x8000}}, true, 3},
+        {"next stops at the first done word", 2, {{4, 0x8000}, {6, 0x8000}}, true, 5},
+        {"next without a done level", 2, {}, true, 2},
+        {"next refused at 39 while world 5 is closed", 38, {{39, 0x8000}}, true, 38},
+        {"next at 39 with world 5 open", 38, {{39, 0x8000}, {40, 0x4000}}, true, 40},
+        {"next past the last level", 43, {{44, 0x8000}, {40, 0x4000}}, true, 43},
+        {"next above 43 does nothing", 44, {{44, 0x8000}}, true, 44},
+        {"previous to the nearest played", 6, {{2, 1}}, false, 3},
+        {"previous without a played one", 6, {}, false, 0},
+        {"previous at 0 is refused", 0, {}, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PROGRESS_Reset();
+        for (auto [index, word] : c.words)
+            ProgressSetLevelWord(&g_progress, index, word);
+        CurrentLevelIndex = c.index;
+        IslandLevelSteps = 0;
+        CameraRig.orbitSettled = 1;
+        if (c.next)
+            IslandNextLevel();
+        else
+            IslandPrevLevel();
+        EXPECT_EQ(CurrentLevelIndex, c.after);
+        bool moved = c.after != c.index;
+        EXPECT_EQ(IslandLevelSteps, moved ? 1 : 0);
+        EXPECT_EQ(CameraRig.orbitSettled, moved ? 0 : 1);
+        if (moved) {
+            EXPECT_EQ(g_levelNumber, LevelOrder[c.after]);
+            EXPECT_EQ(g_subLevel, 0);
+        }
+    }
+}
+
+TEST_F(GameProcs, LevelLabels)
+{
+    struct {
+        int level;
+        const char *label;
+    } cases[] = {{10, "1:1"}, {13, "1:B1"}, {14, "1:4"}, {17, "1:B2"}, {18, "1:S1"}, {19, "1:S2"},
+                 {23, "2:B1"}, {47, "4:B2"}, {50, "5:1"}, {53, "5:4"}, {54, "5:B"}};
+    for (auto c : cases)
+        EXPECT_STREQ(GetLevelLabel(c.level), c.label) << c.level;
+}
+
+} // namespace

@@ -27,6 +27,7 @@ void GAME_ResetAppModules(void)
     OPTIONS_Reset();
     GameStateReset();
     GameProcReset();
+    ACHIEVEMENTS_Reset();
     FILE_Reset();
     PATH_SetStyle(PATH_STYLE_UNIX);
     WAD_Reset();

@@ -176,12 +176,17 @@ const char *APP_DatabaseText(const char *token)
     return text ? text : token;
 }
 
-void APP_InitAchievements(void) {}
-void APP_ShutdownAchievements(void) {}
+void APP_InitAchievements(void)
+{
+    ACHIEVEMENTS_SetKey(g_GameConfig.achievementsKey);
+    ACHIEVEMENTS_Init(g_TarqDatabase);
+}
 
-void ACHIEVEMENTS_IncrementAchievement(const char *, double) {}
-void ACHIEVEMENTS_ResetLevelFlags(void) {}
-void ACHIEVEMENTS_WriteAchievements(void) {}
+void APP_ShutdownAchievements(void)
+{
+    ACHIEVEMENTS_Shutdown();
+}
+
 
 static vx_uint32 level_tick_count(void)
 {

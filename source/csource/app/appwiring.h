@@ -4,8 +4,9 @@
  * place, with the process-wide input context that the main function owns.
  *
  * The settings themselves are read where they live: g_GameConfig (config.h) and the
- * option block g_OptionBlock (save.h). Achievements are not part of the game yet: their
- * entries do nothing.
+ * option block g_OptionBlock (save.h). Achievements go through achievements.h: without
+ * the store, its credentials or a matching configuration file they are refused with a
+ * logged line and the game goes on.
  *
  * Platform services: none beyond the modules it calls.
  */
@@ -47,12 +48,8 @@ void APP_CloseDatabase(void);
 const char *APP_DatabaseText(const char *token);
 void APP_InitAchievements(void);
 void APP_ShutdownAchievements(void);
-/* Adds delta to an achievement's value (nothing until achievements are part of the game). */
-void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta);
-/* Clears the level's achievement flags (island entry). */
-void ACHIEVEMENTS_ResetLevelFlags(void);
-/* Stores the statistics and achievements (the save after a level). */
-void ACHIEVEMENTS_WriteAchievements(void);
+/* The reports themselves (ACHIEVEMENTS_IncrementAchievement and its siblings). */
+#include "source/csource/app/achievements.h"
 
 /* The input context with the game's bindings; 1 when created. */
 int APP_CreateInput(void);

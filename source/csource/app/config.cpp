@@ -55,6 +55,7 @@ void CONFIG_SetDefaults(GameConfig *config)
     config->musicEnabled = 1;
     config->deadZone = DEFAULT_DEAD_ZONE;
     config->logLevel = 2;
+    config->achievementsKey = CONFIG_DEFAULT_ACHIEVEMENTS_KEY;
     config->padType = 3;
     config->sampleRate = DEFAULT_SAMPLE_RATE;
     config->frameSize = DEFAULT_FRAME_SIZE;
@@ -149,6 +150,15 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         config->cheatsEnabled = atoi(value);
         config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
         SDL_strlcpy(config->cheatsText, value, sizeof config->cheatsText);
+    } else if (SDL_strcasecmp(name, "AchievementsKey") == 0) {
+        /* Eight hexadecimal digits, the first key byte first; anything else keeps the
+         * default. */
+        char *end = NULL;
+        unsigned long key = strtoul(value, &end, 16);
+        if (end && end != value && *end == '\0' && strlen(value) <= 8)
+            config->achievementsKey = (uint32_t)key;
+        config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
+        SDL_strlcpy(config->achievementsKeyText, value, sizeof config->achievementsKeyText);
     } else if (SDL_strcasecmp(name, "LogLevel") == 0)
         config->logLevel = atoi(value);
 }
@@ -358,6 +368,8 @@ static std::string configText(GameConfig *config)
      * file had them. */
     if (config->fileKeys & CONFIG_FILE_ENABLE_CHEATS)
         appendf(out, "EnableCheats=%s\r\n", config->cheatsText);
+    if (config->fileKeys & CONFIG_FILE_ACHIEVEMENTS_KEY)
+        appendf(out, "AchievementsKey=%s\r\n", config->achievementsKeyText);
     out += "\r\n";
 
     if (config->fileKeys & CONFIG_FILE_AUDIO_SECTION) {

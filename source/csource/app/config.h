@@ -32,6 +32,8 @@
 #define CONFIG_FILE_AUDIO_SECTION 0x8u
 #define CONFIG_FILE_INPUT_SECTION 0x10u
 #define CONFIG_FILE_INPUT_KEY(n) (0x100u << (n)) /* n = logical key 0..14 */
+#define CONFIG_FILE_ACHIEVEMENTS_KEY 0x40u
+#define CONFIG_DEFAULT_ACHIEVEMENTS_KEY 0x4B656C76u /* "Kelv" */
 #define CONFIG_FILE_DAMAGED 0x20u /* the file did not read whole: keep it aside before a write */
 
 typedef struct GameConfig {
@@ -52,6 +54,7 @@ typedef struct GameConfig {
     float deadZone;                    /* DeadZone, 0..1 */
     int32_t cheatsEnabled;             /* EnableCheats, 0 or 1 */
     int32_t logLevel;                  /* LogLevel, 0..5 */
+    uint32_t achievementsKey;          /* AchievementsKey: the achievements file's scrambling key */
     int32_t padType;                   /* PAD_NORMAL .. PAD_REMASTER */
     int32_t soundFlag;                 /* 0 or 1 */
     int32_t sampleRate;                /* SampleRate, Hz */
@@ -62,6 +65,7 @@ typedef struct GameConfig {
      * as it was read. */
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
     char cheatsText[CONFIG_MAX_LINE];  /* the EnableCheats value */
+    char achievementsKeyText[CONFIG_MAX_LINE]; /* the AchievementsKey value */
     char sampleRateText[CONFIG_MAX_LINE];
     char frameSizeText[CONFIG_MAX_LINE];
     char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE]; /* each Input value */

@@ -3,6 +3,9 @@
  */
 #include "source/csource/app/platformlayer.h"
 
+#include "platform/storekit/storekit.h"
+#include "source/csource/app/achievements.h"
+
 #include <SDL.h>
 #include <errno.h>
 #include <inttypes.h>
@@ -162,7 +165,9 @@ PlatformContext *PLATFORM_Init(void)
     path[PLATFORM_PATH_IMGUI_INI] = join_alloc(p, path[PLATFORM_PATH_CONFDIR], "imgui.ini");
 
     char save_name[64];
-    PLATFORM_SaveFileName(0, 0, save_name, sizeof save_name);
+    StoreKitSetDataFolder(path[PLATFORM_PATH_CONFDIR] ? path[PLATFORM_PATH_CONFDIR] : "");
+    int signed_in = LoadGOGConfig();
+    PLATFORM_SaveFileName(signed_in, ACHIEVEMENTS_UserId(), save_name, sizeof save_name);
     path[PLATFORM_PATH_SAVE] = join_alloc(p, path[PLATFORM_PATH_DATADIR], save_name);
 
     for (int i = 0; i < PLATFORM_PATH_COUNT; i++) {

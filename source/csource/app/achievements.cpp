@@ -1,0 +1,455 @@
+/*
+ * achievements.cpp -- the achievement manager over the store kit, the configuration
+ * file, the reports and the level-end rules.
+ */
+#include "source/csource/app/achievements.h"
+
+#include <SDL.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <rapidjson/document.h>
+
+#include "platform/storekit/storekit.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/levelstate.h"
+
+#define LOG_ERROR(...) SDL_LogError(SDL_LOG_CATEGORY_ERROR, __VA_ARGS__)
+
+#define NO_KILL_SLOTS 5
+#define NO_KILL_FREE 56    /* a noKill slot holding 56 or more is free */
+#define NO_COLLECT_FREE 55 /* a noCollect slot holding 55 or more is free */
+#define NO_HIT_FLAGS 9
+#define LEVEL_WORDS_COUNTED 50
+#define CREATURES_ALL 6
+
+LevelAchievementFlagsRecord LevelAchievementFlags;
+
+namespace {
+
+uint32_t s_key = ACHIEVEMENTS_DEFAULT_KEY;
+uint64_t s_waitLimit = ACHIEVEMENTS_WAIT_NS;
+uint64_t s_userId;
+bool s_initialised;
+rapidjson::Document s_config;
+
+class GOGAuthListener : public galaxy::api::IAuthListener {
+public:
+    bool done = false, failed = false;
+    void OnAuthSuccess() override
+    {
+        s_userId = galaxy::api::User() ? galaxy::api::User()->GetGalaxyID() : 0;
+        done = true;
+    }
+    void OnAuthFailure(galaxy::api::FailureReason reason) override
+    {
+        LOG_ERROR("GOGAuthListener::OnAuthFailure Failed with %X.", (unsigned)reason);
+        done = failed = true;
+    }
+    void OnAuthLost() override
+    {
+        LOG_ERROR("AchievementManager: GOG Auth lost.");
+        done = true;
+    }
+};
+
+class GOGStatsListener : public galaxy::api::IUserStatsAndAchievementsRetrieveListener,
+                         public galaxy::api::IStatsAndAchievementsStoreListener {
+public:
+    bool done = false, failed = false;
+    void OnUserStatsAndAchievementsRetrieveSuccess(galaxy::api::GalaxyID) override { done = true; }
+    void OnUserStatsAndAchievementsRetrieveFailure(galaxy::api::GalaxyID, galaxy::api::FailureReason reason) override
+    {
+        LOG_ERROR("GOGListener::OnUserStatsAndAchievementsRetrieveFailure Failed with %X.", (unsigned)reason);
+        done = failed = true;
+    }
+    void OnUserStatsAndAchievementsStoreSuccess() override { done = true; }
+    void OnUserStatsAndAchievementsStoreFailure(galaxy::api::FailureReason reason) override
+    {
+        LOG_ERROR("GOGListener::OnUserStatsAndAchievementsStoreFailure Failed with %X.", (unsigned)reason);
+        done = true;
+    }
+};
+
+GOGAuthListener s_auth;
+GOGStatsListener s_stats;
+
+/* A whole file of the working directory; false when it does not open or read. */
+bool read_whole(const char *name, std::vector<uint8_t> &out, bool *opened)
+{
+    out.clear();
+    *opened = false;
+    FILE *f = fopen(name, "rb");
+    if (!f)
+        return false;
+    *opened = true;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok && !out.empty();
+}
+
+/* Past a UTF-8 byte-order mark, each of its bytes skipped when present in order. */
+size_t skip_bom(const std::vector<uint8_t> &bytes)
+{
+    size_t i = 0;
+    static const uint8_t bom[3] = {0xEF, 0xBB, 0xBF};
+    for (uint8_t b : bom)
+        if (i < bytes.size() && bytes[i] == b)
+            i++;
+    return i;
+}
+
+/* Calls ProcessData until *done, at most the wait limit; false when it ran out. */
+bool wait_for(const bool *done)
+{
+    uint64_t start = SDL_GetPerformanceCounter();
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    while (!*done) {
+        galaxy::api::ProcessData();
+        if (*done)
+            break;
+        uint64_t elapsed = SDL_GetPerformanceCounter() - start;
+        uint64_t ns = (uint64_t)((double)elapsed * 1e9 / (double)frequency);
+        if (ns > s_waitLimit)
+            return false;
+        SDL_Delay(1);
+    }
+    return true;
+}
+
+bool enabled()
+{
+    return g_progress.bytes[PROGRESSBLOCK_ACHIEVEMENTS] != 0;
+}
+
+/* Puts index into the first free slot unless it stands in one; the number of slots
+ * holding a level. */
+int count_slot(uint32_t slots[NO_KILL_SLOTS], uint32_t index, uint32_t freeFrom)
+{
+    bool present = false;
+    for (int i = 0; i < NO_KILL_SLOTS; i++)
+        present = present || slots[i] == index;
+    if (!present)
+        for (int i = 0; i < NO_KILL_SLOTS; i++)
+            if (slots[i] >= freeFrom) {
+                slots[i] = index;
+                break;
+            }
+    int n = 0;
+    for (int i = 0; i < NO_KILL_SLOTS; i++)
+        n += slots[i] < freeFrom;
+    return n;
+}
+
+} // namespace
+
+bool AchievementManager::IsInitialized()
+{
+    return s_initialised;
+}
+
+void AchievementManager::ScrambleBytes(uint8_t *bytes, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        bytes[i] ^= (uint8_t)(s_key >> (24 - 8 * (i % 4)));
+}
+
+std::vector<uint8_t> AchievementManager::ReadConfigFile()
+{
+    std::vector<uint8_t> bytes;
+    bool opened;
+    if (!read_whole(ACHIEVEMENTS_CONFIG_FILE, bytes, &opened)) {
+        if (!opened)
+            LOG_ERROR("AchievementManager::Initialize: Failed to open config file.");
+        else
+            LOG_ERROR("AchievementManager::Initialize: Config read failed.");
+        bytes.clear();
+    }
+    return bytes;
+}
+
+bool AchievementManager::LoadConfig()
+{
+    std::vector<uint8_t> bytes = ReadConfigFile();
+    if (bytes.empty())
+        return false;
+    ScrambleBytes(bytes.data(), bytes.size());
+    size_t start = skip_bom(bytes);
+    std::string text(bytes.begin() + (long)start, bytes.end());
+    s_config.Parse(text.c_str(), text.size());
+    if (s_config.HasParseError() || !s_config.IsObject()) {
+        LOG_ERROR("AchievementManager::Initialize: Config JSON parse failed.");
+        s_config.SetNull();
+        return false;
+    }
+    return true;
+}
+
+bool LoadGOGConfig(void)
+{
+    if (s_userId != 0)
+        return true;
+    if (s_auth.done && s_auth.failed)
+        return false;
+    std::vector<uint8_t> bytes;
+    bool opened;
+    if (!read_whole(ACHIEVEMENTS_GALAXY_CONFIG, bytes, &opened)) {
+        LOG_ERROR(opened ? "LoadGOGConfig: GalaxyConfig.json read failed."
+                         : "LoadGOGConfig: Failed to open GalaxyConfig.json.");
+        return false;
+    }
+    size_t start = skip_bom(bytes);
+    std::string text(bytes.begin() + (long)start, bytes.end());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        LOG_ERROR("LoadGOGConfig: GalaxyConfig.json JSON parse failed.");
+        return false;
+    }
+    if (!doc.HasMember("client_id") || !doc["client_id"].IsString()) {
+        LOG_ERROR("LoadGOGConfig: GalaxyConfig.json missing client_id.");
+        return false;
+    }
+    if (!doc.HasMember("client_secret") || !doc["client_secret"].IsString()) {
+        LOG_ERROR("LoadGOGConfig: GalaxyConfig.json missing client_secret.");
+        return false;
+    }
+    s_auth.done = s_auth.failed = false;
+    galaxy::api::InitOptions options;
+    options.clientID = doc["client_id"].GetString();
+    options.clientSecret = doc["client_secret"].GetString();
+    options.configFilePath = ".";
+    galaxy::api::Init(options);
+    /* The parsed text held the secret: it goes with the document here. */
+    doc.SetNull();
+    if (galaxy::api::User())
+        galaxy::api::User()->SignInGalaxy(&s_auth);
+    if (!wait_for(&s_auth.done))
+        return false;
+    /* A lost sign-in ends the wait without a user: that is a failure, not a success. */
+    return !s_auth.failed && s_userId != 0;
+}
+
+uint64_t ACHIEVEMENTS_UserId(void)
+{
+    return s_userId;
+}
+
+bool AchievementManager::Initialize()
+{
+    if (s_initialised)
+        return true;
+    if (!LoadConfig())
+        return false;
+    if (!LoadGOGConfig())
+        return false;
+    s_stats.done = s_stats.failed = false;
+    if (galaxy::api::Stats())
+        galaxy::api::Stats()->RequestUserStatsAndAchievements(s_userId, &s_stats);
+    if (!wait_for(&s_stats.done))
+        return false;
+    s_initialised = !s_stats.failed;
+    return s_initialised;
+}
+
+bool AchievementManager::Shutdown()
+{
+    galaxy::api::Shutdown();
+    s_userId = 0;
+    return true;
+}
+
+double AchievementManager::GetAchievementValue(const char *id)
+{
+    if (!s_initialised) {
+        LOG_ERROR("AchievementManager::GetAchievementValue: Achievements not initialized.");
+        return 0.0;
+    }
+    std::string stat = std::string(id ? id : "") + "Stat";
+    return galaxy::api::Stats()->GetStatFloat(stat.c_str(), s_userId);
+}
+
+bool AchievementManager::SetAchievementValue(const char *id, double value)
+{
+    if (!s_initialised) {
+        LOG_ERROR("AchievementManager::SetAchievementValue: Achievements not initialized.");
+        return false;
+    }
+    if (!id)
+        return false;
+    std::string stat = std::string(id) + "Stat";
+    galaxy::api::Stats()->SetStatFloat(stat.c_str(), (float)value);
+    if (!s_config.IsObject() || !s_config.HasMember(id) || !s_config[id].IsObject())
+        return false;
+    const rapidjson::Value &entry = s_config[id];
+    if (!entry.HasMember("threshold") || !entry["threshold"].IsNumber())
+        return false;
+    if (value >= entry["threshold"].GetDouble())
+        galaxy::api::Stats()->SetAchievement(id);
+    galaxy::api::Stats()->StoreStatsAndAchievements(&s_stats);
+    return true;
+}
+
+bool AchievementManager::IncrementAchievementValue(const char *id, double delta)
+{
+    return SetAchievementValue(id, GetAchievementValue(id) + delta);
+}
+
+bool AchievementManager::WriteAchievements()
+{
+    if (!s_initialised)
+        return false;
+    galaxy::api::Stats()->StoreStatsAndAchievements(&s_stats);
+    return true;
+}
+
+void ACHIEVEMENTS_SetKey(uint32_t key)
+{
+    s_key = key;
+}
+
+uint32_t ACHIEVEMENTS_GetKey(void)
+{
+    return s_key;
+}
+
+void ACHIEVEMENTS_SetWaitLimit(uint64_t ns)
+{
+    s_waitLimit = ns;
+}
+
+void ACHIEVEMENTS_Init(TarqDatabase *db)
+{
+    std::vector<uint8_t> bytes = AchievementManager::ReadConfigFile();
+    if (!TARQDB_CheckAchievementHash(db, std::vector<uint8_t>(bytes))) {
+        LOG_ERROR("Error initializing AchievementManager: Invalid achievements file.");
+        return;
+    }
+    if (!AchievementManager::Initialize())
+        LOG_ERROR("Error initializing AchievementManager.");
+}
+
+void ACHIEVEMENTS_Shutdown(void)
+{
+    if (!AchievementManager::Shutdown())
+        LOG_ERROR("Error shutting down AchievementManager.");
+}
+
+void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta)
+{
+    if (!enabled())
+        return;
+    if (!AchievementManager::IncrementAchievementValue(id, delta))
+        LOG_ERROR("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed.");
+}
+
+void ACHIEVEMENTS_SetAchievement(const char *id, double value)
+{
+    if (!enabled())
+        return;
+    if (!AchievementManager::SetAchievementValue(id, value))
+        LOG_ERROR("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed.");
+}
+
+void ACHIEVEMENTS_WriteAchievements(void)
+{
+    if (!enabled())
+        return;
+    if (!AchievementManager::WriteAchievements())
+        LOG_ERROR("ACHIEVEMENTS_WriteAchievements: failed.");
+}
+
+void ACHIEVEMENTS_ResetLevelFlags(void)
+{
+    LevelAchievementFlags.killed = LevelAchievementFlags.collected = LevelAchievementFlags.hit = 0;
+}
+
+int ACHIEVEMENTS_EvaluateLevelEnd(void)
+{
+    int P = ProgressGetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX);
+    int L = ProgressGetI32(&g_progress, PROGRESSBLOCK_WORLD);
+    int n = LevelAchievementFlags.creatures;
+    bool inProgress = P >= 0 && P < PROGRESSBLOCK_LEVEL_WORD_COUNT;
+    if (enabled()) {
+        if (n == CREATURES_ALL)
+            ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
+        int total = 0;
+        for (int i = 0; i < LEVEL_WORDS_COUNTED; i++)
+            total += ProgressGetLevelWord(&g_progress, i) & 0xFF;
+        int here = inProgress ? ProgressGetLevelWord(&g_progress, P) & 0xFF : 0;
+        if (n > here)
+            total += n - here;
+        ACHIEVEMENTS_SetAchievement("allPlimms", total);
+        if (!LevelAchievementFlags.killed) {
+            uint32_t slots[NO_KILL_SLOTS];
+            memcpy(slots, g_OptionBlock.noKill, sizeof slots);
+            int count = count_slot(slots, (uint32_t)P, NO_KILL_FREE);
+            memcpy(g_OptionBlock.noKill, slots, sizeof slots);
+            ACHIEVEMENTS_SetAchievement("noKill", count);
+        }
+        if (!LevelAchievementFlags.collected) {
+            uint32_t slots[NO_KILL_SLOTS];
+            memcpy(slots, g_OptionBlock.noCollect, sizeof slots);
+            int count = count_slot(slots, (uint32_t)P, NO_COLLECT_FREE);
+            memcpy(g_OptionBlock.noCollect, slots, sizeof slots);
+            ACHIEVEMENTS_SetAchievement("noCollect", count);
+        }
+        if (!LevelAchievementFlags.hit) {
+            int b = -1;
+            if (L >= 50 && L <= 59 && L % 10 == 4)
+                b = 8;
+            else if (L % 10 == 3)
+                b = 2 * (L / 10) - 2;
+            else if (L % 10 == 7)
+                b = 2 * (L / 10) - 1;
+            if (b >= 0 && b <= 8) {
+                g_OptionBlock.noHit[b] = 1;
+                int count = 0;
+                for (int i = 0; i < NO_HIT_FLAGS; i++)
+                    count += g_OptionBlock.noHit[i] != 0;
+                ACHIEVEMENTS_SetAchievement("noHit", count);
+            }
+        }
+        if (P == 32 && n == CREATURES_ALL)
+            ACHIEVEMENTS_IncrementAchievement("partyGames", 1.0);
+        static const struct {
+            int index;
+            const char *id;
+        } bosses[] = {{3, "beatWobbul"}, {8, "beatVededo"},  {13, "beatGrubbin"}, {18, "beatSkitta"},
+                      {23, "beatRaruzev"}, {28, "beatCactus"}, {33, "beatVedudi"},  {38, "beatZudoz"},
+                      {44, "beatSentinel"}};
+        for (auto boss : bosses)
+            if (P == boss.index)
+                ACHIEVEMENTS_IncrementAchievement(boss.id, 1.0);
+        ACHIEVEMENTS_ResetLevelFlags();
+    }
+    if (P >= 0 && P <= 38 && (P % 10 == 3 || P % 10 == 8)) {
+        ProgressSetLevelWord(&g_progress, P + 1, PROGRESS_WORD_DONE);
+    } else if (P >= 0 && P <= 44) {
+        vx_uint16 want = (vx_uint16)((n & 0xFF) | PROGRESS_WORD_DONE | (P == 40 ? PROGRESS_WORD_WORLD5 : 0));
+        vx_uint16 have = ProgressGetLevelWord(&g_progress, P);
+        if (want > have)
+            ProgressSetLevelWord(&g_progress, P, want);
+    }
+    return P;
+}
+
+void ACHIEVEMENTS_Reset(void)
+{
+    galaxy::api::Shutdown();
+    StoreKitReset();
+    s_userId = 0;
+    s_initialised = false;
+    s_auth.done = s_auth.failed = false;
+    s_stats.done = s_stats.failed = false;
+    s_config.SetNull();
+    s_key = ACHIEVEMENTS_DEFAULT_KEY;
+    s_waitLimit = ACHIEVEMENTS_WAIT_NS;
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
+}

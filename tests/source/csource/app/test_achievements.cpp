@@ -1,0 +1,273 @@
+/*
+ * Achievements over the store kit: the scripted store outcomes (success, failure, lost
+ * sign-in, no answer, no credentials), the threshold unlock and its store, the scrambled
+ * configuration file checked against the database digest, and the level-end table.
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/storekit/storekit.h"
+#include "source/csource/app/achievements.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/savemanager.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/strat.h"
+#include "tests/source/csource/game_test_support.h"
+#include "tools/mkdb/dbbuild.h"
+
+namespace {
+
+const char *const kConfig = R"({"collectSix": {"threshold": 3}, "noKill": {"threshold": 5.0},
+ "beatGrubbin": {"threshold": 1}, "noHit": {"threshold": 9}, "allPlimms": {"threshold": 300},
+ "noCollect": {"threshold": 5}})";
+
+class Achievements : public GameFileTest {
+protected:
+    void SetUp() override
+    {
+        GameFileTest::SetUp();
+        CaptureLogs();
+        ACHIEVEMENTS_SetWaitLimit(200000000ull); /* a fifth of a second is enough here */
+        g_progress.bytes[PROGRESSBLOCK_ACHIEVEMENTS] = 1;
+    }
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+    }
+    std::string scrambled(const std::string &text)
+    {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        AchievementManager::ScrambleBytes(bytes.data(), bytes.size());
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void credentials() { write("GalaxyConfig.json", "\xEF\xBB\xBF{\"client_id\": \"4242\", \"client_secret\": \"s3cr3t-value\"}"); }
+    int errors(const std::string &text) { return CountLog(text); }
+    bool called(const std::string &line)
+    {
+        const auto &calls = StoreKitCalls();
+        return std::find(calls.begin(), calls.end(), line) != calls.end();
+    }
+    /* A database whose digest matches bytes. */
+    TarqDatabase *database_for(const std::string &bytes)
+    {
+        std::ifstream in(TestSourceDir() + "/data/db/schema.sql");
+        std::stringstream schema;
+        schema << in.rdbuf();
+        std::string salted = "salt" + bytes;
+        uint64_t hash = HashFnv1_64(salted.data(), salted.size());
+        char hex[17];
+        snprintf(hex, sizeof hex, "%016llx", (unsigned long long)__builtin_bswap64(hash));
+        std::string error;
+        EXPECT_TRUE(DBBUILD_FromText(path("a.db"), schema.str() +
+                                                       "INSERT INTO AchievementHash (hash, salt) VALUES (x'" + hex +
+                                                       "', CAST('salt' AS BLOB));",
+                                     &error))
+            << error;
+        return TARQDB_Open(path("a.db").c_str());
+    }
+};
+
+TEST_F(Achievements, ScriptedStoreOutcomes)
+{
+    write(ACHIEVEMENTS_CONFIG_FILE, scrambled(kConfig));
+    struct Case {
+        const char *what;
+        bool creds;
+        StoreKitOutcome signIn, request;
+        bool ready;
+        const char *message;
+    } cases[] = {
+        {"offline (the default)", true, STOREKIT_OFFLINE, STOREKIT_SUCCESS, false, "GOGAuthListener::OnAuthFailure Failed with 1."},
+        {"sign-in fails", true, STOREKIT_FAILURE, STOREKIT_SUCCESS, false, "GOGAuthListener::OnAuthFailure Failed with 3."},
+        {"sign-in lost", true, STOREKIT_LOST, STOREKIT_SUCCESS, false, "AchievementManager: GOG Auth lost."},
+        {"no answer to the sign-in", true, STOREKIT_NO_ANSWER, STOREKIT_SUCCESS, false, nullptr},
+        {"statistics request fails", true, STOREKIT_SUCCESS, STOREKIT_FAILURE, false,
+         "GOGListener::OnUserStatsAndAchievementsRetrieveFailure Failed with 0."},
+        {"no answer to the request", true, STOREKIT_SUCCESS, STOREKIT_NO_ANSWER, false, nullptr},
+        {"no credentials", false, STOREKIT_SUCCESS, STOREKIT_SUCCESS, false, "LoadGOGConfig: Failed to open GalaxyConfig.json."},
+        {"all well", true, STOREKIT_SUCCESS, STOREKIT_SUCCESS, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ACHIEVEMENTS_Reset();
+        ACHIEVEMENTS_SetWaitLimit(200000000ull);
+        CapturedLog().clear();
+        remove(path("GalaxyConfig.json").c_str());
+        if (c.creds)
+            credentials();
+        StoreKitScript(c.signIn, c.request, STOREKIT_SUCCESS);
+        EXPECT_EQ(AchievementManager::Initialize(), c.ready);
+        EXPECT_EQ(AchievementManager::IsInitialized(), c.ready);
+        if (c.message) {
+            EXPECT_EQ(errors(c.message), 1);
+        }
+        /* A report while not ready is refused with its two lines and changes nothing. */
+        ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
+        EXPECT_EQ(errors("AchievementManager::SetAchievementValue: Achievements not initialized."), c.ready ? 0 : 1);
+        EXPECT_EQ(errors("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed."), c.ready ? 0 : 1);
+        /* The secret is never written to the log or the call log. */
+        for (const CapturedLine &line : CapturedLog())
+            EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
+        for (const std::string &line : StoreKitCalls())
+            EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+    }
+    EXPECT_EQ(ACHIEVEMENTS_UserId(), STOREKIT_USER_ID);
+}
+
+TEST_F(Achievements, ThresholdsUnlockAndStore)
+{
+    write(ACHIEVEMENTS_CONFIG_FILE, scrambled(kConfig));
+    credentials();
+    StoreKitSetDataFolder(dir_);
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    ASSERT_TRUE(AchievementManager::Initialize());
+    ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
+    ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
+    EXPECT_EQ(AchievementManager::GetAchievementValue("collectSix"), 2.0);
+    EXPECT_FALSE(StoreKitIsUnlocked("collectSix"));
+    ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0); /* exactly the threshold */
+    EXPECT_TRUE(StoreKitIsUnlocked("collectSix"));
+    EXPECT_TRUE(called("SetStatFloat collectSixStat 3"));
+    EXPECT_TRUE(called("StoreStatsAndAchievements"));
+
+    /* An id without a threshold: the statistic is set, the report refused, not stored. */
+    size_t stores = std::count(StoreKitCalls().begin(), StoreKitCalls().end(), "StoreStatsAndAchievements");
+    EXPECT_FALSE(AchievementManager::SetAchievementValue("unknownThing", 4.0));
+    EXPECT_TRUE(called("SetStatFloat unknownThingStat 4"));
+    EXPECT_EQ((size_t)std::count(StoreKitCalls().begin(), StoreKitCalls().end(), "StoreStatsAndAchievements"),
+              stores);
+
+    /* Disabled in the progress: nothing is reported. */
+    g_progress.bytes[PROGRESSBLOCK_ACHIEVEMENTS] = 0;
+    ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
+    EXPECT_EQ(AchievementManager::GetAchievementValue("collectSix"), 3.0);
+
+    /* The local file keeps what was stored for the next session. */
+    ACHIEVEMENTS_Shutdown();
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    ASSERT_TRUE(LoadGOGConfig());
+    EXPECT_EQ(galaxy::api::Stats()->GetStatFloat("collectSixStat", ACHIEVEMENTS_UserId()), 3.0f);
+    EXPECT_TRUE(StoreKitIsUnlocked("collectSix"));
+}
+
+TEST_F(Achievements, TheConfigurationFileAgainstTheDigest)
+{
+    std::string good = scrambled(kConfig);
+    credentials();
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    TarqDatabase *db = database_for(good);
+    ASSERT_NE(db, nullptr);
+
+    struct Case {
+        const char *what;
+        bool present;
+        std::string bytes;
+        const char *message;
+        bool ready;
+    } cases[] = {
+        {"missing", false, "", "AchievementManager::Initialize: Failed to open config file.", false},
+        {"one byte changed", true, std::string(good).replace(3, 1, "x"),
+         "Error initializing AchievementManager: Invalid achievements file.", false},
+        {"empty", true, "", "Error initializing AchievementManager: Invalid achievements file.", false},
+        {"matching", true, good, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ACHIEVEMENTS_Reset();
+        ACHIEVEMENTS_SetWaitLimit(200000000ull);
+        StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+        CapturedLog().clear();
+        remove(path(ACHIEVEMENTS_CONFIG_FILE).c_str());
+        if (c.present)
+            write(ACHIEVEMENTS_CONFIG_FILE, c.bytes);
+        ACHIEVEMENTS_Init(db);
+        if (c.message) {
+            EXPECT_EQ(errors(c.message), 1);
+        }
+        EXPECT_EQ(AchievementManager::IsInitialized(), c.ready);
+    }
+    TARQDB_Close(db);
+
+    /* A matching digest over text that is not JSON once unscrambled. */
+    std::string broken = scrambled("{not json");
+    db = database_for(broken);
+    ACHIEVEMENTS_Reset();
+    ACHIEVEMENTS_SetWaitLimit(200000000ull);
+    CapturedLog().clear();
+    write(ACHIEVEMENTS_CONFIG_FILE, broken);
+    ACHIEVEMENTS_Init(db);
+    EXPECT_EQ(errors("AchievementManager::Initialize: Config JSON parse failed."), 1);
+    EXPECT_EQ(errors("Error initializing AchievementManager."), 1);
+    TARQDB_Close(db);
+
+    /* The key is a setting: another key unscrambles differently. */
+    ACHIEVEMENTS_Reset();
+    ACHIEVEMENTS_SetKey(0x01020304u);
+    std::vector<uint8_t> bytes = {0, 0, 0, 0, 0};
+    AchievementManager::ScrambleBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 1}));
+}
+
+TEST_F(Achievements, TheLevelEndTable)
+{
+    write(ACHIEVEMENTS_CONFIG_FILE, scrambled(kConfig));
+    credentials();
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    ASSERT_TRUE(AchievementManager::Initialize());
+
+    /* A boss level without being hit: noHit flag 2, beatGrubbin, word 14 done. */
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 13);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 23);
+    ProgressSetLevelWord(&g_progress, 13, 0x0003);
+    LevelAchievementFlags = {1, 1, 0, 2};
+    EXPECT_EQ(ACHIEVEMENTS_EvaluateLevelEnd(), 13);
+    EXPECT_EQ(g_OptionBlock.noHit[2], 1);
+    EXPECT_EQ(AchievementManager::GetAchievementValue("noHit"), 1.0);
+    EXPECT_EQ(AchievementManager::GetAchievementValue("beatGrubbin"), 1.0);
+    EXPECT_EQ(ProgressGetLevelWord(&g_progress, 14), 0x8000);
+    EXPECT_EQ(ProgressGetLevelWord(&g_progress, 13), 0x0003) << "word 13 untouched";
+    EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.killed | LevelAchievementFlags.collected, 0);
+
+    /* The same no-kill level twice counts once; a sixth finds no slot. */
+    uint32_t fresh[5] = {100, 100, 100, 100, 100};
+    memcpy(g_OptionBlock.noKill, fresh, sizeof fresh);
+    for (int index : {1, 1, 2, 4, 5, 6, 7}) {
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, index);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 10 + index);
+        LevelAchievementFlags = {0, 1, 1, 0};
+        ACHIEVEMENTS_EvaluateLevelEnd();
+    }
+    EXPECT_EQ(AchievementManager::GetAchievementValue("noKill"), 5.0);
+    uint32_t slots[5];
+    memcpy(slots, g_OptionBlock.noKill, sizeof slots);
+    EXPECT_EQ(std::vector<uint32_t>(slots, slots + 5), (std::vector<uint32_t>{1, 2, 4, 5, 6}));
+
+    /* All six creatures, counted into allPlimms and the word; a better earlier count stays. */
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 40);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 50);
+    ProgressSetLevelWord(&g_progress, 40, 0x0002);
+    LevelAchievementFlags = {1, 1, 1, 6};
+    double before = AchievementManager::GetAchievementValue("collectSix");
+    ACHIEVEMENTS_EvaluateLevelEnd();
+    EXPECT_EQ(AchievementManager::GetAchievementValue("collectSix"), before + 1.0);
+    EXPECT_EQ(ProgressGetLevelWord(&g_progress, 40), 0xC006);
+
+    /* Disabled: only the progress words change. */
+    g_progress.bytes[PROGRESSBLOCK_ACHIEVEMENTS] = 0;
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 5);
+    LevelAchievementFlags = {0, 0, 0, 4};
+    size_t calls = StoreKitCalls().size();
+    ACHIEVEMENTS_EvaluateLevelEnd();
+    EXPECT_EQ(StoreKitCalls().size(), calls);
+    EXPECT_EQ(ProgressGetLevelWord(&g_progress, 5), 0x8004);
+    EXPECT_EQ(LevelAchievementFlags.creatures, 4);
+}
+
+} // namespace

@@ -271,8 +271,67 @@ bool Context::Update()
     return true;
 }
 
+namespace {
+
+/* The scissor rectangle in force while drawing, in whole context pixels. */
+struct ClipRegion {
+    bool enabled = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ClipRegion &o) const
+    {
+        return enabled == o.enabled && (!enabled || (x == o.x && y == o.y && width == o.width && height == o.height));
+    }
+};
+
+/* The intersection of the padding boxes of e's ancestors that clip their overflow, up to
+ * and including its document (the box itself is not clipped by its own overflow). */
+ClipRegion GetClipRegion(Element *e)
+{
+    ClipRegion region;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (Element *p = e->GetParentNode(); p; p = p->GetParentNode()) {
+        const ComputedValues &cv = p->GetComputedValues();
+        if (cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible) {
+            const Vector2f position = p->GetAbsoluteOffset(BoxArea::Padding);
+            const Vector2f size = p->GetBox().GetSize(BoxArea::Padding);
+            if (!region.enabled) {
+                region.enabled = true;
+                left = position.x, top = position.y, right = position.x + size.x, bottom = position.y + size.y;
+            } else {
+                left = std::max(left, position.x), top = std::max(top, position.y);
+                right = std::min(right, position.x + size.x), bottom = std::min(bottom, position.y + size.y);
+            }
+        }
+        if (dynamic_cast<ElementDocument *>(p))
+            break;
+    }
+    if (region.enabled) {
+        region.x = int(std::floor(left));
+        region.y = int(std::floor(top));
+        region.width = std::max(0, int(std::ceil(right)) - region.x);
+        region.height = std::max(0, int(std::ceil(bottom)) - region.y);
+    }
+    return region;
+}
+
+} // namespace
+
 bool Context::Render()
 {
+    RenderInterface *ri = ActiveRenderInterface();
+    if (!ri)
+        return true; /* nothing to draw with */
+    /* The render interface is told only of changes of the scissor; it is left off. */
+    ClipRegion current;
+    auto apply = [ri, &current](const ClipRegion &region) {
+        if (region == current)
+            return;
+        if (region.enabled)
+            ri->SetScissorRegion(region.x, region.y, region.width, region.height);
+        if (region.enabled != current.enabled)
+            ri->EnableScissorRegion(region.enabled);
+        current = region;
+    };
     for (Element *d : internal->GetDocuments()) {
         if (!d->IsVisible())
             continue;
@@ -282,11 +341,20 @@ bool Context::Render()
         Vector<ObserverPtr> elements;
         for (Element *e : order)
             elements.push_back(ObserverPtr(e));
-        for (auto &o : elements)
-            if (Element *e = o.get())
-                if (e->IsVisible(true))
-                    ElementInternal::CallOnRender(e);
+        for (auto &o : elements) {
+            Element *e = o.get();
+            if (!e || !e->IsVisible(true))
+                continue;
+            const ClipRegion region = GetClipRegion(e);
+            if (region.enabled && (region.width == 0 || region.height == 0))
+                continue; /* clipped away whole */
+            apply(region);
+            ElementInternal::RenderBackground(e);
+            /* The element's own drawing may free elements; the next ones are checked. */
+            ElementInternal::CallOnRender(e);
+        }
     }
+    apply(ClipRegion());
     return true;
 }
 

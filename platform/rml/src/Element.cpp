@@ -7,6 +7,7 @@
 
 #include "ContextInternal.h"
 #include "CoreState.h"
+#include "ElementBackground.h"
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "ElementStyle.h"

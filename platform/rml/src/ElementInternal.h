@@ -34,6 +34,8 @@ public:
     /* Hooks. */
     static void CallOnUpdate(Element *e) { e->OnUpdate(); }
     static void CallOnRender(Element *e) { e->OnRender(); }
+    /* Draws e's background colour and borders (before its own OnRender). */
+    static void RenderBackground(Element *e);
     static void CallOnAttributeChange(Element *e, const ElementAttributes &changed) { e->OnAttributeChange(changed); }
     static void CallProcessDefaultAction(Element *e, Event &event) { e->ProcessDefaultAction(event); }
     static void CallOnResize(Element *e) { e->OnResize(); }

@@ -23,6 +23,7 @@ enum class ScrollBehavior { Auto, Smooth, Instant };
 using PropertyIdSet = UnorderedSet<PropertyId>;
 
 class ElementStyleState;
+class ElementBackground;
 struct ElementObserverBlock;
 
 class Element {
@@ -240,6 +241,7 @@ private:
     bool layout_dirty = true;
     SharedPtr<ElementObserverBlock> observer;
     UniquePtr<ElementStyleState> style_state;
+    UniquePtr<ElementBackground> background; /* made at the first draw */
 };
 
 } // namespace Rml

@@ -8,7 +8,7 @@ namespace RmlTest {
 
 /* ---- RecordingRenderInterface ---- */
 
-void RecordingRenderInterface::RenderGeometry(Rml::Vertex *, int num_vertices, int *, int, Rml::TextureHandle texture,
+void RecordingRenderInterface::RenderGeometry(Rml::Vertex *vertices, int num_vertices, int *, int, Rml::TextureHandle texture,
                                               const Rml::Vector2f &translation)
 {
     calls++;
@@ -16,10 +16,11 @@ void RecordingRenderInterface::RenderGeometry(Rml::Vertex *, int num_vertices, i
     d.texture = texture;
     d.translation = translation;
     d.num_vertices = num_vertices;
+    d.vertices.assign(vertices, vertices + num_vertices);
     draws.push_back(d);
 }
 
-Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Vertex *, int num_vertices, int *, int,
+Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Vertex *vertices, int num_vertices, int *, int,
                                                                       Rml::TextureHandle)
 {
     calls++;
@@ -28,6 +29,7 @@ Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Verte
     compiled++;
     Rml::CompiledGeometryHandle h = next_geometry++;
     live_geometry[h] = num_vertices;
+    compiled_vertices[h].assign(vertices, vertices + num_vertices);
     return h;
 }
 
@@ -39,6 +41,8 @@ void RecordingRenderInterface::RenderCompiledGeometry(Rml::CompiledGeometryHandl
     d.geometry = geometry;
     d.translation = translation;
     d.num_vertices = live_geometry.count(geometry) ? live_geometry[geometry] : -1;
+    if (auto it = compiled_vertices.find(geometry); it != compiled_vertices.end())
+        d.vertices = it->second;
     draws.push_back(d);
 }
 
@@ -47,6 +51,7 @@ void RecordingRenderInterface::ReleaseCompiledGeometry(Rml::CompiledGeometryHand
     calls++;
     released_geometry++;
     live_geometry.erase(geometry);
+    compiled_vertices.erase(geometry);
 }
 
 void RecordingRenderInterface::EnableScissorRegion(bool enable)

@@ -33,6 +33,7 @@ public:
         bool transformed = false;
         Rml::Matrix4f transform;
         int num_vertices = 0;
+        std::vector<Rml::Vertex> vertices; /* as given to the draw or the compile */
     };
 
     void RenderGeometry(Rml::Vertex *vertices, int num_vertices, int *indices, int num_indices,
@@ -63,6 +64,7 @@ public:
     std::map<Rml::TextureHandle, std::string> live_textures;
 
 private:
+    std::map<Rml::CompiledGeometryHandle, std::vector<Rml::Vertex>> compiled_vertices;
     Draw state;
     Rml::CompiledGeometryHandle next_geometry = 1;
     Rml::TextureHandle next_texture = 1;

@@ -1,0 +1,208 @@
+/*
+ * Rendering of element boxes: background and border geometry, opacity, compile-once
+ * across frames, and scissor clipping by the ancestors that clip their overflow.
+ */
+#include "tests/platform/rml/support/rml_test_support.h"
+
+#include <algorithm>
+
+using namespace RmlTest;
+
+namespace {
+
+/* The quads of a draw in one colour: their bounds and their summed area. */
+struct Coverage {
+    int quads = 0;
+    float area = 0;
+    Rml::Vector2f min{1e9f, 1e9f}, max{-1e9f, -1e9f};
+};
+
+Coverage Cover(const RecordingRenderInterface::Draw &draw, Rml::Colourb colour)
+{
+    Coverage c;
+    for (size_t q = 0; q + 3 < draw.vertices.size(); q += 4) {
+        if (draw.vertices[q].colour != colour)
+            continue;
+        const Rml::Vector2f a = draw.vertices[q].position, b = draw.vertices[q + 2].position;
+        c.quads++;
+        c.area += (b.x - a.x) * (b.y - a.y);
+        c.min = Rml::Vector2f(std::min(c.min.x, a.x), std::min(c.min.y, a.y));
+        c.max = Rml::Vector2f(std::max(c.max.x, b.x), std::max(c.max.y, b.y));
+    }
+    return c;
+}
+
+} // namespace
+
+class RmlRenderTest : public RmlTest {
+protected:
+    Rml::ElementDocument *Doc(const std::string &style, const std::string &body)
+    {
+        auto *doc = Load("ui/r.rml", "<rml><head><style>div { display: block; }\n" + style +
+                                         "</style></head><body>" + body + "</body></rml>");
+        if (doc) {
+            doc->Show();
+            context->Update();
+        }
+        return doc;
+    }
+    /* The draws of the last frame at an element's border box. */
+    std::vector<const RecordingRenderInterface::Draw *> DrawsOf(Rml::Element *e, size_t from = 0) const
+    {
+        std::vector<const RecordingRenderInterface::Draw *> out;
+        const Rml::Vector2f at = e->GetAbsoluteOffset(Rml::BoxArea::Border);
+        for (size_t i = from; i < render.draws.size(); i++)
+            if (render.draws[i].translation == at)
+                out.push_back(&render.draws[i]);
+        return out;
+    }
+};
+
+TEST_F(RmlRenderTest, BackgroundFillsThePaddingBoxAndBordersFrameItWithoutOverlap)
+{
+    auto *doc = Doc("#box { position: absolute; left: 10px; top: 20px; width: 100px; height: 50px; padding: 5px;"
+                    "  border-width: 2px 3px 4px 1px; border-color: #0000ff; background-color: #ff0000; }",
+                    "<div id='box'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    auto draws = DrawsOf(doc->GetElementById("box"));
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0]->geometry, 0u);
+    EXPECT_FALSE(draws[0]->scissor_enabled);
+
+    const Coverage red = Cover(*draws[0], Rml::Colourb(255, 0, 0));
+    EXPECT_EQ(red.quads, 1);
+    EXPECT_EQ(red.min, Rml::Vector2f(1, 2));
+    EXPECT_EQ(red.max, Rml::Vector2f(111, 62)); /* 100 + 2 * 5 by 50 + 2 * 5 */
+    const Coverage blue = Cover(*draws[0], Rml::Colourb(0, 0, 255));
+    EXPECT_EQ(blue.quads, 4);
+    EXPECT_EQ(blue.min, Rml::Vector2f(0, 0));
+    EXPECT_EQ(blue.max, Rml::Vector2f(114, 66));
+    /* The frame exactly: the border box less the padding box, corners counted once. */
+    EXPECT_FLOAT_EQ(blue.area, 114.f * 66.f - 110.f * 60.f);
+}
+
+TEST_F(RmlRenderTest, OpacityScalesTheAlphaOfBackgroundsAndBordersAndEmptyBoxesDrawNothing)
+{
+    auto *doc = Doc("div { width: 10px; height: 10px; }"
+                    "#half { opacity: 0.5; background-color: #ff000080; }"
+                    "#parent { opacity: 0.5; height: auto; }"
+                    "#inherits { background-color: #00ff00; }"
+                    "#overrides { opacity: 0.25; background-color: #00ff00; border-width: 1px; border-color: #ffffff; }"
+                    "#bare { }"
+                    "#clear { background-color: transparent; border-width: 2px; border-color: #00000000; }"
+                    "#hidden { opacity: 0; background-color: #ff0000; }",
+                    "<div id='half'/><div id='parent'><div id='inherits'/><div id='overrides'/></div>"
+                    "<div id='bare'/><div id='clear'/><div id='hidden'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    const struct {
+        const char *id;
+        Rml::Colourb colour; /* of the background; alpha 0: no draw at all */
+    } cases[] = {
+        {"half", {255, 0, 0, 64}},     /* 128 * 0.5 */
+        {"inherits", {0, 255, 0, 128}}, /* the parent's opacity is inherited */
+        {"overrides", {0, 255, 0, 64}},
+        {"bare", {0, 0, 0, 0}},
+        {"clear", {0, 0, 0, 0}},
+        {"hidden", {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        auto draws = DrawsOf(doc->GetElementById(c.id));
+        if (c.colour.alpha == 0) {
+            EXPECT_TRUE(draws.empty());
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(Cover(*draws[0], c.colour).quads, 1);
+    }
+    auto borders = DrawsOf(doc->GetElementById("overrides"));
+    ASSERT_EQ(borders.size(), 1u);
+    EXPECT_EQ(Cover(*borders[0], Rml::Colourb(255, 255, 255, 64)).quads, 4);
+}
+
+TEST_F(RmlRenderTest, BoxGeometryCompilesOnceAcrossFramesAndOnceMorePerChange)
+{
+    auto *doc = Doc("#box { width: 40px; height: 30px; background-color: #102030; border-width: 1px; }",
+                    "<div id='box'/>");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *box = doc->GetElementById("box");
+    for (int frame = 0; frame < 3; frame++) {
+        context->Update();
+        context->Render();
+    }
+    const int compiled = render.compiled, released = render.released_geometry;
+    auto draws = DrawsOf(box);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0]->geometry, draws[2]->geometry);
+
+    const struct {
+        const char *property, *value;
+        Rml::Colourb background;
+        float width; /* of the border box */
+    } changes[] = {
+        {"background-color", "#405060", {64, 80, 96}, 42},
+        {"width", "60px", {64, 80, 96}, 62},
+        {"opacity", "0.5", {64, 80, 96, 128}, 62},
+    };
+    int expected_compiles = compiled, expected_releases = released;
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.property);
+        box->SetProperty(c.property, c.value);
+        const size_t from = render.draws.size();
+        for (int frame = 0; frame < 2; frame++) {
+            context->Update();
+            context->Render();
+        }
+        expected_compiles++, expected_releases++;
+        EXPECT_EQ(render.compiled, expected_compiles);
+        EXPECT_EQ(render.released_geometry, expected_releases);
+        auto now = DrawsOf(box, from);
+        ASSERT_EQ(now.size(), 2u);
+        const Coverage background = Cover(*now[1], c.background);
+        EXPECT_EQ(background.quads, 1);
+        EXPECT_EQ(background.max.x, c.width - 1);
+    }
+
+    Rml::Shutdown();
+    EXPECT_EQ(render.compiled, render.released_geometry);
+    EXPECT_TRUE(render.live_geometry.empty());
+}
+
+TEST_F(RmlRenderTest, ClippingAncestorsIntersectTheirPaddingBoxesIntoTheScissor)
+{
+    auto *doc = Doc("body { background-color: #010101; }"
+                    "#outer { position: absolute; left: 100px; top: 100px; width: 200px; height: 100px; padding: 10px;"
+                    "  border-width: 5px; overflow: hidden; background-color: #020202; }"
+                    "#inner { position: relative; left: 150px; width: 400px; height: 50px; overflow: hidden; }"
+                    "#leaf { height: 10px; background-color: #030303; }"
+                    "#far { position: relative; left: 400px; width: 50px; height: 20px; overflow: hidden; }"
+                    "#gone { height: 10px; background-color: #040404; }"
+                    "#after { position: absolute; left: 1px; top: 1px; width: 5px; height: 5px; background-color: #050505; }",
+                    "<div id='outer'><div id='inner'><div id='leaf'/></div><div id='far'><div id='gone'/></div></div>"
+                    "<div id='after'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    context->Render();
+    const size_t frame = render.draws.size() / 2;
+    ASSERT_EQ(frame * 2, render.draws.size());
+
+    /* The body, then the outer box itself: its own overflow does not clip its box. */
+    EXPECT_FALSE(render.draws[frame].scissor_enabled);
+    auto outer = DrawsOf(doc->GetElementById("outer"), frame);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_FALSE(outer[0]->scissor_enabled);
+
+    /* #outer's padding box is (105, 105) to (325, 225); #inner's (265, 115) to (665, 165). */
+    auto leaf = DrawsOf(doc->GetElementById("leaf"), frame);
+    ASSERT_EQ(leaf.size(), 1u);
+    EXPECT_TRUE(leaf[0]->scissor_enabled);
+    EXPECT_EQ(std::vector<int>(leaf[0]->scissor, leaf[0]->scissor + 4), (std::vector<int>{265, 115, 60, 50}));
+
+    /* #far lies wholly outside #outer: nothing inside it is drawn. */
+    EXPECT_TRUE(DrawsOf(doc->GetElementById("gone"), frame).empty());
+    auto after = DrawsOf(doc->GetElementById("after"), frame);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_FALSE(after[0]->scissor_enabled);
+}

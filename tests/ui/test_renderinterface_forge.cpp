@@ -331,9 +331,9 @@ TEST_F(UiRenderTest, TgaTexturesThroughTheFileInterface)
 
 /* The loading screen of the sample game drawn through the kit: its panel colour, its TGA
  * icon read from remaster/ui, a turned element under a scissor, and its translated text in
- * the library's test font. The library does not lay out or paint boxes yet, so the boxes
- * are placed by hand and the panel and the turned element are drawn by the test with the
- * calls the library will make; the image and the text come from the library itself. */
+ * the library's test font. The boxes are placed by hand where the probes look, and the
+ * turned element is drawn by the test with the calls the library will make for
+ * transforms; the panel, the image and the text come from the library itself. */
 TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
 {
     g_uiFolder = TestGameDir() + "/remaster";
@@ -367,8 +367,12 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
     Rml::ElementDocument *doc = context->LoadDocument("loading.rml", true);
     ASSERT_NE(doc, nullptr);
     doc->Show();
+    Rml::Element *panel = doc->GetElementById("loading-panel");
+    Rml::Element *clip = doc->GetElementById("loading-clip");
     Rml::Element *icon = doc->GetElementById("loading-icon");
     Rml::Element *text = doc->GetElementById("loading-text");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(clip, nullptr);
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->GetNumChildren(), 1);
@@ -385,14 +389,15 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
         const Rml::Vector2f parent = e->GetParentNode()->GetAbsoluteOffset(Rml::BoxArea::Content);
         Rml::ElementInternal::SetBox(e, Rml::Box(size), at - parent, Rml::Vector2f(0, 0));
     };
+    /* Parents first: a box's place is kept relative to its parent's. */
+    place(panel, Rml::Vector2f(panel_w, panel_h), Rml::Vector2f(panel_x, panel_y));
+    place(clip, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
     place(icon, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
     place(words, Rml::Vector2f(80, 16), Rml::Vector2f(panel_x + 60, panel_y + 20));
 
-    Quad panel(panel_x, panel_y, panel_w, panel_h, Rml::Colourb(0x1e, 0x3a, 0x5a, 255));
     Quad turned(-20, -20, 40, 40, Rml::Colourb(255, 0, 255, 255));
     const Rml::Matrix4f spin = Rml::Matrix4f::Translate(60, 60) * Rml::Matrix4f::RotateZ(0.785398f);
     Frame(0, [&] {
-        ri.RenderGeometry(panel.v, 4, panel.i, 6, 0, Rml::Vector2f(0, 0));
         context->Render();
         ri.SetTransform(&spin);
         ri.EnableScissorRegion(true);

@@ -9,7 +9,9 @@
 #include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/strat/filelist.h"
+#include "source/csource/strat/boss.h"
 #include "source/csource/strat/gameplay.h"
+#include "source/csource/strat/player.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/sound/gamesound.h"
@@ -280,6 +282,8 @@ void GameInit(void)
     StratWorld.doorCheck = DOOR_CheckPlayerOnDoor;
     StratWorld.clearCurrentDoor = DOOR_ClearCurrent;
     STRAT_InstallWorldCalls();
+    StratWorld.swimSteering = PLAYER_UpdateSwimSteering;
+    StratWorld.onStratHit = BOSS_OnStratHit;
     SCENE_CreateRoot();
     MATERIAL_InitHooks();
     FILELIST_Load();

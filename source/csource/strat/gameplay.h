@@ -2,8 +2,8 @@
  * gameplay.h -- the gameplay services the frame driver and the state procedures call:
  * special effects, boss trackers, the heads-up panel and the end-of-level tally.
  *
- * Until those modules land they run as stand-ins (strat_standin.cpp) that do nothing;
- * the tally is always idle.
+ * The boss trackers are in boss.cpp; the modules that have not landed run as stand-ins
+ * (strat_standin.cpp) that do nothing; the tally is always idle.
  */
 #pragma once
 
@@ -13,7 +13,7 @@ struct LevelMap;
 void SPECFX_Init(struct LevelMap *map);
 /* Per-tick special effects (snow, torch flicker, lightning). */
 void SPECFX_Update(void);
-/* Per-tick update of every boss tracker by the tick length in seconds. */
+/* Per-tick update of every boss tracker (the tick length is not used). */
 void BOSS_Update(float tickLength);
 /* Every boss tracker hears that a level started (level number, sub-level). */
 void BOSS_OnLevelStart(int level, int subLevel);
@@ -28,12 +28,23 @@ void PANEL_Init(void);
 void PANEL_Free(void);
 void PANEL_Update(void);
 void PANEL_ShowAll(void);
+/* One counter shown (slid in with its new value) as it changes. */
+void PANEL_ShowCrystals(void);
+void PANEL_ShowPlimms(void);
+void PANEL_ShowLives(void);
+void PANEL_ShowKeys(void);
+void PANEL_ShowColourCrystals(void);
+void PANEL_HideColourCrystals(void);
+/* 1 while the panel has been set up for the level. */
+int PANEL_Exists(void);
 void PANEL_HideAll(void);
 /* The panel's horizontal offsets from the view's half width at the overlay (every aspect
  * change). */
 void PANEL_SetExtents(float x);
 void TALLY_Update(void);
 void TALLY_Stop(void);
+/* Starts the end-of-level tally (stLevelStats). */
+void TALLY_Start(void);
 /* 1 when no tally runs. */
 int TALLY_IsIdle(void);
 /* Removes the tally's pre-fade overlay; on every state switch. */

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "source/csource/strat/gameplaycmd.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/gamemath.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -590,4 +591,5 @@ void stBuildCommandTable(void)
     stRegisterSpawnCommands();
     stRegisterVarCommands();
     stRegisterFlagCommands();
+    stRegisterGameplayCommands();
 }

@@ -4,6 +4,7 @@
  */
 #include "source/csource/app/gamereset.h"
 #include "source/csource/strat/filelist.h"
+#include "source/csource/strat/gameplaycmd.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
@@ -19,4 +20,5 @@ void GAME_ResetStratModules(void)
     STRATVM_Reset();
     PROGRESS_Reset();
     FILELIST_Reset();
+    GAMEPLAY_ResetModules();
 }

@@ -290,7 +290,9 @@ static void stIsPlayer(Strat *s)
     }
     stUpdateCollision(s);
     if (CurrentStyle == STRAT_STYLE_WATER) {
+        /* Lifted off whatever floor the collision update found it on. */
         s->pose.pos[1] += STRAT_SWIM_START_LIFT;
+        s->flags2 &= ~STRAT_F2_STOOD;
     } else if (start && !(start->flags & DOOR_F_RAISED)) {
         s->pose.pos[1] = s->floorHeight;
         s->flags2 |= STRAT_F2_STOOD;

@@ -139,7 +139,8 @@ vx_int32 COLL_CameraFloor(const struct ModelSet *set, const struct LevelMap *map
 void COLL_FindPlatform(CollHit *hit, const struct Strat *self, const MATH_PosBlock *point);
 /* The floor of an object: map floor (with its centre hint) or platform, written into
  * its on-what, standing-on, ground type and height; refined by its collision points
- * when it uses them for the floor. COLL_UpdateFloor is the per-tick form. */
+ * when it uses them for the floor. COLL_UpdateFloor is the per-tick form; it also marks
+ * an object that is neither rising nor falling and rests on the floor found as stood. */
 void COLL_FindFloor(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
 void COLL_UpdateFloor(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
 /* One wall pass of an object: every collision point kept out of walls, too-high floors,

@@ -180,4 +180,9 @@ void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
 void COLL_UpdateFloor(Strat *s, const ModelSet *set, const LevelMap *map)
 {
     COLL_FindFloor(s, set, map);
+    /* An object resting on the floor it found is on the ground, whether it landed there or
+     * was put there (a hero placed without an arrival door, a walker on flat ground).
+     * Rising and falling objects are left to the tick's vertical step, which lands them. */
+    if (s->contact != 0 && s->pose.pos[1] == s->floorHeight && !(s->flags & (STRAT_F_RISING | STRAT_F_FALLING)))
+        s->flags2 |= STRAT_F2_STOOD;
 }

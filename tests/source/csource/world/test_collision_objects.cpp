@@ -179,6 +179,36 @@ TEST_F(FloorPass, MapFloorPlatformOrNothing)
     EXPECT_EQ(CentreProbe(o).floorPiece, -1);
 }
 
+TEST_F(FloorPass, AnObjectRestingOnItsFloorIsStood)
+{
+    MapFloor(1000);
+    Strat *o = pool.Add(0, 0, 1000, 0);
+    const struct {
+        vx_int32 x, y;
+        vx_uint32 flags, flags2;
+        bool stood;
+        const char *what;
+    } rows[] = {
+        {0, 1000, 0, 0, true, "put on its floor"},
+        {0, 1001, 0, 0, false, "one unit above it"},
+        {0, 999, 0, 0, false, "below it (the wall pass lifts it)"},
+        {0, 1000, STRAT_F_RISING, 0, false, "rising off it"},
+        {0, 1000, STRAT_F_FALLING, 0, false, "falling: the tick lands it"},
+        {0, 1001, 0, STRAT_F2_STOOD, true, "stood by a command is kept above the floor"},
+        {90000, COLL_NO_FLOOR_HEIGHT, 0, 0, false, "no floor at all"},
+    };
+    for (auto &r : rows) {
+        o->pose.pos[0] = r.x;
+        o->pose.pos[1] = r.y;
+        o->flags = r.flags;
+        o->flags2 = r.flags2 | STRAT_F2_SLIDING;
+        COLL_UpdateFloor(o, &level.set, &level.map);
+        EXPECT_EQ((o->flags2 & STRAT_F2_STOOD) != 0, r.stood) << r.what;
+        EXPECT_EQ(o->flags2 & STRAT_F2_SLIDING, STRAT_F2_SLIDING) << r.what << ": other bits kept";
+        EXPECT_EQ(o->flags, r.flags) << r.what;
+    }
+}
+
 TEST_F(FloorPass, CollisionPointsRaiseTheGroundToTheHighestFloorUnderThem)
 {
     /* The map floor at 0 under the centre; a step at 500 under x > 1000. A far ceiling

@@ -4,6 +4,7 @@
 -- are written by stratasm from the programs' text in data/strats.
 INSERT INTO StratDirectory (filename) VALUES
     ('BLOCK.BIN'),
+    ('CRYSTAL1.MOD'),
     ('DEATHFX.BIN'),
     ('DOOR.BIN'),
     ('ENEMY.BIN'),
@@ -11,5 +12,6 @@ INSERT INTO StratDirectory (filename) VALUES
     ('LEVELEND.BIN'),
     ('PICKUP.BIN'),
     ('PLATFORM.BIN'),
+    ('TARQ.MOD'),
     ('gate.ANI'),
     ('gate.mod');

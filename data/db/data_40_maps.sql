@@ -1,10 +1,16 @@
 -- Levels by number: 0 the front-end scene, 1 the island, 10 and 11 the first levels
--- of world 1. count is the number of sub-levels.
+-- of world 1; 15, 16, 20, 30 and 41 are where the recorded demos play. count is the
+-- number of sub-levels.
 INSERT INTO MapInfo (entry_id, name, `count`) VALUES
     (0,  'Front End',      1),
     (1,  'Mirewood Isle',  1),
     (10, 'Mossy Hollow',   2),
-    (11, 'Reed Marsh',     1);
+    (11, 'Reed Marsh',     1),
+    (15, 'Sunken Steps',   1),
+    (16, 'Lantern Fen',    1),
+    (20, 'Dune Gate',      1),
+    (30, 'Frost Hollow',   2),
+    (41, 'Ember Vault',    1);
 
 -- Screen and sky colours by background index (the same numbering).
 INSERT INTO BackgroundClear (`index`, screen_red, screen_green, screen_blue,

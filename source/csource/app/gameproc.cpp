@@ -659,8 +659,13 @@ void LoadingProc(int state, int phase)
          * address is what that tool reads. */
         VxLogInfo("SPEED", "{\"name\": \"is_loading\", \"address\": \"%p\", \"size\": %d}", (void *)&g_gameFlags, 4);
         /* Kept out of the per-level lists: they stay loaded for the whole run. */
-        MODEL_LoadSet("frontend/tarqc.mod", &g_frontendHeroSet, MODEL_SCOPE_NONE);
-        MODEL_LoadSet("frontend/tarqroc.mod", &g_frontendRockSet, MODEL_SCOPE_NONE);
+        static const struct {
+            const char *name;
+            ModelSet *set;
+        } frontend_sets[] = {{"frontend/tarqc.mod", &g_frontendHeroSet}, {"frontend/tarqroc.mod", &g_frontendRockSet}};
+        for (const auto &f : frontend_sets)
+            if (!MODEL_LoadSet(f.name, f.set, MODEL_SCOPE_NONE))
+                VxLogError("TARQ", "The title scene's model set %s did not load; the title shows without it.", f.name);
         g_startupArenaMark = GameMemGetMark();
         SetStartupPreloadDone();
         HDAssetsUnloadLevel(1);

@@ -271,3 +271,70 @@ TEST_F(Achievements, TheLevelEndTable)
 }
 
 } // namespace
+
+namespace {
+
+/* The sample game's own files end to end: its "kelvoch" matches the digest in its
+ * database, every achievement id the game reports has a threshold, and with a store
+ * that answers, a level end's reports unlock, are stored in the kit's local file and
+ * are read back by the next session. */
+TEST_F(Achievements, TheSampleGamesFilesRunEndToEnd)
+{
+    std::string game = TestGameDir();
+    std::ifstream kelvoch(game + "/" ACHIEVEMENTS_CONFIG_FILE, std::ios::binary);
+    std::ifstream galaxy(game + "/" ACHIEVEMENTS_GALAXY_CONFIG, std::ios::binary);
+    if (!kelvoch || !galaxy)
+        GTEST_SKIP() << "the game folder is not built: " << game;
+    std::stringstream k, g;
+    k << kelvoch.rdbuf();
+    g << galaxy.rdbuf();
+    write(ACHIEVEMENTS_CONFIG_FILE, k.str());
+    write(ACHIEVEMENTS_GALAXY_CONFIG, g.str());
+    TarqDatabase *db = TARQDB_Open((game + "/tarq.db").c_str());
+    ASSERT_NE(db, nullptr);
+
+    /* Offline, as the game runs: the file passes its check, the sign-in fails cleanly. */
+    ACHIEVEMENTS_Init(db);
+    EXPECT_EQ(errors("Error initializing AchievementManager: Invalid achievements file."), 0);
+    EXPECT_EQ(errors("GOGAuthListener::OnAuthFailure Failed with 1."), 1);
+    EXPECT_EQ(errors("Error initializing AchievementManager."), 1);
+    EXPECT_FALSE(AchievementManager::IsInitialized());
+
+    /* A store that answers: a boss level finished without a hit or a kill. */
+    ACHIEVEMENTS_Reset();
+    ACHIEVEMENTS_SetWaitLimit(200000000ull);
+    StoreKitSetDataFolder(dir_);
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    CapturedLog().clear();
+    ACHIEVEMENTS_Init(db);
+    ASSERT_TRUE(AchievementManager::IsInitialized());
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
+    LevelAchievementFlags = {0, 1, 0, 6};
+    EXPECT_EQ(ACHIEVEMENTS_EvaluateLevelEnd(), 3);
+    ACHIEVEMENTS_WriteAchievements();
+    for (const char *id : {"collectSix", "beatWobbul"})
+        EXPECT_TRUE(StoreKitIsUnlocked(id)) << id;
+    EXPECT_FALSE(StoreKitIsUnlocked("noHit")) << "one of nine boss levels";
+    for (const char *id : {"firstSecret", "crystalCollect", "desertChallenge", "allJiggies", "cagedPlimm", "partyGames",
+                           "noCollect", "beatSentinel"}) {
+        ACHIEVEMENTS_IncrementAchievement(id, 0.0);
+        EXPECT_EQ(errors(std::string("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed.")), 0) << id;
+    }
+    EXPECT_TRUE(std::ifstream(path("storekit.dat")).good());
+
+    /* The next session reads the statistics back from the local file. */
+    ACHIEVEMENTS_Reset();
+    StoreKitReset();
+    ACHIEVEMENTS_SetWaitLimit(200000000ull);
+    StoreKitSetDataFolder(dir_);
+    StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+    ACHIEVEMENTS_Init(db);
+    ASSERT_TRUE(AchievementManager::IsInitialized());
+    EXPECT_EQ(AchievementManager::GetAchievementValue("beatWobbul"), 1.0);
+    EXPECT_EQ(AchievementManager::GetAchievementValue("noHit"), 1.0);
+    EXPECT_TRUE(StoreKitIsUnlocked("collectSix"));
+    TARQDB_Close(db);
+}
+
+} // namespace

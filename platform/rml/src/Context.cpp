@@ -350,6 +350,7 @@ bool Context::Render()
                 continue; /* clipped away whole */
             apply(region);
             ElementInternal::RenderBackground(e);
+            ElementInternal::RenderDecorators(e);
             /* The element's own drawing may free elements; the next ones are checked. */
             ElementInternal::CallOnRender(e);
         }

@@ -8,6 +8,7 @@
 #include "ContextInternal.h"
 #include "CoreState.h"
 #include "ElementBackground.h"
+#include "ElementDecoration.h"
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "ElementStyle.h"

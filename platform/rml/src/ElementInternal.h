@@ -36,6 +36,8 @@ public:
     static void CallOnRender(Element *e) { e->OnRender(); }
     /* Draws e's background colour and borders (before its own OnRender). */
     static void RenderBackground(Element *e);
+    /* Draws e's decorators over its padding box (after the background and borders). */
+    static void RenderDecorators(Element *e);
     static void CallOnAttributeChange(Element *e, const ElementAttributes &changed) { e->OnAttributeChange(changed); }
     static void CallProcessDefaultAction(Element *e, Event &event) { e->ProcessDefaultAction(event); }
     static void CallOnResize(Element *e) { e->OnResize(); }

@@ -42,7 +42,8 @@ Geometry::Geometry(const Geometry &other) : vertices(other.vertices), indices(ot
 
 Geometry::Geometry(Geometry &&other) noexcept
     : vertices(std::move(other.vertices)), indices(std::move(other.indices)), texture(other.texture),
-      compiled_geometry(other.compiled_geometry), compile_attempted(other.compile_attempted)
+      compiled_geometry(other.compiled_geometry), compiled_texture(other.compiled_texture),
+      compile_attempted(other.compile_attempted)
 {
     GeometryDatabase::Replace(&other, this);
     other.compiled_geometry = 0;
@@ -69,6 +70,7 @@ Geometry &Geometry::operator=(Geometry &&other) noexcept
         indices = std::move(other.indices);
         texture = other.texture;
         compiled_geometry = other.compiled_geometry;
+        compiled_texture = other.compiled_texture;
         compile_attempted = other.compile_attempted;
         GeometryDatabase::Replace(&other, this);
         other.compiled_geometry = 0;
@@ -95,7 +97,12 @@ void Geometry::Render(Vector2f translation)
     if (!ri || indices.empty() || vertices.empty())
         return;
     const TextureHandle texture_handle = texture ? texture->GetHandle(ri) : 0;
+    /* Compiled geometry is bound to the texture handle it was compiled with: a texture
+     * that loaded again (after ReleaseTexture) has a new one, so compile again. */
+    if (compile_attempted && texture_handle != compiled_texture)
+        Release();
     if (!compile_attempted) {
+        compiled_texture = texture_handle;
         compile_attempted = true;
         compiled_geometry = ri->CompileGeometry(vertices.data(), int(vertices.size()), indices.data(),
                                                 int(indices.size()), texture_handle);

@@ -206,3 +206,182 @@ TEST_F(RmlRenderTest, ClippingAncestorsIntersectTheirPaddingBoxesIntoTheScissor)
     ASSERT_EQ(after.size(), 1u);
     EXPECT_FALSE(after[0]->scissor_enabled);
 }
+
+namespace {
+
+/* The one quad of a decorator draw: its corners and texture coordinates. */
+struct Quad {
+    Rml::Vector2f top_left, bottom_right, uv_top_left, uv_bottom_right;
+};
+
+Quad QuadOf(const RecordingRenderInterface::Draw &draw)
+{
+    Quad q;
+    if (draw.vertices.size() == 4) {
+        q.top_left = draw.vertices[0].position;
+        q.bottom_right = draw.vertices[2].position;
+        q.uv_top_left = draw.vertices[0].tex_coord;
+        q.uv_bottom_right = draw.vertices[2].tex_coord;
+    }
+    return q;
+}
+
+} // namespace
+
+TEST_F(RmlRenderTest, ImageDecoratorsFitThePictureIntoThePaddingBox)
+{
+    render.texture_files["ui/wide.tga"] = Rml::Vector2i(20, 10);
+    render.texture_files["ui/huge.tga"] = Rml::Vector2i(400, 100);
+    /* 100 x 100 padding boxes (80 + 2 * 10) behind a 3px border. */
+    auto *doc = Doc("div { position: absolute; top: 0; width: 80px; height: 80px; padding: 10px; border-width: 3px; }"
+                    "#fill { left: 0; decorator: image(wide.tga); image-color: #ff8040; }"
+                    "#named { left: 200px; decorator: image(wide.tga fill); }"
+                    "#contain { left: 400px; decorator: image(wide.tga contain); }"
+                    "#cover { left: 600px; decorator: image(wide.tga cover); }"
+                    "#none { left: 800px; decorator: image(wide.tga scale-none); }"
+                    "#down-small { left: 1000px; decorator: image(wide.tga scale-down); }"
+                    "#down-huge { left: 1200px; decorator: image(huge.tga scale-down); opacity: 0.5; }",
+                    "<div id='fill'/><div id='named'/><div id='contain'/><div id='cover'/><div id='none'/>"
+                    "<div id='down-small'/><div id='down-huge'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    const struct {
+        const char *id;
+        Quad quad; /* in the padding box */
+        Rml::Colourb colour;
+    } cases[] = {
+        {"fill", {{0, 0}, {100, 100}, {0, 0}, {1, 1}}, {255, 128, 64}},
+        {"named", {{0, 0}, {100, 100}, {0, 0}, {1, 1}}, {255, 255, 255}},
+        {"contain", {{0, 25}, {100, 75}, {0, 0}, {1, 1}}, {255, 255, 255}},
+        /* 200 x 100, centred: the half that overhangs is cut off through the coordinates. */
+        {"cover", {{0, 0}, {100, 100}, {0.25f, 0}, {0.75f, 1}}, {255, 255, 255}},
+        {"none", {{40, 45}, {60, 55}, {0, 0}, {1, 1}}, {255, 255, 255}},
+        {"down-small", {{40, 45}, {60, 55}, {0, 0}, {1, 1}}, {255, 255, 255}},
+        {"down-huge", {{0, 37.5f}, {100, 62.5f}, {0, 0}, {1, 1}}, {255, 255, 255, 128}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        Rml::Element *e = doc->GetElementById(c.id);
+        const Rml::Vector2f at = e->GetAbsoluteOffset(Rml::BoxArea::Padding);
+        EXPECT_EQ(at, e->GetAbsoluteOffset(Rml::BoxArea::Border) + Rml::Vector2f(3, 3));
+        std::vector<const RecordingRenderInterface::Draw *> draws;
+        for (auto &d : render.draws)
+            if (d.translation == at)
+                draws.push_back(&d);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_NE(draws[0]->texture, 0u);
+        const Quad q = QuadOf(*draws[0]);
+        EXPECT_EQ(q.top_left, c.quad.top_left);
+        EXPECT_EQ(q.bottom_right, c.quad.bottom_right);
+        EXPECT_EQ(q.uv_top_left, c.quad.uv_top_left);
+        EXPECT_EQ(q.uv_bottom_right, c.quad.uv_bottom_right);
+        for (const auto &v : draws[0]->vertices)
+            EXPECT_EQ(v.colour, c.colour);
+    }
+    /* One load per picture, shared by every box that shows it, joined to the document. */
+    EXPECT_EQ(render.loads, (std::vector<std::string>{"ui/wide.tga", "ui/huge.tga"}));
+}
+
+TEST_F(RmlRenderTest, GradientsRunAcrossThePaddingBoxAndStackOverTheBackground)
+{
+    render.texture_files["ui/top.tga"] = Rml::Vector2i(8, 8);
+    auto *doc = Doc("div { position: absolute; top: 10px; width: 50px; height: 20px; }"
+                    "#across { left: 0; decorator: gradient(horizontal #ff0000 #0000ff); }"
+                    "#down { left: 100px; opacity: 0.5; decorator: gradient(vertical #00ff00 #00000080); }"
+                    "#stack { left: 200px; background-color: #101010;"
+                    "  decorator: image(top.tga), gradient(horizontal #ffffff #000000); }"
+                    "#missing { left: 300px; decorator: image(nowhere.tga); }",
+                    "<div id='across'/><div id='down'/><div id='stack'/><div id='missing'>x</div>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    auto colours = [](const RecordingRenderInterface::Draw &d) {
+        std::vector<Rml::Colourb> out;
+        for (const auto &v : d.vertices)
+            out.push_back(v.colour);
+        return out;
+    };
+    const Rml::Colourb red(255, 0, 0), blue(0, 0, 255), green_half(0, 255, 0, 128), clear_quarter(0, 0, 0, 64);
+    /* Corners top-left, top-right, bottom-right, bottom-left. */
+    auto across = DrawsOf(doc->GetElementById("across"));
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_EQ(across[0]->texture, 0u);
+    EXPECT_EQ(colours(*across[0]), (std::vector<Rml::Colourb>{red, blue, blue, red}));
+    EXPECT_EQ(QuadOf(*across[0]).bottom_right, Rml::Vector2f(50, 20));
+    auto down = DrawsOf(doc->GetElementById("down"));
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(colours(*down[0]), (std::vector<Rml::Colourb>{green_half, green_half, clear_quarter, clear_quarter}));
+
+    /* The background, then the decorators with the first declared on top (drawn last). */
+    auto stack = DrawsOf(doc->GetElementById("stack"));
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(Cover(*stack[0], Rml::Colourb(16, 16, 16)).quads, 1);
+    EXPECT_EQ(stack[1]->texture, 0u);
+    EXPECT_EQ(stack[1]->vertices[1].colour, Rml::Colourb(0, 0, 0));
+    EXPECT_NE(stack[2]->texture, 0u);
+
+    /* A picture that does not load draws nothing; the element and its text stay. */
+    Rml::Element *missing = doc->GetElementById("missing");
+    EXPECT_TRUE(DrawsOf(missing).empty());
+    EXPECT_TRUE(system.Logged("ui/nowhere.tga"));
+    EXPECT_EQ(missing->GetNumChildren(), 1);
+    EXPECT_GT(missing->GetBox().GetSize().x, 0.f);
+}
+
+TEST_F(RmlRenderTest, DecoratorsCompileOnceAndFollowTheirPictureThroughAReload)
+{
+    render.texture_files["ui/panel.tga"] = Rml::Vector2i(16, 16);
+    auto *doc = Doc("#box { width: 40px; height: 30px; decorator: image(panel.tga); }"
+                    "#box.wide { width: 60px; }",
+                    "<div id='box'/>");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *box = doc->GetElementById("box");
+    for (int frame = 0; frame < 3; frame++) {
+        context->Update();
+        context->Render();
+    }
+    EXPECT_EQ(render.compiled, 1);
+    auto first = DrawsOf(box);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0]->geometry, first[2]->geometry);
+    const Rml::TextureHandle old_texture = first[0]->texture;
+
+    /* A new size builds it once more. */
+    box->SetClass("wide", true);
+    size_t from = render.draws.size();
+    for (int frame = 0; frame < 2; frame++) {
+        context->Update();
+        context->Render();
+    }
+    EXPECT_EQ(render.compiled, 2);
+    EXPECT_EQ(render.released_geometry, 1);
+    auto wide = DrawsOf(box, from);
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(QuadOf(*wide[1]).bottom_right, Rml::Vector2f(60, 30));
+
+    /* The picture dropped from the store loads again at the next draw, and the geometry
+     * is compiled again with the new handle instead of drawing with the released one. */
+    Rml::ReleaseTexture("ui/panel.tga");
+    EXPECT_EQ(render.live_textures.count(old_texture), 0u);
+    from = render.draws.size();
+    context->Render();
+    context->Render();
+    EXPECT_EQ(render.loads.size(), 2u);
+    auto reloaded = DrawsOf(box, from);
+    ASSERT_EQ(reloaded.size(), 2u);
+    EXPECT_NE(reloaded[0]->texture, old_texture);
+    EXPECT_EQ(render.live_textures.count(reloaded[0]->texture), 1u);
+    EXPECT_EQ(reloaded[0]->geometry, reloaded[1]->geometry);
+    EXPECT_EQ(render.compiled, 3);
+
+    /* Without decorators nothing of it is drawn or kept. */
+    box->SetProperty("decorator", "none");
+    from = render.draws.size();
+    context->Update();
+    context->Render();
+    EXPECT_TRUE(DrawsOf(box, from).empty());
+    EXPECT_EQ(render.live_geometry.size(), 0u);
+
+    Rml::Shutdown();
+    EXPECT_EQ(render.compiled, render.released_geometry);
+    EXPECT_EQ(render.textures_made, render.textures_released);
+}

@@ -24,6 +24,7 @@ using PropertyIdSet = UnorderedSet<PropertyId>;
 
 class ElementStyleState;
 class ElementBackground;
+class ElementDecoration;
 struct ElementObserverBlock;
 
 class Element {
@@ -242,6 +243,7 @@ private:
     SharedPtr<ElementObserverBlock> observer;
     UniquePtr<ElementStyleState> style_state;
     UniquePtr<ElementBackground> background; /* made at the first draw */
+    UniquePtr<ElementDecoration> decoration; /* made at the first draw with decorators */
 };
 
 } // namespace Rml

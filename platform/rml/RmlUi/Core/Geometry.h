@@ -44,6 +44,7 @@ private:
     Vector<int> indices;
     const Texture *texture = nullptr;
     CompiledGeometryHandle compiled_geometry = 0;
+    TextureHandle compiled_texture = 0; /* the texture handle compiled_geometry was made with */
     bool compile_attempted = false;
     int database_index = -1;
 };

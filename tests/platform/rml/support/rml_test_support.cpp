@@ -21,7 +21,7 @@ void RecordingRenderInterface::RenderGeometry(Rml::Vertex *vertices, int num_ver
 }
 
 Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Vertex *vertices, int num_vertices, int *, int,
-                                                                      Rml::TextureHandle)
+                                                                      Rml::TextureHandle texture)
 {
     calls++;
     if (!support_compile)
@@ -30,6 +30,7 @@ Rml::CompiledGeometryHandle RecordingRenderInterface::CompileGeometry(Rml::Verte
     Rml::CompiledGeometryHandle h = next_geometry++;
     live_geometry[h] = num_vertices;
     compiled_vertices[h].assign(vertices, vertices + num_vertices);
+    compiled_textures[h] = texture;
     return h;
 }
 
@@ -43,6 +44,8 @@ void RecordingRenderInterface::RenderCompiledGeometry(Rml::CompiledGeometryHandl
     d.num_vertices = live_geometry.count(geometry) ? live_geometry[geometry] : -1;
     if (auto it = compiled_vertices.find(geometry); it != compiled_vertices.end())
         d.vertices = it->second;
+    if (auto it = compiled_textures.find(geometry); it != compiled_textures.end())
+        d.texture = it->second;
     draws.push_back(d);
 }
 
@@ -52,6 +55,7 @@ void RecordingRenderInterface::ReleaseCompiledGeometry(Rml::CompiledGeometryHand
     released_geometry++;
     live_geometry.erase(geometry);
     compiled_vertices.erase(geometry);
+    compiled_textures.erase(geometry);
 }
 
 void RecordingRenderInterface::EnableScissorRegion(bool enable)

@@ -26,7 +26,7 @@ class RecordingRenderInterface : public Rml::RenderInterface {
 public:
     struct Draw {
         Rml::CompiledGeometryHandle geometry = 0; /* 0 for immediate draws */
-        Rml::TextureHandle texture = 0;
+        Rml::TextureHandle texture = 0; /* of the draw, or the one the geometry was compiled with */
         Rml::Vector2f translation;
         bool scissor_enabled = false;
         int scissor[4] = {0, 0, 0, 0};
@@ -65,6 +65,7 @@ public:
 
 private:
     std::map<Rml::CompiledGeometryHandle, std::vector<Rml::Vertex>> compiled_vertices;
+    std::map<Rml::CompiledGeometryHandle, Rml::TextureHandle> compiled_textures;
     Draw state;
     Rml::CompiledGeometryHandle next_geometry = 1;
     Rml::TextureHandle next_texture = 1;

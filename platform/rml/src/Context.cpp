@@ -10,6 +10,7 @@
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "Layout.h"
+#include "TransformUtilities.h"
 
 namespace Rml {
 
@@ -314,6 +315,25 @@ ClipRegion GetClipRegion(Element *e)
     return region;
 }
 
+/* The transforms of e and its ancestors up to its document, outermost applied last;
+ * false when none of them has one. */
+bool GetAccumulatedTransform(Element *e, Matrix4f &out)
+{
+    bool any = false;
+    Matrix4f m;
+    for (Element *p = e; p; p = p->GetParentNode()) {
+        Matrix4f local;
+        if (GetElementLocalTransform(p, local)) {
+            m = local * m;
+            any = true;
+        }
+        if (dynamic_cast<ElementDocument *>(p))
+            break;
+    }
+    out = m;
+    return any;
+}
+
 } // namespace
 
 bool Context::Render()
@@ -332,6 +352,18 @@ bool Context::Render()
             ri->EnableScissorRegion(region.enabled);
         current = region;
     };
+    /* Likewise the transform: set when it changes, cleared (null) on leaving transformed content. */
+    bool transformed = false;
+    Matrix4f current_transform;
+    auto transform = [ri, &transformed, &current_transform](Element *e) {
+        Matrix4f m;
+        const bool has = GetAccumulatedTransform(e, m);
+        if (has == transformed && (!has || m == current_transform))
+            return;
+        ri->SetTransform(has ? &m : nullptr);
+        transformed = has;
+        current_transform = m;
+    };
     for (Element *d : internal->GetDocuments()) {
         if (!d->IsVisible())
             continue;
@@ -349,6 +381,7 @@ bool Context::Render()
             if (region.enabled && (region.width == 0 || region.height == 0))
                 continue; /* clipped away whole */
             apply(region);
+            transform(e);
             ElementInternal::RenderBackground(e);
             ElementInternal::RenderDecorators(e);
             /* The element's own drawing may free elements; the next ones are checked. */
@@ -356,6 +389,8 @@ bool Context::Render()
         }
     }
     apply(ClipRegion());
+    if (transformed)
+        ri->SetTransform(nullptr);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "CoreState.h"
 #include "PropertySpecification.h"
+#include "TransformUtilities.h"
 
 namespace Rml {
 
@@ -358,6 +359,11 @@ bool PropertyDefinition::GetValue(String &value, const Property &property) const
         char buffer[32];
         snprintf(buffer, sizeof(buffer), "rgba(%d,%d,%d,%d)", c.red, c.green, c.blue, c.alpha);
         value = buffer;
+        return true;
+    }
+    if (property.unit == Unit::TRANSFORM) {
+        const TransformPtr transform = property.value.Get<TransformPtr>();
+        value = transform ? TransformToString(*transform) : String("none");
         return true;
     }
     value = property.value.Get<String>();

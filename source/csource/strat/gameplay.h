@@ -35,6 +35,9 @@ void PANEL_ShowLives(void);
 void PANEL_ShowKeys(void);
 void PANEL_ShowColourCrystals(void);
 void PANEL_HideColourCrystals(void);
+/* The creature counter shown at once, or put at its hidden place at once. */
+void PANEL_PlimmsOn(void);
+void PANEL_PlimmsOff(void);
 /* 1 while the panel has been set up for the level. */
 int PANEL_Exists(void);
 void PANEL_HideAll(void);

@@ -19,6 +19,8 @@ void PANEL_ShowLives(void) {}
 void PANEL_ShowKeys(void) {}
 void PANEL_ShowColourCrystals(void) {}
 void PANEL_HideColourCrystals(void) {}
+void PANEL_PlimmsOn(void) {}
+void PANEL_PlimmsOff(void) {}
 int PANEL_Exists(void) { return 0; }
 void PANEL_SetExtents(float) {}
 void TALLY_Update(void) {}

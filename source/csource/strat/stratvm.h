@@ -158,6 +158,10 @@ void stRegisterSpawnCommands(void);
  * (stratcmd_vars.cpp), and the flag and shadow commands (stratcmd_flags.cpp). */
 void stRegisterVarCommands(void);
 void stRegisterFlagCommands(void);
+/* The waypoint, speed and position commands (stratcmd_waypoint.cpp), and the camera,
+ * light and vibration commands (stratcmd_camera.cpp). */
+void stRegisterWaypointCommands(void);
+void stRegisterCameraCommands(void);
 /* Runs the strat's commands until it yields (or is killed at the command cap). */
 void stRunCommands(Strat *s);
 

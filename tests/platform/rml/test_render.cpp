@@ -385,3 +385,161 @@ TEST_F(RmlRenderTest, DecoratorsCompileOnceAndFollowTheirPictureThroughAReload)
     EXPECT_EQ(render.compiled, render.released_geometry);
     EXPECT_EQ(render.textures_made, render.textures_released);
 }
+
+namespace {
+
+/* The glyph cells of a text draw: the top-left corners of its quads, in draw order. */
+std::vector<Rml::Vector2f> Cells(const RecordingRenderInterface::Draw &draw)
+{
+    std::vector<Rml::Vector2f> out;
+    for (size_t q = 0; q + 3 < draw.vertices.size(); q += 4)
+        out.push_back(draw.vertices[q].position);
+    return out;
+}
+
+} // namespace
+
+class RmlTextRenderTest : public RmlRenderTest {
+protected:
+    /* The first text child of the element with the id. */
+    Rml::ElementText *TextOf(Rml::ElementDocument *doc, const char *id)
+    {
+        Rml::Element *e = doc->GetElementById(id);
+        return e ? dynamic_cast<Rml::ElementText *>(e->GetFirstChild()) : nullptr;
+    }
+    std::vector<const RecordingRenderInterface::Draw *> TextDraws(Rml::ElementText *text, size_t from = 0) const
+    {
+        std::vector<const RecordingRenderInterface::Draw *> out;
+        const Rml::Vector2f at = text->GetAbsoluteOffset(Rml::BoxArea::Content);
+        for (size_t i = from; i < render.draws.size(); i++)
+            if (render.draws[i].translation == at)
+                out.push_back(&render.draws[i]);
+        return out;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            context->Update();
+            context->Render();
+        }
+    }
+};
+
+TEST_F(RmlTextRenderTest, EveryLineOfATextGoesIntoOneListWithTheOpacityInItsColour)
+{
+    /* Cells advance 10px at 20px; the ascent is 15, lines 24 apart. */
+    auto *doc = Doc("#t { position: absolute; left: 30px; top: 40px; width: 100px; font-family: cell; font-size: 20px;"
+                    "  color: #ff000080; opacity: 0.5; }",
+                    "<div id='t'>aaaa bbbb cc</div>");
+    ASSERT_NE(doc, nullptr);
+    Rml::ElementText *text = TextOf(doc, "t");
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetLines().size(), 2u);
+    const int calls = fonts.generate_calls;
+    context->Render();
+    EXPECT_EQ(fonts.generate_calls - calls, 2); /* one per line, into the same list */
+    auto draws = TextDraws(text);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(text->GetAbsoluteOffset(Rml::BoxArea::Content), Rml::Vector2f(30, 40));
+    const std::vector<Rml::Vector2f> cells = Cells(*draws[0]);
+    ASSERT_EQ(cells.size(), 11u); /* "aaaa bbbb" and "cc" */
+    /* The 20px cells sit 2px down in their 24px lines (the half-leading). */
+    EXPECT_EQ(cells[0], Rml::Vector2f(0, 2));
+    EXPECT_EQ(cells[8], Rml::Vector2f(80, 2));
+    EXPECT_EQ(cells[9], Rml::Vector2f(0, 26));
+    EXPECT_EQ(cells[10], Rml::Vector2f(10, 26));
+    for (const auto &v : draws[0]->vertices)
+        EXPECT_EQ(v.colour, Rml::Colourb(255, 0, 0, 64)); /* 128 x 0.5 */
+
+    /* New text lays out and builds again, once. */
+    text->SetText("dd");
+    context->Update();
+    const size_t from = render.draws.size();
+    context->Render();
+    context->Render();
+    auto now = TextDraws(text, from);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(Cells(*now[1]).size(), 2u);
+    EXPECT_EQ(now[0]->geometry, now[1]->geometry);
+}
+
+TEST_F(RmlTextRenderTest, AVersionBumpOfTheFaceRebuildsItsTextsExactlyOnce)
+{
+    auto *doc = Doc("div { width: 100px; font-family: cell; font-size: 20px; }"
+                    "#other { font-size: 30px; }",
+                    "<div id='t'>aaaa bbbb cccc</div><div id='other'>x</div>");
+    ASSERT_NE(doc, nullptr);
+    Frames(3);
+    Rml::ElementText *text = TextOf(doc, "t");
+    Rml::ElementText *other = TextOf(doc, "other");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(text->GetLines().size(), 2u);
+    const int calls = fonts.generate_calls, compiled = render.compiled, released = render.released_geometry;
+    Frames(3);
+    EXPECT_EQ(fonts.generate_calls, calls);
+    EXPECT_EQ(render.compiled, compiled);
+
+    /* Only the face of "t" moves on (as when glyphs were added to its pages). */
+    auto *face = reinterpret_cast<CellFontEngine::Face *>(text->GetFontFaceHandle());
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(text->GetFontFaceHandle(), other->GetFontFaceHandle());
+    face->version++;
+    const size_t from = render.draws.size();
+    Frames(4);
+    EXPECT_EQ(fonts.generate_calls - calls, 2); /* its two lines, once */
+    EXPECT_EQ(render.compiled - compiled, 1);
+    EXPECT_EQ(render.released_geometry - released, 1);
+    auto draws = TextDraws(text, from);
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0]->geometry, draws[3]->geometry);
+    EXPECT_FALSE(text->IsGeometryDirty());
+
+    Rml::Shutdown();
+    EXPECT_EQ(render.compiled, render.released_geometry);
+}
+
+TEST_F(RmlTextRenderTest, EffectLayersAreDrawnBehindTheText)
+{
+    auto *doc = Doc("p { display: block; font-family: cell; font-size: 20px; color: #ffffff; }"
+                    ".shadow { font-effect: shadow(2px 3px #0000ff); }"
+                    ".both { font-effect: outline(1px #00ff00), shadow(2px 2px #000000); }",
+                    "<p id='plain'>ab</p><p id='s1' class='shadow'>ab</p><p id='s2' class='shadow'>cd</p>"
+                    "<p id='both' class='both'>ab</p>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    const Rml::Colourb white(255, 255, 255), blue(0, 0, 255), green(0, 255, 0), black(0, 0, 0);
+    const struct {
+        const char *id;
+        std::vector<Rml::Colourb> layers; /* in drawing order */
+        std::vector<Rml::Vector2f> first_cells;
+        std::vector<Rml::Vector2f> cell_sizes;
+    } cases[] = {
+        {"plain", {white}, {{0, 2}}, {{10, 20}}},
+        {"s1", {blue, white}, {{2, 5}, {0, 2}}, {{10, 20}, {10, 20}}},
+        {"both", {green, black, white}, {{-1, 1}, {2, 4}, {0, 2}}, {{12, 22}, {10, 20}, {10, 20}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        auto draws = TextDraws(TextOf(doc, c.id));
+        ASSERT_EQ(draws.size(), c.layers.size());
+        for (size_t l = 0; l < draws.size(); l++) {
+            ASSERT_EQ(draws[l]->vertices.size(), 8u);
+            EXPECT_EQ(draws[l]->vertices[0].colour, c.layers[l]);
+            EXPECT_EQ(Cells(*draws[l])[0], c.first_cells[l]);
+            EXPECT_EQ(draws[l]->vertices[2].position - draws[l]->vertices[0].position, c.cell_sizes[l]);
+        }
+    }
+    /* Texts styled by one rule hand the engine the same effect objects: one configuration. */
+    auto *face = reinterpret_cast<CellFontEngine::Face *>(TextOf(doc, "s1")->GetFontFaceHandle());
+    EXPECT_EQ(face->configurations.size(), 2u); /* the shadow, and outline + shadow */
+
+    /* Taking the effect away builds the text again without its layer. */
+    doc->GetElementById("s1")->SetClass("shadow", false);
+    context->Update();
+    const size_t from = render.draws.size();
+    context->Render();
+    auto plain = TextDraws(TextOf(doc, "s1"), from);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->vertices[0].colour, white);
+}

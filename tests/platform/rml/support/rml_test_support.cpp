@@ -144,10 +144,18 @@ Rml::FontFaceHandle CellFontEngine::GetFontFaceHandle(const Rml::String &family,
     return Rml::FontFaceHandle(faces.back().get());
 }
 
-Rml::FontEffectsHandle CellFontEngine::PrepareFontEffects(Rml::FontFaceHandle, const Rml::FontEffectList &font_effects)
+Rml::FontEffectsHandle CellFontEngine::PrepareFontEffects(Rml::FontFaceHandle handle, const Rml::FontEffectList &font_effects)
 {
     effect_preparations++;
-    return Rml::FontEffectsHandle(font_effects.size());
+    if (!handle || font_effects.empty())
+        return 0;
+    /* As a layered engine does: one configuration per list of effect objects, kept. */
+    Face *face = reinterpret_cast<Face *>(handle);
+    for (size_t i = 0; i < face->configurations.size(); i++)
+        if (face->configurations[i] == font_effects)
+            return Rml::FontEffectsHandle(i + 1);
+    face->configurations.push_back(font_effects);
+    return Rml::FontEffectsHandle(face->configurations.size());
 }
 
 int CellFontEngine::PreloadGlyphs(Rml::FontFaceHandle, const Rml::String &utf8)
@@ -171,30 +179,62 @@ int CellFontEngine::GetStringWidth(Rml::FontFaceHandle handle, const Rml::String
     return std::max(0, n * (advance + int(letter_spacing)));
 }
 
-int CellFontEngine::GenerateString(Rml::FontFaceHandle face_handle, Rml::FontEffectsHandle, const Rml::String &string,
-                                   const Rml::Vector2f &position, const Rml::Colourb &colour, float, float letter_spacing,
-                                   Rml::GeometryList &geometry)
+int CellFontEngine::GenerateString(Rml::FontFaceHandle face_handle, Rml::FontEffectsHandle font_effects_handle,
+                                   const Rml::String &string, const Rml::Vector2f &position, const Rml::Colourb &colour,
+                                   float opacity, float letter_spacing, Rml::GeometryList &geometry)
 {
     generate_calls++;
     if (!face_handle)
         return 0;
     Face *face = reinterpret_cast<Face *>(face_handle);
-    if (geometry.empty())
-        geometry.resize(1);
-    Rml::Geometry &g = geometry[0];
+    /* One entry per layer: the effects behind the text, the text (null), those in front. */
+    std::vector<const Rml::FontEffect *> layers;
+    const Rml::FontEffectList *effects = nullptr;
+    if (font_effects_handle > 0 && font_effects_handle <= face->configurations.size())
+        effects = &face->configurations[font_effects_handle - 1];
+    for (Rml::FontEffect::Layer side : {Rml::FontEffect::Layer::Back, Rml::FontEffect::Layer::Front}) {
+        if (side == Rml::FontEffect::Layer::Front)
+            layers.push_back(nullptr);
+        if (effects)
+            for (const auto &effect : *effects)
+                if (effect->GetLayer() == side)
+                    layers.push_back(effect.get());
+    }
+    if (geometry.size() < layers.size())
+        geometry.resize(layers.size());
     const int advance = face->size / 2;
     float x = position.x;
-    for (Rml::StringIteratorU8 it(string); it; ++it) {
-        auto &vertices = g.GetVertices();
-        auto &indices = g.GetIndices();
-        const int base = int(vertices.size());
-        vertices.resize(vertices.size() + 4);
-        indices.resize(indices.size() + 6);
-        Rml::GeometryUtilities::GenerateQuad(&vertices[size_t(base)], &indices[indices.size() - 6],
-                                             Rml::Vector2f(x, position.y - face->metrics.ascent),
-                                             Rml::Vector2f(float(advance), float(face->size)), colour, base);
-        x += float(advance) + float(int(letter_spacing));
+    for (size_t l = 0; l < layers.size(); l++) {
+        const Rml::FontEffect *effect = layers[l];
+        Rml::Colourb layer_colour = colour;
+        if (effect) {
+            layer_colour = effect->GetColour();
+            if (opacity < 1.f)
+                layer_colour.alpha = Rml::byte(float(layer_colour.alpha) * opacity);
+        }
+        Rml::Geometry &g = geometry[l];
+        x = position.x;
+        for (Rml::StringIteratorU8 it(string); it; ++it) {
+            /* The cell, or the effect's box for it. */
+            Rml::Vector2i origin(0, 0), size(advance, face->size);
+            Rml::FontGlyph glyph;
+            glyph.dimensions = glyph.bitmap_dimensions = size;
+            glyph.advance = advance;
+            if (!effect || effect->GetGlyphMetrics(origin, size, glyph)) {
+                auto &vertices = g.GetVertices();
+                auto &indices = g.GetIndices();
+                const int base = int(vertices.size());
+                vertices.resize(vertices.size() + 4);
+                indices.resize(indices.size() + 6);
+                Rml::GeometryUtilities::GenerateQuad(
+                    &vertices[size_t(base)], &indices[indices.size() - 6],
+                    Rml::Vector2f(x + float(origin.x), position.y - face->metrics.ascent + float(origin.y)),
+                    Rml::Vector2f(float(size.x), float(size.y)), layer_colour, base);
+            }
+            x += float(advance) + float(int(letter_spacing));
+        }
     }
+    geometry.resize(layers.size());
     return int(x - position.x);
 }
 

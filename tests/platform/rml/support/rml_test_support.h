@@ -4,7 +4,9 @@
  *    its translation, scissor, transform and texture; textures "load" from a map of
  *    sources to sizes;
  *  - CellFontEngine: a font engine with fixed metrics (every glyph an advance of
- *    size / 2, solid A8 cells), so text tests need no real font;
+ *    size / 2, solid A8 cells), so text tests need no real font; font effects are drawn
+ *    as layers of cells (one geometry each, behind or in front of the text) placed and
+ *    sized by the effect's glyph metrics;
  *  - FakeSystemInterface: a controllable clock, a captured log, optional translations;
  *  - MemoryFileInterface: files from an in-memory map;
  *  - RmlTest: a fixture that installs all four, initialises the library and makes a
@@ -94,6 +96,8 @@ public:
         int style = 0, weight = 0, size = 0;
         Rml::FontMetrics metrics;
         int version = 0;
+        /* Lists of effects prepared for the face; an effects handle is an index + 1. */
+        std::vector<Rml::FontEffectList> configurations;
     };
     std::vector<std::string> loaded_files;
     /* Every GetFontFaceHandle request as "family/size". */

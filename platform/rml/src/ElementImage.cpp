@@ -1,6 +1,8 @@
 /*
  * ElementImage.cpp -- the image element: texture from "src", intrinsic size, geometry.
  */
+#include <cmath>
+
 #include "CoreState.h"
 
 namespace Rml {
@@ -58,15 +60,19 @@ void ElementImage::GenerateGeometry()
 {
     geometry.Release(true);
     geometry_dirty = false;
+    /* A picture that failed to load draws nothing (not an untextured box); should it load
+     * later (after ReleaseTexture), its new size builds the geometry again. */
+    built_texture_size = texture ? texture.GetDimensions() : Vector2i(0, 0);
     const Vector2f size = GetBox().GetSize(BoxArea::Content);
-    if (!texture || size.x <= 0.f || size.y <= 0.f)
+    if (built_texture_size.x <= 0 || built_texture_size.y <= 0 || size.x <= 0.f || size.y <= 0.f)
         return;
     auto &vertices = geometry.GetVertices();
     auto &indices = geometry.GetIndices();
     vertices.resize(4);
     indices.resize(6);
-    Colourb colour = GetComputedValues().image_color;
-    colour.alpha = uint8_t(float(colour.alpha) * GetComputedValues().opacity);
+    const ComputedValues &cv = GetComputedValues();
+    Colourb colour = cv.image_color;
+    colour.alpha = uint8_t(std::lround(float(colour.alpha) * cv.opacity));
     GeometryUtilities::GenerateQuad(vertices.data(), indices.data(), Vector2f(0, 0), size, colour);
     geometry.SetTexture(&texture);
 }
@@ -75,6 +81,8 @@ void ElementImage::OnRender()
 {
     if (texture_dirty)
         LoadTexture();
+    if (!geometry_dirty && (texture ? texture.GetDimensions() : Vector2i(0, 0)) != built_texture_size)
+        geometry_dirty = true;
     if (geometry_dirty)
         GenerateGeometry();
     geometry.Render(GetAbsoluteOffset(BoxArea::Content));

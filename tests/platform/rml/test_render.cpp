@@ -543,3 +543,169 @@ TEST_F(RmlTextRenderTest, EffectLayersAreDrawnBehindTheText)
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0]->vertices[0].colour, white);
 }
+
+namespace {
+
+/* An image element whose picture comes from a callback, as the game's prompt buttons make
+ * theirs. */
+class GeneratedImage : public Rml::ElementImage {
+public:
+    explicit GeneratedImage(const Rml::String &tag) : Rml::ElementImage(tag) {}
+
+protected:
+    bool LoadTexture() override
+    {
+        texture_dirty = false;
+        geometry_dirty = true;
+        texture.Set("generated-picture", [](Rml::RenderInterface *ri, const Rml::String &, Rml::TextureHandle &handle,
+                                            Rml::Vector2i &size) {
+            const Rml::byte pixels[4 * 4 * 4] = {};
+            size = Rml::Vector2i(4, 4);
+            return ri->GenerateTexture(handle, pixels, size);
+        });
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(RmlRenderTest, ImagesDrawTheirPictureOverTheContentBoxAndNothingWhenItFails)
+{
+    Rml::ElementInstancerGeneric<GeneratedImage> generated;
+    Rml::Factory::RegisterElementInstancer("generated", &generated);
+    render.texture_files["ui/icon.tga"] = Rml::Vector2i(32, 16);
+    render.texture_files["ui/other.tga"] = Rml::Vector2i(8, 8);
+    auto *doc = Doc("img, generated { display: block; padding: 5px; }"
+                    "#tinted { image-color: #ff000080; opacity: 0.5; }",
+                    "<img id='plain' src='icon.tga'/><img id='tinted' src='icon.tga' width='10' height='10'/>"
+                    "<img id='missing' src='nowhere.tga' width='20' height='20'/><generated id='made'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    auto draws_at_content = [&](const char *id, size_t from = 0) {
+        Rml::Element *e = doc->GetElementById(id);
+        std::vector<const RecordingRenderInterface::Draw *> out;
+        for (size_t i = from; i < render.draws.size(); i++)
+            if (render.draws[i].translation == e->GetAbsoluteOffset(Rml::BoxArea::Content))
+                out.push_back(&render.draws[i]);
+        return out;
+    };
+    const struct {
+        const char *id;
+        Rml::Vector2f size;
+        Rml::Colourb colour;
+        const char *texture; /* as the render interface knows it; null: nothing drawn */
+    } cases[] = {
+        {"plain", {32, 16}, {255, 255, 255}, "ui/icon.tga"},
+        {"tinted", {10, 10}, {255, 0, 0, 64}, "ui/icon.tga"},
+        {"missing", {20, 20}, {}, nullptr},
+        {"made", {4, 4}, {255, 255, 255}, "generated 4x4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        auto draws = draws_at_content(c.id);
+        EXPECT_EQ(doc->GetElementById(c.id)->GetBox().GetSize(), c.size);
+        if (!c.texture) {
+            EXPECT_TRUE(draws.empty());
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(render.live_textures[draws[0]->texture], c.texture);
+        EXPECT_EQ(QuadOf(*draws[0]).bottom_right, c.size);
+        for (const auto &v : draws[0]->vertices)
+            EXPECT_EQ(v.colour, c.colour);
+    }
+    EXPECT_TRUE(system.Logged("ui/nowhere.tga"));
+
+    /* A new source loads and draws; the picture that failed loads once it exists and the
+     * store is told to let it go. */
+    doc->GetElementById("plain")->SetAttribute("src", "other.tga");
+    render.texture_files["ui/nowhere.tga"] = Rml::Vector2i(2, 2);
+    Rml::ReleaseTexture("ui/nowhere.tga");
+    context->Update();
+    const size_t from = render.draws.size();
+    context->Render();
+    auto plain = draws_at_content("plain", from);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(render.live_textures[plain[0]->texture], "ui/other.tga");
+    EXPECT_EQ(QuadOf(*plain[0]).bottom_right, Rml::Vector2f(8, 8));
+    auto missing = draws_at_content("missing", from);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(render.live_textures[missing[0]->texture], "ui/nowhere.tga");
+
+    Rml::Shutdown();
+    EXPECT_EQ(render.textures_made, render.textures_released);
+    EXPECT_EQ(render.compiled, render.released_geometry);
+}
+
+TEST_F(RmlRenderTest, BoxesDrawInDocumentOrderWithZIndexStacking)
+{
+    /* Each box's background red channel names it. */
+    auto *doc = Doc("div { width: 10px; height: 10px; }"
+                    "#a { background-color: #010000; }"
+                    "#b { position: absolute; z-index: 2; background-color: #020000; }"
+                    "#b1 { position: absolute; z-index: 100; background-color: #030000; }"
+                    "#c { position: absolute; z-index: -1; background-color: #040000; }"
+                    "#d { position: relative; background-color: #050000; }"
+                    "#e { background-color: #060000; }"
+                    "#e1 { background-color: #070000; }"
+                    "#f { position: absolute; z-index: 1; background-color: #080000; }"
+                    "#g { position: absolute; z-index: 0; background-color: #090000; }",
+                    "<div id='a'/><div id='b'><div id='b1'/></div><div id='c'/><div id='d'/>"
+                    "<div id='e'><div id='e1'/></div><div id='f'/><div id='g'/>");
+    ASSERT_NE(doc, nullptr);
+    context->Render();
+    std::vector<int> order;
+    for (const auto &d : render.draws)
+        if (!d.vertices.empty() && d.vertices[0].colour.green == 0 && d.vertices[0].colour.blue == 0)
+            order.push_back(d.vertices[0].colour.red);
+    /* Negative z first, then the boxes in flow, then positioned ones at z auto or 0 in
+     * document order, then positive z ascending; #b1 stays inside #b's stacking context. */
+    EXPECT_EQ(order, (std::vector<int>{4, 1, 6, 7, 5, 9, 8, 2, 3}));
+}
+
+TEST_F(RmlRenderTest, ShutdownReleasesEverythingAndNothingCallsTheRenderInterfaceAfterIt)
+{
+    render.texture_files["ui/icon.tga"] = Rml::Vector2i(16, 16);
+    render.texture_files["ui/back.tga"] = Rml::Vector2i(16, 16);
+    auto *doc = Doc("body { font-family: cell; font-size: 20px; }"
+                    "#panel { background-color: #203040; border-width: 2px; border-color: #ffffff;"
+                    "  decorator: image(back.tga), gradient(vertical #000000 #ffffff); }"
+                    "p { display: block; font-effect: shadow(1px 1px #000000); }",
+                    "<div id='panel'><p>Start game</p><img src='icon.tga'/><p>Options</p></div>");
+    ASSERT_NE(doc, nullptr);
+    /* Things the game may hold beyond the library's own: a texture and a geometry. */
+    auto held_texture = std::make_unique<Rml::Texture>();
+    held_texture->Set("ui/icon.tga");
+    auto held_geometry = std::make_unique<Rml::Geometry>();
+    held_geometry->GetVertices().resize(4);
+    held_geometry->GetIndices().resize(6);
+    Rml::GeometryUtilities::GenerateQuad(held_geometry->GetVertices().data(), held_geometry->GetIndices().data(),
+                                         Rml::Vector2f(0, 0), Rml::Vector2f(1, 1), Rml::Colourb());
+    held_geometry->SetTexture(held_texture.get());
+    for (int frame = 0; frame < 3; frame++) {
+        context->Update();
+        context->Render();
+        held_geometry->Render(Rml::Vector2f(0, 0));
+    }
+    /* Each geometry compiled once across the frames. */
+    std::map<Rml::CompiledGeometryHandle, int> renders;
+    for (const auto &d : render.draws)
+        renders[d.geometry]++;
+    EXPECT_EQ(renders.count(0), 0u);
+    EXPECT_EQ(int(renders.size()), render.compiled);
+    for (const auto &entry : renders)
+        EXPECT_EQ(entry.second, 3) << entry.first;
+    EXPECT_GE(render.compiled, 7); /* box, two decorators, two texts of two layers, the image, the held one */
+    EXPECT_EQ(render.released_geometry, 0);
+
+    Rml::Shutdown();
+    EXPECT_EQ(render.compiled, render.released_geometry);
+    EXPECT_TRUE(render.live_geometry.empty());
+    EXPECT_EQ(render.textures_made, render.textures_released);
+    EXPECT_TRUE(render.live_textures.empty());
+    const int calls = render.calls;
+    held_geometry->Render(Rml::Vector2f(0, 0));
+    held_geometry.reset();
+    held_texture.reset();
+    EXPECT_EQ(render.calls, calls);
+}

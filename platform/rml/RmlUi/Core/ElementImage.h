@@ -43,7 +43,8 @@ private:
     void GenerateGeometry();
 
     Geometry geometry;
-    Vector2f dimensions; /* from the attributes; -1 where not given */
+    Vector2i built_texture_size; /* the picture's size when the geometry was built */
+    Vector2f dimensions;         /* from the attributes; -1 where not given */
 };
 
 } // namespace Rml

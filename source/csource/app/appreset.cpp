@@ -13,6 +13,7 @@
 #include "source/csource/app/pathlib.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
+#include "source/csource/app/scriptrun.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqlog.h"
@@ -37,4 +38,5 @@ void GAME_ResetAppModules(void)
     TARQDB_Reset();
     LOG_Reset();
     MAIN_Reset();
+    SCRIPTRUN_Reset();
 }

@@ -53,6 +53,7 @@ static double play_time;
 static int island_change_pending;
 static int demo_ending;
 static vx_uint32 morph_update_counter;
+static vx_uint32 state_entries;
 
 static const char *state_name(int state)
 {
@@ -71,11 +72,13 @@ void GameStateReset(void)
     island_change_pending = 0;
     demo_ending = 0;
     morph_update_counter = 0;
+    state_entries = 0;
     g_gameFlags = 0;
     g_islandWorldShown = 0;
 }
 
 int GetGameState(void) { return current_state; }
+vx_uint32 GetGameStateEntries(void) { return state_entries; }
 int GetPrevGameState(void) { return previous_state; }
 int GetRequestedGameState(void) { return requested_state; }
 int GetDeferredGameState(void) { return deferred_state; }
@@ -147,6 +150,7 @@ void UpdateGameState(void)
     requested_state = GS_MAX;
     /* SDL's own log: the flow of states shows in output.log whatever the log level. */
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game state %s -> %s", state_name(from), state_name(current_state));
+    state_entries++;
     GameStateTable[current_state].proc(current_state, GAME_PHASE_ENTER);
     MENU_ResetRepeat();
 }

@@ -59,6 +59,8 @@ extern vx_uint32 g_gameFlags;
 
 int GetGameState(void);
 int GetPrevGameState(void);
+/* State switches so far (a state left and entered again counts too). */
+vx_uint32 GetGameStateEntries(void);
 /* The state waiting for the switch (GS_MAX when none) and the one GS_LOADING will enter. */
 int GetRequestedGameState(void);
 int GetDeferredGameState(void);

@@ -20,6 +20,7 @@
 #include "source/csource/world/material.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
+#include "source/csource/app/scriptrun.h"
 #include "source/csource/app/tarqlog.h"
 #include "source/csource/app/wadfile.h"
 #include "source/csource/world/worldservices.h"
@@ -452,6 +453,8 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0)
         StartNamedMap(argv[2], 0);
+    /* A test's scripted run, when one is named. */
+    SCRIPTRUN_Load();
     OptionsUpdateAspect(ScreenPixelmap->width, ScreenPixelmap->height);
 
     Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -487,6 +490,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         else
             SCENE_RenderFrame();
         UpdateGameState();
+        SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
         if (quit_after && g_frameCounter == quit_after)

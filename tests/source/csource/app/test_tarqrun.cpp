@@ -198,6 +198,8 @@ protected:
             }
             if (asUser_ && !DropRootFileRights())
                 _exit(kCannotRunAsUser);
+            if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
+                _exit(126);
             int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out >= 0) {
                 dup2(out, 1);
@@ -265,6 +267,7 @@ protected:
     }
     std::string game_;
     bool asUser_ = false;
+    std::string workDir_; /* the child's working folder when set (as scripts/play runs it) */
 };
 
 TEST_F(TarqRun, StartsRunsTheStartUpStatesAndQuits)
@@ -315,6 +318,108 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
     EXPECT_EQ(run(copy, {}), 0) << log();
     expectInOrder(log(), {"ERROR: Index entry about.txt lies outside " + copy + "/gdata/maps.wad; it is refused.\n",
                           "Game state GS_MIN -> GS_FMV"});
+}
+
+/* The lines of level ERROR or WARNING in the log that a first run of the sample game,
+ * offline, does not explain. */
+std::vector<std::string> UnexplainedProblems(const std::string &log)
+{
+    static const char *const explained[] = {
+        "SaveManager::ReadBlob: Failed to open file.",  /* no save file yet */
+        "Error loading save file.",
+        "Save file not found.",
+        "GOGAuthListener::OnAuthFailure Failed with 1.", /* the store is offline */
+        "Error initializing AchievementManager.",
+        "Error getting native window handle",            /* offscreen video */
+        "kit: 2 samples requested",                      /* the software device */
+    };
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? log.size() : end + 1;
+        if (line.rfind("ERROR:", 0) != 0 && line.rfind("WARNING:", 0) != 0)
+            continue;
+        bool known = false;
+        for (const char *e : explained)
+            known = known || line.find(e) != std::string::npos;
+        if (!known)
+            out.push_back(line);
+    }
+    return out;
+}
+
+/* The whole flow of the sample game, driven by a scripted run (TARQ_RUN_SCRIPT) from the
+ * game folder as scripts/play runs it: the start-up states; the main menu's idle
+ * time-out starts a recorded demo, which replays and fades back to the main menu by
+ * itself; a new game enters the island, whose screen starts its level (world 10); the
+ * debug panel's warp takes it to the level's second map, where the hero, dropped onto the
+ * door tile, goes through the door back to the first map at the linked door; a level end
+ * returns to the island and writes the save slot. The log has no problem a first
+ * offline run does not explain: every file the flow reads is in the sample game. */
+TEST_F(TarqRun, AScriptedRunGoesThroughTheDemoTheIslandALevelItsDoorAndItsEnd)
+{
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("flow.txt", "# the main menu's idle time-out\n"
+                          "GS_MAIN_MENU 10 state GS_DEMO\n"
+                          "# a new game, after the demo came back by itself\n"
+                          "GS_MAIN_MENU 10 state GS_ISLAND\n"
+                          "# the island screen starts its level\n"
+                          "GS_ISLAND 10 state GS_GAME\n"
+                          "GS_GAME 30 warp 10 1\n"
+                          "GS_GAME 30 drop 4 4 1.5\n"
+                          "GS_GAME 30 levelend 3\n"
+                          "GS_ISLAND 10 quit\n");
+    workDir_ = game_;
+    pid_t pid = start(game_, {}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
+    ASSERT_EQ(finish(pid, 120), 0) << log();
+    std::string text = log();
+    expectInOrder(text, {"Script: " + path("flow.txt") + ", 7 steps.",
+                         "Game state GS_MIN -> GS_FMV", "Game state GS_FMV -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_INTRO", "UI: SwitchScreen 7\n", "Game state GS_INTRO -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n",
+                         /* the demo, and back */
+                         "Script: step 1: GS_MAIN_MENU 10 state GS_DEMO", "Game state GS_MAIN_MENU -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_DEMO", "$Finding First Door", "UI: SwitchScreen 2\n",
+                         "Game state GS_DEMO -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU",
+                         /* the island and its level */
+                         "Script: step 2: GS_MAIN_MENU 10 state GS_ISLAND", "Game state GS_LOADING -> GS_ISLAND",
+                         "UI: SwitchScreen 8\n", "Script: step 3: GS_ISLAND 10 state GS_GAME",
+                         "Game state GS_LOADING -> GS_GAME", "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
+                         "Script: step 4: GS_GAME 30 warp 10 1 (the hero at 9.50 0.00 8.00, facing 1024)",
+                         "Game state GS_GAME -> GS_GAME",
+                         /* the door of the second map back to the first, at the linked door */
+                         "Script: step 5: GS_GAME 30 drop 4 4 1.5", "Game state GS_GAME -> GS_GAME",
+                         "$Finding Linked Door", "Script: step 6: GS_GAME 30 levelend 3 (the hero at 11.00",
+                         /* the level end: the island, with the slot saved */
+                         "Game state GS_GAME -> GS_LOADING", "Game state GS_LOADING -> GS_ISLAND",
+                         "Script: step 7: GS_ISLAND 10 quit"});
+    EXPECT_EQ(text.find("is missing"), std::string::npos) << text;
+    EXPECT_EQ(UnexplainedProblems(text), std::vector<std::string>{}) << text;
+
+    /* Slot 0 describes the finished level: "1:1", world 1's first level. */
+    std::string save = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    ASSERT_EQ(save.size(), 910u);
+    EXPECT_EQ(save.substr(16, 4), "1:1 ") << save.substr(16, 68);
+}
+
+/* "-map" with a sample map: loading, then play on that map with its strats, the hero at
+ * its start door; no intro, no menu. */
+TEST_F(TarqRun, NamedSampleMapIsPlayedWithItsHeroAtTheStartDoor)
+{
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("flow.txt", "GS_GAME 30 quit\n");
+    workDir_ = game_;
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
+    ASSERT_EQ(finish(pid, 60), 0) << log();
+    std::string text = log();
+    expectInOrder(text, {"Game state GS_MIN -> GS_LOADING", "Game state GS_LOADING -> GS_GAME", "$Finding First Door",
+                         "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
+                         "Script: step 1: GS_GAME 30 quit (the hero at 9.50 0.00 8.00, facing 1024)"});
+    EXPECT_EQ(text.find("GS_INTRO"), std::string::npos);
+    EXPECT_EQ(text.find("GS_MAIN_MENU"), std::string::npos);
+    EXPECT_EQ(UnexplainedProblems(text), std::vector<std::string>{}) << text;
 }
 
 /* Files that are not what they should be end in a normal run or a clear start-up

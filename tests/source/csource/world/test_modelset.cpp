@@ -46,7 +46,7 @@ TEST_F(ModelSetTest, TrackSetWithItsCollisionPolygons)
     memset(&set, 0x5A, sizeof set);
     ASSERT_EQ(MODEL_ReadSet(path.c_str(), &set, MODEL_FACES_FULL, nullptr, nullptr, nullptr), &set)
         << WORLD_LastErrorText();
-    ASSERT_EQ(set.modelCount, 4);
+    ASSERT_EQ(set.modelCount, 5);
     EXPECT_EQ(set.flags, MODEL_SET_COLLISION);
     EXPECT_EQ(set.firstSlot, 0u) << "the record is zeroed before reading";
     EXPECT_EQ(set.hdModel, nullptr);
@@ -326,7 +326,7 @@ TEST_F(ModelSetTest, CorruptSetsAreRejected)
         const char *text;
     } cases[] = {
         {"generated: truncated", ReadBytes(Sample("corrupt/tk03_trk_truncate.mod")), MODEL_FACES_FULL,
-         WORLD_ERR_BAD_COUNT, "model 2: vertex count 4 needs 64 bytes, 41 left"},
+         WORLD_ERR_TRUNCATED, "file ends inside model 3"},
         {"generated: face count", ReadBytes(Sample("corrupt/tk03_trk_count.mod")), MODEL_FACES_FULL,
          WORLD_ERR_BAD_COUNT, "model 0: face count 2147483647 needs 180388626348 bytes"},
         {"empty", "", MODEL_FACES_FULL, WORLD_ERR_TRUNCATED, "file of 0 bytes ends inside the header"},

@@ -1,0 +1,42 @@
+/*
+ * scriptrun.h -- the scripted run: a test drives the real game, headless, through the
+ * steps a player and the menus would take, from a script named by the environment
+ * variable TARQ_RUN_SCRIPT. Without the variable nothing here runs.
+ *
+ * A script has one step per line, "STATE FRAMES ACTION [ARGUMENTS]", '#' starting a
+ * comment. Steps run in order, once each. A step waits until the game is in STATE (a
+ * state name such as GS_MAIN_MENU), entered after the previous step ran, and has been
+ * in it for FRAMES frames; STATE "*" instead waits FRAMES frames after the previous step
+ * in whatever state the game is. The actions are what the menus, the hero and the strats
+ * do where they are not there to do it:
+ *   state NAME       SetGameState (NAME), as a screen asks for a state (the main menu's
+ *                    idle time-out for GS_DEMO, a new game for GS_ISLAND, the island
+ *                    screen's level start for GS_GAME);
+ *   warp L S         WarpToLevel (L, S), as the debug panel asks for a level (refused
+ *                    with its sound as WarpToLevel refuses);
+ *   drop X Z H       the hero lifted to H units above the centre of cell (X, Z), so it
+ *                    leaves the ground and lands there, as a jump would take it;
+ *   keydown KEY, keyup KEY
+ *                    the key (an SDL key name such as Up or Space) pressed or released,
+ *                    as the keyboard would: the scripted pad of the hero;
+ *   levelend N       the level-end state N, as the level-end strat commands set it;
+ *   quit             ends the run as closing the window does.
+ * Each step that runs is logged ("Script: step N: ..."). A script that cannot be read
+ * or has a bad line is refused whole with a logged error, and the game runs unscripted.
+ *
+ * Main thread only.
+ */
+#pragma once
+
+#include <string>
+
+/* Reads the script of TARQ_RUN_SCRIPT, when set; false when it is set but refused. */
+bool SCRIPTRUN_Load(void);
+/* Reads a script's text; false (and no script) with the line and cause in *error. */
+bool SCRIPTRUN_Parse(const std::string &text, std::string *error);
+/* Called once per main-loop pass, after the state switch: runs the step that is due. */
+void SCRIPTRUN_Frame(void);
+/* Steps still to run. */
+int SCRIPTRUN_StepsLeft(void);
+/* Back to program start: no script. */
+void SCRIPTRUN_Reset(void);

@@ -1,0 +1,77 @@
+/*
+ * The scripted run's script: steps wait for their state, entered after the step before,
+ * and a script with a bad line is refused whole.
+ */
+#include <string>
+
+#include "source/csource/app/gamestate.h"
+#include "source/csource/app/scriptrun.h"
+#include "source/csource/world/levelstate.h"
+#include "tests/source/csource/game_test_support.h"
+
+namespace {
+
+class ScriptRun : public GameTest {};
+
+TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
+{
+    struct Case {
+        const char *text, *error;
+    } cases[] = {
+        {"GS_NOWHERE 1 quit\n", "line 1: unknown state"},
+        {"# a comment\nGS_GAME x quit\n", "line 2: expected a frame count"},
+        {"GS_GAME -5 quit\n", "line 1: expected a frame count"},
+        {"GS_GAME 5\n", "line 1: expected an action"},
+        {"GS_GAME 5 fly\n", "line 1: unknown action"},
+        {"GS_GAME 5 state GS_MAX\n", "line 1: state: expected a state name"},
+        {"GS_GAME 5 warp 10\n", "line 1: warp: expected a level and a sub-level"},
+        {"GS_GAME 5 drop 4 4 100\n", "line 1: drop: expected a cell"},
+        {"GS_GAME 5 drop -1 4 1\n", "line 1: drop: expected a cell"},
+        {"GS_GAME 5 keydown NoSuchKey\n", "line 1: keydown, keyup: expected a key name"},
+        {"GS_GAME 5 levelend 7\n", "line 1: levelend: expected a level-end state 1..6"},
+        {"GS_GAME 5 quit now\n", "line 1: unexpected words after the action"},
+        {"GS_GAME 5 quit\nGS_GAME 5 levelend 0\n", "line 2: levelend"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(SCRIPTRUN_Parse(c.text, &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
+    }
+    std::string error;
+    EXPECT_TRUE(SCRIPTRUN_Parse("\n# only words\n  * 3 levelend 3   # trailing\nGS_ISLAND 0 keyup Up\n", &error))
+        << error;
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 2);
+}
+
+TEST_F(ScriptRun, StepsWaitForAFreshEntryOfTheirState)
+{
+    std::string error;
+    ASSERT_TRUE(SCRIPTRUN_Parse("GS_MIN 2 levelend 2\nGS_MIN 1 levelend 6\n* 3 levelend 3\n", &error)) << error;
+    /* Step 1: two frames after the state was first seen. */
+    SCRIPTRUN_Frame();
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_SUBLEVEL);
+    /* Step 2 waits for GS_MIN entered again, however long it stays as it is. */
+    for (int i = 0; i < 10; i++)
+        SCRIPTRUN_Frame();
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 2);
+    SetGameStateDirect(GS_MIN);
+    UpdateGameState(); /* left and entered again */
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 2);
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_ISLAND);
+    /* Step 3: three frames later, in whatever state. */
+    SCRIPTRUN_Frame();
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 1);
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
+}
+
+} // namespace

@@ -23,5 +23,6 @@ INSERT INTO BackgroundClear (`index`, screen_red, screen_green, screen_blue,
 -- In-engine intros: the cut-scene file, its number, and the level and sub-level it
 -- plays in.
 INSERT INTO `Intro` (`index`, file, number, map, submap) VALUES
-    (0, 'intro',   0, 1,  0),
-    (1, 'hollow1', 1, 10, 0);
+    (0,  'intro',    1, 10, 0),
+    (1,  'hollow1',  1, 10, 0),
+    (19, 'gameover', 1, 10, 1);

@@ -44,6 +44,7 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
     std::string line;
     int lineNumber = 0;
     An2Frame next;
+    long defaultTag = 1;
     frames->clear();
     const long i32lo = -2147483647L - 1, i32hi = 2147483647L;
     while (std::getline(in, line)) {
@@ -87,8 +88,11 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
             } else {
                 next.objects.push_back(o);
             }
+        } else if (command == "tag") {
+            if (!number(fields, 1, AN2_MAX_TAG, &defaultTag))
+                return fail(error, lineNumber, "tag wants a number from 1 to 4096");
         } else if (command == "frame") {
-            long tag = 1;
+            long tag = defaultTag;
             std::string rest;
             if (fields >> rest) {
                 char *end = nullptr;
@@ -114,7 +118,7 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
                 next.camera.yaw = (int16_t)(next.camera.yaw + v[2]);
                 next.camera.roll = (int16_t)(next.camera.roll + v[3]);
                 next.camera.x += (int32_t)move[0], next.camera.y += (int32_t)move[1], next.camera.z += (int32_t)move[2];
-                emit(1);
+                emit((uint32_t)defaultTag);
             }
         } else if (command == "end") {
             emit(0);

@@ -10,8 +10,9 @@
  *   camera X Y Z PITCH YAW ROLL LENS   the camera of the frames that follow (w is 0)
  *   object MODEL X Y Z                 an object (identity rotation) in the next frame
  *   block MODEL X Y Z VERTICES         a block with that many vertices in the next frame
- *   frame [TAG]                        one frame (tag 1 by default); objects and blocks
- *                                      are used up by it
+ *   frame [TAG]                        one frame (the running tag by default); objects
+ *                                      and blocks are used up by it
+ *   tag TAG                            the tag of the frames that follow (1 at first)
  *   pan COUNT DPITCH DYAW DROLL [DX DY DZ]
  *                                      COUNT frames, the camera turned (and moved) by
  *                                      the steps before each; a negative step reverses

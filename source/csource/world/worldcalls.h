@@ -3,11 +3,8 @@
  * the state procedures call: fades, legacy texts, sprites and text menus, level start
  * and stop, cut-scenes, the legacy scene with its frame wrappers, and the camera.
  *
- * Each service belongs to a game-world module of its own. Until that module lands, its
- * entries here run as stand-ins (worldcalls_standin.cpp): fades are always finished,
- * cut-scenes end at once, a level start loads nothing, and the frame wrappers draw a
- * renderer frame without a scene. A module that lands takes its entries out of the
- * stand-in file (the linker reports any it forgets).
+ * Each service belongs to a game-world module of its own (fade.h, text.h, sprite.h,
+ * menu.h, level.h, cutscene.h, scene.h, camera.h, followcamera.h).
  *
  * Platform services: the renderer (frame wrappers).
  */
@@ -43,7 +40,8 @@ int LEVEL_IsMapLoaded(void);
 /* Forgets the current level map. */
 void LEVEL_ForgetMap(void);
 
-/* In-engine cut-scenes: Update returns 1 once cut-scene id has finished. */
+/* In-engine cut-scenes (cutscene.h): Reset arms one; Update plays cut-scene id one tick
+ * at a time and returns non-zero once it has ended (4 when it could not load). */
 void CUTSCENE_Reset(void);
 int CUTSCENE_Update(int id);
 

@@ -7,6 +7,7 @@
 #include "source/csource/world/animset.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/cutframes.h"
+#include "source/csource/world/cutscene.h"
 #include "source/csource/world/fade.h"
 #include "source/csource/world/gamemath.h"
 #include "source/csource/world/interp.h"
@@ -41,6 +42,7 @@ void GAME_ResetWorldModules(void)
     INTERP_ResetSettings();
     MATH_SetCameraSource(NULL, NULL);
     CUTSCENE_ResetRing();
+    CUTSCENE_ResetPlayer();
     CAMERA_Reset(); /* after the maths: it points their camera at CameraState again */
     WORLD_Reset();
     RendererSetLevelMapModel(nullptr); /* the map model installed until the asset manager loads it */

@@ -272,14 +272,16 @@ protected:
 
 TEST_F(TarqRun, StartsRunsTheStartUpStatesAndQuits)
 {
-    ASSERT_EQ(run(game_, {}), 0) << log();
+    /* The intro cut-scene plays its frames at 30 a second before the main menu. */
+    ASSERT_EQ(run(game_, {}, 240), 0) << log();
     std::string text = log();
     expectInOrder(text, {"INFO: Starting the game...\n", "INFO: PLATFORM_PATH_GAMEDIR:          " + game_ + "/\n",
                          "INFO: PLATFORM_PATH_DB:               " + game_ + "/tarq.db\n",
                          "INFO: PLATFORM_PATH_SAVE:             " + path("home/.local/share/TarqRemaster/SaveData/game.sav") + "\n"});
     expectInOrder(text, {"Game state GS_MIN -> GS_FMV", "UI: SwitchScreen 1\n", "Game state GS_FMV -> GS_LOADING",
                          "UI: SwitchScreen 11\n", "Game state GS_LOADING -> GS_INTRO", "UI: SwitchScreen 0\n",
-                         "UI: SwitchScreen 7\n", "Game state GS_INTRO -> GS_LOADING", "UI: SwitchScreen 11\n",
+                         "UI: SwitchScreen 7\n", "INFO: Cut-scene 0 \"intro\" started",
+                         "INFO: Cut-scene 0 \"intro\" ended", "Game state GS_INTRO -> GS_LOADING", "UI: SwitchScreen 11\n",
                          "Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 0\n", "UI: SwitchScreen 3\n"});
     EXPECT_TRUE(fs::exists(path("home/.local/share/TarqRemaster/config.ini")));
     EXPECT_FALSE(fs::exists(path(".sentry-cache"))) << "reports were opted out";
@@ -478,7 +480,7 @@ TEST_F(TarqRun, AReadOnlyPreferenceFolderStillStartsAndQuits)
     fs::create_directories(pref());
     fs::permissions(pref(), fs::perms::owner_read | fs::perms::owner_exec);
     asUser_ = true;
-    int code = run(game_, {}, 30, 20);
+    int code = run(game_, {}, 240, 30);
     fs::permissions(pref(), fs::perms::owner_all);
     if (code == kCannotRunAsUser)
         GTEST_SKIP() << "root's rights over files cannot be dropped here";

@@ -1,0 +1,366 @@
+/*
+ * The in-engine cut-scene player over the sample game's intro and game-over scenes:
+ * one frame per tick in the order of the frame script, the camera placed from the
+ * frames, the end on the last frame, the skip and its delay, loads that fail (no Intro
+ * row, no morph animation) and damaged or missing frame files ending the scene with a
+ * logged error, the track-set records each kind needs, and the game-over sub-level by
+ * world.
+ */
+#include <string.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "source/csource/app/gameproc.h"
+#include "source/csource/app/onefile.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/world/camera.h"
+#include "source/csource/world/cutframes.h"
+#include "source/csource/world/cutscene.h"
+#include "source/csource/world/fade.h"
+#include "source/csource/world/followcamera.h"
+#include "source/csource/world/gamemath.h"
+#include "source/csource/world/level.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/worldcalls.h"
+#include "tests/source/csource/world/scene_test_support.h"
+#include "tools/mkan2/an2write.h"
+
+namespace {
+
+using namespace worldtest;
+using namespace scenetest;
+
+/* Where the one-file reader finds "ani2/NAME.an2": the game folder's, or the test's
+ * own copy when a test damages it. */
+std::string &FramesOverride()
+{
+    static std::string path;
+    return path;
+}
+
+class CutscenePlay : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        std::string db = GameDir() + "/tarq.db";
+        ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
+        g_TarqDatabase = TARQDB_Open(db.c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+        WorldMark = WORLD_GameMark();
+        FramesOverride().clear();
+        OneFileServices services = {};
+        services.dataPath = [](const char *name) {
+            static std::string full;
+            const bool frames = strncmp(name, "ani2/", 5) == 0 && strstr(name, ".an2");
+            full = frames && !FramesOverride().empty() ? FramesOverride() : GameDir() + "/gdata/" + name;
+            return full.c_str();
+        };
+        FILE_SetServices(&services);
+        SCENE_CreateRoot();
+        CaptureLogs();
+    }
+    void TearDown() override
+    {
+        FILE_Reset();
+        FramesOverride().clear();
+        SceneTest::TearDown();
+    }
+
+    /* The frames of a scene's script in the source tree. */
+    static std::vector<An2Frame> ScriptFrames(const char *scene)
+    {
+        std::ifstream in(TestSourceDir() + "/data/cutscene/" + scene + ".frames");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<An2Frame> frames;
+        std::string error;
+        EXPECT_TRUE(AN2WRITE_Parse(text.str(), &frames, &error)) << error;
+        return frames;
+    }
+
+    /* One logic tick of the state procedure and one rendered frame's fade step. */
+    int Tick(int kind)
+    {
+        int result = CUTSCENE_Update(kind);
+        FADE_Update();
+        return result;
+    }
+
+    struct Shown {
+        vx_int32 x, y, z;
+        vx_uint32 tag;
+    };
+    /* Ticks until the player ends (at most limit), recording the frame shown by each
+     * tick that did not end it. */
+    int Play(int kind, std::vector<Shown> *shown, int limit = 400, int skipAt = -1)
+    {
+        for (int tick = 0; tick < limit; tick++) {
+            if (tick == skipAt)
+                CutsceneSkipRequested = 1;
+            int result = Tick(kind);
+            const CutsceneFrame &f = CUTSCENE_ShownFrame();
+            if (shown)
+                shown->push_back({f.camera.x, f.camera.y, f.camera.z, f.tag});
+            if (result)
+                return tick;
+        }
+        return -1;
+    }
+
+    int VisibleActors()
+    {
+        int n = 0;
+        for (vx_actor *a : g_cutscenePlayer.actors)
+            n += a && a->render_style != VX_RSTYLE_NONE;
+        return n;
+    }
+
+    bool Logged(const std::string &text)
+    {
+        for (const CapturedLine &l : Logs())
+            if (l.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    int ErrorCount()
+    {
+        int n = 0;
+        for (const CapturedLine &l : Logs())
+            n += l.level == 1 || l.level == -SDL_LOG_PRIORITY_ERROR;
+        return n;
+    }
+
+    /* Cleared pools and the camera out of pose mode: what every end leaves. */
+    void ExpectTornDown()
+    {
+        EXPECT_EQ(g_cutscenePlayer.state, CUTSCENE_STATE_DONE);
+        EXPECT_EQ(g_followCamera.GetPoseMode(), 0);
+        for (vx_actor *a : g_cutscenePlayer.actors)
+            ASSERT_EQ(a, nullptr);
+        for (vx_model *m : g_cutscenePlayer.modelPool)
+            ASSERT_EQ(m, nullptr);
+        EXPECT_EQ(g_cutscenePlayer.morphAnimation, nullptr);
+        EXPECT_EQ(CUTSCENE_Update(0), 1) << "every call after the end says it ended";
+    }
+};
+
+TEST_F(CutscenePlay, TheIntroShowsEachFrameOncePerTickInOrderAndEndsOnTheLast)
+{
+    const std::vector<An2Frame> script = ScriptFrames("intro");
+    ASSERT_GT(script.size(), 20u);
+    g_subLevel = 3;
+    CUTSCENE_Reset();
+    std::vector<Shown> shown;
+    const int end = Play(CUTSCENE_KIND_INTRO, &shown);
+    ASSERT_GE(end, 0) << "the intro never ended";
+
+    /* Tick k shows frame k: the last tick shows the last frame (tag 0) and ends. */
+    ASSERT_EQ(shown.size(), script.size());
+    for (size_t k = 0; k < script.size(); k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shown[k].x, script[k].camera.x);
+        EXPECT_EQ(shown[k].y, script[k].camera.y);
+        EXPECT_EQ(shown[k].z, script[k].camera.z);
+        EXPECT_EQ(shown[k].tag, script[k].tag);
+    }
+    EXPECT_EQ(shown.back().tag, 0u);
+    EXPECT_EQ(g_cutscenePlayer.framesShown, script.size());
+    EXPECT_TRUE(FADE_IsRunning() || FADE_IsDone()) << "the closing fade was started";
+    EXPECT_EQ(g_subLevel, 3) << "the game's sub-level is given back";
+    EXPECT_TRUE(Logged("Cut-scene 0 \"intro\" started"));
+    EXPECT_TRUE(Logged("Cut-scene 0 \"intro\" ended"));
+    EXPECT_EQ(ErrorCount(), 0);
+    ExpectTornDown();
+}
+
+TEST_F(CutscenePlay, TheCameraAndTheObjectsFollowTheFrame)
+{
+    const std::vector<An2Frame> script = ScriptFrames("intro");
+    CUTSCENE_Reset();
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    EXPECT_EQ(g_followCamera.GetPoseMode(), FOLLOW_POSE_DIRECT);
+    EXPECT_EQ(g_cutscenePlayer.state, CUTSCENE_STATE_PLAYING);
+    ASSERT_NE(CurrentLevelMap, nullptr);
+    ASSERT_GT(CurrentLevelMap->pieceCount, 0);
+
+    /* The frame's camera is relative to the map's first piece, turned by its yaw. */
+    const MapPiece &origin = CurrentLevelMap->pieces[0];
+    const An2Camera &cam = script[0].camera;
+    const vx_int32 c = MATH_Cos(origin.angle[1]), s = MATH_Sin(origin.angle[1]);
+    EXPECT_EQ(CameraState.x, ((c * cam.x + s * cam.z) >> 12) + origin.x);
+    EXPECT_EQ(CameraState.y, cam.y + origin.y);
+    EXPECT_EQ(CameraState.z, ((c * cam.z - s * cam.x) >> 12) + origin.z);
+    EXPECT_EQ(CameraState.yaw, (vx_uint16)(cam.yaw + origin.angle[1]));
+    EXPECT_EQ(CameraState.lens, (vx_uint16)cam.lens);
+    EXPECT_FLOAT_EQ(CameraState.fov, atan2f(1.0f, cam.lens / 256.0f));
+
+    /* One shown actor per object, at the object's place around the camera. */
+    ASSERT_EQ(script[0].objects.size(), 2u);
+    EXPECT_EQ(VisibleActors(), 2);
+    vx_actor *first = g_cutscenePlayer.actors[0];
+    EXPECT_EQ(first->model, g_cutscenePlayer.modelPool[script[0].objects[0].model]);
+    if (origin.angle[1] == 0) {
+        EXPECT_FLOAT_EQ(first->t.t.mat.m[3][0], (script[0].objects[0].x + CameraState.x) / 4096.0f);
+        EXPECT_FLOAT_EQ(first->t.t.mat.m[3][2], (script[0].objects[0].z + CameraState.z) / 4096.0f);
+    }
+
+    /* Frames of a pan carry no objects: only the map and the camera show. */
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    ASSERT_TRUE(script[1].objects.empty() && script[1].blocks.empty());
+    EXPECT_EQ(VisibleActors(), 0);
+    EXPECT_EQ(g_cutscenePlayer.morphFrame, 2);
+}
+
+TEST_F(CutscenePlay, ASkipWaitsOutTheDelayThenFadesToBlackAndEnds)
+{
+    const size_t frames = ScriptFrames("intro").size();
+    struct Case {
+        const char *what;
+        int skipAt;
+        int earliestFade; /* the tick at which the fade out may start */
+    } cases[] = {
+        {"skip during the delay after loading", 2, CUTSCENE_SKIP_DELAY},
+        {"skip while playing", 14, 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CUTSCENE_Reset();
+        CutsceneSkipRequested = 0;
+        int fadeStarted = -1, end = -1;
+        for (int tick = 0; tick < 200 && end < 0; tick++) {
+            if (tick == c.skipAt)
+                CutsceneSkipRequested = 1;
+            if (Tick(CUTSCENE_KIND_INTRO))
+                end = tick;
+            if (fadeStarted < 0 && g_cutscenePlayer.endFade)
+                fadeStarted = tick;
+        }
+        ASSERT_GE(end, 0);
+        EXPECT_GE(fadeStarted, c.earliestFade);
+        EXPECT_LE(fadeStarted, c.earliestFade + 1);
+        EXPECT_LT((size_t)end, frames - 1) << "ended by the skip, before the last frame";
+        EXPECT_LE(end - fadeStarted, 12) << "ends once the fade to black is done";
+        EXPECT_TRUE(FADE_IsDone());
+        EXPECT_EQ(CutsceneSkipRequested, 0) << "the request is spent";
+        ExpectTornDown();
+    }
+}
+
+TEST_F(CutscenePlay, DamagedOrMissingFramesEndTheSceneWithALoggedError)
+{
+    const std::string good = ReadBytes(GameDir() + "/gdata/ani2/intro.an2");
+    ASSERT_GT(good.size(), 200u);
+    std::string badTag = good;
+    /* The sixth frame's tag: the first frame has objects, the pans none. */
+    std::vector<An2Frame> script = ScriptFrames("intro");
+    script[5].tag = CUTSCENE_MAX_TAG + 1;
+    const std::vector<uint8_t> b = AN2WRITE_Bytes(script);
+    badTag.assign(b.begin(), b.end());
+    struct Case {
+        const char *what;
+        std::string bytes; /* empty: no file */
+        bool exists;
+        int framesAtMost;
+    } cases[] = {
+        {"missing", "", false, 0},
+        {"truncated inside the first frame", good.substr(0, 30), true, 0},
+        {"cut after a few frames", good.substr(0, 500), true, 12},
+        {"a bad tag in the middle", badTag, true, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Logs().clear();
+        FramesOverride() = dir_ + "/intro.an2";
+        remove(FramesOverride().c_str());
+        if (c.exists)
+            writeFile("intro.an2", c.bytes);
+        CUTSCENE_Reset();
+        const int end = Play(CUTSCENE_KIND_INTRO, nullptr, 100);
+        EXPECT_GE(end, 0) << "the scene must not stall";
+        EXPECT_LE((int)g_cutscenePlayer.framesShown, c.framesAtMost);
+        EXPECT_GT(ErrorCount(), 0) << "the damage is logged";
+        EXPECT_TRUE(Logged("Cut-scene 0 \"intro\" ended"));
+        ExpectTornDown();
+    }
+}
+
+TEST_F(CutscenePlay, LoadsThatCannotBeginFailAtOnce)
+{
+    struct Case {
+        const char *what;
+        int kind;
+        const char *logged;
+    } cases[] = {
+        {"no Intro row", 5, "has no Intro row"},
+        {"a kind outside the table", 99, "has no Intro row"},
+        {"no morph animation for its file", 1, "morph animation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Logs().clear();
+        CUTSCENE_Reset();
+        EXPECT_EQ(CUTSCENE_Update(c.kind), CUTSCENE_LOAD_FAILED);
+        EXPECT_EQ(g_cutscenePlayer.state, CUTSCENE_STATE_DONE);
+        EXPECT_TRUE(Logged(c.logged));
+        EXPECT_EQ(CUTSCENE_Update(c.kind), CUTSCENE_ENDED);
+        EXPECT_EQ(g_followCamera.GetPoseMode(), 0);
+        EXPECT_FALSE(FADE_IsRunning()) << "nothing was shown, nothing fades";
+    }
+    TARQDB_Close(g_TarqDatabase);
+    g_TarqDatabase = nullptr;
+    CUTSCENE_Reset();
+    EXPECT_EQ(CUTSCENE_Update(0), CUTSCENE_LOAD_FAILED) << "no database";
+}
+
+TEST_F(CutscenePlay, GameOverPlaysItsOwnMapAndEnds)
+{
+    const std::vector<An2Frame> script = ScriptFrames("gameover");
+    CUTSCENE_Reset();
+    std::vector<Shown> shown;
+    ASSERT_GE(Play(CUTSCENE_KIND_GAME_OVER, &shown), 0);
+    EXPECT_EQ(shown.size(), script.size());
+    EXPECT_EQ(g_cutscenePlayer.firstSub, 1) << "its Intro row's sub-level";
+    EXPECT_EQ(ErrorCount(), 0);
+    ExpectTornDown();
+}
+
+TEST_F(CutscenePlay, TrackSetsHoldEveryRecordTheirKindCopies)
+{
+    struct Case {
+        int kind, count, records;
+    } cases[] = {
+        {CUTSCENE_KIND_INTRO, 1, 14},       {CUTSCENE_KIND_INTRO, 16, 17},
+        {CUTSCENE_KIND_OUTRO, 1, 7},        {CUTSCENE_KIND_JIGSAW, 2, 6},
+        {CUTSCENE_KIND_FINAL_BOSS_INTRO, 1, 2}, {3, 4, 5},
+        {CUTSCENE_KIND_GAME_OVER, 1, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CUTSCENE_TrackSetRecords(c.kind, c.count), c.records) << c.kind << " " << c.count;
+
+    /* The intro of one map fills records 1..13 from its first set. */
+    CUTSCENE_Reset();
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    ASSERT_EQ(g_cutscenePlayer.trackSetCount, 14);
+    ASSERT_NE(g_cutscenePlayer.trackSets, nullptr);
+    EXPECT_GT(g_cutscenePlayer.trackSets[0].modelCount, 0);
+    for (int i = 1; i < 14; i++)
+        EXPECT_EQ(memcmp(&g_cutscenePlayer.trackSets[i], &g_cutscenePlayer.trackSets[0], sizeof(ModelSet)), 0) << i;
+}
+
+TEST_F(CutscenePlay, GameOverOnItsOwnMapStartsAtTheWorldsSubLevel)
+{
+    const struct {
+        int world, sub;
+    } cases[] = {{25, 1}, {20, 1}, {35, 0}, {40, 3}, {49, 3}, {50, 0}, {51, 1},
+                 {52, 0}, {53, 3}, {54, 3}, {55, 0}, {60, 0}, {10, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CUTSCENE_GameOverSubLevel(c.world), c.sub) << c.world;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
  * interface into a picture, checked by probes at the boxes the library laid out: the
  * panel's colours, the title's glyphs, the news ticker cut at the edge of the box that
  * clips it, the badge drawn at twice its size and the dimmed prompt at half its alpha.
+ * Text is drawn by the test support's cell font engine: each glyph a solid cell.
  * The picture is written to the build tree as rml_sample_menu.png, to look at.
  */
 #include "tests/platform/rml/support/rml_test_support.h"
@@ -143,6 +144,17 @@ TEST_F(RmlSampleMenuTest, DrawsIntoAPictureWhoseProbesShowColoursTextClippingAnd
               panel.Right() - panel_inside.Right());
     EXPECT_EQ(ri.CountCovered(panel.Right(), ticker.y, ticker.Right() - panel.Right(), ticker.h), 0);
     EXPECT_EQ(ri.CountColour(0, 0, kWidth, kHeight, kTicker), (news.Right() - ticker.x) * ticker.h - 12 * 8 * 16);
+
+    /* The badge, scaled twice about its centre, covers the corners of the doubled box
+     * beyond its laid-out one, and no more. */
+    const Rect badge = BoxOf(Get("menu-badge"), Rml::BoxArea::Border);
+    EXPECT_EQ(badge, (Rect{720, 120, 40, 40}));
+    const Rect doubled{badge.x - badge.w / 2, badge.y - badge.h / 2, badge.w * 2, badge.h * 2};
+    EXPECT_EQ(ri.Pixel(doubled.x, doubled.y), kBadge);
+    EXPECT_EQ(ri.Pixel(doubled.Right() - 1, doubled.Bottom() - 1), kBadge);
+    EXPECT_EQ(ri.Pixel(doubled.x - 1, doubled.MidY()), kClear);
+    EXPECT_EQ(ri.Pixel(doubled.x, doubled.Bottom()), kClear);
+    EXPECT_EQ(ri.CountColour(0, 0, kWidth, kHeight, kBadge), doubled.w * doubled.h);
 
     /* The dimmed prompt: the same colours at half the alpha over the transparent body. */
     const Rect select = BoxOf(Get("prompt-select"), Rml::BoxArea::Border);

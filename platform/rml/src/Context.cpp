@@ -8,6 +8,7 @@
 #include "CoreState.h"
 #include "DataModel.h"
 #include "DocumentBuilder.h"
+#include "ElementAnimation.h"
 #include "ElementInternal.h"
 #include "Layout.h"
 #include "TransformUtilities.h"
@@ -257,6 +258,9 @@ bool Context::Update()
     const bool can_free = internal->dispatch_depth == 0;
     for (auto &entry : internal->data_models)
         entry.second->Update(can_free);
+    /* Animations and transitions advance first (their end events may change classes), then
+     * styles resolve, starting what the changes start. */
+    UpdateAnimations(internal->root.get());
     ElementInternal::UpdateStyleRecursive(internal->root.get());
     /* OnUpdate of every element of the shown documents, on a snapshot of the tree. */
     Vector<ObserverPtr> elements;

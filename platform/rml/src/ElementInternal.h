@@ -65,6 +65,7 @@ public:
     static const Property *GetOwnProperty(Element *e, PropertyId id);
     static bool IsStyleDirty(Element *e) { return e->style_dirty; }
     static void MarkStyleClean(Element *e) { e->style_dirty = false; }
+    static void MarkStyleDirty(Element *e) { e->style_dirty = true; }
     static ComputedValues &MutableComputedValues(Element *e) { return e->computed; }
     static UniquePtr<ElementStyleState> &StyleStatePtr(Element *e) { return e->style_state; }
     static void CallOnPropertyChange(Element *e) { e->OnPropertyChange(PropertyIdSet()); }

@@ -68,6 +68,10 @@ void ElementInternal::DirtyDefinition(Element *e)
 
 const Property *ElementInternal::GetOwnProperty(Element *e, PropertyId id)
 {
+    if (const ElementStyleState *state = e->style_state.get())
+        if (!state->suppress_animated && state->animated.GetNumProperties() > 0)
+            if (const Property *p = state->animated.GetProperty(id))
+                return p;
     if (const Property *p = e->GetLocalStyleProperties().GetProperty(id))
         return p;
     return GetDefinition(e).GetProperty(id);
@@ -338,6 +342,7 @@ void UpdateRecursive(Element *e, bool force)
         ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
         state.definition_dirty = true;
         ElementInternal::GetDefinition(e);
+        AnimationsOnStyleChange(e, state);
         ComputeValues(e);
         RequestFont(e, state);
         ElementInternal::CallOnPropertyChange(e);

@@ -7,6 +7,8 @@
 
 #include <RmlUi/Core.h>
 
+#include "ElementAnimation.h"
+
 namespace Rml {
 
 class ElementStyleState {
@@ -16,6 +18,19 @@ public:
     /* The font request last made during style resolution (to ask again only on change). */
     String font_key;
     FontFaceHandle font_face = 0;
+
+    /* Values written by running animations and transitions; they come before the
+     * element's own (inline and sheet) values. */
+    PropertyDictionary animated;
+    /* Set while the element's own value is read past its animations. */
+    bool suppress_animated = false;
+    Vector<AnimationRun> runs;
+    /* The animation list the keyframe runs were started from. */
+    AnimationList animation_list;
+    /* The own values of the transitionable properties at the last style update, to see
+     * which changed (none known before the first). */
+    PropertyDictionary transition_base;
+    bool base_known = false;
 };
 
 } // namespace Rml

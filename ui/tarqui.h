@@ -38,8 +38,14 @@ public:
     void CreateScreens();
     /* Shows the in-game overlay when play is (re)entered after a boss introduction. */
     void ShowIngameOverlay();
+    /* The legacy panel was made / shown at once: the in-game screen shows or hides its
+     * heads-up display in step. */
+    void OnPanelInit();
+    void OnPanelShow();
     /* Tells the in-game screen to hide its heads-up display. */
     void OnPanelHide();
+    /* The end-of-level tally started: the in-game screen shows the level statistics. */
+    void OnTallyStart();
 
     /* The active screen id; -1 before the first switch. */
     int ActiveScreen() const { return active_; }

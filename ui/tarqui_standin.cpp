@@ -46,9 +46,24 @@ void TarqUI::ShowIngameOverlay()
     Record("ShowIngameOverlay", 0);
 }
 
+void TarqUI::OnPanelInit()
+{
+    Record("OnPanelInit", 0);
+}
+
+void TarqUI::OnPanelShow()
+{
+    Record("OnPanelShow", 0);
+}
+
 void TarqUI::OnPanelHide()
 {
     Record("OnPanelHide", 0);
+}
+
+void TarqUI::OnTallyStart()
+{
+    Record("OnTallyStart", 0);
 }
 
 std::vector<int> TarqUI::ScreenSwitches() const

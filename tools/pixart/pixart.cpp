@@ -7,6 +7,7 @@
  *                                  [--outline RRGGBB|none] [--type T]
  *   pixart banner DESC.json OUT.pix [--shrink N] [--type T]
  *   pixart sky DESC.json OUTDIR [--atlas ATLAS.pix] [--type T]
+ *   pixart pictures ART.txt OUTDIR [--type T]
  *
  * Glyph art: "glyph NAME" starts a glyph (NAME may be quoted, so that it can begin with
  * a space); the rows after it draw the glyph, '#' for ink and '.' for none, every row
@@ -79,6 +80,12 @@ void usage(FILE *to)
           "      \"count\", \"colour\"}, \"sun\": {\"x\", \"y\", \"radius\", \"colour\"}}. The tiles\n"
           "      cut a 2048 x 128 panorama: tile position p at x = (p mod 32) x 64, y = 0 for\n"
           "      p < 32 and 64 above. --atlas also writes the whole panorama.\n"
+          "  pictures ART.txt OUTDIR\n"
+          "      Small pictures from character art, one file \"NAME.pix\" each: \"colour C RRGGBB\"\n"
+          "      gives character C a colour ('.' is black, which the game's sprites leave\n"
+          "      out); \"picture NAME W H\" starts a picture of W x H pixels, and the rows after\n"
+          "      it (all as wide as the first) are stretched to that size, nearest cell.\n"
+          "      Lines starting with \"//\" are comments.\n"
           "\n"
           "  Every command takes --type T for the pixel type (default RGB_565, as the game's\n"
           "  legacy pictures are).\n"
@@ -522,6 +529,88 @@ std::string tileName(int n, int p)
     return name;
 }
 
+/* ---- character-art pictures ---- */
+
+struct ArtPicture {
+    std::string name;
+    int w = 0, h = 0;
+    std::vector<std::string> rows;
+};
+
+struct Art {
+    Rgb palette[256];
+    bool known[256] = {};
+    std::vector<ArtPicture> pictures;
+};
+
+Art readArt(const std::string &path)
+{
+    std::string text = readText(path);
+    Art art;
+    art.known[(unsigned char)'.'] = true;
+    size_t pos = 0;
+    int lineNo = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() + 1 : end + 1;
+        lineNo++;
+        std::string where = path + ":" + std::to_string(lineNo) + ": ";
+        std::string t = trim(line);
+        if (t.empty() || t.rfind("//", 0) == 0)
+            continue;
+        if (t.rfind("colour ", 0) == 0) {
+            char c = 0, hex[16] = {0};
+            if (sscanf(t.c_str() + 7, " %c %15s", &c, hex) != 2 || c == '.')
+                throw Error(where + "expected \"colour C RRGGBB\" with C not '.'");
+            try {
+                art.palette[(unsigned char)c] = parseColour(hex);
+            } catch (const BadArguments &e) {
+                throw Error(where + e.what());
+            }
+            art.known[(unsigned char)c] = true;
+            continue;
+        }
+        if (t.rfind("picture ", 0) == 0) {
+            char name[64] = {0};
+            int w = 0, h = 0;
+            if (sscanf(t.c_str() + 8, " %63s %d %d", name, &w, &h) != 3 || w < 1 || h < 1 || w > 1024 || h > 1024)
+                throw Error(where + "expected \"picture NAME W H\" with sizes 1 to 1024");
+            art.pictures.push_back(ArtPicture{name, w, h, {}});
+            continue;
+        }
+        if (art.pictures.empty())
+            throw Error(where + "a row outside a picture (\"picture NAME W H\" starts one)");
+        ArtPicture &p = art.pictures.back();
+        for (char c : t)
+            if (!art.known[(unsigned char)c])
+                throw Error(where + "character '" + std::string(1, c) + "' has no colour");
+        if (!p.rows.empty() && t.size() != p.rows[0].size())
+            throw Error(where + "the row is " + std::to_string(t.size()) + " wide, the picture's first " +
+                        std::to_string(p.rows[0].size()));
+        p.rows.push_back(t);
+    }
+    if (art.pictures.empty())
+        throw Error(path + ": no picture in it");
+    for (const ArtPicture &p : art.pictures)
+        if (p.rows.empty())
+            throw Error(path + ": picture \"" + p.name + "\" has no rows");
+    return art;
+}
+
+Image drawArt(const Art &art, const ArtPicture &p)
+{
+    Image img(p.w, p.h);
+    int rows = (int)p.rows.size(), cols = (int)p.rows[0].size();
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            char c = p.rows[(size_t)(y * rows / p.h)][(size_t)(x * cols / p.w)];
+            if (c != '.')
+                img.set(x, y, art.palette[(unsigned char)c]);
+        }
+    return img;
+}
+
 /* ---- commands ---- */
 
 int pixelType(const std::string &name)
@@ -643,6 +732,29 @@ int runSky(const std::vector<std::string> &args)
     return 0;
 }
 
+int runPictures(const std::vector<std::string> &args)
+{
+    std::vector<std::string> files;
+    int type = VX_PMT_RGB_565;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (a == "--type" && i + 1 < args.size())
+            type = pixelType(args[++i]);
+        else if (a.rfind("--", 0) == 0)
+            throw BadArguments("pictures: unknown option or missing value: " + a);
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 2)
+        throw BadArguments("pictures takes ART.txt OUTDIR");
+    Art art = readArt(files[0]);
+    for (const ArtPicture &p : art.pictures) {
+        std::vector<vx_pixelmap *> pms{toPixelmap(drawArt(art, p), type, p.name)};
+        save(files[1] + "/" + p.name + ".pix", pms);
+    }
+    return 0;
+}
+
 void onWarning(const char *message)
 {
     fprintf(stderr, "pixart: warning: %s\n", message);
@@ -688,6 +800,8 @@ int main(int argc, char **argv)
             result = runBanner(args);
         else if (command == "sky")
             result = runSky(args);
+        else if (command == "pictures")
+            result = runPictures(args);
         else
             throw BadArguments("unknown command " + command);
     } catch (const BadArguments &e) {

@@ -5,6 +5,7 @@
 #include "source/csource/app/gamereset.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/gameplaycmd.h"
+#include "source/csource/strat/panel.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
@@ -20,5 +21,6 @@ void GAME_ResetStratModules(void)
     STRATVM_Reset();
     PROGRESS_Reset();
     FILELIST_Reset();
+    PANEL_Reset();
     GAMEPLAY_ResetModules();
 }

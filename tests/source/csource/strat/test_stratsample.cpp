@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
-
 #include <string>
 #include <vector>
 
@@ -148,52 +146,6 @@ TEST_F(SampleLevel, ADeathBurstsAndTheBurstsGoAfterEightTicks)
     EXPECT_EQ(find("DeathFX"), nullptr);
     EXPECT_EQ(find("SmashBlock"), nullptr);
     EXPECT_EQ(errors(), 0);
-}
-
-/* Run by hand, not part of the suite:
- *   test_csource --gtest_also_run_disabled_tests --gtest_filter='SampleLevel.DISABLED_*'
- * prints the active list of the sample level for sixty ticks, and the time of one logic
- * tick with all its strats and of a level start, against the tick's 33.3 ms budget. */
-TEST_F(SampleLevel, DISABLED_PrintTheActiveListEachTick)
-{
-    for (int t = 0; t < 60; t++) {
-        stProcessStrategies();
-        stPrintActiveList(stdout);
-    }
-}
-
-TEST_F(SampleLevel, DISABLED_BenchmarkOneTickAndALevelStart)
-{
-    using Clock = std::chrono::steady_clock;
-    const double budget = 1000.0 / 30.0; /* ms */
-    const int ticks = 3000;
-    auto t0 = Clock::now();
-    for (int t = 0; t < ticks; t++)
-        stProcessStrategies();
-    double tick = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / ticks;
-
-    const int starts = 50;
-    t0 = Clock::now();
-    for (int i = 0; i < starts; i++) {
-        WorldReload = 1;
-        LEVEL_Start(10, 0);
-    }
-    double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / starts;
-
-    const int restarts = 500;
-    t0 = Clock::now();
-    for (int i = 0; i < restarts; i++)
-        stRestartStrategies(CurrentLevelMap);
-    double restart = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / restarts;
-
-    int strats = 0;
-    for (Strat *s = StratActiveList; s; s = s->next)
-        strats++;
-    printf("sample level, %d strats\n", strats);
-    printf("  one logic tick:       %9.4f ms  (%.3f%% of the %.1f ms budget; goal below 1%%)\n", tick,
-           100.0 * tick / budget, budget);
-    printf("  level start (world):  %9.4f ms\n", start);
-    printf("  restart in place:     %9.4f ms\n", restart);
 }
 
 } // namespace

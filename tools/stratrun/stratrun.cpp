@@ -1,0 +1,252 @@
+/*
+ * stratrun -- runs a level of a game folder headless: the strats of its map, tick after
+ * tick, with the game's own loaders, archives and strat programs, and no window, sound
+ * device or renderer. It prints the active list after every tick (each strat's name,
+ * place and state), or, with --bench, times one logic tick with all the level's strats,
+ * a level start and a restart in place, against the tick's 1/30 s budget.
+ *
+ * The game folder's database, archives and arenas are set up as the game's platform
+ * layer does, without its preference folder: nothing is written anywhere.
+ */
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <string>
+
+#include "source/csource/app/gamestate.h"
+#include "source/csource/app/platformlayer.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/app/wadfile.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/strat/strattick.h"
+#include "source/csource/world/levelstate.h"
+#include "source/csource/world/worldcalls.h"
+#include "source/csource/world/worldservices.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfw.h"
+#include "vorlex/core/fw/vxres.h"
+#include "vorlex/core/v1db/vxv1db.h"
+
+#ifndef STRATRUN_GAME_DIR
+#define STRATRUN_GAME_DIR "."
+#endif
+
+static const char *const usage =
+    "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
+    "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
+    "  --level N   the world number (default 10, the first level)\n"
+    "  --sub N     the sub-level (default 0)\n"
+    "  --ticks N   logic ticks to run, printing the active list after each (default 60)\n"
+    "  --bench     print the time of one logic tick, of a level start and of a restart\n"
+    "              in place instead of the active lists\n"
+    "  --log LEVEL the game's log lines up to LEVEL (0 none .. 5 all; default 2, errors\n"
+    "              and warnings) go to standard error\n";
+
+/* The game's log lines, with their level and category, on standard error. */
+static int log_to_stderr(int level, const char *category, const char *format, va_list args)
+{
+    fprintf(stderr, "%d %s: ", level, category ? category : "");
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+    return 0;
+}
+
+static char *dup_path(void *parent, const std::string &path)
+{
+    return VxResStrDup(parent, path.c_str());
+}
+
+/* The platform layer's context over the game folder dir: its paths, the 35 archives of
+ * its gdata folder and the two arenas; null with the reason printed. */
+static PlatformContext *open_game_folder(const std::string &dir)
+{
+    PlatformContext *p = (PlatformContext *)VxResAllocate(NULL, sizeof(PlatformContext), VX_MEMORY_APPLICATION);
+    if (!p)
+        return NULL;
+    const std::string gdata = dir + "/gdata", remaster = dir + "/remaster";
+    p->paths[PLATFORM_PATH_GAMEDIR] = dup_path(p, dir);
+    p->paths[PLATFORM_PATH_DB] = dup_path(p, dir + "/tarq.db");
+    p->paths[PLATFORM_PATH_GDATA] = dup_path(p, gdata);
+    p->paths[PLATFORM_PATH_REMASTER] = dup_path(p, remaster);
+    static const char *const remasterNames[] = {"textures", "models", "maps", "anims",
+                                                "skies",    "atlases", "lighting", "palettes"};
+    for (int i = 0; i < 8; i++)
+        p->paths[PLATFORM_PATH_TEXTURES + i] = dup_path(p, remaster + "/" + remasterNames[i]);
+    p->paths[PLATFORM_PATH_GAMECONTROLLERDB] = dup_path(p, dir + "/gamecontrollerdb.txt");
+    p->paths[PLATFORM_PATH_MEDIA] = dup_path(p, dir + "/media");
+    /* No preference folder: the paths that would lie in it point nowhere writable. */
+    for (int i : {PLATFORM_PATH_CONFDIR, PLATFORM_PATH_DATADIR, PLATFORM_PATH_CONFIG_INI, PLATFORM_PATH_IMGUI_INI,
+                  PLATFORM_PATH_SAVE})
+        p->paths[i] = dup_path(p, "/nonexistent");
+
+    p->wadFolders[0] = p->paths[PLATFORM_PATH_GDATA];
+    for (int i = 1; i <= PLATFORM_WAD_COUNT; i++) {
+        p->wadFolders[i] = dup_path(p, gdata + "/" + PlatformWadNames[i]);
+        p->wads[i] = WAD_Open(NULL, p->wadFolders[i]);
+        if (!p->wads[i]) {
+            fprintf(stderr, "stratrun: the archive %s does not open (is %s a built game folder?)\n",
+                    p->wadFolders[i], dir.c_str());
+            for (int k = 1; k < i; k++)
+                WAD_Close(p->wads[k]);
+            VxResFree(p);
+            return NULL;
+        }
+    }
+    vx_uint8 *game = (vx_uint8 *)VxResAllocate(p, PLATFORM_ARENA_SIZE, VX_MEMORY_APPLICATION);
+    vx_uint8 *level = (vx_uint8 *)VxResAllocate(p, PLATFORM_ARENA_SIZE, VX_MEMORY_APPLICATION);
+    if (!game || !level) {
+        for (int k = 1; k <= PLATFORM_WAD_COUNT; k++)
+            WAD_Close(p->wads[k]);
+        VxResFree(p);
+        return NULL;
+    }
+    p->gameBegin = p->gamePos = game;
+    p->gameEnd = game + PLATFORM_ARENA_SIZE;
+    p->levelBegin = p->levelPos = level;
+    p->levelEnd = level + PLATFORM_ARENA_SIZE;
+    return p;
+}
+
+static void close_game_folder(PlatformContext *p)
+{
+    for (int k = 1; k <= PLATFORM_WAD_COUNT; k++)
+        WAD_Close(p->wads[k]);
+    VxResFree(p);
+}
+
+static int count_strats(void)
+{
+    int n = 0;
+    for (const Strat *s = StratActiveList; s; s = s->next)
+        n++;
+    return n;
+}
+
+static double ms_since(std::chrono::steady_clock::time_point t0, int count)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / count;
+}
+
+static void bench(int level, int sub)
+{
+    using Clock = std::chrono::steady_clock;
+    const double budget = 1000.0 / 30.0; /* ms */
+    const int strats = count_strats();
+
+    const int ticks = 3000;
+    auto t0 = Clock::now();
+    for (int t = 0; t < ticks; t++)
+        stProcessStrategies();
+    const double tick = ms_since(t0, ticks);
+
+    const int starts = 50;
+    t0 = Clock::now();
+    for (int i = 0; i < starts; i++) {
+        WorldReload = 1;
+        LEVEL_Start(level, sub);
+    }
+    const double start = ms_since(t0, starts);
+
+    const int restarts = 500;
+    t0 = Clock::now();
+    for (int i = 0; i < restarts; i++)
+        stRestartStrategies(CurrentLevelMap);
+    const double restart = ms_since(t0, restarts);
+
+    printf("level %d.%d, %d strats\n", level, sub, strats);
+    printf("  one logic tick:       %9.4f ms  (%.3f%% of the %.1f ms budget; goal below 1%%), mean of %d\n", tick,
+           100.0 * tick / budget, budget, ticks);
+    printf("  level start (world):  %9.4f ms, mean of %d\n", start, starts);
+    printf("  restart in place:     %9.4f ms, mean of %d\n", restart, restarts);
+}
+
+static int int_arg(const char *text, int *out)
+{
+    char *end = NULL;
+    long v = strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 1000000)
+        return 0;
+    *out = (int)v;
+    return 1;
+}
+
+int main(int argc, char **argv)
+{
+    std::string game = STRATRUN_GAME_DIR;
+    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *v = i + 1 < argc ? argv[i + 1] : NULL;
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(usage, stdout);
+            return 0;
+        } else if (!strcmp(a, "--bench")) {
+            doBench = 1;
+        } else if (!strcmp(a, "--game") && v) {
+            game = v;
+            i++;
+        } else if (!strcmp(a, "--level") && v && int_arg(v, &level)) {
+            i++;
+        } else if (!strcmp(a, "--sub") && v && int_arg(v, &sub)) {
+            i++;
+        } else if (!strcmp(a, "--ticks") && v && int_arg(v, &ticks)) {
+            i++;
+        } else if (!strcmp(a, "--log") && v && int_arg(v, &logLevel)) {
+            i++;
+        } else {
+            fprintf(stderr, "stratrun: bad argument %s\n%s", a, usage);
+            return 1;
+        }
+    }
+
+    VxBegin();
+    VxDiagHandlerSet(&_VxStdioDiagHandler);
+    static vx_loghandler log = {"stratrun", log_to_stderr};
+    VxLogHandlerSet(&log);
+    VxLogLevelSet(logLevel);
+
+    g_platform = open_game_folder(game);
+    if (!g_platform) {
+        VxEnd();
+        return 1;
+    }
+    WORLD_UsePlatform();
+    g_TarqDatabase = TARQDB_Open(g_platform->paths[PLATFORM_PATH_DB]);
+    if (!g_TarqDatabase) {
+        fprintf(stderr, "stratrun: the game database %s does not open\n", g_platform->paths[PLATFORM_PATH_DB]);
+        close_game_folder(g_platform);
+        g_platform = NULL;
+        VxEnd();
+        return 1;
+    }
+    GameInit();
+    stPreload(); /* as the first completed loading does */
+    WorldMark = WORLD_GameMark();
+    CurrentWorld = level;
+    CurrentSubLevel = sub;
+    WorldReload = 1;
+    LEVEL_Start(level, sub);
+    int rc = 0;
+    if (!CurrentLevelMap) {
+        fprintf(stderr, "stratrun: level %d.%d did not start\n", level, sub);
+        rc = 1;
+    } else if (doBench) {
+        bench(level, sub);
+    } else {
+        stPrintActiveList(stdout);
+        for (int t = 0; t < ticks; t++) {
+            stProcessStrategies();
+            stPrintActiveList(stdout);
+        }
+    }
+    LEVEL_Stop();
+    TARQDB_Close(g_TarqDatabase);
+    g_TarqDatabase = NULL;
+    close_game_folder(g_platform);
+    g_platform = NULL;
+    VxEnd();
+    return rc;
+}

@@ -15,6 +15,7 @@
 #include "source/csource/world/door.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/modelset.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"
 
@@ -146,6 +147,26 @@ TEST_F(SampleLevel, ADeathBurstsAndTheBurstsGoAfterEightTicks)
     EXPECT_EQ(find("DeathFX"), nullptr);
     EXPECT_EQ(find("SmashBlock"), nullptr);
     EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(SampleLevel, ThePreloadFindsTheCrystalAndTheHeroAndTheHeroWearsItsBody)
+{
+    /* Both preloaded model sets come from the objects archive through the file list. */
+    for (auto &l : CapturedLog())
+        EXPECT_EQ(l.text.find("Preloaded model"), std::string::npos) << l.text;
+    ASSERT_NE(StratPreloadedCrystal, nullptr);
+    ASSERT_NE(StratPreloadedHero, nullptr);
+    ASSERT_EQ(StratPreloadedCrystal->modelCount, 1);
+    ASSERT_EQ(StratPreloadedHero->modelCount, 1);
+    EXPECT_EQ(StratPreloadedCrystal->models[0].radius, 2048u);
+    EXPECT_EQ(StratPreloadedHero->models[0].radius, 1024u);
+    /* The hero's program puts on the preloaded body rather than loading it again; every
+     * crystal shares the preloaded crystal. */
+    EXPECT_EQ(PlayerStrat->modelSet, StratPreloadedHero);
+    for (Strat *s = StratActiveList; s; s = s->next)
+        if (strcmp(s->name, "Crystal") == 0) {
+            EXPECT_EQ(s->modelSet, StratPreloadedCrystal);
+        }
 }
 
 } // namespace

@@ -57,7 +57,9 @@ int FILE_Open(const char *name)
     VxLog(VX_LOG_VERBOSE, "TARQ", "Opening: %s", full);
     FILE *fp = VxHostFileOpen(full, "rb");
     if (!fp) {
-        puts("we have a file load error man");
+        /* The old developer line goes to the log: standard output belongs to the
+         * headless tools that print results there. */
+        VxLog(VX_LOG_DEBUG, "FILE", "we have a file load error man");
         listMissing(full);
         VxLog(VX_LOG_ERROR, "FILE", "Couldn't open file: \"%s\"", full);
         return 0;

@@ -65,7 +65,8 @@ typedef struct StratWorldCalls {
 } StratWorldCalls;
 extern StratWorldCalls StratWorld;
 /* Fills the collision entries of StratWorld from the game world's collision, against
- * the running level's track set and map (stratworld.cpp). */
+ * the running level's track set and map, and the door-strat test from the
+ * high-definition assets' door names (stratworld.cpp). */
 void STRAT_InstallWorldCalls(void);
 
 extern std::vector<Strat *> StratDoorColliders;

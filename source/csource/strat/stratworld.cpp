@@ -1,8 +1,10 @@
 /*
  * stratworld.cpp -- the game world's collision as the strat tick calls it: every strat's
  * distance to the player, the player's touches, and a strat's floor and wall passes
- * against the running level's track set and map (none while no map is loaded).
+ * against the running level's track set and map (none while no map is loaded); and the
+ * high-definition assets' door names, which make a strat a door collider.
  */
+#include "render/hdassetnames.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelstate.h"
@@ -26,4 +28,5 @@ void STRAT_InstallWorldCalls(void)
     StratWorld.playerVsObjects = COLL_PlayerVsObjects;
     StratWorld.updateFloor = update_floor;
     StratWorld.moveObject = move_object;
+    StratWorld.isDoorStrat = HDAssetsIsDoorStrat;
 }

@@ -66,7 +66,10 @@ TEST_F(OneFile, OpensReadsAndCloses)
 
 TEST_F(OneFile, MissingFilesAreListed)
 {
+    testing::internal::CaptureStdout();
     EXPECT_EQ(FILE_Open("cams/none.cam"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on standard output";
+    EXPECT_EQ(CountLog("we have a file load error man", VX_LOG_DEBUG, "FILE"), 1);
     EXPECT_EQ(readFile("mistrack.lst"), "3:1 - gdata/cams/none.cam\n");
     EXPECT_EQ(CountLog("Couldn't open file: \"gdata/cams/none.cam\"", VX_LOG_ERROR, "FILE"), 1);
     subLevel_ = 2;

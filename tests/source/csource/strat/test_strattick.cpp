@@ -4,6 +4,7 @@
  * a level's set-up and restart in place from a map. */
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,32 @@ TEST_F(StratTick, CollidersGoFirstOnceTheCountdownRunsOutAndKilledStratsAreFreed
     c->flags |= STRAT_F_KILLED;
     stProcessStrategies();
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(StratTick, StratsNamedAsDoorsAreListedAsDoorCollidersEveryTick)
+{
+    addProgram("PROG", "entry LockedDoor S\nentry OneWayDoorCol S\nentry BonusDoor S\nentry BalloonDoor S\n"
+                       "entry LodeDoor S\nentry Gate S\nentry lockeddoor S\nidle: stGoto idle\n");
+    start();
+    STRAT_InstallWorldCalls();
+    std::vector<Strat *> doors;
+    for (const char *name : {"LockedDoor", "OneWayDoorCol", "BonusDoor", "BalloonDoor", "LodeDoor"})
+        doors.push_back(create(name));
+    Strat *gate = create("Gate");
+    create("lockeddoor"); /* names match exactly */
+    for (int tick = 0; tick < 2; tick++) {
+        stProcessStrategies();
+        ASSERT_EQ(StratDoorColliders.size(), doors.size()) << "tick " << tick;
+        for (Strat *d : doors)
+            EXPECT_NE(std::find(StratDoorColliders.begin(), StratDoorColliders.end(), d), StratDoorColliders.end())
+                << d->name;
+    }
+    /* A door that goes leaves the list at the next tick; the list is rebuilt, not added to. */
+    doors[0]->flags |= STRAT_F_KILLED;
+    stProcessStrategies();
+    stProcessStrategies();
+    EXPECT_EQ(StratDoorColliders.size(), doors.size() - 1);
+    EXPECT_EQ(std::find(StratDoorColliders.begin(), StratDoorColliders.end(), gate), StratDoorColliders.end());
 }
 
 /* A small level: the hero and four placed objects, one removed and one collected. */

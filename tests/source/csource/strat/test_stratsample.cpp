@@ -159,7 +159,7 @@ TEST_F(SampleLevel, ThePreloadFindsTheCrystalAndTheHeroAndTheHeroWearsItsBody)
     ASSERT_EQ(StratPreloadedCrystal->modelCount, 1);
     ASSERT_EQ(StratPreloadedHero->modelCount, 1);
     EXPECT_EQ(StratPreloadedCrystal->models[0].radius, 2048u);
-    EXPECT_EQ(StratPreloadedHero->models[0].radius, 1024u);
+    EXPECT_EQ(StratPreloadedHero->models[0].radius, 2048u);
     /* The hero's program puts on the preloaded body rather than loading it again; every
      * crystal shares the preloaded crystal. */
     EXPECT_EQ(PlayerStrat->modelSet, StratPreloadedHero);

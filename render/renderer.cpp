@@ -10,6 +10,9 @@
 #include <SDL.h>
 #include <string.h>
 
+#include <array>
+#include <vector>
+
 #include "render/blitter.h"
 #include "render/debugui.h"
 #include "render/render_context.h"
@@ -47,6 +50,14 @@ struct GpuRenderer {
     uint64_t lastPresent = 0;
     int preloadLevel = -1;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<std::array<float, 4>> preFade;
+    struct DrawItem {
+        const void *modelSet;
+        int part;
+        float world[16];
+        int noMorphBlend;
+    };
+    std::vector<DrawItem> drawList;
 };
 
 RendererGameLink g_gameLink;
@@ -217,6 +228,8 @@ void RendererShutdown(void)
     r.frames = 0;
     r.lastPresent = 0;
     r.preloadLevel = -1;
+    r.preFade.clear();
+    r.drawList.clear();
     memset(r.fadeColour, 0, sizeof r.fadeColour);
 }
 
@@ -323,6 +336,7 @@ void RendererEndFrame(void)
 
 void RendererBuildDrawList(void)
 {
+    State().drawList.clear();
     const RendererGameLink &game = g_gameLink;
     uint32_t ticks = game.frameTickCount ? game.frameTickCount() : 0;
     (void)ticks; /* a drawing renderer blends morphs toward the next frame when this is 0 */
@@ -331,10 +345,72 @@ void RendererBuildDrawList(void)
         float leftover = game.leftoverTime ? game.leftoverTime() : 0.0f;
         game.followCameraFrameUpdate(frameTime, leftover / RENDER_TICK_SECONDS);
     }
+    if (game.specialEffectsRender) {
+        /* Until the scene is drawn the view adds nothing to the effects' placement. */
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        game.specialEffectsRender(kIdentity);
+    }
 }
 
 void RendererClearDrawList(void)
 {
+    State().drawList.clear();
+}
+
+void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend)
+{
+    if (!modelSet || !world)
+        return;
+    GpuRenderer::DrawItem item;
+    item.modelSet = modelSet;
+    item.part = part;
+    memcpy(item.world, world, sizeof item.world);
+    item.noMorphBlend = noMorphBlend;
+    State().drawList.push_back(item);
+}
+
+int RendererDrawItemCount(void)
+{
+    return (int)State().drawList.size();
+}
+
+int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16])
+{
+    const std::vector<GpuRenderer::DrawItem> &list = State().drawList;
+    if (i < 0 || i >= (int)list.size())
+        return 0;
+    if (modelSet)
+        *modelSet = list[(size_t)i].modelSet;
+    if (part)
+        *part = list[(size_t)i].part;
+    if (world)
+        memcpy(world, list[(size_t)i].world, sizeof list[(size_t)i].world);
+    return 1;
+}
+
+void RendererPushPreFadeColour(const float rgba[4])
+{
+    State().preFade.push_back({rgba[0], rgba[1], rgba[2], rgba[3]});
+}
+
+void RendererPopPreFadeColour(void)
+{
+    if (!State().preFade.empty())
+        State().preFade.pop_back();
+}
+
+int RendererPreFadeDepth(void)
+{
+    return (int)State().preFade.size();
+}
+
+int RendererGetPreFadeColour(float rgba[4])
+{
+    if (State().preFade.empty())
+        return 0;
+    for (int i = 0; i < 4; i++)
+        rgba[i] = State().preFade.back()[(size_t)i];
+    return 1;
 }
 
 void RendererUpdateMorphFrames(void)

@@ -58,6 +58,9 @@ typedef struct RendererGameLink {
     /* Clamped time of this pass (seconds) and what the ticks left of it (seconds). */
     float (*frameTime)(void);
     float (*leftoverTime)(void);
+    /* The special effects append their items (snow flakes) to the draw list, once per
+     * frame after the strats, with the base matrix of the view (column-major float[16]). */
+    void (*specialEffectsRender)(const float base[16]);
 } RendererGameLink;
 
 /* Installs the game link (copied); null removes it. */
@@ -83,12 +86,27 @@ void RendererRenderFrame(void);
 void RendererEndFrame(void);
 /* Steps the follow camera, then rebuilds the draw list; per frame. */
 void RendererBuildDrawList(void);
+/* Appends part `part` of a model set (a ModelSet of the game world) to this frame's
+ * draw list with a world matrix (column-major float[16]); noMorphBlend as for the
+ * strats' items. The list is emptied by the next build or clear. */
+void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend);
+/* Items on this frame's draw list, and the world matrix of item i (tests, debug). */
+int RendererDrawItemCount(void);
+int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16]);
 void RendererClearDrawList(void);
 void RendererUpdateMorphFrames(void);
 /* The full-screen fade overlay; drawn while alpha > 0. */
 void RendererSetFadeColour(float red, float green, float blue, float alpha);
 /* The colour last given to RendererSetFadeColour (red, green, blue, alpha). */
 void RendererGetFadeColour(float rgba[4]);
+/* The pre-fade overlay stack, pushed and popped in pairs by its users (the end-of-level
+ * tally, modal screens): only its last colour is meant to be drawn, under the fade.
+ * Popping an empty stack does nothing. */
+void RendererPushPreFadeColour(const float rgba[4]);
+void RendererPopPreFadeColour(void);
+/* Colours on the stack; the last one through rgba when there is one (1), else 0. */
+int RendererPreFadeDepth(void);
+int RendererGetPreFadeColour(float rgba[4]);
 /* The level's ambient colour from the map's ambient bytes (level start, restart,
  * lighting option). */
 void RendererSetLevelAmbient(const struct LevelMap *map);

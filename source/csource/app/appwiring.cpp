@@ -24,6 +24,7 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/gameproc.h"
+#include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/app/tarqdb.h"
@@ -73,6 +74,7 @@ void APP_InstallLayerLinks(void)
     render.clearFrameTickCount = clear_frame_tick_count;
     render.frameTime = frame_time;
     render.leftoverTime = GetLeftoverTime;
+    render.specialEffectsRender = SPECFX_Render;
     RendererSetGameLink(&render);
 
     FilmGameLink film = {};

@@ -6,6 +6,8 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/gameplaycmd.h"
 #include "source/csource/strat/panel.h"
+#include "source/csource/strat/specfx.h"
+#include "source/csource/strat/tally.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
@@ -22,5 +24,7 @@ void GAME_ResetStratModules(void)
     PROGRESS_Reset();
     FILELIST_Reset();
     PANEL_Reset();
+    SPECFX_Reset();
+    TALLY_Reset();
     GAMEPLAY_ResetModules();
 }

@@ -3,10 +3,14 @@
  * one frame per tick in the order of the frame script, the camera placed from the
  * frames, the end on the last frame, the skip and its delay, loads that fail (no Intro
  * row, no morph animation) and damaged or missing frame files ending the scene with a
- * logged error, the track-set records each kind needs, and the game-over sub-level by
- * world.
+ * logged error, sub-levels played in order from one stream, the bounds on the sub-level
+ * count, the model numbers and the actors, the track-set records each kind needs, and
+ * the game-over sub-level by world.
  */
+#include <sqlite3.h>
 #include <string.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +73,34 @@ protected:
         FILE_Reset();
         FramesOverride().clear();
         SceneTest::TearDown();
+    }
+
+    /* The sample database with the intro's row changed (a copy in the test's folder). */
+    void SetIntroRow(int number, int world, int submap)
+    {
+        const std::string copy = dir_ + "/tarq.db";
+        TARQDB_Close(g_TarqDatabase);
+        g_TarqDatabase = nullptr;
+        std::filesystem::copy_file(GameDir() + "/tarq.db", copy, std::filesystem::copy_options::overwrite_existing);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        const std::string sql = "UPDATE Intro SET number = " + std::to_string(number) + ", map = " +
+                                std::to_string(world) + ", submap = " + std::to_string(submap) +
+                                " WHERE `index` = 0";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        g_TarqDatabase = TARQDB_Open(copy.c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+    }
+    /* The intro's frames from a script instead of the sample's. */
+    void UseFrames(const std::string &script)
+    {
+        std::vector<An2Frame> frames;
+        std::string error;
+        ASSERT_TRUE(AN2WRITE_Parse(script, &frames, &error)) << error;
+        const std::vector<uint8_t> b = AN2WRITE_Bytes(frames);
+        writeFile("intro.an2", std::string(b.begin(), b.end()));
+        FramesOverride() = dir_ + "/intro.an2";
     }
 
     /* The frames of a scene's script in the source tree. */
@@ -361,6 +393,68 @@ TEST_F(CutscenePlay, GameOverOnItsOwnMapStartsAtTheWorldsSubLevel)
                  {52, 0}, {53, 3}, {54, 3}, {55, 0}, {60, 0}, {10, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(CUTSCENE_GameOverSubLevel(c.world), c.sub) << c.world;
+}
+
+TEST_F(CutscenePlay, SubLevelsPlayInOrderFromOneStreamEachOnItsOwnMap)
+{
+    SetIntroRow(2, 10, 0);
+    UseFrames("tag 20\n"
+              "camera 100 0 0 0 0 0 256\nframe\n"
+              "camera 200 0 0 0 0 0 256\nframe\n"
+              "camera 250 0 0 0 0 0 256\nend\n"
+              "camera 300 0 0 0 0 0 256\nframe\n"
+              "camera 400 0 0 0 0 0 256\nframe\n"
+              "tag 5\ncamera 500 0 0 0 0 0 256\nframe\n"
+              "camera 600 0 0 0 0 0 256\nend\n");
+    g_subLevel = 7;
+    CUTSCENE_Reset();
+    const vx_int32 expected[] = {100, 200, 250, 300, 400, 500, 600};
+    const int subLevel[] = {0, 0, 0, 1, 1, 1, 1};
+    for (int tick = 0; tick < 7; tick++) {
+        SCOPED_TRACE(tick);
+        const int result = Tick(CUTSCENE_KIND_INTRO);
+        EXPECT_EQ(result, tick == 6 ? 1 : 0);
+        EXPECT_EQ(CUTSCENE_ShownFrame().camera.x, expected[tick]);
+        if (result)
+            break;
+        EXPECT_EQ(g_subLevel, subLevel[tick]);
+        EXPECT_EQ(CurrentLevelMap, g_cutscenePlayer.maps[subLevel[tick]]);
+        EXPECT_NE(CurrentLevelMap, nullptr);
+        ASSERT_NE(MapHandle, nullptr);
+        EXPECT_EQ(MapHandle->render_style, 6) << "each sub-level's map handle is made for the scene";
+        EXPECT_EQ(FADE_IsRunning(), tick >= 5) << "only the last sub-level's closing frames fade";
+    }
+    EXPECT_EQ(g_subLevel, 7);
+    EXPECT_EQ(ErrorCount(), 0);
+    ExpectTornDown();
+}
+
+TEST_F(CutscenePlay, CountsAndModelNumbersBeyondTheTablesAreBounded)
+{
+    /* A row asking for more sub-levels than there are model bases plays the first 16;
+     * the maps that do not exist are logged and their sub-levels end at once. */
+    SetIntroRow(40, 10, 0);
+    CUTSCENE_Reset();
+    EXPECT_GE(Play(CUTSCENE_KIND_INTRO, nullptr, 400), 0);
+    EXPECT_EQ(g_cutscenePlayer.count, CUTSCENE_MAX_SUBLEVELS);
+    EXPECT_TRUE(Logged("only the first 16 are played"));
+    ExpectTornDown();
+
+    SetIntroRow(0, 10, 0);
+    CUTSCENE_Reset();
+    EXPECT_EQ(CUTSCENE_Update(CUTSCENE_KIND_INTRO), CUTSCENE_LOAD_FAILED) << "no sub-levels: nothing to play";
+
+    /* Model numbers past the pool and more objects than actors show what fits. */
+    SetIntroRow(1, 10, 0);
+    std::string script = "tag 20\ncamera 0 0 0 0 0 0 256\nobject 4294967295 0 0 0\nobject 619 0 0 0\n";
+    for (int i = 0; i < 300; i++)
+        script += "object 1 0 0 " + std::to_string(i) + "\n";
+    script += "block 4000000000 0 0 0 3\nframe\nend\n";
+    UseFrames(script);
+    CUTSCENE_Reset();
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    EXPECT_EQ(VisibleActors(), CUTSCENE_ACTORS - 1) << "all but the one past the pool";
+    EXPECT_EQ(g_cutscenePlayer.actors[1]->model, g_cutscenePlayer.modelPool[619]);
 }
 
 } // namespace

@@ -331,15 +331,18 @@ void SOUND_Destroy(SoundContext *ctx)
 {
     if (!ctx)
         return;
+    /* The device goes first: closing it joins the mixing thread, so nothing reads the
+     * graph while it is taken apart, and the output ends on what was playing rather
+     * than on the silence of voices stopped one by one. */
+    SDL_CloseAudioDevice(ctx->device);
+    ctx->device = 0;
     SOUND_ClearMusic(ctx);
     SOUND_DestroyGroup(&ctx->ambience);
     SOUND_DestroyGroup(&ctx->cutscenes);
     SOUND_DestroyGroup(&ctx->uiSounds);
     SOUND_DestroyGroup(&ctx->effects);
-    SDL_PauseAudioDevice(ctx->device, 1);
     REVERB_Uninit(&ctx->reverb);
     ma_engine_uninit(&ctx->engine);
-    SDL_CloseAudioDevice(ctx->device);
     ma_log_uninit(&ctx->log);
     free_context(ctx);
 }

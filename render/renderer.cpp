@@ -316,9 +316,12 @@ void RendererRenderFrame(void)
 void RendererEndFrame(void)
 {
     GpuRenderer &r = State();
-    if (r.initialised)
+    /* Only a frame that went to the kit counts: the loop keeps running (and is paced
+     * below) when the renderer could not start. */
+    if (r.initialised) {
         r.context.EndFrame();
-    r.frames++;
+        r.frames++;
+    }
     if (r.initialised && r.context.swapChain && !r.context.swapChain->mOffscreen)
         return; /* the display paces a window's presents */
     /* Without a display, hold the loop to 60 frames a second so the game neither spins

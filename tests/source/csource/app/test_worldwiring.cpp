@@ -107,7 +107,7 @@ TEST_F(WorldOnPlatform, TheFirstLevelLoadsFromItsArchives)
     EXPECT_GE((vx_uint8 *)map, ctx_.gameBegin);
     EXPECT_LT((vx_uint8 *)map, ctx_.gamePos);
     EXPECT_EQ(map->pieceCount, 6);
-    EXPECT_EQ(map->objectCount, 7u);
+    EXPECT_EQ(map->objectCount, 8u);
     EXPECT_STREQ(map->objects[1].name, "MovingPlatform");
     EXPECT_EQ(map->doors[1].targetSubLevel, 1);
     EXPECT_EQ(map->lights[4].y, 6144 - 204);

@@ -2,7 +2,7 @@
  * level's floor and touch collision, its strats made from the map with the hero's and
  * the crystals' programs as the build made them; holding forward runs the hero along
  * the crystal trail east of the start (building up speed slowly on the low-grip sand), and every crystal it passes is counted, plays its
- * sound and shrinks away. */
+ * sound and shrinks away. The level end waits for the third and then ends the sub-level. */
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelmap.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
@@ -94,11 +95,14 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
     g_PadType = PAD_NORMAL;
     g_PadDigital = 1;
     std::vector<int> countAt; /* the tick each crystal was counted */
+    int levelEndAt = 0;
     for (int tick = 1; tick <= 75; tick++) {
         g_PadHeld = PLAYER_PAD_UP;
         stProcessStrategies();
         while ((int)countAt.size() < crystalCount)
             countAt.push_back(tick);
+        if (!levelEndAt && LevelTransition != LEVEL_TRANSITION_NONE)
+            levelEndAt = tick;
         ASSERT_EQ(hero->flags & STRAT_F_KILLED, 0u) << allLogs();
     }
     EXPECT_EQ(crystalCount, (vx_int32)trail.size()) << "hero at x " << hero->pose.pos[0];
@@ -114,6 +118,11 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
     ASSERT_EQ(countAt.size(), trail.size());
     for (size_t i = 1; i < countAt.size(); i++)
         EXPECT_GT(countAt[i], countAt[i - 1]);
+    /* The level end, which asks for three, looks every tick: the sub-level ends on the
+     * tick the third is counted, on to the next level. */
+    ASSERT_EQ(trail.size(), 3u);
+    EXPECT_EQ(levelEndAt, countAt[2]);
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
     /* One "CRYS" at volume 90 per crystal, from the crystal itself. */
     ASSERT_EQ(strattest::Sounds().played.size(), trail.size());
     for (auto &p : strattest::Sounds().played) {

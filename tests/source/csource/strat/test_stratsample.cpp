@@ -75,8 +75,8 @@ protected:
 
 TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
 {
-    const std::vector<std::string> order = {"Tarq",           "Crystal", "Crystal", "Gate",
-                                             "Crystal",        "MovingPlatform", "Bird", "PlatSign"};
+    const std::vector<std::string> order = {"Tarq",    "Crystal",  "Crystal",        "Gate",    "Crystal",
+                                             "LevelEnd", "MovingPlatform", "Bird", "PlatSign"};
     EXPECT_EQ(names(), order);
     ASSERT_EQ(PlayerStrat, find("Tarq"));
     /* The hero stands at the start door, on the floor under it. */
@@ -121,7 +121,8 @@ TEST_F(SampleLevel, TheGateOpensNearTheHeroAndACollectedCrystalStaysOutOfARestar
     find("Crystal")->mapObject->flags |= MAPOBJ_COLLECTED;
     stRestartStrategies(CurrentLevelMap);
     EXPECT_EQ(names(),
-              (std::vector<std::string>{"Tarq", "Crystal", "Gate", "Crystal", "MovingPlatform", "Bird", "PlatSign"}));
+              (std::vector<std::string>{"Tarq", "Crystal", "Gate", "Crystal", "LevelEnd", "MovingPlatform", "Bird",
+                                        "PlatSign"}));
     for (int t = 0; t < 5; t++)
         stProcessStrategies();
     EXPECT_EQ(errors(), 0);

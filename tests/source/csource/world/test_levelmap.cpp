@@ -97,7 +97,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
     EXPECT_EQ(MapRawPieces[3][5][3], 2048);
 
     /* Objects with their parameters and paths from the pool, in file order. */
-    ASSERT_EQ(map->objectCount, 7u); /* the last two: the crystal trail */
+    ASSERT_EQ(map->objectCount, 8u); /* then two more of the crystal trail and the level end */
     ASSERT_EQ(map->waypointCount, 5u);
     struct {
         const char *name;
@@ -332,7 +332,7 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
     };
     std::vector<Case> cases = {
         {"generated: truncated", ReadBytes(Sample("corrupt/MP010_00_truncate.MAP")), 0, WORLD_ERR_TRUNCATED,
-         "body of 830 bytes, the file holds 552"},
+         "body of 891 bytes, the file holds 592"},
         {"generated: object count", ReadBytes(Sample("corrupt/MP010_00_count.MAP")), 0, WORLD_ERR_BAD_COUNT,
          "object count 65535 needs at least"},
         {"generated: skip past the body", ReadBytes(Sample("corrupt/MP010_00_offset.MAP")), 0,

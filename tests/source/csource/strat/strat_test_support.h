@@ -124,6 +124,10 @@ protected:
             sql << ";\n";
         }
         sql << index_;
+        /* A test may start twice: the first start's database is closed before its file
+         * is rewritten. */
+        TARQDB_Close(g_TarqDatabase);
+        g_TarqDatabase = nullptr;
         std::string error;
         ASSERT_TRUE(DBBUILD_FromText(path("strats.db"), sql.str(), &error)) << error;
         g_TarqDatabase = TARQDB_Open(path("strats.db").c_str());

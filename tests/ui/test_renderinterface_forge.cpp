@@ -54,6 +54,16 @@ const char *Translate(TarqDatabase *, const char *token, size_t length)
     return std::string(token, length) == "Loading" ? "Loading..." : nullptr;
 }
 
+/* The game's system interface on a clock the test sets. Animations run on this clock, so
+ * a screen with a turning element looks the same however long the test took to reach
+ * its frame (a slow build would otherwise catch the element further round). */
+class SteppedSystemInterface : public SystemInterface_Tarq {
+public:
+    SteppedSystemInterface() : SystemInterface_Tarq(nullptr) {}
+    double GetElapsedTime() override { return time; }
+    double time = 0.0;
+};
+
 } // namespace
 
 class UiRenderTest : public KitTest {
@@ -333,7 +343,9 @@ TEST_F(UiRenderTest, TgaTexturesThroughTheFileInterface)
  * icon read from remaster/ui, a turned element under a scissor, and its translated text in
  * the library's test font. The boxes are placed by hand where the probes look, and the
  * turned element is drawn by the test with the calls the library will make for
- * transforms; the panel, the image and the text come from the library itself. */
+ * transforms; the panel, the image and the text come from the library itself. The icon
+ * turns once every two seconds of the system interface's clock: held at its start it is
+ * upright, and a quarter of a turn later its quarters have moved round by one. */
 TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
 {
     g_uiFolder = TestGameDir() + "/remaster";
@@ -343,7 +355,7 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
     link.makePath2 = UiFolderPath;
     link.lookupToken = Translate;
     UI_SetGameLink(&link);
-    SystemInterface_Tarq system(nullptr);
+    SteppedSystemInterface system;
     FileInterface_Tarq files;
     RmlTest::CellFontEngine fonts;
     struct Uninstall {
@@ -390,10 +402,13 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
         Rml::ElementInternal::SetBox(e, Rml::Box(size), at - parent, Rml::Vector2f(0, 0));
     };
     /* Parents first: a box's place is kept relative to its parent's. */
-    place(panel, Rml::Vector2f(panel_w, panel_h), Rml::Vector2f(panel_x, panel_y));
-    place(clip, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
-    place(icon, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
-    place(words, Rml::Vector2f(80, 16), Rml::Vector2f(panel_x + 60, panel_y + 20));
+    auto place_all = [&] {
+        place(panel, Rml::Vector2f(panel_w, panel_h), Rml::Vector2f(panel_x, panel_y));
+        place(clip, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
+        place(icon, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
+        place(words, Rml::Vector2f(80, 16), Rml::Vector2f(panel_x + 60, panel_y + 20));
+    };
+    place_all();
 
     Quad turned(-20, -20, 40, 40, Rml::Colourb(255, 0, 255, 255));
     const Rml::Matrix4f spin = Rml::Matrix4f::Translate(60, 60) * Rml::Matrix4f::RotateZ(0.785398f);
@@ -435,6 +450,21 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
         for (int x = int(panel_x) + 60; x < int(panel_x) + 140; x++)
             text_pixels += Rgb(At(px, x, y)) == "f0e6c8";
     EXPECT_EQ(text_pixels, 10 * 8 * 16);
+
+    /* Half a second on, the icon has turned a quarter clockwise about its middle: each
+     * quarter stands where the one before it (counting clockwise from the top left) was,
+     * and the frame is still round its edge. */
+    system.time = 0.5;
+    context->Update();
+    place_all();
+    Frame(1, [&] { context->Render(); });
+    px = Pixels();
+    EXPECT_EQ(Rgb(At(px, ix + 1, iy + 1)), "101820");
+    EXPECT_EQ(Rgb(At(px, ix + 38, iy + 38)), "101820");
+    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 10)), "2aa05a");
+    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 10)), "e03c28");
+    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 30)), "f0c020");
+    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 30)), "3c78dc");
 }
 
 TEST_F(UiRenderTest, TextWithAShadowAndAnOutlineInTheGeneratedBitmapFonts)

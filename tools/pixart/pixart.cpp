@@ -223,22 +223,35 @@ std::string trim(const std::string &s)
     return s.substr(a, b - a);
 }
 
-std::vector<Glyph> readGlyphs(const std::string &path)
+/* The lines of an art file that say something (trimmed; blank and "//" lines dropped),
+ * each with its "path:N: " for messages. */
+struct ArtLine {
+    std::string where, text;
+};
+
+std::vector<ArtLine> readArtLines(const std::string &path)
 {
     std::string text = readText(path);
-    std::vector<Glyph> glyphs;
-    bool inGlyph = false;
+    std::vector<ArtLine> lines;
     size_t pos = 0;
     int lineNo = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
-        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string t = trim(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
         pos = end == std::string::npos ? text.size() + 1 : end + 1;
         lineNo++;
-        std::string where = path + ":" + std::to_string(lineNo) + ": ";
-        std::string t = trim(line);
-        if (t.empty() || t.rfind("//", 0) == 0)
-            continue;
+        if (!t.empty() && t.rfind("//", 0) != 0)
+            lines.push_back(ArtLine{path + ":" + std::to_string(lineNo) + ": ", t});
+    }
+    return lines;
+}
+
+std::vector<Glyph> readGlyphs(const std::string &path)
+{
+    std::vector<Glyph> glyphs;
+    bool inGlyph = false;
+    for (const ArtLine &line : readArtLines(path)) {
+        const std::string &where = line.where, &t = line.text;
         if (t.rfind("glyph", 0) == 0 && t.size() > 5 && isspace((unsigned char)t[5])) {
             std::string name = trim(t.substr(5));
             if (name.size() >= 2 && name.front() == '"') {
@@ -545,20 +558,10 @@ struct Art {
 
 Art readArt(const std::string &path)
 {
-    std::string text = readText(path);
     Art art;
     art.known[(unsigned char)'.'] = true;
-    size_t pos = 0;
-    int lineNo = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? text.size() + 1 : end + 1;
-        lineNo++;
-        std::string where = path + ":" + std::to_string(lineNo) + ": ";
-        std::string t = trim(line);
-        if (t.empty() || t.rfind("//", 0) == 0)
-            continue;
+    for (const ArtLine &line : readArtLines(path)) {
+        const std::string &where = line.where, &t = line.text;
         if (t.rfind("colour ", 0) == 0) {
             char c = 0, hex[16] = {0};
             if (sscanf(t.c_str() + 7, " %c %15s", &c, hex) != 2 || c == '.')

@@ -17,13 +17,7 @@ protected:
     Rml::ElementDocument *Doc(const std::string &style, const std::string &body)
     {
         /* A new path each time: every document reads its own sheet. */
-        auto *doc = Load("ui/a" + std::to_string(documents++) + ".rml", "<rml><head><style>div { display: block; }\n" + style +
-                                         "</style></head><body>" + body + "</body></rml>");
-        if (doc) {
-            doc->Show();
-            context->Update();
-        }
-        return doc;
+        return LoadShown("ui/a" + std::to_string(documents++) + ".rml", style, body);
     }
     /* Moves the clock to t and runs a context update. */
     void At(double t)

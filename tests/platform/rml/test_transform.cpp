@@ -32,23 +32,7 @@ class RmlTransformTest : public RmlTest {
 protected:
     Rml::ElementDocument *Doc(const std::string &style, const std::string &body)
     {
-        auto *doc = Load("ui/t.rml", "<rml><head><style>div { display: block; }\n" + style +
-                                         "</style></head><body>" + body + "</body></rml>");
-        if (doc) {
-            doc->Show();
-            context->Update();
-        }
-        return doc;
-    }
-    /* The draws of the frames at an element's border box. */
-    std::vector<const RecordingRenderInterface::Draw *> DrawsOf(Rml::Element *e, size_t from = 0) const
-    {
-        std::vector<const RecordingRenderInterface::Draw *> out;
-        const Rml::Vector2f at = e->GetAbsoluteOffset(Rml::BoxArea::Border);
-        for (size_t i = from; i < render.draws.size(); i++)
-            if (render.draws[i].translation == at)
-                out.push_back(&render.draws[i]);
-        return out;
+        return LoadShown("ui/t.rml", style, body);
     }
 };
 

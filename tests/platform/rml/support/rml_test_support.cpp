@@ -365,6 +365,27 @@ Rml::ElementDocument *RmlTest::Load(const std::string &path, const std::string &
     return context->LoadDocument(path, rewrite);
 }
 
+Rml::ElementDocument *RmlTest::LoadShown(const std::string &path, const std::string &style, const std::string &body)
+{
+    auto *doc = Load(path, "<rml><head><style>div { display: block; }\n" + style + "</style></head><body>" + body +
+                               "</body></rml>");
+    if (doc) {
+        doc->Show();
+        context->Update();
+    }
+    return doc;
+}
+
+std::vector<const RecordingRenderInterface::Draw *> RmlTest::DrawsOf(Rml::Element *e, size_t from) const
+{
+    std::vector<const RecordingRenderInterface::Draw *> out;
+    const Rml::Vector2f at = e->GetAbsoluteOffset(Rml::BoxArea::Border);
+    for (size_t i = from; i < render.draws.size(); i++)
+        if (render.draws[i].translation == at)
+            out.push_back(&render.draws[i]);
+    return out;
+}
+
 void RecordingListener::ProcessEvent(Rml::Event &event)
 {
     std::string id = event.GetCurrentElement() ? event.GetCurrentElement()->GetId() : "";

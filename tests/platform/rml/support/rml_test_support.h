@@ -153,6 +153,11 @@ protected:
 
     /* Loads a document from the fake files (added under path first when rml is given). */
     Rml::ElementDocument *Load(const std::string &path, const std::string &rml, bool rewrite = false);
+    /* A document of the style (after "div { display: block; }") and body at path,
+     * loaded, shown and updated once. */
+    Rml::ElementDocument *LoadShown(const std::string &path, const std::string &style, const std::string &body);
+    /* The recorded draws from index from on whose translation is the element's border box. */
+    std::vector<const RecordingRenderInterface::Draw *> DrawsOf(Rml::Element *e, size_t from = 0) const;
 
     RecordingRenderInterface render;
     CellFontEngine fonts;

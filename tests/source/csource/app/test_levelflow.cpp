@@ -72,10 +72,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        std::string db = GameDir() + "/tarq.db";
-        ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
-        g_TarqDatabase = TARQDB_Open(db.c_str());
-        ASSERT_NE(g_TarqDatabase, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenSampleDatabase());
         /* The game's one-time set-up: the strat directory, the world's calls of the strat
          * tick (collision, doors), the scene root. */
         Wad().overrides[STRAT_WAD_CONTEXT] = BuildDir() + "/strats";

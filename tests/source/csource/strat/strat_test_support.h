@@ -103,6 +103,27 @@ protected:
         directory_.push_back(file + ".BIN");
         programs_[file] = p;
     }
+    /* One program of numbered cases, assembled as FILE.BIN: entry "CaseN" runs case N's
+     * commands once, prints "doneN", then idles on its last line, one pass per tick. */
+    void addCases(const std::string &file, const std::vector<std::string> &cases)
+    {
+        std::string text;
+        for (size_t i = 0; i < cases.size(); i++)
+            text += "entry Case" + std::to_string(i) + " M\n" + cases[i] + "\n    stPrint \"done" + std::to_string(i) +
+                    "\"\nidle" + std::to_string(i) + ": stGoto idle" + std::to_string(i) + "\n";
+        addProgram(file, text);
+    }
+    /* Case i's strat, solved and created. */
+    Strat *make(int i, int mode = STRAT_MODE_PLAIN, Strat *parent = nullptr)
+    {
+        return create("Case" + std::to_string(i), mode, parent);
+    }
+    /* Runs the strat's commands of one tick by itself. */
+    static void step(Strat *s)
+    {
+        s->flags &= ~STRAT_F_YIELD;
+        stRunCommands(s);
+    }
     /* A name in the strat directory without a file of ours (models, sounds, animations). */
     void addListed(const std::string &name) { directory_.push_back(name); }
 

@@ -62,16 +62,12 @@ protected:
     }
     void program(const std::vector<std::string> &cases)
     {
-        std::string text;
-        for (size_t i = 0; i < cases.size(); i++)
-            text += "entry Case" + std::to_string(i) + " M\n" + cases[i] + "\n    stPrint \"done" + std::to_string(i) +
-                    "\"\nidle" + std::to_string(i) + ": stGoto idle" + std::to_string(i) + "\n";
-        addProgram("ENDS", text);
+        addCases("ENDS", cases);
         start();
     }
     Strat *run(int i)
     {
-        Strat *s = create("Case" + std::to_string(i));
+        Strat *s = make(i);
         EXPECT_NE(s, nullptr);
         if (s)
             stRunCommands(s);

@@ -40,11 +40,8 @@ protected:
 
 TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
 {
-    std::string db = worldtest::GameDir() + "/tarq.db";
-    ASSERT_TRUE(worldtest::Exists(db)) << db << " is missing: build the game_data target";
+    ASSERT_NO_FATAL_FAILURE(worldtest::OpenSampleDatabase());
     worldtest::Wad().overrides[STRAT_WAD_CONTEXT] = worldtest::BuildDir() + "/strats";
-    g_TarqDatabase = TARQDB_Open(db.c_str());
-    ASSERT_NE(g_TarqDatabase, nullptr);
     FILELIST_Load();
     FILELIST_BuildIndex();
     stInitStrategies(0);

@@ -63,12 +63,6 @@ protected:
         FILELIST_Entry(FILELIST_Find("PLAT.MOD"))->data = &platform_;
         FILELIST_Entry(FILELIST_Find("PLAIN.MOD"))->data = &plain_;
     }
-    Strat *make(int i, int mode = STRAT_MODE_PLAIN) { return create("Case" + std::to_string(i), mode); }
-    static void step(Strat *s)
-    {
-        s->flags &= ~STRAT_F_YIELD;
-        stRunCommands(s);
-    }
     std::vector<MATH_AnimFrame> frames_;
     AnimSet walk_ = {};
     SetModel models_[2] = {};

@@ -22,21 +22,8 @@ protected:
     }
     void program(const std::vector<std::string> &cases)
     {
-        std::string text;
-        for (size_t i = 0; i < cases.size(); i++)
-            text += "entry Case" + std::to_string(i) + " M\n" + cases[i] + "\n    stPrint \"done" + std::to_string(i) +
-                    "\"\nidle" + std::to_string(i) + ": stGoto idle" + std::to_string(i) + "\n";
-        addProgram("CAMS", text);
+        addCases("CAMS", cases);
         start();
-    }
-    Strat *make(int i)
-    {
-        return create("Case" + std::to_string(i));
-    }
-    static void step(Strat *s)
-    {
-        s->flags &= ~STRAT_F_YIELD;
-        stRunCommands(s);
     }
 };
 

@@ -22,13 +22,6 @@ protected:
         addProgram("MOTION", text);
         start();
     }
-    Strat *make(int i, int mode = STRAT_MODE_PLAIN) { return create("Case" + std::to_string(i), mode); }
-    /* Runs the strat's commands of one tick by itself. */
-    static void step(Strat *s)
-    {
-        s->flags &= ~STRAT_F_YIELD;
-        stRunCommands(s);
-    }
 };
 
 TEST_F(StratMotion, StraightMovesFollowTheStratsAxes)

@@ -36,24 +36,10 @@ protected:
         CurrentDoor = nullptr;
         StratTest::TearDown();
     }
-    /* One program with an entry per case (each runs once, then idles). */
     void program(const std::vector<std::string> &cases)
     {
-        std::string text;
-        for (size_t i = 0; i < cases.size(); i++)
-            text += "entry Case" + std::to_string(i) + " M\n" + cases[i] + "\n    stPrint \"done" + std::to_string(i) +
-                    "\"\nidle" + std::to_string(i) + ": stGoto idle" + std::to_string(i) + "\n";
-        addProgram("VARS", text);
+        addCases("VARS", cases);
         start();
-    }
-    Strat *make(int i, int mode = STRAT_MODE_PLAIN, Strat *parent = nullptr)
-    {
-        return create("Case" + std::to_string(i), mode, parent);
-    }
-    static void step(Strat *s)
-    {
-        s->flags &= ~STRAT_F_YIELD;
-        stRunCommands(s);
     }
 };
 

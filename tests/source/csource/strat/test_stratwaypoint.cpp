@@ -11,25 +11,10 @@ namespace {
 
 class StratWaypoint : public strattest::StratTest {
 protected:
-    /* One program with an entry per case: each case's commands, then "doneN" and a loop
-     * that yields once per tick on the case's last line. */
     void program(const std::vector<std::string> &cases)
     {
-        std::string text;
-        for (size_t i = 0; i < cases.size(); i++)
-            text += "entry Case" + std::to_string(i) + " M\n" + cases[i] + "\n    stPrint \"done" + std::to_string(i) +
-                    "\"\nidle" + std::to_string(i) + ": stGoto idle" + std::to_string(i) + "\n";
-        addProgram("WAYS", text);
+        addCases("WAYS", cases);
         start();
-    }
-    Strat *make(int i)
-    {
-        return create("Case" + std::to_string(i));
-    }
-    static void step(Strat *s)
-    {
-        s->flags &= ~STRAT_F_YIELD;
-        stRunCommands(s);
     }
     /* A chain of n waypoints at x = 0, 4096, 8192 ... given to the strat. */
     void chain(Strat *s, int n)

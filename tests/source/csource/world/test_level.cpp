@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        std::string db = GameDir() + "/tarq.db";
-        ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
-        g_TarqDatabase = TARQDB_Open(db.c_str());
-        ASSERT_NE(g_TarqDatabase, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenSampleDatabase());
         WorldMark = WORLD_GameMark();
     }
     void TearDown() override

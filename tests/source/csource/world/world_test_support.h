@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/tarqdb.h"
 #include "source/csource/world/worldservices.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/log_capture.h"
@@ -104,6 +105,16 @@ inline std::string GameDir()
 inline bool Exists(const std::string &path)
 {
     return access(path.c_str(), R_OK) == 0;
+}
+
+/* The built sample game's database as the game's own (g_TarqDatabase); a fatal failure
+ * when it is not built, so call it under ASSERT_NO_FATAL_FAILURE. */
+inline void OpenSampleDatabase()
+{
+    std::string db = GameDir() + "/tarq.db";
+    ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
+    g_TarqDatabase = TARQDB_Open(db.c_str());
+    ASSERT_NE(g_TarqDatabase, nullptr);
 }
 
 inline std::string ReadBytes(const std::string &path)

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -173,13 +174,21 @@ bool SCRIPTRUN_Load(void)
     const char *name = getenv("TARQ_RUN_SCRIPT");
     if (!name || !*name)
         return true;
-    std::ifstream in(name, std::ios::binary);
+    /* Only a plain file: a folder opens and reads as an empty script, and a device or a
+     * pipe may never end. */
+    std::error_code code;
+    const bool plain = std::filesystem::is_regular_file(name, code);
+    std::ifstream in;
     std::stringstream text;
-    if (in)
-        text << in.rdbuf();
+    if (plain) {
+        in.open(name, std::ios::binary);
+        if (in)
+            text << in.rdbuf();
+    }
     std::string error;
-    if (!in) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Script: %s cannot be read; the game runs unscripted.", name);
+    if (!plain || !in || in.bad()) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Script: %s cannot be read%s; the game runs unscripted.", name,
+                     std::filesystem::exists(name, code) && !plain ? " (not a file)" : "");
         return false;
     }
     if (!SCRIPTRUN_Parse(text.str(), &error)) {

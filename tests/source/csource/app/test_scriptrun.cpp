@@ -2,6 +2,9 @@
  * The scripted run's script: steps wait for their state, entered after the step before,
  * and a script with a bad line is refused whole.
  */
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "source/csource/app/gamestate.h"
@@ -12,6 +15,14 @@
 namespace {
 
 class ScriptRun : public GameTest {};
+class ScriptFile : public GameFileTest {
+protected:
+    void TearDown() override
+    {
+        unsetenv("TARQ_RUN_SCRIPT");
+        GameFileTest::TearDown();
+    }
+};
 
 TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
 {
@@ -72,6 +83,34 @@ TEST_F(ScriptRun, StepsWaitForAFreshEntryOfTheirState)
     SCRIPTRUN_Frame();
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
     EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
+}
+
+/* Only a plain file is read as a script: a folder would read as an empty script taken
+ * for a good one, and a pipe (or a device) would hold the start-up forever. */
+TEST_F(ScriptFile, ANameThatIsNoReadableFileIsRefusedWithAnError)
+{
+    writeFile("run.txt", "* 1 quit\n* 2 quit\n");
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char *name;
+        bool loads;
+        int steps;
+    } cases[] = {
+        {"run.txt", true, 2},
+        {"folder", false, 0},
+        {"pipe", false, 0},
+        {"missing.txt", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SCRIPTRUN_Reset();
+        CaptureLogs();
+        setenv("TARQ_RUN_SCRIPT", path(c.name).c_str(), 1);
+        EXPECT_EQ(SCRIPTRUN_Load(), c.loads);
+        EXPECT_EQ(SCRIPTRUN_StepsLeft(), c.steps);
+        EXPECT_EQ(CountLog("the game runs unscripted", -SDL_LOG_PRIORITY_ERROR), c.loads ? 0 : 1);
+    }
 }
 
 } // namespace

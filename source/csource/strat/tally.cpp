@@ -11,8 +11,10 @@
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/stratglobals.h"
+#include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
 #include "ui/tarqui.h"
+#include "vorlex/core/fw/vxdiag.h"
 
 static void stop_music(void)
 {
@@ -78,7 +80,10 @@ void TALLY_Start(void)
 static void count_one(void)
 {
     s_tally.delay = 1;
-    if (crystalCount == 0)
+    /* A count taken below zero (a strat may remove a crystal the hero never had) has
+     * nothing to move: counted down, it would run on for billions of frames, a life
+     * every hundred. */
+    if (crystalCount <= 0)
         return;
     crystalCount--;
     crystalTotal++;
@@ -98,8 +103,10 @@ void TALLY_Update(void)
     if (!s_tally.started) {
         s_tally.started = 1;
         s_tally.wait = TALLY_WAIT;
-        if (crystalCount != 0)
+        if (crystalCount > 0)
             Tally.incrementAchievement("crystalCollect", (double)crystalCount);
+        else if (crystalCount < 0)
+            VxLogWarning(STRAT_CATEGORY, "The tally finds %d crystals; none are counted.", (int)crystalCount);
     } else if (s_tally.wait != 0) {
         if (--s_tally.wait == 0) {
             s_tally.delay = TALLY_RESUME_DELAY;

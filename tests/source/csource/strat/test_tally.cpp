@@ -2,7 +2,7 @@
  * The end-of-level tally: what its start does (the dimming overlay pushed once, music and
  * ambience stopped, the jingle, the panel hidden, the camera held, the statistics
  * shown), the frame on which each crystal counts and the sound it plays, the hundredth
- * crystal turned into a life, a level ended with no crystals, the stop and the overlay's
+ * crystal turned into a life, a level ended with no crystals (or fewer), the stop and the overlay's
  * removal.
  */
 #include <algorithm>
@@ -166,17 +166,29 @@ TEST_F(TallyTest, TheHundredthCrystalOnUpdate114WithATotalOf95)
     EXPECT_EQ(crystalCount, 5);
 }
 
+/* A count below zero (a strat removed a crystal the hero did not have) counts nothing
+ * either, and says so, rather than counting down for ever and giving lives. */
 TEST_F(TallyTest, NoCrystalsNoAchievementAndNoSound)
 {
-    crystalCount = 0;
-    crystalTotal = 40;
-    TALLY_Start();
-    Record().clear();
-    for (int i = 0; i < 400; i++)
-        TALLY_Update();
-    EXPECT_TRUE(Record().empty());
-    EXPECT_EQ(crystalTotal, 40);
-    EXPECT_EQ(TALLY_IsIdle(), 0);
+    for (vx_int32 count : {0, -1, -250}) {
+        SCOPED_TRACE(count);
+        TALLY_Reset();
+        InstallRecorders();
+        CaptureLogs();
+        crystalCount = count;
+        crystalTotal = 40;
+        lives = 2;
+        TALLY_Start();
+        Record().clear();
+        for (int i = 0; i < 400; i++)
+            TALLY_Update();
+        EXPECT_TRUE(Record().empty());
+        EXPECT_EQ(crystalCount, count);
+        EXPECT_EQ(crystalTotal, 40);
+        EXPECT_EQ(lives, 2);
+        EXPECT_EQ(TALLY_IsIdle(), 0);
+        EXPECT_EQ(CountLog("none are counted", VX_LOG_WARNING, "STRAT"), count < 0 ? 1 : 0);
+    }
 }
 
 TEST_F(TallyTest, TheRealOverlayIsPushedOnceAndPoppedOnce)

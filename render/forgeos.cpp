@@ -4,7 +4,10 @@
 #include "render/forgeos.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -287,6 +290,39 @@ const char *ForgeOSResolvePath(ResourceDirectory dir, const char *fileName, char
     return buffer;
 }
 
+/* A plain file only: the loader thread would wait for ever on a FIFO's writer, and a
+ * device such as /dev/zero never ends. A read opens without blocking and checks what it
+ * opened; a write checks the name first (its open would create or truncate). */
+static SDL_RWops *open_plain(const char *path, FileMode mode)
+{
+    struct stat st;
+    if (mode == FM_READ) {
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "\"%s\" is not a file; it is not read.", path);
+            close(fd);
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        FILE *fp = fdopen(fd, "rb");
+        if (!fp) {
+            close(fd);
+            return nullptr;
+        }
+        SDL_RWops *rw = SDL_RWFromFP(fp, SDL_TRUE);
+        if (!rw)
+            fclose(fp);
+        return rw;
+    }
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "\"%s\" is not a file; it is not written.", path);
+        return nullptr;
+    }
+    return SDL_RWFromFile(path, "wb");
+}
+
 bool ForgeOSFileOpen(IFileSystem *io, ResourceDirectory dir, const char *fileName, FileMode mode, FileStream *out)
 {
     if (!fileName || !out || (dir != RD_SHADER_BINARIES && dir != RD_TEXTURES))
@@ -297,7 +333,7 @@ bool ForgeOSFileOpen(IFileSystem *io, ResourceDirectory dir, const char *fileNam
         return false;
     }
     std::string path = dir == RD_TEXTURES ? std::string(fileName) : Files().shaderFolder + "/" + fileName;
-    SDL_RWops *rw = SDL_RWFromFile(path.c_str(), how);
+    SDL_RWops *rw = open_plain(path.c_str(), mode);
     if (!rw)
         return false;
     out->pIO = io ? io : &g_fileSystem;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
@@ -51,10 +52,21 @@ int IntAttribute(const XMLAttributes &attributes, const char *name, int fallback
     return value;
 }
 
+/* A number attribute, 0 when absent. A number that is not finite ("nan", "inf", 1e999)
+ * is refused with a warning and read as 0: no clamp or cast after it can hold a NaN. */
 double DecimalAttribute(const XMLAttributes &attributes, const char *name)
 {
     const Variant *v = Find(attributes, name);
-    return v ? std::atof(v->Get<String>().c_str()) : 0.0;
+    if (!v)
+        return 0.0;
+    const String text = v->Get<String>();
+    const double value = std::atof(text.c_str());
+    if (!std::isfinite(value)) {
+        Log::Message(Log::LT_WARNING, "Font descriptor: %s=\"%s\" is not a finite number; 0 is used.", name,
+                     text.c_str());
+        return 0.0;
+    }
+    return value;
 }
 
 String TextAttribute(const XMLAttributes &attributes, const char *name)

@@ -60,13 +60,20 @@ void SystemInterface_SDL::SetWindow(SDL_Window *window_)
     window = window_;
 }
 
+void SystemInterface_SDL::SetCounter(uint64_t (*counter)(void), uint64_t (*frequency)(void))
+{
+    read_counter = counter;
+    read_frequency = frequency;
+    timer_started = false;
+}
+
 double SystemInterface_SDL::GetElapsedTime()
 {
-    const Uint64 now = SDL_GetPerformanceCounter();
+    const uint64_t now = read_counter ? read_counter() : SDL_GetPerformanceCounter();
     if (!timer_started) {
         timer_started = true;
         timer_start = now;
-        timer_frequency = double(SDL_GetPerformanceFrequency());
+        timer_frequency = double(read_frequency ? read_frequency() : SDL_GetPerformanceFrequency());
         if (timer_frequency <= 0.0)
             timer_frequency = 1.0;
     }

@@ -12,6 +12,8 @@
  */
 #pragma once
 
+#include <stdint.h>
+
 #include <RmlUi/Core.h>
 
 union SDL_Event;
@@ -49,6 +51,9 @@ public:
     /* Seconds since the first call on this interface, from SDL's performance counter
      * (start and frequency read once, at that first call). */
     double GetElapsedTime() override;
+    /* The counter and its frequency the elapsed time reads (SDL's performance counter by
+     * default; a test sets a clock it moves itself). Set before the first reading. */
+    void SetCounter(uint64_t (*counter)(void), uint64_t (*frequency)(void));
     /* Makes the cursor of that name current; an unknown name changes nothing. */
     void SetMouseCursor(const Rml::String &cursor_name) override;
     void SetClipboardText(const Rml::String &text) override;
@@ -61,6 +66,8 @@ public:
 private:
     SDL_Window *window = nullptr;
     SDL_Cursor *cursors[UI_CURSOR_COUNT] = {};
+    uint64_t (*read_counter)(void) = nullptr; /* null: SDL's */
+    uint64_t (*read_frequency)(void) = nullptr;
     bool timer_started = false;
     unsigned long long timer_start = 0;
     double timer_frequency = 1.0;

@@ -3,7 +3,11 @@
  * the film file that opens on first use.
  */
 #include <SDL.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/filmkit/theoraplayer/theoraplayer.h"
 
@@ -70,9 +74,41 @@ FileDataSource::FileDataSource(const std::string &filename)
 {
 }
 
+/* A stream over a plain file only: a FIFO would hold the decoding worker until a
+ * writer came, and a device such as /dev/zero never ends. The open does not block, so a
+ * FIFO is seen for what it is before anything waits on it. */
+static SDL_RWops *open_plain(const std::string &filename, bool *notAFile)
+{
+    *notAFile = false;
+    int fd = open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *notAFile = true;
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
+    SDL_RWops *rw = SDL_RWFromFP(fp, SDL_TRUE);
+    if (!rw)
+        fclose(fp);
+    return rw;
+}
+
 void FileDataSource::_delayLoad()
 {
-    stream = SDL_RWFromFile(filename.c_str(), "rb");
+    bool notAFile = false;
+    stream = open_plain(filename, &notAFile);
+    if (!stream && notAFile) {
+        log("Video file is not a file: %s", filename.c_str());
+        throw Exception("Video file is not a file: " + filename);
+    }
     if (!stream) {
         log("Can't open or find video file: %s", filename.c_str());
         throw Exception("Can't open or find video file: " + filename);

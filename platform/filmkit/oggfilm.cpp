@@ -101,6 +101,10 @@ OggFilm::PullResult OggFilm::pullPage(ogg_page *og)
          * a skip means a page failed its checksum or was cut. */
         if (r < 0 && pagesRead_ > 0)
             return PULL_DAMAGED;
+        /* A source with no page in it (a device of zeros or noise) would be read for
+         * ever: the search for the first page has the header scan's bound. */
+        if (pagesRead_ == 0 && bytesRead_ > OGGFILM_MAX_HEADER_SCAN)
+            return PULL_END;
         if (r == 0 && !readChunk())
             return PULL_END;
     }
@@ -144,7 +148,8 @@ bool OggFilm::open(std::string *error)
         }
         PullResult pr = pullPage(&og);
         if (pr == PULL_END) {
-            *error = !readError_.empty() ? readError_
+            *error = !readError_.empty()                  ? readError_
+                     : bytesRead_ > OGGFILM_MAX_HEADER_SCAN ? "not an Ogg file (no page in the first 4 MiB)"
                      : pagesRead_ == 0   ? "not an Ogg file (no page found)"
                      : !pictureStreamMade_ ? "no Theora picture stream"
                                            : "the file ends inside its headers";

@@ -295,6 +295,12 @@ int VideoClip::getReadyFramesCount()
     return (int)decoding->ready.size();
 }
 
+int VideoClip::getWaitingSoundBlocksCount()
+{
+    std::lock_guard<std::mutex> lock(decoding->mutex);
+    return (int)decoding->sound.size();
+}
+
 void VideoClip::update(float timeDelta)
 {
     timer.update(timeDelta);

@@ -1,5 +1,7 @@
 /* Effects from WAV files (every sample format converted, loops, odd and broken files),
  * the ambience table and the cut-scene streams. */
+#include <ogg/ogg.h>
+
 #include "tests/audio/sound_test_support.h"
 #include "tests/support/corrupt_cases.h"
 
@@ -416,6 +418,72 @@ TEST_F(SoundSamples, TruncatedAndDamagedOggFilesAreRefusedOrPlayWithoutHarm)
             ASSERT_TRUE(isfinite(v));
     }
     EXPECT_GT(refused, 0);
+}
+
+/* The good file with one length of its comment header (the second header packet,
+ * alone at the start of the second page) replaced, the page's checksum made right
+ * again, as a damaged but well-formed file would be. field: 0 the vendor length, 1 the
+ * comment count, 2 the first comment's length. */
+std::string WithCommentLength(const std::string &good, int field, uint32_t value)
+{
+    std::string bytes = good;
+    size_t page = bytes.find("OggS", 4);
+    EXPECT_NE(page, std::string::npos);
+    uint8_t *head = reinterpret_cast<uint8_t *>(&bytes[page]);
+    const size_t headerBytes = 27 + head[26];
+    size_t bodyBytes = 0;
+    for (int i = 0; i < head[26]; i++)
+        bodyBytes += head[27 + i];
+    uint8_t *body = head + headerBytes;
+    EXPECT_EQ(body[0], 3);
+    auto le = [](const uint8_t *p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; };
+    size_t at = 7;
+    if (field >= 1)
+        at += 4 + le(body + at);
+    if (field >= 2) {
+        EXPECT_GE(le(body + at), 1u) << "the writer's file has a comment";
+        at += 4;
+    }
+    for (int i = 0; i < 4; i++)
+        body[at + i] = (uint8_t)(value >> (8 * i));
+    ogg_page og;
+    og.header = head;
+    og.header_len = (long)headerBytes;
+    og.body = body;
+    og.body_len = (long)bodyBytes;
+    ogg_page_checksum_set(&og);
+    return bytes;
+}
+
+/* A comment header that claims a vendor text, comment count or comment longer than its
+ * packet is refused before the decoder sees it (the decoder would allocate each claimed
+ * length first: gigabytes); the file is reported invalid and nothing plays. */
+TEST_F(SoundSamples, CommentHeaderLengthsBeyondTheirPacketAreRefused)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    std::string good = soundwrite::EncodeOgg(Tone(22050, 2, 0.5, 500.0), 2, 22050, 0.0f, 5);
+    struct Case {
+        const char *what;
+        int field;
+        uint32_t value;
+        bool plays;
+    } cases[] = {
+        {"the file as written", -1, 0, true},
+        {"a vendor length of 4 GiB", 0, 0xFFFFFFF0u, false},
+        {"a vendor length past the packet", 0, 4096, false},
+        {"a billion comments", 1, 1000000000u, false},
+        {"a comment of 2 GiB", 2, 0x80000000u, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("gdata/anisound/intro.ogg", c.field < 0 ? good : WithCommentLength(good, c.field, c.value));
+        CapturedLog().clear();
+        SOUND_PlayStream(ctx_, 0);
+        EXPECT_EQ(ctx_->cutscenes.slots[0].live != 0, c.plays);
+        EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), c.plays ? 0 : 1);
+        SOUND_StopStream(ctx_);
+        settle();
+    }
 }
 
 } // namespace

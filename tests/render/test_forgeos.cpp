@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -94,6 +96,33 @@ TEST_F(ForgeOSTest, UnservedDirectoriesUnknownModesAndMissingFilesAreRefused)
     EXPECT_FALSE(io->Open(io, RD_SHADER_BINARIES, "fullscreen.vert", static_cast<FileMode>(3), &s));
     EXPECT_EQ(CountLog("Unknown file type"), 1);
     EXPECT_EQ(s.pHost, nullptr);
+}
+
+/* A texture read through the kit's file layer must be a plain file: a FIFO would hold
+ * the loader thread for ever, /dev/zero would never end, a folder reads as nothing. A
+ * write over one of them is refused too. */
+TEST_F(ForgeOSTest, ANameThatIsNoPlainFileIsRefusedBeforeItIsOpened)
+{
+    KitOsHooks hooks{};
+    hooks.pFileSystem = ForgeOSGetFileSystem();
+    const KitOsHooks *before = kitGetOsHooks();
+    kitSetOsHooks(&hooks);
+    ASSERT_EQ(mkfifo(path("textures/pipe.dds").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", path("textures/zero.dds").c_str()), 0);
+    for (const char *name : {"textures/pipe.dds", "textures/zero.dds", "textures"}) {
+        SCOPED_TRACE(name);
+        CapturedLog().clear();
+        FileStream s{};
+        EXPECT_FALSE(kitOpenFile(RD_TEXTURES, path(name).c_str(), FM_READ, &s));
+        EXPECT_EQ(CountLog("is not a file; it is not read."), 1);
+        EXPECT_FALSE(kitOpenFile(RD_TEXTURES, path(name).c_str(), FM_WRITE, &s));
+        EXPECT_EQ(CountLog("is not a file; it is not written."), 1);
+    }
+    FileStream s{};
+    ASSERT_TRUE(kitOpenFile(RD_TEXTURES, path("textures/sky.dds").c_str(), FM_READ, &s));
+    EXPECT_EQ(ReadAll(s), "0123456789");
+    s.pIO->Close(&s);
+    kitSetOsHooks(before);
 }
 
 TEST_F(ForgeOSTest, WritesSeeksAndRefusesASeekBaseAboveTwo)

@@ -187,3 +187,33 @@ TEST_F(BMFontDescriptorTest, ParseDefaultsAndOrder)
     EXPECT_FLOAT_EQ(parser.metrics.x_height, 0.f);
     EXPECT_FLOAT_EQ(parser.metrics.descent, -2.f);
 }
+
+/* Numbers that are not finite are refused (read as 0, with a warning): a NaN offset would
+ * pass every clamp and reach the int cast. */
+TEST_F(BMFontDescriptorTest, NumbersThatAreNotFiniteAreReadAsZero)
+{
+    struct Case {
+        const char *common, *yoffset;
+        int y_offset;
+        float ascent, line_spacing;
+        int warnings;
+    } cases[] = {
+        {"base=\"2\" lineHeight=\"9\"", "nan", -2, 2.f, 9.f, 1},
+        {"base=\"2\" lineHeight=\"9\"", "-inf", -2, 2.f, 9.f, 1},
+        {"base=\"2\" lineHeight=\"9\"", "1e999", -2, 2.f, 9.f, 1},
+        {"base=\"nan\" lineHeight=\"inf\"", "4", 4, 0.f, 0.f, 2},
+        {"base=\"2\" lineHeight=\"9\"", "4", 2, 2.f, 9.f, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.common) + " yoffset=" + c.yoffset);
+        system.log.clear();
+        FontParser parser;
+        ASSERT_TRUE(Parse(parser, std::string("<font><common ") + c.common + "/><chars><char id=\"97\" yoffset=\"" +
+                                      c.yoffset + "\"/></chars></font>"));
+        EXPECT_EQ(parser.chars.at(97).y_offset, c.y_offset);
+        EXPECT_FLOAT_EQ(parser.metrics.ascent, c.ascent);
+        EXPECT_FLOAT_EQ(parser.metrics.line_spacing, c.line_spacing);
+        EXPECT_TRUE(std::isfinite(parser.metrics.descent));
+        EXPECT_EQ((int)system.Messages(Rml::Log::LT_WARNING).size(), c.warnings);
+    }
+}

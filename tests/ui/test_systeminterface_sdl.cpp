@@ -12,16 +12,34 @@
 
 using namespace Rml::Input;
 
+/* The interface reads a counter the test moves: the first reading is the start. */
+uint64_t g_counter = 0, g_frequency = 0;
+
 TEST(UiSystemSdl, ElapsedTimeStartsAtZeroAndGrows)
 {
     SystemInterface_SDL system;
-    const double first = system.GetElapsedTime();
-    EXPECT_GE(first, 0.0);
-    EXPECT_LT(first, 0.01);
-    SDL_Delay(20);
-    const double later = system.GetElapsedTime();
-    EXPECT_GE(later, 0.015);
-    EXPECT_GE(system.GetElapsedTime(), later);
+    system.SetCounter([] { return g_counter; }, [] { return g_frequency; });
+    g_frequency = 1000000;
+    g_counter = 123456789;
+    EXPECT_EQ(system.GetElapsedTime(), 0.0);
+    g_counter += 20000;
+    EXPECT_DOUBLE_EQ(system.GetElapsedTime(), 0.02);
+    g_counter += 1500000;
+    EXPECT_DOUBLE_EQ(system.GetElapsedTime(), 1.52);
+
+    /* A counter without a frequency counts in whole units rather than dividing by zero. */
+    SystemInterface_SDL bare;
+    bare.SetCounter([] { return g_counter; }, [] { return g_frequency; });
+    g_frequency = 0;
+    EXPECT_EQ(bare.GetElapsedTime(), 0.0);
+    g_counter += 3;
+    EXPECT_EQ(bare.GetElapsedTime(), 3.0);
+
+    /* SDL's own counter is the default: it starts at zero and does not go back. */
+    SystemInterface_SDL real;
+    const double first = real.GetElapsedTime();
+    EXPECT_EQ(first, 0.0);
+    EXPECT_GE(real.GetElapsedTime(), first);
 }
 
 TEST(UiSystemSdl, CursorNames)

@@ -254,6 +254,9 @@ public:
     void popFrame();
     /* Decoded frames waiting (for tests and diagnostics). */
     int getReadyFramesCount();
+    /* Decoded sound blocks not yet handed to the audio interface (for tests and
+     * diagnostics). */
+    int getWaitingSoundBlocksCount();
 
 private:
     friend class Manager;

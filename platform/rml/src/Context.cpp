@@ -288,6 +288,17 @@ struct ClipRegion {
     }
 };
 
+/* A scissor coordinate as an int, held within +-2^30 so that a width taken between two
+ * of them cannot overflow: a box of 2147483647px, or a NaN from a broken layout, would
+ * otherwise convert out of range (undefined) and clip its whole content away. */
+int ClipCoordinate(float v)
+{
+    constexpr float limit = float(1 << 30);
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -limit, limit));
+}
+
 /* The intersection of the padding boxes of e's ancestors that clip their overflow, up to
  * and including its document (the box itself is not clipped by its own overflow). */
 ClipRegion GetClipRegion(Element *e)
@@ -311,10 +322,10 @@ ClipRegion GetClipRegion(Element *e)
             break;
     }
     if (region.enabled) {
-        region.x = int(std::floor(left));
-        region.y = int(std::floor(top));
-        region.width = std::max(0, int(std::ceil(right)) - region.x);
-        region.height = std::max(0, int(std::ceil(bottom)) - region.y);
+        region.x = ClipCoordinate(std::floor(left));
+        region.y = ClipCoordinate(std::floor(top));
+        region.width = std::max(0, ClipCoordinate(std::ceil(right)) - region.x);
+        region.height = std::max(0, ClipCoordinate(std::ceil(bottom)) - region.y);
     }
     return region;
 }

@@ -5,8 +5,11 @@
 #include "source/csource/app/achievements.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <rapidjson/document.h>
 
@@ -24,6 +27,7 @@
 #define NO_HIT_FLAGS 9
 #define LEVEL_WORDS_COUNTED 50
 #define CREATURES_ALL 6
+#define CONFIG_FILE_MAX (1u << 20) /* bytes; both files are a few hundred, no real one nears this */
 
 LevelAchievementFlagsRecord LevelAchievementFlags;
 
@@ -76,21 +80,51 @@ public:
 GOGAuthListener s_auth;
 GOGStatsListener s_stats;
 
-/* A whole file of the working directory; false when it does not open or read. */
+/* A whole file of the working directory; false when it does not open or read. Only a
+ * plain file of at most CONFIG_FILE_MAX bytes is read (logged otherwise): a FIFO would
+ * hold the start-up for ever and a device such as /dev/zero never ends. The open does
+ * not block, so a FIFO is seen for what it is before anything waits on it. */
 bool read_whole(const char *name, std::vector<uint8_t> &out, bool *opened)
 {
     out.clear();
     *opened = false;
-    FILE *f = fopen(name, "rb");
-    if (!f)
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        LOG_ERROR("AchievementManager: %s is not a file.", name);
+        close(fd);
+        return false;
+    }
     *opened = true;
+    if (st.st_size > (off_t)CONFIG_FILE_MAX) {
+        LOG_ERROR("AchievementManager: %s is larger than %u bytes.", name, CONFIG_FILE_MAX);
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    /* The size may still grow while read: the bound holds on what is read, too. */
     uint8_t buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+    bool ok = true;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out.size() + n > CONFIG_FILE_MAX) {
+            LOG_ERROR("AchievementManager: %s is larger than %u bytes.", name, CONFIG_FILE_MAX);
+            ok = false;
+            break;
+        }
         out.insert(out.end(), buffer, buffer + n);
-    bool ok = !ferror(f);
+    }
+    ok = ok && !ferror(f);
     fclose(f);
+    if (!ok)
+        out.clear();
     return ok && !out.empty();
 }
 
@@ -182,7 +216,8 @@ bool AchievementManager::LoadConfig()
     ScrambleBytes(bytes.data(), bytes.size());
     size_t start = skip_bom(bytes);
     std::string text(bytes.begin() + (long)start, bytes.end());
-    s_config.Parse(text.c_str(), text.size());
+    /* Iterative: a file of nested brackets must not exhaust the stack. */
+    s_config.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (s_config.HasParseError() || !s_config.IsObject()) {
         LOG_ERROR("AchievementManager::Initialize: Config JSON parse failed.");
         s_config.SetNull();
@@ -207,7 +242,7 @@ bool LoadGOGConfig(void)
     size_t start = skip_bom(bytes);
     std::string text(bytes.begin() + (long)start, bytes.end());
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         LOG_ERROR("LoadGOGConfig: GalaxyConfig.json JSON parse failed.");
         return false;

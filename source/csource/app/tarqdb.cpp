@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "source/csource/app/savemanager.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -98,6 +99,14 @@ TarqDatabase *TARQDB_Open(const char *path)
     TarqDatabase *db = (TarqDatabase *)calloc(1, sizeof(TarqDatabase));
     if (!db)
         return NULL;
+    /* Only a plain file: SQLite's open of a FIFO waits for a writer for ever, and a
+     * device in the database's place has nothing to offer either. */
+    struct stat st;
+    if (path && stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        VxLog(VX_LOG_ERROR, CAT, "Error opening database: %s is not a file", path);
+        free(db);
+        return NULL;
+    }
     if (!path || sqlite3_open_v2(path, &db->db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
         VxLog(VX_LOG_ERROR, CAT, "Error opening database: %s",
               db->db ? sqlite3_errmsg(db->db) : "no database path");

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +26,30 @@ const char *const CRASHREPORT_DefaultKey = "c4e7a9f2065b3d18e2f4a7c90b6d5e13";
 static const char *const default_endpoint_host = "crash-reports.tarq.invalid";
 static const char *const default_project = "1";
 
+#define LOG_OTHER_FILES 8 /* output.1.log .. output.8.log, for instances started beside a running one */
+
 static std::string log_path;
 /* Whether this run has said why the log file cannot be written. */
 static std::atomic<bool> told_failure{false};
+/* The log file held open for the whole run with an exclusive lock: another instance on
+ * the same preference folder sees it is taken and keeps a log of its own. */
+static int lock_fd = -1;
+/* No log file is this run's (every one is held by other running games). */
+static std::atomic<bool> no_file{false};
+
+static void release_lock(void)
+{
+    if (lock_fd >= 0)
+        close(lock_fd);
+    lock_fd = -1;
+}
 
 void LOG_Reset(void)
 {
+    release_lock();
     log_path.clear();
     told_failure = false;
+    no_file = false;
 }
 
 const char *LOG_GetPath(void)
@@ -50,6 +67,8 @@ const char *LOG_GetPath(void)
 
 void LOG_SetPath(const char *path)
 {
+    release_lock();
+    no_file = false;
     log_path = path ? path : "";
 }
 
@@ -117,7 +136,8 @@ void SdlLogOutput(void *userdata, int category, int priority, const char *messag
         return;
     }
     writing = true;
-    int fd = open_log_file(LOG_GetPath());
+    errno = EBUSY;
+    int fd = no_file ? -1 : open_log_file(LOG_GetPath());
     bool written = fd >= 0 && write_line(fd, prefix, message);
     int error = errno;
     if (fd >= 0)
@@ -140,11 +160,65 @@ static void sdl_log_output(void *userdata, int category, SDL_LogPriority priorit
     SdlLogOutput(userdata, category, (int)priority, message);
 }
 
+/* Takes the log at path for this run when no running instance holds it: locked, then
+ * emptied. 1 when taken; 0 when another instance holds it; -1 when it is no plain file
+ * (or cannot be opened), for the writes to report. */
+static int take_log(const char *path)
+{
+    int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        close(fd);
+        return error == EWOULDBLOCK ? 0 : -1;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    lock_fd = fd;
+    return 1;
+}
+
 void LOG_Begin(void)
 {
-    remove(LOG_GetPath());
+    /* The previous run's log is emptied, never deleted: a game still running on the same
+     * preference folder holds it, and this one then writes output.N.log instead. */
+    release_lock();
+    no_file = false;
+    std::string base = LOG_GetPath();
+    if (take_log(base.c_str()) == 0) {
+        std::string stem = base, extension;
+        size_t dot = base.rfind('.'), slash = base.rfind('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            stem = base.substr(0, dot);
+            extension = base.substr(dot);
+        }
+        bool taken = false;
+        for (int n = 1; n <= LOG_OTHER_FILES && !taken; n++) {
+            std::string other = stem + "." + std::to_string(n) + extension;
+            if (take_log(other.c_str()) == 1) {
+                log_path = other;
+                taken = true;
+            }
+        }
+        if (!taken) {
+            /* Every other file is held too: this run's lines go to standard error. */
+            log_path = stem + ".N" + extension;
+            no_file = true;
+        }
+    }
     SDL_LogSetOutputFunction(sdl_log_output, NULL);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Starting the game...");
+    if (log_path != base)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s is held by another running game; this one logs to %s.",
+                    base.c_str(), log_path.c_str());
 }
 
 void VideoLogOutput(const char *format, ...)

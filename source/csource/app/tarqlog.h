@@ -33,7 +33,8 @@ void LOG_SetPath(const char *path);
 /* Forgets the path (the next line computes it again) and whether a failure to write
  * the file was reported. */
 void LOG_Reset(void);
-/* Deletes the previous log, installs the output function and logs "Starting the game...". */
+/* Empties the previous log (or, when another running game holds it, takes output.N.log),
+ * installs the output function and logs "Starting the game...". */
 void LOG_Begin(void);
 /* The line prefix of an SDL priority ("INFO: " for unknown values). */
 const char *LOG_PriorityPrefix(int priority);

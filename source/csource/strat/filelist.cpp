@@ -37,6 +37,7 @@ static void add_entry(TarqDatabase *, void *user, int index, const char *file_na
     memcpy(e->name, file_name, n);
     e->state = FILELIST_STATE_LEVEL;
     e->data = NULL;
+    e->kind = FILELIST_KIND_NONE;
 }
 
 void FILELIST_Load(void)
@@ -98,14 +99,17 @@ void FILELIST_ForgetUnkept(void)
         if (FileList[i].state != FILELIST_STATE_KEPT) {
             FileList[i].state = FILELIST_STATE_LEVEL;
             FileList[i].data = NULL;
+            FileList[i].kind = FILELIST_KIND_NONE;
         }
 }
 
 void FILELIST_ForgetLevelFiles(void)
 {
     for (vx_int32 i = 0; i < FileListCount; i++)
-        if (FileList[i].state == FILELIST_STATE_LEVEL)
+        if (FileList[i].state == FILELIST_STATE_LEVEL) {
             FileList[i].data = NULL;
+            FileList[i].kind = FILELIST_KIND_NONE;
+        }
 }
 
 FileListEntry *FILELIST_Entry(vx_int32 number)

@@ -16,10 +16,19 @@
 #define FILELIST_STATE_HERO 1  /* loaded for the hero, forgotten with the pool */
 #define FILELIST_STATE_KEPT 3  /* kept until the program ends */
 
+/* What an entry's data holds, set by whoever loads it: a look-up of one kind must never
+ * take another kind's data (a program read as a model set). */
+#define FILELIST_KIND_NONE 0
+#define FILELIST_KIND_PROGRAM 1
+#define FILELIST_KIND_MODEL 2
+#define FILELIST_KIND_ANIM 3
+#define FILELIST_KIND_SOUND 4
+
 typedef struct FileListEntry {
     char name[FILELIST_NAME_LEN]; /* not terminated when 12 characters long */
     vx_uint32 state;
     void *data; /* the loaded program, model set or animation; for a sound, slot + 1 */
+    vx_uint32 kind; /* FILELIST_KIND_*: what data holds */
 } FileListEntry;
 
 extern FileListEntry *FileList;

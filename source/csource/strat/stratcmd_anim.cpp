@@ -47,14 +47,22 @@ static int in_list(vx_int32 r, const vx_int32 *list, size_t count)
 
 /* The file-list entry of a resource reference: null for a reference below 1, and null
  * with a warning for one that names no entry. */
-static FileListEntry *reference_entry(Strat *s, const char *command, vx_int32 ref)
+static FileListEntry *reference_entry(Strat *s, const char *command, vx_int32 ref, vx_uint32 kind)
 {
     if (ref < 1)
         return NULL;
     FileListEntry *e = FILELIST_Entry(ref - 1);
-    if (!e)
+    if (!e) {
         VxLog(2, STRAT_CATEGORY, "%s: %s of file-list number %d, which is not in the file list.", s->name, command,
               ref - 1);
+        return NULL;
+    }
+    /* Only data of the kind the command reads: another kind's bytes are no model set. */
+    if (e->data && e->kind != kind) {
+        VxLogError(STRAT_CATEGORY, "%s: %s of file-list number %d, which holds another kind of file.", s->name,
+                   command, ref - 1);
+        return NULL;
+    }
     return e;
 }
 
@@ -90,7 +98,7 @@ static vx_int32 hero_anim_state(vx_int32 r, vx_uint32 *startFrame)
 
 static AnimSet *reference_anim(Strat *s, const char *command, vx_int32 ref)
 {
-    FileListEntry *e = reference_entry(s, command, ref);
+    FileListEntry *e = reference_entry(s, command, ref, FILELIST_KIND_ANIM);
     return e ? (AnimSet *)e->data : NULL;
 }
 
@@ -149,7 +157,7 @@ static void stSetModel(Strat *s)
     vx_int32 ref = stEvaluate(s);
     if (s->flags & STRAT_F_KILLED)
         return;
-    FileListEntry *e = reference_entry(s, "stSetModel", ref);
+    FileListEntry *e = reference_entry(s, "stSetModel", ref, FILELIST_KIND_MODEL);
     s->modelSet = e ? (ModelSet *)e->data : NULL;
     s->flags2 &= ~STRAT_MODEL_FLAGS2;
     const ModelSet *set = s->modelSet;

@@ -134,6 +134,7 @@ static ModelSet *preload_model(const char *name)
     }
     if (MODEL_LoadSetFromWad(name, set, MODEL_SCOPE_PERMANENT)) {
         e->data = set;
+        e->kind = FILELIST_KIND_MODEL;
         e->state = FILELIST_STATE_KEPT;
     }
     return set;

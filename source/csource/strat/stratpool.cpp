@@ -244,7 +244,7 @@ Strat *stAddStrategy(const char *name, const StratEntry *entry, const StratPlace
                  info.file_name);
         VxLogVerbose(STRAT_CATEGORY, "%s => %s", name, file);
         FileListEntry *listed = FILELIST_Entry(FILELIST_Find(file));
-        if (!listed || !listed->data) {
+        if (!listed || !listed->data || listed->kind != FILELIST_KIND_PROGRAM) {
             /* The strat cannot run without its program: it is left out. */
             VxLogError(STRAT_CATEGORY, "Strategy not in filelist (%s)", file);
             return NULL;

@@ -151,6 +151,10 @@ vx_uint8 *stSolveStrat(const char *name, int keep, StratSolved *out)
         VxLogError(STRAT_CATEGORY, "%s: %s not in filelist.", name, path);
         return NULL;
     }
+    if (entry->data && entry->kind != FILELIST_KIND_PROGRAM) {
+        VxLogError(STRAT_CATEGORY, "%s: %s holds no strat program.", name, path);
+        return NULL;
+    }
     if (entry->data)
         return (vx_uint8 *)entry->data;
     vx_uint8 *body = stLoadProgram(fileName);
@@ -158,6 +162,7 @@ vx_uint8 *stSolveStrat(const char *name, int keep, StratSolved *out)
         return NULL;
     /* Cached before its table is solved: programs that name each other load once. */
     entry->data = body;
+    entry->kind = FILELIST_KIND_PROGRAM;
     entry->state = (vx_uint32)keep;
     stSolveTable(body, keep);
     return body;
@@ -194,25 +199,37 @@ static vx_uint8 *slot_at(const Solver *sv, vx_uint32 position, vx_uint32 back, v
 }
 
 /* Finds a model set or animation and loads it into a record of the game arena when its
- * entry holds nothing; file-list number + 1, or 0 when not listed. */
+ * entry holds nothing; file-list number + 1, or 0 (logged) when not listed or when the
+ * entry holds another kind of file. An empty name names no file (the look-up would
+ * match the list's first entry, whatever it is). */
 static vx_int32 solve_data(const char *name, int isAnim, int scope, int state)
 {
-    vx_int32 number = FILELIST_Find(name);
+    const char *what = isAnim ? "Animation" : "Model";
+    const vx_uint32 kind = isAnim ? FILELIST_KIND_ANIM : FILELIST_KIND_MODEL;
+    vx_int32 number = name[0] ? FILELIST_Find(name) : -1;
     FileListEntry *entry = FILELIST_Entry(number);
-    if (!entry)
+    if (!entry) {
+        VxLogWarning(STRAT_CATEGORY, "%s \"%s\" not in filelist.", what, name);
         return 0;
+    }
+    if (entry->data && entry->kind != kind) {
+        VxLogError(STRAT_CATEGORY, "%s \"%s\" names a file of another kind; not used.", what, name);
+        return 0;
+    }
     if (!entry->data) {
         if (isAnim) {
             AnimSet *set = (AnimSet *)WORLD_GameAlloc(sizeof(AnimSet));
             if (!set)
                 return 0;
             entry->data = set;
+            entry->kind = FILELIST_KIND_ANIM;
             ANIM_LoadFile(name, set, scope);
         } else {
             ModelSet *set = (ModelSet *)WORLD_GameAlloc(sizeof(ModelSet));
             if (!set)
                 return 0;
             entry->data = set;
+            entry->kind = FILELIST_KIND_MODEL;
             MODEL_LoadSetFromWad(name, set, scope);
         }
         entry->state = (vx_uint32)state;
@@ -226,13 +243,18 @@ static vx_int32 solve_sound(const char *name, int state)
 {
     char file[300];
     snprintf(file, sizeof file, "%s.CVG", name);
-    FileListEntry *entry = FILELIST_Entry(FILELIST_Find(file));
+    FileListEntry *entry = FILELIST_Entry(name[0] ? FILELIST_Find(file) : -1);
     if (!entry)
         return 0;
+    if (entry->data && entry->kind != FILELIST_KIND_SOUND) {
+        VxLogError(STRAT_CATEGORY, "Sound \"%s\" names a file of another kind; not used.", name);
+        return 0;
+    }
     if (!entry->data) {
         int slot = StratSound.loadLevelSample ? StratSound.loadLevelSample(name) : -1;
         StratLastSound = slot;
         entry->data = (void *)(intptr_t)(slot + 1);
+        entry->kind = FILELIST_KIND_SOUND;
         entry->state = (vx_uint32)state;
     }
     return (vx_int32)(intptr_t)entry->data;

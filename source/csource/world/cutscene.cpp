@@ -4,6 +4,7 @@
 #include "source/csource/world/cutscene.h"
 
 #include <SDL.h>
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -34,6 +35,7 @@
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/math/matrix34.h"
 
 #define CUTSCENE_POOL_MODEL_NAME "intro1"
@@ -285,10 +287,13 @@ static int load(CutscenePlayer *p, int kind)
     snprintf(morphName, sizeof morphName, "remaster/anims/%s.kmos", p->name);
     char morphPath[FILENAME_MAX];
     snprintf(morphPath, sizeof morphPath, "%s", WORLD_GamePath(morphName));
-    FILE *morph = fopen(morphPath, "rb");
+    /* The host open takes only a plain file (a FIFO there would hold the load for ever)
+     * and finds it in any case, as its reader below does. */
+    errno = 0;
+    FILE *morph = VxHostFileOpen(morphPath, "rb");
     if (!morph) {
-        VxLogError(CUTSCENE_CATEGORY, "Cut-scene %d \"%s\": its morph animation \"%s\" is missing; it is not played.",
-                   kind, p->name, morphPath);
+        VxLogError(CUTSCENE_CATEGORY, "Cut-scene %d \"%s\": its morph animation \"%s\" is %s; it is not played.",
+                   kind, p->name, morphPath, errno == ENOENT || errno == 0 ? "missing" : "not a readable file");
         return load_failed(p);
     }
     fclose(morph);

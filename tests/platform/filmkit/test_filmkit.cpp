@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string.h>
@@ -301,9 +302,12 @@ TEST_F(FilmKit, SoundReachesTheAudioInterfaceInStepWithTheTimer)
     tp::manager->update(-0.5f);
     EXPECT_NEAR(clip->getTimer()->getTime(), 0.5, 1e-5);
     tp::manager->update(0.2f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    /* The worker had decoded past what was handed before the step back: that sound is
+     * waiting now, and is not due until the timer is near it again. */
+    ASSERT_TRUE(eventually([&] { return clip->getWaitingSoundBlocksCount() > 0; }));
     tp::manager->update(0.0f);
     EXPECT_EQ(rec->seconds(), had);
+    EXPECT_GT(clip->getWaitingSoundBlocksCount(), 0);
     tp::manager->update(0.5f);
     EXPECT_TRUE(eventually([&] {
         tp::manager->update(0.0f);
@@ -487,6 +491,53 @@ TEST_F(FilmKit, BrokenTwinsGiveNoClipOrEndWithALogLine)
     EXPECT_EQ(tp::manager->createVideoClip(path("empty.ogv")), nullptr);
     writeFile("stub.ogv", std::string("OggS\0\x02", 6));
     EXPECT_EQ(tp::manager->createVideoClip(path("stub.ogv")), nullptr);
+    EXPECT_EQ(tp::manager->getVideoClipsCount(), 0);
+}
+
+/* A source that never ends: zeros, or noise from a fixed seed, as /dev/zero and
+ * /dev/urandom would give. */
+struct EndlessSource : tp::DataSource {
+    explicit EndlessSource(bool noise) : noise(noise) {}
+    std::string getFormatName() override { return "Theora"; }
+    int64_t getSize() override { return INT64_MAX; }
+    int64_t getPosition() override { return at; }
+    int read(void *output, int n) override
+    {
+        uint8_t *out = static_cast<uint8_t *>(output);
+        for (int i = 0; i < n; i++) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            out[i] = noise ? (uint8_t)(state >> 56) : 0;
+        }
+        at += n;
+        return n;
+    }
+    void seek(int64_t to) override { at = to; }
+    std::string toString() override { return noise ? "noise" : "zeros"; }
+    bool noise;
+    uint64_t state = 12345;
+    int64_t at = 0;
+};
+
+/* A film name that is not a plain file is refused before it is opened (a FIFO would hold
+ * the worker until a writer came), and a source without an Ogg page in it is given up
+ * after the header scan's bound instead of being read for ever. */
+TEST_F(FilmKit, OddFilesAndEndlessSourcesGiveNoClip)
+{
+    ASSERT_EQ(mkfifo(path("pipe.ogv").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", path("zero.ogv").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/urandom", path("noise.ogv").c_str()), 0);
+    ASSERT_EQ(mkdir(path("folder.ogv").c_str(), 0700), 0);
+    for (const char *name : {"pipe.ogv", "zero.ogv", "noise.ogv", "folder.ogv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tp::manager->createVideoClip(path(name)), nullptr);
+        EXPECT_TRUE(logged("Video file is not a file: " + path(name)));
+    }
+    for (bool noise : {false, true}) {
+        SCOPED_TRACE(noise ? "noise" : "zeros");
+        EndlessSource *source = new EndlessSource(noise);
+        EXPECT_EQ(tp::manager->createVideoClip(source), nullptr);
+        EXPECT_TRUE(logged("no page in the first 4 MiB"));
+    }
     EXPECT_EQ(tp::manager->getVideoClipsCount(), 0);
 }
 

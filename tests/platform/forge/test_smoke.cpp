@@ -75,6 +75,26 @@ protected:
         handle.sdlWindow = withSdlWindow ? window : nullptr;
         return true;
     }
+    /* Whether the X server has the window at that size: every request sent so far is
+     * processed (XSync) before its geometry is read, so a resize the test asked for is
+     * seen as soon as the server applied it. Polled a bounded number of times for a
+     * window manager that applies it later; no clock is read. */
+    bool ServerHasSize(unsigned width, unsigned height)
+    {
+        Display *display = static_cast<Display *>(handle.display);
+        for (int poll = 0; poll < 10000; poll++) {
+            XSync(display, False);
+            ::Window root;
+            int x, y;
+            unsigned w = 0, h = 0, border, depth;
+            if (XGetGeometry(display, static_cast<::Window>(handle.xlibWindow), &root, &x, &y, &w, &h, &border,
+                             &depth) &&
+                w == width && h == height)
+                return true;
+            SDL_PumpEvents();
+        }
+        return false;
+    }
     SwapChain *Make(uint32_t w, uint32_t h, bool vsync)
     {
         SwapChainDesc d{};
@@ -170,8 +190,7 @@ TEST_F(KitWindow, ASwapChainOnTheWindowFollowsItsSize)
 
         /* Resized: no image, so the game makes a new swap chain, which has the new size. */
         SDL_SetWindowSize(window, 260, 180);
-        SDL_PumpEvents();
-        SDL_Delay(50);
+        ASSERT_TRUE(ServerHasSize(260, 180));
         acquireNextImage(renderer, sc, acquired, nullptr, &image);
         EXPECT_EQ(image, UINT32_MAX);
         /* A present of "no image" is skipped with a line. */

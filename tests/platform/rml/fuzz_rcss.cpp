@@ -2,12 +2,12 @@
  * fuzz_rcss -- seeded mutation of style sheets, built with AddressSanitizer and
  * UndefinedBehaviorSanitizer even in the ordinary build, so CI runs it under the
  * sanitizers. Each mutated sheet is parsed alone and then styles and lays out a small
- * document. Usage: fuzz_rcss [rounds] [seed]. Prints what it ran; exits non-zero only
+ * document. Usage: fuzz_rcss [rounds] [seed]: every round runs, whatever the machine's
+ * speed, so a seed covers the same sheets everywhere. Prints what it ran; exits non-zero only
  * through a sanitizer report or a crash.
  */
 #include <RmlUi/Core.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -54,7 +54,6 @@ int main(int argc, char **argv)
     Rml::Context *context = Rml::CreateContext("fuzz", Rml::Vector2i(640, 480));
     std::mt19937 rng(seed);
     const std::string alphabet = "{}();:,.#>*@/\"'\\ \n\t-+%!abcdefghijklmnopqrstuvwxyz0123456789\x80\xff";
-    const auto start = std::chrono::steady_clock::now();
     long done = 0, rules = 0;
     for (; done < rounds; done++) {
         std::string text = seeds[rng() % (sizeof(seeds) / sizeof(seeds[0]))];
@@ -85,8 +84,6 @@ int main(int argc, char **argv)
             doc->Close();
         }
         context->Update();
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
-            break;
     }
     Rml::Shutdown();
     std::printf("fuzz_rcss: %ld sheets (seed %u), %ld rules kept, %ld messages\n", done, seed, rules, system.messages);

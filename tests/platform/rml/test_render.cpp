@@ -191,6 +191,33 @@ TEST_F(RmlRenderTest, ClippingAncestorsIntersectTheirPaddingBoxesIntoTheScissor)
     EXPECT_FALSE(after[0]->scissor_enabled);
 }
 
+/* A box that clips its overflow and is wider than any int screen: its scissor is held
+ * to a range that converts, and its content is still drawn (an unchecked conversion is
+ * undefined and left a scissor of no width, so nothing inside was drawn). */
+TEST_F(RmlRenderTest, AHugeClippingBoxKeepsAScissorThatConverts)
+{
+    int n = 0;
+    for (const char *width : {"2147483647px", "1e30px"}) {
+        SCOPED_TRACE(width);
+        render.draws.clear();
+        auto *doc = LoadShown("ui/huge" + std::to_string(n++) + ".rml", std::string("#huge { position: absolute; left: 10px; top: 20px; width: ") + width +
+                            "; height: 40px; overflow: hidden; }"
+                            "#leaf { height: 10px; background-color: #030303; }",
+                        "<div id='huge'><div id='leaf'/></div>");
+        ASSERT_NE(doc, nullptr);
+        context->Render();
+        auto leaf = DrawsOf(doc->GetElementById("leaf"), 0);
+        ASSERT_EQ(leaf.size(), 1u);
+        EXPECT_TRUE(leaf[0]->scissor_enabled);
+        EXPECT_EQ(leaf[0]->scissor[0], 10);
+        EXPECT_EQ(leaf[0]->scissor[1], 20);
+        EXPECT_EQ(leaf[0]->scissor[2], (1 << 30) - 10);
+        EXPECT_EQ(leaf[0]->scissor[3], 40);
+        doc->Close();
+        context->Update();
+    }
+}
+
 namespace {
 
 /* The one quad of a decorator draw: its corners and texture coordinates. */

@@ -5,6 +5,8 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -335,6 +337,56 @@ TEST_F(Achievements, TheSampleGamesFilesRunEndToEnd)
     EXPECT_EQ(AchievementManager::GetAchievementValue("noHit"), 1.0);
     EXPECT_TRUE(StoreKitIsUnlocked("collectSix"));
     TARQDB_Close(db);
+}
+
+/* Both files are read only when they are plain files of a sane size: a FIFO would hold
+ * the start-up for ever, /dev/zero would be read without end, and a file of nested
+ * brackets must not exhaust the parser's stack. Each is refused with a logged error. */
+TEST_F(Achievements, OddConfigurationFilesAreRefusedWithAnError)
+{
+    const std::string deep(200000, '[');
+    const std::string closedDeep = "{\"client_id\": \"1\", \"client_secret\": \"2\", \"x\": " + deep +
+                                   std::string(200000, ']') + "}";
+    enum Kind { FIFO, ZERO, BIG, TEXT };
+    struct Case {
+        const char *what;
+        Kind kind;
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"a FIFO", FIFO, "", "is not a file."},
+        {"linked to /dev/zero", ZERO, "", "is not a file."},
+        {"over the size bound", BIG, std::string((1u << 20) + 1, ' '), "is larger than 1048576 bytes."},
+        {"200,000 open brackets", TEXT, deep, "JSON parse failed."},
+        {"200,000 brackets closed in an object", TEXT, closedDeep, nullptr},
+    };
+    for (const char *file : {ACHIEVEMENTS_CONFIG_FILE, ACHIEVEMENTS_GALAXY_CONFIG}) {
+        const bool galaxy = strcmp(file, ACHIEVEMENTS_GALAXY_CONFIG) == 0;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(file) + ": " + c.what);
+            ACHIEVEMENTS_Reset();
+            ACHIEVEMENTS_SetWaitLimit(200000000ull);
+            StoreKitScript(STOREKIT_OFFLINE, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+            CapturedLog().clear();
+            remove(path(file).c_str());
+            if (c.kind == FIFO)
+                ASSERT_EQ(mkfifo(path(file).c_str(), 0600), 0);
+            else if (c.kind == ZERO)
+                ASSERT_EQ(symlink("/dev/zero", path(file).c_str()), 0);
+            else
+                write(file, galaxy ? c.text : scrambled(c.text));
+            if (galaxy) {
+                /* The store is offline: a file that reads and parses ends at the sign-in. */
+                EXPECT_FALSE(LoadGOGConfig());
+            } else {
+                EXPECT_EQ(AchievementManager::LoadConfig(), c.message == nullptr);
+            }
+            if (c.message) {
+                EXPECT_EQ(CountLog(c.message, -SDL_LOG_PRIORITY_ERROR), 1);
+            }
+        }
+        remove(path(file).c_str());
+    }
 }
 
 } // namespace

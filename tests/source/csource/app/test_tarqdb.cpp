@@ -1,5 +1,6 @@
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -315,6 +316,16 @@ TEST_F(Database, OpenFailures)
 
     writeFile("garbage.db", std::string(4096, 'g'));
     EXPECT_EQ(open("garbage.db"), nullptr);
+
+    /* A FIFO or a folder in the database's place is refused before SQLite opens it (its
+     * open of a FIFO would wait for a writer for ever). */
+    ASSERT_EQ(mkfifo(path("pipe.db").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("folder.db").c_str(), 0700), 0);
+    for (const char *odd : {"pipe.db", "folder.db"}) {
+        SCOPED_TRACE(odd);
+        EXPECT_EQ(open(odd), nullptr);
+        EXPECT_EQ(CountLog("Error opening database: " + path(odd) + " is not a file", VX_LOG_ERROR, "TARQDB"), 1);
+    }
 
     /* Every look-up accepts a null handle. */
     EXPECT_EQ(TARQDB_LookupToken(nullptr, "Hello", 5), nullptr);

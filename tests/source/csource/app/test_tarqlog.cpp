@@ -1,10 +1,13 @@
 #include <SDL.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +84,29 @@ TEST_F(LogFile, BeginStartsAFreshFileAndTheLibraryReachesIt)
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
     VxLogInfo("PLAT", "from the library %d", 7);
     EXPECT_EQ(lines(), (std::vector<std::string>{"INFO: Starting the game...", "INFO: from the library 7"}));
+}
+
+/* A second game started on the same preference folder neither deletes nor empties the
+ * running game's log (it used to delete it, and both then wrote into one file): it keeps
+ * its own, saying so, and once the first has ended the next run takes output.log again. */
+TEST_F(LogFile, ASecondGameKeepsItsOwnLogBesideTheRunningOnes)
+{
+    writeFile("output.log", "INFO: the running game\n");
+    int running = open(path("output.log").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
+    LOG_Begin();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "second");
+    EXPECT_EQ(readFile("output.log"), "INFO: the running game\n");
+    EXPECT_EQ(std::string(LOG_GetPath()), path("output.1.log"));
+    EXPECT_EQ(readFile("output.1.log"), "INFO: Starting the game...\nWARNING: " + path("output.log") +
+                                            " is held by another running game; this one logs to " +
+                                            path("output.1.log") + ".\nINFO: second\n");
+    close(running);
+
+    LOG_SetPath(path("output.log").c_str());
+    LOG_Begin();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"INFO: Starting the game..."}));
 }
 
 TEST_F(LogFile, PrivacyLeavesNoCacheAndStillLogsTheDiagnostic)
@@ -200,9 +226,14 @@ TEST_F(LogFile, TheReportCacheKeepsOnlyTheNewest)
     options.crashHandler = false;
     options.maxCachedReports = 3;
     ASSERT_TRUE(crashkit::Init(options));
+    /* The cache orders reports by their file times: each report is given a time of its
+     * own, a second after the one before, rather than waiting for the clock to move. */
     for (int i = 0; i < 6; i++) {
-        crashkit::CaptureMessage(crashkit::Level::Warning, "test", ("report " + std::to_string(i)).c_str());
-        usleep(20 * 1000); /* apart in the file times */
+        std::string id =
+            crashkit::CaptureMessage(crashkit::Level::Warning, "test", ("report " + std::to_string(i)).c_str());
+        ASSERT_FALSE(id.empty());
+        const struct timespec times[2] = {{1000000000 + i, 0}, {1000000000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path("cache/envelopes/" + id + ".envelope").c_str(), times, 0), 0) << i;
     }
     crashkit::Close();
     std::string bodies;

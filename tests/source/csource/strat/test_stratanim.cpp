@@ -59,9 +59,15 @@ protected:
             addListed(name);
         }
         start();
-        FILELIST_Entry(FILELIST_Find("WALK.ANI"))->data = &walk_;
-        FILELIST_Entry(FILELIST_Find("PLAT.MOD"))->data = &platform_;
-        FILELIST_Entry(FILELIST_Find("PLAIN.MOD"))->data = &plain_;
+        list("WALK.ANI", &walk_, FILELIST_KIND_ANIM);
+        list("PLAT.MOD", &platform_, FILELIST_KIND_MODEL);
+        list("PLAIN.MOD", &plain_, FILELIST_KIND_MODEL);
+    }
+    void list(const char *name, void *data, vx_uint32 kind)
+    {
+        FileListEntry *e = FILELIST_Entry(FILELIST_Find(name));
+        e->data = data;
+        e->kind = kind;
     }
     std::vector<MATH_AnimFrame> frames_;
     AnimSet walk_ = {};

@@ -277,6 +277,7 @@ TEST_F(StratSolve, MissingNamesLeaveTheirReferences)
     EXPECT_EQ(I32(alpha + r[0].second - 9), -1); /* the slot stays unresolved */
     EXPECT_EQ(logged("Nobody: (SOLVE.C) Couldn't find strat.", VX_LOG_DEBUG), 1);
     EXPECT_EQ(I32(alpha + r[1].second - 4), 0);
+    EXPECT_EQ(logged("Model \"NONE.MOD\" not in filelist.", VX_LOG_WARNING), 1);
     EXPECT_EQ(I32(alpha + r[2].second - 4), 0);
     EXPECT_TRUE(strattest::Sounds().loaded.empty());
 
@@ -285,6 +286,35 @@ TEST_F(StratSolve, MissingNamesLeaveTheirReferences)
     remove(path("GHOST.BIN").c_str());
     EXPECT_EQ(stSolveStrat("Ghost", 0, nullptr), nullptr);
     EXPECT_EQ(logged("GHOST.BIN: cannot read the strat program.", VX_LOG_ERROR), 1);
+}
+
+/* A model or animation name must resolve to a model set or an animation: an empty name
+ * (the look-up would match the list's first entry, a program) and a name that matches a
+ * program leave their references unresolved, logged, and the program's entry keeps its
+ * program. */
+TEST_F(StratSolve, NamesOfNoFileOrOfAnotherKindOfFileAreNotUsed)
+{
+    addProgram("ALPHA", "entry Alpha none\n"
+                        "    stSetModel object(\"\")\n"
+                        "    stSetAnim anim(\"\")\n"
+                        "    stSetModel object(\"ALPHA\")\n"
+                        "    stSetAnim anim(\"ALPHA\")\n"
+                        "    stFileEnd\n");
+    start();
+    vx_uint8 *alpha = stSolveStrat("Alpha", STRAT_SOLVE_LEVEL, nullptr);
+    ASSERT_NE(alpha, nullptr);
+    auto r = refs(alpha);
+    ASSERT_EQ(r.size(), 4u);
+    for (const auto &ref : r)
+        EXPECT_EQ(I32(alpha + ref.second - 4), 0) << "reference at " << ref.second;
+    EXPECT_EQ(logged("Model \"\" not in filelist.", VX_LOG_WARNING), 1);
+    EXPECT_EQ(logged("Animation \"\" not in filelist.", VX_LOG_WARNING), 1);
+    EXPECT_EQ(logged("Model \"ALPHA\" names a file of another kind; not used.", VX_LOG_ERROR), 1);
+    EXPECT_EQ(logged("Animation \"ALPHA\" names a file of another kind; not used.", VX_LOG_ERROR), 1);
+    FileListEntry *e = FILELIST_Entry(number("ALPHA.BIN"));
+    EXPECT_EQ(e->data, alpha);
+    EXPECT_EQ(e->kind, (vx_uint32)FILELIST_KIND_PROGRAM);
+    EXPECT_EQ(stSolveStrat("Alpha", STRAT_SOLVE_LEVEL, nullptr), alpha);
 }
 
 /* Programs are outside data: a file whose size or table does not fit is refused, and a

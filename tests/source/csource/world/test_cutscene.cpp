@@ -9,6 +9,7 @@
  */
 #include <sqlite3.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -345,6 +346,30 @@ TEST_F(CutscenePlay, LoadsThatCannotBeginFailAtOnce)
     g_TarqDatabase = nullptr;
     CUTSCENE_Reset();
     EXPECT_EQ(CUTSCENE_Update(0), CUTSCENE_LOAD_FAILED) << "no database";
+}
+
+/* A FIFO in the morph animation's place is refused before anything opens it (an open of
+ * a FIFO waits for a writer for ever): the scene is not played, with the logged error. */
+TEST_F(CutscenePlay, AMorphAnimationThatIsNoPlainFileIsRefused)
+{
+    const char *file = nullptr;
+    vx_int32 number = 0, world = 0, submap = 0;
+    ASSERT_EQ(TARQDB_GetIntro(g_TarqDatabase, 0, &file, &number, &world, &submap), 0);
+    std::filesystem::create_directories(dir_ + "/remaster/anims");
+    ASSERT_EQ(mkfifo((dir_ + "/remaster/anims/" + file + ".kmos").c_str(), 0600), 0);
+    static std::string root;
+    root = dir_;
+    WorldServices services = *WORLD_GetServices();
+    services.gamePath = [](const char *name) {
+        static std::string full;
+        full = root + "/" + name;
+        return full.c_str();
+    };
+    WORLD_SetServices(&services);
+    CUTSCENE_Reset();
+    EXPECT_EQ(CUTSCENE_Update(0), CUTSCENE_LOAD_FAILED);
+    EXPECT_TRUE(Logged("is not a readable file; it is not played."));
+    EXPECT_EQ(CUTSCENE_Update(0), CUTSCENE_ENDED);
 }
 
 TEST_F(CutscenePlay, GameOverPlaysItsOwnMapAndEnds)

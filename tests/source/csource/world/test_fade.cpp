@@ -10,6 +10,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,39 @@ FadeRun RunFade(int kind, float dt)
     return r;
 }
 
+/* The overlay's alpha at each of frames frames of a kind's run (frame 0 drawn by the
+ * start), from the kinds' levels and rates: the level starts at `from` and moves `rate`
+ * levels a second toward `to` (out to black: 720 a second below level 60, 1920 above,
+ * held at 254 for one frame before 255), drawn clamped to 0..255. The star wipe draws
+ * no overlay. */
+std::vector<float> ExpectedAlpha(int kind, float dt, size_t frames)
+{
+    struct Rate {
+        int kind;
+        double from, to, rate;
+    } rates[] = {
+        {1, 288, 0, -960}, {7, 256, 0, -960}, {3, 256, 0, -960}, {2, 0, 255, 960},
+        {6, 0, 255, 960},  {9, 0, 96, 960},   {8, 0, 255, 1920},
+    };
+    std::vector<float> out(frames, 0.0f);
+    const Rate *r = nullptr;
+    for (const Rate &x : rates)
+        r = x.kind == kind ? &x : r;
+    if (!r)
+        return out; /* the star wipe */
+    double level = r->from;
+    for (size_t i = 0; i < frames; i++) {
+        out[i] = (float)(std::min(255.0, std::max(0.0, level)) / 255.0);
+        if (kind == 8) {
+            level = level >= 254 ? 255 : std::min(254.0, level + dt * (level < 60 ? 720.0 : 1920.0));
+        } else {
+            level += r->rate * dt;
+            level = r->rate < 0 ? std::max(level, r->to) : std::min(level, r->to);
+        }
+    }
+    return out;
+}
+
 TEST_F(FadeTest, EveryKindAtTwoFrameRates)
 {
     struct Case {
@@ -90,6 +124,10 @@ TEST_F(FadeTest, EveryKindAtTwoFrameRates)
             EXPECT_EQ(BackPixel() == 0, c.clears);
             for (size_t i = 0; c.grey >= 0 && i + 1 < r.colours.size(); i++)
                 EXPECT_EQ(r.colours[i][0], c.grey) << "frame " << i;
+            /* Frame by frame, the overlay's alpha follows the kind's rate. */
+            const std::vector<float> alpha = ExpectedAlpha(c.kind, dt, r.colours.size());
+            for (size_t i = 0; i + 1 < r.colours.size(); i++)
+                EXPECT_NEAR(r.colours[i][3], alpha[i], 1.01 / 255.0) << "frame " << i;
         }
     }
 }

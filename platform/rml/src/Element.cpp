@@ -701,6 +701,9 @@ FontFaceHandle Element::GetFontFaceHandle() const
 {
     if (computed.font_family.empty())
         return 0;
+    FontFaceHandle face = 0;
+    if (ElementInternal::GetCachedFontFace(this, face))
+        return face;
     const int size = int(std::lround(std::clamp(computed.font_size, 0.f, 100000.f)));
     return GetFontEngineInterface()->GetFontFaceHandle(computed.font_family, computed.font_style,
                                                        computed.font_weight, size);

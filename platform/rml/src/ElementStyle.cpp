@@ -82,12 +82,31 @@ FontFaceHandle ElementInternal::GetStyleFontFace(Element *e)
     return e->style_state ? e->style_state->font_face : 0;
 }
 
+bool ElementInternal::GetCachedFontFace(const Element *e, FontFaceHandle &face)
+{
+    ElementStyleState *state = e->style_state.get();
+    if (!state || state->font_key.empty())
+        return false;
+    if (!state->font_face_known) {
+        FontEngineInterface *engine = GetFontEngineInterface();
+        if (!engine)
+            return false;
+        const ComputedValues &cv = e->computed;
+        const int size = int(std::lround(std::clamp(cv.font_size, 0.f, 100000.f)));
+        state->font_face = engine->GetFontFaceHandle(cv.font_family, cv.font_style, cv.font_weight, size);
+        state->font_face_known = true;
+    }
+    face = state->font_face;
+    return true;
+}
+
 void ElementInternal::ForgetFontFaces(Element *root)
 {
     Walk(root, [](Element *e) {
         if (e->style_state && !e->style_state->font_key.empty()) {
             e->style_state->font_key.clear();
             e->style_state->font_face = 0;
+            e->style_state->font_face_known = false;
             e->style_dirty = true;
             e->DirtyLayout();
         }
@@ -304,32 +323,37 @@ void ComputeValues(Element *el)
     }
 }
 
-/* Asks the font engine for the face of a text element (and prepares its effects) when
- * its font changed: the engine learns of every face in use while styles resolve. */
+/* Notes the element's font properties when they change. A text element asks the font
+ * engine for its face (and prepares its effects) at once: the engine learns of every
+ * face in use while styles resolve. Other elements ask when their face is first wanted. */
 void RequestFont(Element *el, ElementStyleState &state)
 {
-    if (!dynamic_cast<ElementText *>(el))
-        return;
     const ComputedValues &cv = el->GetComputedValues();
     if (cv.font_family.empty()) {
         state.font_key.clear();
         state.font_face = 0;
+        state.font_face_known = true;
         return;
     }
     const int size = int(std::lround(std::clamp(cv.font_size, 0.f, 100000.f)));
     char buffer[64];
     snprintf(buffer, sizeof(buffer), "/%d/%d/%d/%p", int(cv.font_style), int(cv.font_weight), size,
              static_cast<const void *>(cv.font_effect.get()));
-    const String key = cv.font_family + buffer;
+    String key = cv.font_family;
+    key += buffer;
     if (key == state.font_key)
         return;
-    state.font_key = key;
+    state.font_key = std::move(key);
     state.font_face = 0;
+    state.font_face_known = false;
+    if (!dynamic_cast<ElementText *>(el))
+        return;
     FontEngineInterface *engine = GetFontEngineInterface();
     if (!engine)
         return;
     const FontFaceHandle face = engine->GetFontFaceHandle(cv.font_family, cv.font_style, cv.font_weight, size);
     state.font_face = face;
+    state.font_face_known = true;
     ElementInternal::CallDirtyLayout(el);
     if (face && cv.font_effect && !cv.font_effect->list.empty())
         engine->PrepareFontEffects(face, cv.font_effect->list);

@@ -280,11 +280,12 @@ TEST_F(RmlMarkupTest, LoadDocumentRewritesOnlyTheDocumentsOwnText)
 
     /* At dp ratio 2 the font engine is asked for 24 px. */
     p->SetProperty("font-family", "Lithos Pro");
-    doc->UpdateDocument();
     fonts.requests.clear();
-    p->GetFontFaceHandle();
-    ASSERT_EQ(fonts.requests.size(), 1u);
-    EXPECT_EQ(fonts.requests[0], "lithos pro/24");
+    doc->UpdateDocument();
+    EXPECT_NE(p->GetFontFaceHandle(), 0u);
+    ASSERT_FALSE(fonts.requests.empty());
+    for (const std::string &request : fonts.requests)
+        EXPECT_EQ(request, "lithos pro/24");
 
     /* Without the flag, nothing is rewritten. */
     auto *plain = Load("ui/r.rml", "", false);

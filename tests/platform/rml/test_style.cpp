@@ -329,10 +329,11 @@ TEST_F(RmlStyleTest, FontRequestsReachTheEngineDuringStyleResolution)
     context->Update();
     EXPECT_EQ(fonts.requests.size(), asked);
     EXPECT_EQ(fonts.effect_preparations, prepared);
-    /* Once the engine has let its faces go, every text element asks again. */
+    /* Once the engine has let its faces go, every element whose face is in use asks
+     * again: the two texts, and their two paragraphs, whose lines need their font. */
     Rml::ReleaseFontResources();
     context->Update();
-    EXPECT_EQ(fonts.requests.size(), asked + 2);
+    EXPECT_EQ(fonts.requests.size(), asked + 4);
     EXPECT_EQ(fonts.effect_preparations, prepared + 1);
     EXPECT_EQ(fonts.requests.back().substr(0, 11), "lithos pro/");
 }

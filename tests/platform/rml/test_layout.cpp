@@ -320,3 +320,34 @@ TEST_F(RmlLayoutTest, InlineEdgesAreDrawn)
             right = std::max(right, v.position.x);
     EXPECT_FLOAT_EQ(right, 104.f);
 }
+
+/* Text that no font-family reaches is not drawn; each document says so once, and only
+ * for text that has something to draw. */
+TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
+{
+    auto warnings = [this]() {
+        size_t n = 0;
+        for (const std::string &message : system.Messages(Rml::Log::LT_WARNING))
+            n += message.find("No font-family") != std::string::npos;
+        return n;
+    };
+    const struct {
+        const char *style;
+        const char *body;
+        size_t warned;
+    } cases[] = {
+        {"", "<p>one</p><p>two</p>", 1},
+        {"body { font-family: cell; }", "<p>one</p>", 0},
+        {"", "<p>  \n </p><div/>", 0},
+    };
+    for (const auto &c : cases) {
+        const size_t before = warnings();
+        auto *doc = Doc(c.style, c.body);
+        ASSERT_NE(doc, nullptr);
+        context->SetDimensions(Rml::Vector2i(800, 600)); /* a second layout says nothing more */
+        context->Update();
+        EXPECT_EQ(warnings() - before, c.warned) << c.style << c.body;
+        doc->Close();
+        context->Update();
+    }
+}

@@ -62,8 +62,43 @@ const PropertyDictionary &ElementInternal::GetDefinition(Element *e)
 
 void ElementInternal::DirtyDefinition(Element *e)
 {
-    StyleState(ElementInternal::StyleStatePtr(e)).definition_dirty = true;
+    ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
+    state.definition_dirty = true;
+    state.rematch_descendants = true;
     e->style_dirty = true;
+}
+
+static const StyleSheet *SheetOf(ElementDocument *document)
+{
+    const DocumentHeader *header = document ? DocumentBuilder::GetHeader(document) : nullptr;
+    return header ? header->style_sheet.get() : nullptr;
+}
+
+void ElementInternal::DirtyDefinitionBy(Element *e, const String &name, bool pseudo_class)
+{
+    auto *document = dynamic_cast<ElementDocument *>(e);
+    if (!document)
+        document = e->GetOwnerDocument();
+    if (!document) {
+        /* Outside every document (the context's root): no sheet styles e itself, but the
+         * documents under it match their selectors up through it. */
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
+            if (auto *child = dynamic_cast<ElementDocument *>(e->GetChild(i))) {
+                const StyleSheet *sheet = SheetOf(child);
+                if (!sheet || sheet->SelectsDescendantsBy(name, pseudo_class))
+                    DirtyDefinition(child);
+            }
+        return;
+    }
+    /* A name no selector of the sheet mentions cannot change what matches. */
+    const StyleSheet *sheet = SheetOf(document);
+    if (sheet && !sheet->SelectsBy(name, pseudo_class))
+        return;
+    ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
+    state.definition_dirty = true;
+    e->style_dirty = true;
+    if (!sheet || sheet->SelectsDescendantsBy(name, pseudo_class))
+        state.rematch_descendants = true;
 }
 
 const Property *ElementInternal::GetOwnProperty(Element *e, PropertyId id)
@@ -359,12 +394,20 @@ void RequestFont(Element *el, ElementStyleState &state)
         engine->PrepareFontEffects(face, cv.font_effect->list);
 }
 
-void UpdateRecursive(Element *e, bool force)
+/* Restyles e when it or an ancestor changed (force). Its rules are matched again when
+ * its own definition was made dirty (classes, pseudo-classes, id, place in the tree) or
+ * an ancestor's change may alter what descendants match (rematch): a changed inherited
+ * value alone leaves every matched rule as it was. */
+void UpdateRecursive(Element *e, bool force, bool rematch)
 {
     const bool recompute = force || ElementInternal::IsStyleDirty(e);
+    bool rematched = rematch;
     if (recompute) {
         ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
-        state.definition_dirty = true;
+        rematched = rematch || state.rematch_descendants;
+        state.rematch_descendants = false;
+        if (rematch)
+            state.definition_dirty = true;
         ElementInternal::GetDefinition(e);
         AnimationsOnStyleChange(e, state);
         ComputeValues(e);
@@ -373,15 +416,18 @@ void UpdateRecursive(Element *e, bool force)
         ElementInternal::MarkStyleClean(e);
         ElementInternal::CallDirtyLayout(e);
     }
+    /* The context's root holds the documents but no style of its own that they take:
+     * its restyle leaves each document to its own dirty state. */
+    const bool context_root = !e->GetParentNode() && !e->GetOwnerDocument() && !dynamic_cast<ElementDocument *>(e);
     for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
-        UpdateRecursive(e->GetChild(i), recompute);
+        UpdateRecursive(e->GetChild(i), recompute && !context_root, rematched && !context_root);
 }
 
 } // namespace
 
 void ElementInternal::UpdateStyleRecursive(Element *e, bool force)
 {
-    UpdateRecursive(e, force);
+    UpdateRecursive(e, force, force);
 }
 
 } // namespace Rml

@@ -15,6 +15,9 @@ class ElementStyleState {
 public:
     PropertyDictionary definition;
     bool definition_dirty = true;
+    /* The change that dirtied the definition may change what descendants match as well:
+     * they match again at the next style update. */
+    bool rematch_descendants = false;
     /* The font properties last resolved and the face they give; the engine is asked
      * again only when they change (text elements at style resolution, others when
      * their face is first wanted). */

@@ -330,25 +330,6 @@ ClipRegion GetClipRegion(Element *e)
     return region;
 }
 
-/* The transforms of e and its ancestors up to its document, outermost applied last;
- * false when none of them has one. */
-bool GetAccumulatedTransform(Element *e, Matrix4f &out)
-{
-    bool any = false;
-    Matrix4f m;
-    for (Element *p = e; p; p = p->GetParentNode()) {
-        Matrix4f local;
-        if (GetElementLocalTransform(p, local)) {
-            m = local * m;
-            any = true;
-        }
-        if (dynamic_cast<ElementDocument *>(p))
-            break;
-    }
-    out = m;
-    return any;
-}
-
 } // namespace
 
 bool Context::Render()
@@ -367,12 +348,73 @@ bool Context::Render()
             ri->EnableScissorRegion(region.enabled);
         current = region;
     };
+    /* What an element takes from its ancestors (visibility, clipping, transform) is the
+     * same for all children of one parent: it is worked out once per parent, each parent's
+     * from its own parent's, instead of walking up from every element. */
+    struct FromAncestors {
+        bool visible = true;
+        ClipRegion clip; /* of the parent's children */
+        bool transformed = false; /* of the parent and its ancestors up to its document */
+        Matrix4f transform;
+    };
+    UnorderedMap<Element *, FromAncestors> by_parent;
+    Vector<Element *> chain;
+    auto from_ancestors = [&by_parent, &chain](Element *e) -> const FromAncestors & {
+        static const FromAncestors none;
+        Element *parent = e->GetParentNode();
+        if (!parent)
+            return none;
+        auto found = by_parent.find(parent);
+        if (found != by_parent.end())
+            return found->second;
+        /* The parents up to the first one known (or the root), outermost worked out first. */
+        chain.clear();
+        for (Element *p = parent; p && !by_parent.count(p); p = p->GetParentNode())
+            chain.push_back(p);
+        for (size_t i = chain.size(); i-- > 0;) {
+            Element *p = chain[i];
+            Element *above = p->GetParentNode();
+            const FromAncestors *outer = above ? &by_parent[above] : &none;
+            FromAncestors info;
+            info.visible = outer->visible && p->IsVisible(false);
+            info.clip = GetClipRegion(i == 0 ? e : chain[i - 1]);
+            /* A document's transform does not carry its context root's. */
+            const bool carries = outer->transformed && !dynamic_cast<ElementDocument *>(p);
+            Matrix4f local;
+            if (GetElementLocalTransform(p, local)) {
+                info.transform = carries ? outer->transform * local : local;
+                info.transformed = true;
+            } else if (carries) {
+                info.transform = outer->transform;
+                info.transformed = true;
+            }
+            by_parent[p] = info;
+        }
+        return by_parent[parent];
+    };
     /* Likewise the transform: set when it changes, cleared (null) on leaving transformed content. */
     bool transformed = false;
     Matrix4f current_transform;
-    auto transform = [ri, &transformed, &current_transform](Element *e) {
+    auto transform = [ri, &transformed, &current_transform](Element *e, const FromAncestors &above) {
+        const ComputedValues &cv = e->GetComputedValues();
+        const bool own = cv.transform && !cv.transform->GetPrimitives().empty();
+        bool has = above.transformed && !dynamic_cast<ElementDocument *>(e);
+        if (!own && !has) {
+            /* Untransformed content (most of it): no matrix to build or compare. */
+            if (transformed) {
+                ri->SetTransform(nullptr);
+                transformed = false;
+            }
+            return;
+        }
         Matrix4f m;
-        const bool has = GetAccumulatedTransform(e, m);
+        Matrix4f local;
+        if (own && GetElementLocalTransform(e, local)) {
+            m = has ? above.transform * local : local;
+            has = true;
+        } else if (has) {
+            m = above.transform;
+        }
         if (has == transformed && (!has || m == current_transform))
             return;
         ri->SetTransform(has ? &m : nullptr);
@@ -390,13 +432,16 @@ bool Context::Render()
             elements.push_back(ObserverPtr(e));
         for (auto &o : elements) {
             Element *e = o.get();
-            if (!e || !e->IsVisible(true))
+            if (!e || !e->IsVisible(false))
                 continue;
-            const ClipRegion region = GetClipRegion(e);
+            const FromAncestors &above = from_ancestors(e);
+            if (!above.visible)
+                continue;
+            const ClipRegion region = above.clip;
             if (region.enabled && (region.width == 0 || region.height == 0))
                 continue; /* clipped away whole */
             apply(region);
-            transform(e);
+            transform(e, above);
             ElementInternal::RenderBackground(e);
             ElementInternal::RenderDecorators(e);
             /* The element's own drawing may free elements; the next ones are checked. */

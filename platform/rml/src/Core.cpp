@@ -128,6 +128,7 @@ void Shutdown()
     PropertySpecification::Get().Reset();
     ResetEventIds();
     s.initialised = false;
+    s.unsupported_tags_reported.clear();
     s.system_interface = nullptr;
     s.file_interface = nullptr;
     s.render_interface = nullptr;

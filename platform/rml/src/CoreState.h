@@ -53,6 +53,9 @@ struct CoreState {
 
     /* Geometry with a compiled handle (index = Geometry::database_index). */
     Vector<Geometry *> compiled_geometry;
+
+    /* Tags of form controls already reported as unsupported: each is reported once. */
+    UnorderedSet<String> unsupported_tags_reported;
 };
 
 CoreState &GetCoreState();

@@ -119,6 +119,7 @@ public:
             stack.push_back(nullptr);
             return;
         }
+        WarnUnsupported(name);
         stack.push_back(parent->AppendChild(std::move(element)));
     }
 
@@ -183,6 +184,17 @@ private:
                          GetSourceURL().c_str(), GetLineNumber(), it->second.Get<String>().c_str());
             attributes.erase(it);
         }
+    }
+
+    /* Form controls have no behaviour here: they become empty boxes. Saying so once per
+     * tag is enough to tell a document's author why a control does not show. */
+    void WarnUnsupported(const String &name)
+    {
+        static const char *const controls[] = {"input", "textarea", "select", "progress"};
+        for (const char *control : controls)
+            if (name == control && GetCoreState().unsupported_tags_reported.insert(name).second)
+                Log::Message(Log::LT_WARNING, "%s:%d: Form control <%s> is not supported; it is laid out as an empty box.",
+                             GetSourceURL().c_str(), GetLineNumber(), name.c_str());
     }
 
     DocumentHeader &Header() { return DocumentBuilder::EnsureHeader(document); }

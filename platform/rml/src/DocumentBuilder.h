@@ -22,6 +22,8 @@ struct DocumentHeader {
     Vector<Sheet> sheets;
     /* Every sheet above parsed and merged in order (linked ones from the cache). */
     SharedPtr<const StyleSheet> style_sheet;
+    /* Text with no font-family is not drawn; the document says so once. */
+    bool reported_missing_font_family = false;
 };
 
 class DocumentBuilder {

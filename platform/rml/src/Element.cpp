@@ -272,10 +272,10 @@ void Element::SetClass(const String &class_name, bool activate)
     auto it = std::find(classes.begin(), classes.end(), class_name);
     if (activate && it == classes.end() && !class_name.empty()) {
         classes.push_back(class_name);
-        ElementInternal::DirtyDefinition(this);
+        ElementInternal::DirtyDefinitionBy(this, class_name, false);
     } else if (!activate && it != classes.end()) {
         classes.erase(it);
-        ElementInternal::DirtyDefinition(this);
+        ElementInternal::DirtyDefinitionBy(this, class_name, false);
     }
 }
 
@@ -305,10 +305,10 @@ void Element::SetPseudoClass(const String &pseudo_class, bool activate)
     auto it = std::find(pseudo_classes.begin(), pseudo_classes.end(), pseudo_class);
     if (activate && it == pseudo_classes.end()) {
         pseudo_classes.push_back(pseudo_class);
-        ElementInternal::DirtyDefinition(this);
+        ElementInternal::DirtyDefinitionBy(this, pseudo_class, true);
     } else if (!activate && it != pseudo_classes.end()) {
         pseudo_classes.erase(it);
-        ElementInternal::DirtyDefinition(this);
+        ElementInternal::DirtyDefinitionBy(this, pseudo_class, true);
     }
 }
 
@@ -701,6 +701,9 @@ FontFaceHandle Element::GetFontFaceHandle() const
 {
     if (computed.font_family.empty())
         return 0;
+    FontFaceHandle face = 0;
+    if (ElementInternal::GetCachedFontFace(this, face))
+        return face;
     const int size = int(std::lround(std::clamp(computed.font_size, 0.f, 100000.f)));
     return GetFontEngineInterface()->GetFontFaceHandle(computed.font_family, computed.font_style,
                                                        computed.font_weight, size);

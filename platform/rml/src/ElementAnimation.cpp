@@ -207,10 +207,13 @@ void StartTransitions(Element *e, ElementStyleState &state, double now)
                 Evaluate(e, state, state.runs.back(), now);
             }
         }
-        if (has)
-            state.transition_base.SetProperty(id, now_value);
-        else
+        /* Most restyles change few of these values: the ones kept stay in place. */
+        if (has) {
+            if (!before || !SameValue(*before, now_value))
+                state.transition_base.SetProperty(id, now_value);
+        } else if (before) {
             state.transition_base.RemoveProperty(id);
+        }
     }
     state.base_known = true;
 }

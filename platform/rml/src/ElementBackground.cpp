@@ -68,7 +68,9 @@ void ElementBackground::Render(Element *e)
     k.opacity = cv.opacity;
     if (!built || !(k == key))
         Build(k);
-    geometry.Render(e->GetAbsoluteOffset(BoxArea::Border));
+    /* Most boxes have neither background nor border: nothing to place. */
+    if (!geometry.GetVertices().empty())
+        geometry.Render(e->GetAbsoluteOffset(BoxArea::Border));
 }
 
 void ElementInternal::RenderBackground(Element *e)

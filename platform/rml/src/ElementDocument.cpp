@@ -4,6 +4,7 @@
  */
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ContextInternal.h"
 #include "DocumentBuilder.h"
@@ -169,11 +170,23 @@ static Element *FindTabTarget(ElementDocument *document, Element *from, bool for
 }
 
 /* The nearest focusable, visible element whose box lies in the direction from the
- * current one (distance between box centres, beyond the current box's edge). */
+ * current one (distance between box centres, beyond the current box's edge). From the
+ * document itself, the search starts at its edge facing away from the direction: the
+ * first element met going that way, nearest the edge's middle. */
 static Element *FindSpatialTarget(ElementDocument *document, Element *from, int dx, int dy)
 {
-    const Vector2f from_position = from->GetAbsoluteOffset(BoxArea::Border);
-    const Vector2f from_size = from->GetBox().GetSize(BoxArea::Border);
+    Vector2f from_position = from->GetAbsoluteOffset(BoxArea::Border);
+    Vector2f from_size = from->GetBox().GetSize(BoxArea::Border);
+    if (from == document) {
+        if (dx > 0)
+            from_size.x = 0.f;
+        else if (dx < 0)
+            from_position.x += std::exchange(from_size.x, 0.f);
+        else if (dy > 0)
+            from_size.y = 0.f;
+        else
+            from_position.y += std::exchange(from_size.y, 0.f);
+    }
     const Vector2f from_centre = from_position + from_size * 0.5f;
     Element *best = nullptr;
     float best_distance = std::numeric_limits<float>::max();
@@ -256,7 +269,7 @@ void ElementDocument::ProcessDefaultAction(Event &event)
     const auto keyword = Style::Nav(p->value.Get<int>());
     const bool allowed = keyword == Style::Nav::Auto || (keyword == Style::Nav::Horizontal && dx != 0) ||
                          (keyword == Style::Nav::Vertical && dy != 0);
-    if (!allowed || leaf == this)
+    if (!allowed)
         return;
     if (Element *target = FindSpatialTarget(this, leaf, dx, dy))
         target->Focus(true);

@@ -77,6 +77,12 @@ public:
     static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
     /* The face asked for while the style was resolved (0: none). */
     static FontFaceHandle GetStyleFontFace(Element *e);
+    /* A class (or pseudo-class) of e changed: e matches again, and its descendants too
+     * when the document's sheet selects descendants by that name. */
+    static void DirtyDefinitionBy(Element *e, const String &name, bool pseudo_class);
+    /* The face of e's font as last resolved, asked of the engine only once per change of
+     * its font properties; false when its style has not been resolved yet. */
+    static bool GetCachedFontFace(const Element *e, FontFaceHandle &face);
     /* Forgets the faces asked for (the engine released them); styles ask again. */
     static void ForgetFontFaces(Element *root);
     static Vector2f GetScrollOffset(Element *e) { return e->scroll_offset; }

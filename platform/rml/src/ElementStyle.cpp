@@ -62,8 +62,43 @@ const PropertyDictionary &ElementInternal::GetDefinition(Element *e)
 
 void ElementInternal::DirtyDefinition(Element *e)
 {
-    StyleState(ElementInternal::StyleStatePtr(e)).definition_dirty = true;
+    ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
+    state.definition_dirty = true;
+    state.rematch_descendants = true;
     e->style_dirty = true;
+}
+
+static const StyleSheet *SheetOf(ElementDocument *document)
+{
+    const DocumentHeader *header = document ? DocumentBuilder::GetHeader(document) : nullptr;
+    return header ? header->style_sheet.get() : nullptr;
+}
+
+void ElementInternal::DirtyDefinitionBy(Element *e, const String &name, bool pseudo_class)
+{
+    auto *document = dynamic_cast<ElementDocument *>(e);
+    if (!document)
+        document = e->GetOwnerDocument();
+    if (!document) {
+        /* Outside every document (the context's root): no sheet styles e itself, but the
+         * documents under it match their selectors up through it. */
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
+            if (auto *child = dynamic_cast<ElementDocument *>(e->GetChild(i))) {
+                const StyleSheet *sheet = SheetOf(child);
+                if (!sheet || sheet->SelectsDescendantsBy(name, pseudo_class))
+                    DirtyDefinition(child);
+            }
+        return;
+    }
+    /* A name no selector of the sheet mentions cannot change what matches. */
+    const StyleSheet *sheet = SheetOf(document);
+    if (sheet && !sheet->SelectsBy(name, pseudo_class))
+        return;
+    ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
+    state.definition_dirty = true;
+    e->style_dirty = true;
+    if (!sheet || sheet->SelectsDescendantsBy(name, pseudo_class))
+        state.rematch_descendants = true;
 }
 
 const Property *ElementInternal::GetOwnProperty(Element *e, PropertyId id)
@@ -82,12 +117,31 @@ FontFaceHandle ElementInternal::GetStyleFontFace(Element *e)
     return e->style_state ? e->style_state->font_face : 0;
 }
 
+bool ElementInternal::GetCachedFontFace(const Element *e, FontFaceHandle &face)
+{
+    ElementStyleState *state = e->style_state.get();
+    if (!state || state->font_key.empty())
+        return false;
+    if (!state->font_face_known) {
+        FontEngineInterface *engine = GetFontEngineInterface();
+        if (!engine)
+            return false;
+        const ComputedValues &cv = e->computed;
+        const int size = int(std::lround(std::clamp(cv.font_size, 0.f, 100000.f)));
+        state->font_face = engine->GetFontFaceHandle(cv.font_family, cv.font_style, cv.font_weight, size);
+        state->font_face_known = true;
+    }
+    face = state->font_face;
+    return true;
+}
+
 void ElementInternal::ForgetFontFaces(Element *root)
 {
     Walk(root, [](Element *e) {
         if (e->style_state && !e->style_state->font_key.empty()) {
             e->style_state->font_key.clear();
             e->style_state->font_face = 0;
+            e->style_state->font_face_known = false;
             e->style_dirty = true;
             e->DirtyLayout();
         }
@@ -304,43 +358,56 @@ void ComputeValues(Element *el)
     }
 }
 
-/* Asks the font engine for the face of a text element (and prepares its effects) when
- * its font changed: the engine learns of every face in use while styles resolve. */
+/* Notes the element's font properties when they change. A text element asks the font
+ * engine for its face (and prepares its effects) at once: the engine learns of every
+ * face in use while styles resolve. Other elements ask when their face is first wanted. */
 void RequestFont(Element *el, ElementStyleState &state)
 {
-    if (!dynamic_cast<ElementText *>(el))
-        return;
     const ComputedValues &cv = el->GetComputedValues();
     if (cv.font_family.empty()) {
         state.font_key.clear();
         state.font_face = 0;
+        state.font_face_known = true;
         return;
     }
     const int size = int(std::lround(std::clamp(cv.font_size, 0.f, 100000.f)));
     char buffer[64];
     snprintf(buffer, sizeof(buffer), "/%d/%d/%d/%p", int(cv.font_style), int(cv.font_weight), size,
              static_cast<const void *>(cv.font_effect.get()));
-    const String key = cv.font_family + buffer;
+    String key = cv.font_family;
+    key += buffer;
     if (key == state.font_key)
         return;
-    state.font_key = key;
+    state.font_key = std::move(key);
     state.font_face = 0;
+    state.font_face_known = false;
+    if (!dynamic_cast<ElementText *>(el))
+        return;
     FontEngineInterface *engine = GetFontEngineInterface();
     if (!engine)
         return;
     const FontFaceHandle face = engine->GetFontFaceHandle(cv.font_family, cv.font_style, cv.font_weight, size);
     state.font_face = face;
+    state.font_face_known = true;
     ElementInternal::CallDirtyLayout(el);
     if (face && cv.font_effect && !cv.font_effect->list.empty())
         engine->PrepareFontEffects(face, cv.font_effect->list);
 }
 
-void UpdateRecursive(Element *e, bool force)
+/* Restyles e when it or an ancestor changed (force). Its rules are matched again when
+ * its own definition was made dirty (classes, pseudo-classes, id, place in the tree) or
+ * an ancestor's change may alter what descendants match (rematch): a changed inherited
+ * value alone leaves every matched rule as it was. */
+void UpdateRecursive(Element *e, bool force, bool rematch)
 {
     const bool recompute = force || ElementInternal::IsStyleDirty(e);
+    bool rematched = rematch;
     if (recompute) {
         ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
-        state.definition_dirty = true;
+        rematched = rematch || state.rematch_descendants;
+        state.rematch_descendants = false;
+        if (rematch)
+            state.definition_dirty = true;
         ElementInternal::GetDefinition(e);
         AnimationsOnStyleChange(e, state);
         ComputeValues(e);
@@ -349,15 +416,18 @@ void UpdateRecursive(Element *e, bool force)
         ElementInternal::MarkStyleClean(e);
         ElementInternal::CallDirtyLayout(e);
     }
+    /* The context's root holds the documents but no style of its own that they take:
+     * its restyle leaves each document to its own dirty state. */
+    const bool context_root = !e->GetParentNode() && !e->GetOwnerDocument() && !dynamic_cast<ElementDocument *>(e);
     for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
-        UpdateRecursive(e->GetChild(i), recompute);
+        UpdateRecursive(e->GetChild(i), recompute && !context_root, rematched && !context_root);
 }
 
 } // namespace
 
 void ElementInternal::UpdateStyleRecursive(Element *e, bool force)
 {
-    UpdateRecursive(e, force);
+    UpdateRecursive(e, force, force);
 }
 
 } // namespace Rml

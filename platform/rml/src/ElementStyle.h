@@ -15,9 +15,15 @@ class ElementStyleState {
 public:
     PropertyDictionary definition;
     bool definition_dirty = true;
-    /* The font request last made during style resolution (to ask again only on change). */
+    /* The change that dirtied the definition may change what descendants match as well:
+     * they match again at the next style update. */
+    bool rematch_descendants = false;
+    /* The font properties last resolved and the face they give; the engine is asked
+     * again only when they change (text elements at style resolution, others when
+     * their face is first wanted). */
     String font_key;
     FontFaceHandle font_face = 0;
+    bool font_face_known = false;
 
     /* Values written by running animations and transitions; they come before the
      * element's own (inline and sheet) values. */

@@ -4,8 +4,12 @@
  * line height and baseline from the font metrics), inline-blocks and images, relative,
  * absolute and fixed positioning, and the content extents behind scrolling.
  *
- * Simplifications: margins do not collapse; inline (non-atomic) elements take no edges of
- * their own; every box on a line sits on the baseline (atomic boxes by their bottom edge).
+ * The document's own box is placed in the context as an absolutely positioned box would be:
+ * its offsets, size and auto margins (which centre it) count against the context.
+ *
+ * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
+ * (not through a parent's edge); every box on a line sits on the baseline (atomic boxes by
+ * their bottom edge); an inline element broken over lines gets one box around all of them.
  */
 #include "Layout.h"
 
@@ -13,6 +17,7 @@
 #include <cmath>
 
 #include "CoreState.h"
+#include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "ElementStyle.h"
 
@@ -26,6 +31,37 @@ constexpr int max_layout_depth = 512;     /* deeper trees are not laid out furth
 float ResolveLP(const LengthPercentage &v, float base)
 {
     return v.type == LengthPercentage::Percentage ? v.value * base * 0.01f : v.value;
+}
+
+/* A length or percentage of base, or false for auto. */
+bool ResolveOffset(const LengthPercentageAuto &v, float base, float &out)
+{
+    if (v.type == LengthPercentageAuto::Auto)
+        return false;
+    out = v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
+    return true;
+}
+
+/* Two adjoining vertical margins as one: the largest positive plus the most negative. */
+float CollapseMargins(float a, float b)
+{
+    return std::max({a, b, 0.f}) + std::min({a, b, 0.f});
+}
+
+/* Ascent and descent of an element's font; a guess from its size without a face. */
+void FontExtent(Element *e, FontFaceHandle face, float &ascent, float &descent)
+{
+    const ComputedValues &cv = e->GetComputedValues();
+    ascent = descent = 0.f;
+    if (face) {
+        const FontMetrics &metrics = GetFontEngineInterface()->GetFontMetrics(face);
+        ascent = metrics.ascent;
+        descent = metrics.descent;
+    }
+    if (!face || ascent + descent <= 0.f) {
+        ascent = cv.font_size * 0.8f;
+        descent = cv.font_size * 0.2f;
+    }
 }
 
 bool IsPositioned(const ComputedValues &cv)
@@ -71,8 +107,59 @@ public:
     {
         frames.clear();
         frames.push_back(Frame{document, {}});
-        Box box = FormatBox(document, viewport, viewport.x, false, -1.f, viewport.y);
-        ElementInternal::SetBox(document, box, Vector2f(0, 0), Vector2f(0, 0));
+        const ComputedValues &cv = document->GetComputedValues();
+        float offsets[4] = {0, 0, 0, 0}; /* top, right, bottom, left */
+        const bool has_top = ResolveOffset(cv.top, viewport.y, offsets[0]);
+        const bool has_right = ResolveOffset(cv.right, viewport.x, offsets[1]);
+        const bool has_bottom = ResolveOffset(cv.bottom, viewport.y, offsets[2]);
+        const bool has_left = ResolveOffset(cv.left, viewport.x, offsets[3]);
+        auto fixed_margin = [&](const LengthPercentageAuto &m) {
+            float v = 0.f;
+            return ResolveOffset(m, viewport.x, v) ? v : 0.f;
+        };
+        /* The region the offsets leave of the context. */
+        const float region_x0 = has_left ? offsets[3] : 0.f, region_x1 = viewport.x - (has_right ? offsets[1] : 0.f);
+        const float region_y0 = has_top ? offsets[0] : 0.f, region_y1 = viewport.y - (has_bottom ? offsets[2] : 0.f);
+        /* With no size, a document fills the region (stretching between both offsets of an
+         * axis); an absolutely positioned one shrinks to its content unless both offsets
+         * of the axis are given. */
+        const bool shrink = IsOutOfFlow(cv);
+        const float forced_width = cv.width.type == LengthPercentageAuto::Auto && has_left && has_right
+                                       ? region_x1 - region_x0 - fixed_margin(cv.margin_left) - fixed_margin(cv.margin_right)
+                                       : -1.f;
+        const float forced_height = cv.height.type == LengthPercentageAuto::Auto && ((has_top && has_bottom) || !shrink)
+                                        ? region_y1 - region_y0 - fixed_margin(cv.margin_top) - fixed_margin(cv.margin_bottom)
+                                        : -1.f;
+        Box box = FormatBox(document, viewport, region_x1 - region_x0, shrink,
+                            forced_width >= 0.f ? forced_width : -1.f, forced_height >= 0.f ? forced_height : -1.f);
+        const Vector2f border = box.GetSize(BoxArea::Border);
+        /* Auto margins share what the region leaves (centring); a box given only its far
+         * offset is placed against that side. */
+        auto place = [&](const LengthPercentageAuto &near_m, const LengthPercentageAuto &far_m, BoxEdge near_edge,
+                         BoxEdge far_edge, float r0, float r1, bool has_near, bool has_far, float size) {
+            const bool near_auto = near_m.type == LengthPercentageAuto::Auto;
+            const bool far_auto = far_m.type == LengthPercentageAuto::Auto;
+            float near_v = fixed_margin(near_m), far_v = fixed_margin(far_m);
+            const float free = r1 - r0 - size - near_v - far_v;
+            if (near_auto && far_auto) {
+                near_v = far_v = std::max(0.f, free * 0.5f);
+            } else if (near_auto) {
+                near_v = std::max(0.f, free);
+            } else if (far_auto) {
+                far_v = std::max(0.f, free);
+            }
+            box.SetEdge(BoxArea::Margin, near_edge, near_v);
+            box.SetEdge(BoxArea::Margin, far_edge, far_v);
+            if (!has_near && has_far && !near_auto)
+                return r1 - far_v - size;
+            return r0 + near_v;
+        };
+        Vector2f position;
+        position.x = place(cv.margin_left, cv.margin_right, BoxEdge::Left, BoxEdge::Right, region_x0, region_x1,
+                           has_left, has_right, border.x);
+        position.y = place(cv.margin_top, cv.margin_bottom, BoxEdge::Top, BoxEdge::Bottom, region_y0, region_y1,
+                           has_top, has_bottom, border.y);
+        ElementInternal::SetBox(document, box, position, Vector2f(0, 0));
         /* Fixed boxes met while placing these join the list: go on until it is empty. */
         for (int round = 0; round < max_layout_depth && !frames.front().pending.empty(); round++) {
             Vector<PendingAbsolute> pending = std::move(frames.front().pending);
@@ -131,10 +218,13 @@ private:
         };
         auto clamp_size = [&](float size, const LengthPercentage &min_v, const LengthPercentage &max_v, float base,
                               float edge) {
-            float lo = ResolveLP(min_v, base);
-            if (border_box)
+            /* A percentage of a size not known yet is no limit. */
+            const bool min_known = min_v.type == LengthPercentage::Length || base >= 0.f;
+            const bool max_known = max_v.type == LengthPercentage::Length || base >= 0.f;
+            float lo = min_known ? ResolveLP(min_v, base) : 0.f;
+            if (border_box && min_known)
                 lo -= edge;
-            if (!(max_v.type == LengthPercentage::Length && max_v.value < 0.f)) {
+            if (max_known && !(max_v.type == LengthPercentage::Length && max_v.value < 0.f)) {
                 float hi = ResolveLP(max_v, base);
                 if (border_box)
                     hi -= edge;
@@ -189,6 +279,10 @@ private:
         const bool establishes = IsPositioned(cv) && frames.size() < size_t(max_layout_depth);
         if (establishes)
             frames.push_back(Frame{e, {}});
+        /* A known height is limited before the children see it, so that their percentages
+         * resolve against the height the box will have. */
+        if (height >= 0.f)
+            height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         depth++;
         float content_height = 0.f;
         if (depth < max_layout_depth && !replaced)
@@ -260,8 +354,17 @@ private:
         float x = 0.f;
         bool line_has_content = false;
         float pending_space = 0.f;
-        /* Inline (non-atomic) elements and the items they span. */
-        Vector<std::pair<Element *, std::pair<size_t, size_t>>> spans;
+        bool after_space = false; /* a collapsible space was the last thing placed */
+        /* Inline (non-atomic) elements: the items they hold and where their margin
+         * edges open and close, with the widths of the edges (margin, border, padding). */
+        struct Span {
+            Element *element = nullptr;
+            size_t first = 0, last = 0;
+            int start_line = 0, end_line = 0;
+            float start_x = 0.f, end_x = 0.f;
+            float open = 0.f, close = 0.f;
+        };
+        Vector<Span> spans;
         Vector<std::pair<Element *, Vector2f>> absolutes; /* with the static x on its line */
     };
 
@@ -270,6 +373,23 @@ private:
         s.lines.push_back(Line());
         s.x = 0.f;
         s.line_has_content = false;
+        s.pending_space = 0.f;
+        s.after_space = false;
+    }
+
+    /* A collapsed space waiting before what comes next is laid out now, at the end of
+     * the text before it, so that it is not taken into an inline element that follows. */
+    static void PlacePendingSpace(InlineState &s)
+    {
+        if (s.pending_space > 0.f && s.line_has_content) {
+            Item *last = s.items.empty() ? nullptr : &s.items.back();
+            if (last && !last->atomic && last->line == int(s.lines.size()) - 1 && std::abs(last->x + last->width - s.x) < 0.01f) {
+                last->text += " ";
+                last->width += s.pending_space;
+            }
+            s.x += s.pending_space;
+            s.after_space = true;
+        }
         s.pending_space = 0.f;
     }
 
@@ -283,6 +403,8 @@ private:
         float widest = 0.f;
         for (const Item &item : s.items)
             widest = std::max(widest, item.x + item.width);
+        for (const auto &span : s.spans)
+            widest = std::max(widest, span.end_x);
         return std::ceil(widest);
     }
 
@@ -306,10 +428,36 @@ private:
             return;
         }
         if (cv.display == Style::Display::Inline && !IsReplaced(e)) {
-            const size_t first = s.items.size();
+            auto margin = [&](const LengthPercentageAuto &m) {
+                float v = 0.f;
+                return ResolveOffset(m, cb.x, v) ? v : 0.f;
+            };
+            InlineState::Span span;
+            span.element = e;
+            span.open = margin(cv.margin_left) + cv.border_left_width + std::max(0.f, ResolveLP(cv.padding_left, cb.x));
+            span.close =
+                margin(cv.margin_right) + cv.border_right_width + std::max(0.f, ResolveLP(cv.padding_right, cb.x));
+            PlacePendingSpace(s);
+            span.first = s.items.size();
+            span.start_line = int(s.lines.size()) - 1;
+            span.start_x = s.x;
+            s.x += span.open;
+            if (span.open != 0.f) {
+                s.line_has_content = true;
+                s.after_space = false;
+            }
             for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
                 PlaceInline(s, e->GetChild(i), cb);
-            s.spans.push_back({e, {first, s.items.size()}});
+            if (span.close != 0.f) {
+                PlacePendingSpace(s);
+                s.x += span.close;
+                s.line_has_content = true;
+                s.after_space = false;
+            }
+            span.last = s.items.size();
+            span.end_line = int(s.lines.size()) - 1;
+            span.end_x = s.x;
+            s.spans.push_back(span);
             return;
         }
         /* An atomic box: inline-block, an image, or a block met inside inline content. */
@@ -325,6 +473,7 @@ private:
         else
             s.x += s.pending_space;
         s.pending_space = 0.f;
+        s.after_space = false;
         item.x = s.x;
         item.line = int(s.lines.size()) - 1;
         s.x += item.width;
@@ -370,6 +519,8 @@ private:
         const ComputedValues &cv = text->GetComputedValues();
         FontEngineInterface *engine = GetFontEngineInterface();
         const FontFaceHandle face = ElementInternal::GetStyleFontFace(text);
+        if (cv.font_family.empty())
+            ReportMissingFontFamily(text);
         const FontMetrics &metrics = engine->GetFontMetrics(face);
         float ascent = metrics.ascent, descent = metrics.descent;
         if (!face || ascent + descent <= 0.f) {
@@ -418,6 +569,7 @@ private:
             }
             s.x += piece_width;
             s.line_has_content = true;
+            s.after_space = false;
         };
 
         const String &source = text->GetText();
@@ -447,7 +599,7 @@ private:
                                                source[end] == '\f' || (source[end] == '\n' && !keep_newlines)))
                     end++;
                 if (collapse) {
-                    if (s.line_has_content)
+                    if (s.line_has_content && !s.after_space)
                         s.pending_space = space_width;
                 } else {
                     String spaces = source.substr(pos, end - pos);
@@ -469,9 +621,47 @@ private:
         (void)placed_any;
     }
 
+    /* Text with no font-family is laid out but cannot be drawn: the document says so once. */
+    static void ReportMissingFontFamily(ElementText *text)
+    {
+        const String &source = text->GetText();
+        if (source.find_first_not_of(" \t\r\n\f") == String::npos)
+            return;
+        ElementDocument *document = text->GetOwnerDocument();
+        if (!document)
+            return;
+        DocumentHeader &header = DocumentBuilder::EnsureHeader(document);
+        if (header.reported_missing_font_family)
+            return;
+        header.reported_missing_font_family = true;
+        Log::Message(Log::LT_WARNING, "%s: No font-family applies to text in %s; the text is not drawn.",
+                     document->GetSourceURL().c_str(), text->GetParentNode() ? text->GetParentNode()->GetAddress().c_str() : "");
+    }
+
     /* Lays out the inline run, then places its items; returns its height. */
     float FinishInline(InlineState &s, Element *container, float y0)
     {
+        /* Every line that holds anything starts with a strut of the container's font and
+         * line height, so that boxes on the baseline leave room for the descent below. */
+        Vector<char> used(s.lines.size(), 0);
+        for (const Item &item : s.items)
+            used[size_t(item.line)] = 1;
+        for (const auto &span : s.spans) {
+            if (span.open != 0.f)
+                used[size_t(span.start_line)] = 1;
+            if (span.close != 0.f)
+                used[size_t(span.end_line)] = 1;
+            s.lines[size_t(span.end_line)].width = std::max(s.lines[size_t(span.end_line)].width, span.end_x);
+        }
+        const ComputedValues &ccv = container->GetComputedValues();
+        float strut_ascent, strut_descent;
+        FontExtent(container, container->GetFontFaceHandle(), strut_ascent, strut_descent);
+        const float strut_leading = (ccv.line_height - (strut_ascent + strut_descent)) * 0.5f;
+        for (size_t i = 0; i < s.lines.size(); i++)
+            if (used[i]) {
+                s.lines[i].baseline = strut_leading + strut_ascent;
+                s.lines[i].height = std::max(s.lines[i].height, ccv.line_height);
+            }
         /* Line heights and baselines. */
         for (const Item &item : s.items) {
             Line &line = s.lines[size_t(item.line)];
@@ -482,12 +672,14 @@ private:
             line.height = std::max(line.height, line.baseline + item.below);
             line.width = std::max(line.width, item.x + item.width);
         }
+        for (size_t i = 0; i < s.lines.size(); i++)
+            if (used[i])
+                s.lines[i].height = std::max(s.lines[i].height, s.lines[i].baseline + strut_leading + strut_descent);
         float y = y0;
         for (Line &line : s.lines) {
             line.y = y;
             y += line.height;
         }
-        const ComputedValues &ccv = container->GetComputedValues();
         auto align_offset = [&](const Line &line) {
             const float free = std::max(0.f, s.available - line.width);
             switch (ccv.text_align) {
@@ -541,15 +733,26 @@ private:
                 p->lines.push_back(text_line);
             }
         }
-        /* Inline elements cover the items they hold. */
-        for (auto &span : s.spans) {
-            for (size_t i = span.second.first; i < span.second.second; i++) {
-                auto it = placed.find(s.items[i].element);
-                if (it != placed.end())
-                    grow(span.first, it->second.top_left, it->second.bottom_right);
+        /* An inline element's content area: from inside its opening edge to inside its
+         * closing one, as tall as its font; broken over lines, it covers all they hold. */
+        for (const auto &span : s.spans) {
+            const Line &first = s.lines[size_t(span.start_line)], &last = s.lines[size_t(span.end_line)];
+            float ascent, descent;
+            FontExtent(span.element, span.element->GetFontFaceHandle(), ascent, descent);
+            Placed &p = placed[span.element];
+            p.any = true;
+            p.top_left = Vector2f(span.start_x + span.open + align_offset(first), first.y + first.baseline - ascent);
+            p.bottom_right = Vector2f(span.end_x - span.close + align_offset(last), last.y + last.baseline + descent);
+            if (span.start_line != span.end_line) {
+                for (size_t i = span.first; i < span.last; i++) {
+                    auto it = placed.find(s.items[i].element);
+                    if (it == placed.end())
+                        continue;
+                    p.top_left.x = std::min(p.top_left.x, it->second.top_left.x);
+                    p.bottom_right.x = std::max(p.bottom_right.x, it->second.bottom_right.x);
+                }
             }
-            if (!placed.count(span.first))
-                grow(span.first, Vector2f(0, y0), Vector2f(0, y0));
+            p.bottom_right.x = std::max(p.bottom_right.x, p.top_left.x);
         }
         if (measuring > 0)
             return y - y0;
@@ -561,13 +764,30 @@ private:
             auto it = placed.find(e);
             return it == placed.end() ? Vector2f(0, 0) : it->second.top_left;
         };
-        for (auto &span : s.spans) {
-            Placed &p = placed[span.first];
+        for (const auto &span : s.spans) {
+            Element *e = span.element;
+            const ComputedValues &cv = e->GetComputedValues();
+            const Placed &p = placed[e];
+            /* Padding and borders above and below are drawn around the content area but
+             * take no room on the line; vertical margins do nothing here. */
             Box box(p.bottom_right - p.top_left);
-            ElementInternal::SetBox(span.first, box, p.top_left - origin_of(span.first->GetParentNode()),
-                                    Vector2f(0, 0));
-            ApplyRelative(span.first);
-            ElementInternal::CallOnLayout(span.first);
+            const float base = s.available;
+            const LengthPercentage paddings[4] = {cv.padding_top, cv.padding_right, cv.padding_bottom, cv.padding_left};
+            const float borders[4] = {cv.border_top_width, cv.border_right_width, cv.border_bottom_width,
+                                      cv.border_left_width};
+            for (int i = 0; i < 4; i++) {
+                box.SetEdge(BoxArea::Padding, BoxEdge(i), std::max(0.f, ResolveLP(paddings[i], base)));
+                box.SetEdge(BoxArea::Border, BoxEdge(i), std::max(0.f, borders[i]));
+            }
+            box.SetEdge(BoxArea::Margin, BoxEdge::Left,
+                        span.open - box.GetEdge(BoxArea::Padding, BoxEdge::Left) - box.GetEdge(BoxArea::Border, BoxEdge::Left));
+            box.SetEdge(BoxArea::Margin, BoxEdge::Right,
+                        span.close - box.GetEdge(BoxArea::Padding, BoxEdge::Right) -
+                            box.GetEdge(BoxArea::Border, BoxEdge::Right));
+            const Vector2f border_tl = p.top_left - box.GetPosition(BoxArea::Content);
+            ElementInternal::SetBox(e, box, border_tl - origin_of(e->GetParentNode()), Vector2f(0, 0));
+            ApplyRelative(e);
+            ElementInternal::CallOnLayout(e);
         }
         for (Element *e : order) {
             Placed &p = placed[e];
@@ -601,7 +821,7 @@ private:
     static bool IsSpan(const InlineState &s, Element *e)
     {
         for (auto &span : s.spans)
-            if (span.first == e)
+            if (span.element == e)
                 return true;
         return false;
     }
@@ -612,13 +832,20 @@ private:
     float FormatChildren(Element *e, float content_width, float content_height)
     {
         const Vector2f cb(content_width, content_height);
-        float y = 0.f;
+        /* y is where the last box's border ended; its bottom margin waits in margin to
+         * collapse with the top margin of a block that follows at once. */
+        float y = 0.f, margin = 0.f;
         const int n = e->GetNumChildren(true);
         InlineState run;
         bool in_run = false;
         auto flush = [&]() {
             if (!in_run)
                 return;
+            /* A run of nothing but collapsed white space lets margins meet across it. */
+            if (!run.items.empty() || !run.spans.empty()) {
+                y += margin;
+                margin = 0.f;
+            }
             y += FinishInline(run, e, y);
             run = InlineState();
             in_run = false;
@@ -632,7 +859,7 @@ private:
             }
             const bool block_level = cv.display == Style::Display::Block && !IsText(child);
             if (IsOutOfFlow(cv) && (block_level || !in_run)) {
-                Register(child, e, Vector2f(0.f, y));
+                Register(child, e, Vector2f(0.f, y + margin));
                 continue;
             }
             if (!block_level) {
@@ -646,17 +873,18 @@ private:
             }
             flush();
             Box box = FormatBox(child, cb, content_width, false);
+            y += CollapseMargins(margin, box.GetEdge(BoxArea::Margin, BoxEdge::Top));
             if (measuring == 0) {
-                const Vector2f offset(box.GetEdge(BoxArea::Margin, BoxEdge::Left),
-                                      y + box.GetEdge(BoxArea::Margin, BoxEdge::Top));
+                const Vector2f offset(box.GetEdge(BoxArea::Margin, BoxEdge::Left), y);
                 ElementInternal::SetBox(child, box, offset, Vector2f(0, 0));
                 ApplyRelative(child);
                 ElementInternal::CallOnLayout(child);
             }
-            y += box.GetSize(BoxArea::Margin).y;
+            y += box.GetSize(BoxArea::Border).y;
+            margin = box.GetEdge(BoxArea::Margin, BoxEdge::Bottom);
         }
         flush();
-        return y;
+        return y + margin;
     }
 
     void Hide(Element *e)
@@ -714,14 +942,9 @@ private:
         for (const PendingAbsolute &pending : list) {
             Element *e = pending.element;
             const ComputedValues &cv = e->GetComputedValues();
-            const bool fixed = cv.position == Style::Position::Fixed;
-            const Vector2f area = fixed ? viewport : cb;
-            auto resolve = [](const LengthPercentageAuto &v, float base, float &out) {
-                if (v.type == LengthPercentageAuto::Auto)
-                    return false;
-                out = v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
-                return true;
-            };
+            /* Fixed boxes were registered with the document: it is their containing block. */
+            const Vector2f area = cb;
+            const auto resolve = ResolveOffset;
             float left = 0, right = 0, top = 0, bottom = 0;
             const bool has_left = resolve(cv.left, area.x, left), has_right = resolve(cv.right, area.x, right);
             const bool has_top = resolve(cv.top, area.y, top), has_bottom = resolve(cv.bottom, area.y, bottom);
@@ -744,13 +967,18 @@ private:
             const Vector2f parent_origin = ContentOriginIn(pending.parent, block);
             const Vector2f static_in_block = parent_origin + pending.static_position;
             float mleft = box.GetEdge(BoxArea::Margin, BoxEdge::Left), mtop = box.GetEdge(BoxArea::Margin, BoxEdge::Top);
-            /* Auto margins centre a box placed on both sides. */
-            if (has_left && has_right && cv.margin_left.type == LengthPercentageAuto::Auto &&
-                cv.margin_right.type == LengthPercentageAuto::Auto)
-                mleft = std::max(0.f, (area.x - left - right - border.x) * 0.5f);
-            if (has_top && has_bottom && cv.margin_top.type == LengthPercentageAuto::Auto &&
-                cv.margin_bottom.type == LengthPercentageAuto::Auto)
-                mtop = std::max(0.f, (area.y - top - bottom - border.y) * 0.5f);
+            /* Auto margins of a box placed on both sides take what is left: shared when
+             * both are auto (centring), all of it when one is. */
+            const bool mleft_auto = cv.margin_left.type == LengthPercentageAuto::Auto;
+            const bool mright_auto = cv.margin_right.type == LengthPercentageAuto::Auto;
+            const bool mtop_auto = cv.margin_top.type == LengthPercentageAuto::Auto;
+            const bool mbottom_auto = cv.margin_bottom.type == LengthPercentageAuto::Auto;
+            if (has_left && has_right && mleft_auto)
+                mleft = std::max(0.f, (area.x - left - right - border.x - margin(cv.margin_right)) *
+                                          (mright_auto ? 0.5f : 1.f));
+            if (has_top && has_bottom && mtop_auto)
+                mtop = std::max(0.f, (area.y - top - bottom - border.y - margin(cv.margin_bottom)) *
+                                         (mbottom_auto ? 0.5f : 1.f));
             Vector2f position;
             if (has_left)
                 position.x = left + mleft;

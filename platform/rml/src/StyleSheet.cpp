@@ -419,6 +419,7 @@ UnorderedMap<String, SharedPtr<const StyleSheet>> &ParsedSheets()
 
 void StyleSheet::Parse(const String &raw_text, const String &source_url, int first_line)
 {
+    ancestor_names_known = false;
     const String text = StripComments(raw_text, source_url, first_line);
     BlockReader reader(text, source_url, first_line);
     String prelude, body;
@@ -494,12 +495,50 @@ void StyleSheet::Parse(const String &raw_text, const String &source_url, int fir
 
 void StyleSheet::Merge(const StyleSheet &other)
 {
+    ancestor_names_known = false;
     for (const StyleRule &rule : other.rules) {
         rules.push_back(rule);
         rules.back().order = int(rules.size()) - 1;
     }
     for (const auto &entry : other.keyframes)
         keyframes[entry.first] = entry.second;
+}
+
+void StyleSheet::LearnSelectorNames() const
+{
+    if (ancestor_names_known)
+        return;
+    ancestor_classes.clear();
+    ancestor_pseudo_classes.clear();
+    all_classes.clear();
+    all_pseudo_classes.clear();
+    for (const StyleRule &rule : rules)
+        for (size_t i = 0; i < rule.compounds.size(); i++) {
+            const bool above = i + 1 < rule.compounds.size();
+            for (const String &c : rule.compounds[i].classes) {
+                all_classes.insert(c);
+                if (above)
+                    ancestor_classes.insert(c);
+            }
+            for (const String &c : rule.compounds[i].pseudo_classes) {
+                all_pseudo_classes.insert(c);
+                if (above)
+                    ancestor_pseudo_classes.insert(c);
+            }
+        }
+    ancestor_names_known = true;
+}
+
+bool StyleSheet::SelectsDescendantsBy(const String &name, bool pseudo_class) const
+{
+    LearnSelectorNames();
+    return (pseudo_class ? ancestor_pseudo_classes : ancestor_classes).count(name) != 0;
+}
+
+bool StyleSheet::SelectsBy(const String &name, bool pseudo_class) const
+{
+    LearnSelectorNames();
+    return (pseudo_class ? all_pseudo_classes : all_classes).count(name) != 0;
 }
 
 const Keyframes *StyleSheet::GetKeyframes(const String &name) const

@@ -56,8 +56,19 @@ public:
     /* Whether a rule's selector matches the element. */
     static bool Matches(const StyleRule &rule, Element *element);
 
+    /* Whether a class (or a pseudo-class) appears in a selector before its last compound:
+     * only then can setting it on an element change what its descendants match. */
+    bool SelectsDescendantsBy(const String &name, bool pseudo_class) const;
+    /* Whether any selector names the class (or pseudo-class) at all. */
+    bool SelectsBy(const String &name, bool pseudo_class) const;
+
 private:
     Vector<StyleRule> rules;
+    /* Built at the first question: the classes and pseudo-classes of every compound but
+     * the last, and of every compound. */
+    void LearnSelectorNames() const;
+    mutable bool ancestor_names_known = false;
+    mutable UnorderedSet<String> ancestor_classes, ancestor_pseudo_classes, all_classes, all_pseudo_classes;
     UnorderedMap<String, Keyframes> keyframes;
 };
 

@@ -491,3 +491,45 @@ TEST_F(RmlDomTest, InlineStyleAndShorthands)
     EXPECT_FALSE(p->SetProperty("width", "wide"));
     EXPECT_FALSE(p->SetProperty("no-such-property", "1"));
 }
+
+/* Spatial navigation with nav: auto, on a 2 x 2 grid of buttons in the middle of the
+ * context: from the document itself (the first key picks the button nearest the edge it
+ * comes from) and between the buttons. */
+TEST_F(RmlEventTest, SpatialNavigationFromTheDocumentAndBetweenElements)
+{
+    auto *grid = Load("ui/grid.rml", R"(<rml><head><style>
+body { nav: auto; }
+.b { display: block; position: absolute; width: 100px; height: 50px; tab-index: auto; nav: auto; }
+</style></head><body>
+<div class="b" id="a" style="left: 800px; top: 440px;"/><div class="b" id="b" style="left: 1000px; top: 440px;"/>
+<div class="b" id="c" style="left: 800px; top: 600px;"/><div class="b" id="d" style="left: 1000px; top: 600px;"/>
+</body></rml>)");
+    ASSERT_NE(grid, nullptr);
+    grid->Show();
+    context->Update();
+    const struct {
+        const char *from; /* empty: the document */
+        Rml::Input::KeyIdentifier key;
+        const char *to;
+    } cases[] = {
+        {"", Rml::Input::KI_RIGHT, "a"}, {"", Rml::Input::KI_DOWN, "b"}, {"", Rml::Input::KI_LEFT, "b"},
+        {"", Rml::Input::KI_UP, "d"},    {"a", Rml::Input::KI_RIGHT, "b"}, {"a", Rml::Input::KI_DOWN, "c"},
+        {"d", Rml::Input::KI_LEFT, "c"}, {"d", Rml::Input::KI_UP, "b"},    {"b", Rml::Input::KI_RIGHT, "b"},
+    };
+    for (const auto &c : cases) {
+        if (*c.from)
+            ASSERT_TRUE(grid->GetElementById(c.from)->Focus());
+        else
+            ASSERT_TRUE(grid->Focus());
+        context->ProcessKeyDown(c.key, 0);
+        ASSERT_NE(context->GetFocusElement(), nullptr);
+        EXPECT_EQ(context->GetFocusElement()->GetId(), c.to) << "from '" << c.from << "' key " << int(c.key);
+    }
+    /* nav: vertical on the document lets only up and down move from it. */
+    grid->SetProperty("nav", "vertical");
+    ASSERT_TRUE(grid->Focus());
+    context->ProcessKeyDown(Rml::Input::KI_RIGHT, 0);
+    EXPECT_EQ(context->GetFocusElement(), grid);
+    context->ProcessKeyDown(Rml::Input::KI_DOWN, 0);
+    EXPECT_EQ(context->GetFocusElement()->GetId(), "b");
+}

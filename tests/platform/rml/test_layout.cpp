@@ -122,8 +122,10 @@ TEST_F(RmlLayoutTest, BaselineAndInlineBlocksShareLines)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Rect(doc->GetElementById("p1")), (std::vector<float>{0, 0, 50, 20}));
     EXPECT_EQ(Rect(doc->GetElementById("p2")), (std::vector<float>{55, 0, 50, 20}));
-    EXPECT_EQ(Rect(doc->GetElementById("p3")), (std::vector<float>{0, 20, 50, 20}));
-    EXPECT_FLOAT_EQ(doc->GetElementById("row")->GetBox().GetSize().y, 40.f);
+    /* Each line starts with a strut of the row's font: 20 above the baseline (half the
+     * leading and the ascent) and 10 below it, so a line of 20 px pips is 30 tall. */
+    EXPECT_EQ(Rect(doc->GetElementById("p3")), (std::vector<float>{0, 30, 50, 20}));
+    EXPECT_FLOAT_EQ(doc->GetElementById("row")->GetBox().GetSize().y, 60.f);
     /* Text sits on the baseline: half the leading (30 - 20) / 2 above the ascent of 15. */
     auto *label = doc->GetElementById("label");
     auto *text = dynamic_cast<Rml::ElementText *>(label->GetFirstChild());
@@ -209,4 +211,143 @@ style="position: absolute; left: 0; top: 0; width: 100%; height: 100%; z-index: 
     /* The document goes before the listener does. */
     doc->Close();
     context->ReleaseUnloadedDocuments();
+}
+
+/* Small documents and the border boxes they must give, one row per rule of block and
+ * inline formatting. The cell font at 20px: glyphs and spaces 10 wide, ascent 15,
+ * descent 5; lines are 24 tall, so the baseline sits 17 below a line's top. The context
+ * is 1920 x 1080; an empty id means the document's own box. */
+TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
+{
+    const struct {
+        const char *rule;
+        const char *style;
+        const char *body;
+        const char *id;
+        std::vector<float> rect;
+    } cases[] = {
+        /* Limits on the height apply before the children resolve their percentages. */
+        {"max-height before children", "#o { height: 300px; max-height: 100px; } #i { height: 100%; }",
+         R"(<div id="o"><div id="i"/></div>)", "i", {0, 0, 1920, 100}},
+        {"min-height before children", "#o { height: 50px; min-height: 150px; } #i { height: 100%; }",
+         R"(<div id="o"><div id="i"/></div>)", "i", {0, 0, 1920, 150}},
+        {"max-height of an auto-height parent's percentage is no limit", "#o { height: 80px; max-height: 50%; }",
+         R"(<div><div id="o"/></div>)", "o", {0, 0, 1920, 80}},
+        /* Vertical margins of adjacent blocks collapse, across white space between them. */
+        {"margins collapse", "#a { height: 20px; margin-bottom: 20px; } #b { height: 20px; margin-top: 30px; }",
+         "<div id=\"a\"/>\n  <div id=\"b\"/>", "b", {0, 50, 1920, 20}},
+        {"a negative margin collapses with a positive one",
+         "#a { height: 20px; margin-bottom: 20px; } #b { height: 20px; margin-top: -5px; }",
+         R"(<div id="a"/><div id="b"/>)", "b", {0, 35, 1920, 20}},
+        {"two negative margins collapse to the most negative",
+         "#a { height: 20px; margin-bottom: -10px; } #b { height: 20px; margin-top: -5px; }",
+         R"(<div id="a"/><div id="b"/>)", "b", {0, 10, 1920, 20}},
+        {"a line of text keeps the margins apart",
+         "#a { height: 20px; margin-bottom: 20px; } #b { height: 20px; margin-top: 30px; }",
+         R"(<div id="a"/>x<div id="b"/>)", "b", {0, 94, 1920, 20}},
+        {"the last child's bottom margin stays inside its parent",
+         "#a { height: 20px; margin-bottom: 20px; } #next { height: 5px; }",
+         R"(<div><div id="a"/></div><div id="next"/>)", "next", {0, 40, 1920, 5}},
+        /* The document's own box: size, auto margins and offsets against the context. */
+        {"the document's size centred by auto margins", "body { width: 300px; height: 226px; margin: auto; }", "",
+         "", {810, 427, 300, 226}},
+        {"the document's offsets", "body { left: 80px; top: 50px; right: 80px; bottom: 50px; }", "", "",
+         {80, 50, 1760, 980}},
+        {"the document's margins", "body { margin: 10px 20px; }", "", "", {20, 10, 1880, 1060}},
+        {"an absolutely positioned document shrinks to its content",
+         "body { position: absolute; } #c { width: 100px; height: 40px; }", R"(<div id="c"/>)", "",
+         {0, 0, 100, 40}},
+        {"an absolutely positioned document against its far offsets",
+         "body { position: absolute; right: 10px; bottom: 20px; } #c { width: 100px; height: 40px; }",
+         R"(<div id="c"/>)", "", {1810, 1020, 100, 40}},
+        /* Padding, borders and margins of inline elements take room on the line. */
+        {"an inline element's edges", "#s { padding: 0 40px; border-width: 2px; }",
+         R"(<p>ab <span id="s">cd</span> ef</p>)", "s", {30, 0, 104, 24}},
+        {"text after an inline element's edges", "#s { padding: 0 40px; border-width: 2px; }",
+         R"(<p>ab <span id="s">cd</span><span id="t">ef</span></p>)", "t", {134, 2, 20, 20}},
+        {"an inline element's margin", "#s { margin-left: 15px; }", R"(<p>a<span id="s">b</span>c</p>)", "s",
+         {25, 2, 10, 20}},
+        {"the space before an inline element is not its own", "", R"(<p>ab <span id="s">cd</span></p>)", "s",
+         {30, 2, 20, 20}},
+        {"an empty inline element with edges", "#s { padding: 0 5px; }", R"(<p>a<span id="s"/>b</p>)", "s",
+         {10, 2, 10, 20}},
+        /* Inline-blocks on the baseline leave the strut's descent below them. */
+        {"the strut below inline-blocks", ".ib { display: inline-block; width: 40px; height: 40px; }",
+         R"(<div id="r"><span class="ib"/><span class="ib"/></div>)", "r", {0, 0, 1920, 47}},
+        {"a line of nothing but white space has no height", "#a { height: 10px; }", "<div>  \n </div><div id=\"a\"/>",
+         "a", {0, 0, 1920, 10}},
+        /* Fixed boxes are placed against their containing block, the document. */
+        {"a fixed box in a placed document",
+         "body { left: 100px; top: 50px; width: 400px; height: 300px; }"
+         " #f { position: fixed; right: 0; bottom: 0; width: 10px; height: 10px; }",
+         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {490, 340, 10, 10}},
+        /* Auto margins of an absolutely positioned box between its offsets. */
+        {"auto margins centre an absolute box vertically",
+         "#m { position: absolute; top: 0; bottom: 0; left: 0; width: 100px; height: 80px; margin: auto 0; }",
+         R"(<div id="m"/>)", "m", {0, 500, 100, 80}},
+        {"one auto margin of an absolute box takes what is left",
+         "#m { position: absolute; top: 0; bottom: 0; left: 0; right: 0; width: 100px; height: 80px;"
+         " margin: auto 10px 0 auto; }",
+         R"(<div id="m"/>)", "m", {1810, 1000, 100, 80}},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(std::string("body { font-family: cell; font-size: 20px; line-height: 24px; }\n") + c.style,
+                        c.body);
+        ASSERT_NE(doc, nullptr) << c.rule;
+        Rml::Element *e = *c.id ? doc->GetElementById(c.id) : doc;
+        ASSERT_NE(e, nullptr) << c.rule;
+        EXPECT_EQ(Rect(e), c.rect) << c.rule;
+        doc->Close();
+        context->Update();
+    }
+}
+
+TEST_F(RmlLayoutTest, InlineEdgesAreDrawn)
+{
+    auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }"
+                    "#s { padding: 0 40px; border-width: 2px; border-color: #ff0000; background-color: #0000ff; }",
+                    R"(<p>ab <span id="s">cd</span> ef</p>)");
+    ASSERT_NE(doc, nullptr);
+    render.draws.clear();
+    context->Render();
+    /* The span's background and border come at its border box, as wide as its edges. */
+    Rml::Element *span = doc->GetElementById("s");
+    const auto draws = DrawsOf(span);
+    ASSERT_FALSE(draws.empty());
+    float right = 0.f;
+    for (const auto *draw : draws)
+        for (const Rml::Vertex &v : draw->vertices)
+            right = std::max(right, v.position.x);
+    EXPECT_FLOAT_EQ(right, 104.f);
+}
+
+/* Text that no font-family reaches is not drawn; each document says so once, and only
+ * for text that has something to draw. */
+TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
+{
+    auto warnings = [this]() {
+        size_t n = 0;
+        for (const std::string &message : system.Messages(Rml::Log::LT_WARNING))
+            n += message.find("No font-family") != std::string::npos;
+        return n;
+    };
+    const struct {
+        const char *style;
+        const char *body;
+        size_t warned;
+    } cases[] = {
+        {"", "<p>one</p><p>two</p>", 1},
+        {"body { font-family: cell; }", "<p>one</p>", 0},
+        {"", "<p>  \n </p><div/>", 0},
+    };
+    for (const auto &c : cases) {
+        const size_t before = warnings();
+        auto *doc = Doc(c.style, c.body);
+        ASSERT_NE(doc, nullptr);
+        context->SetDimensions(Rml::Vector2i(800, 600)); /* a second layout says nothing more */
+        context->Update();
+        EXPECT_EQ(warnings() - before, c.warned) << c.style << c.body;
+        doc->Close();
+        context->Update();
+    }
 }

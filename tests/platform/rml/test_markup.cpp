@@ -280,11 +280,12 @@ TEST_F(RmlMarkupTest, LoadDocumentRewritesOnlyTheDocumentsOwnText)
 
     /* At dp ratio 2 the font engine is asked for 24 px. */
     p->SetProperty("font-family", "Lithos Pro");
-    doc->UpdateDocument();
     fonts.requests.clear();
-    p->GetFontFaceHandle();
-    ASSERT_EQ(fonts.requests.size(), 1u);
-    EXPECT_EQ(fonts.requests[0], "lithos pro/24");
+    doc->UpdateDocument();
+    EXPECT_NE(p->GetFontFaceHandle(), 0u);
+    ASSERT_FALSE(fonts.requests.empty());
+    for (const std::string &request : fonts.requests)
+        EXPECT_EQ(request, "lithos pro/24");
 
     /* Without the flag, nothing is rewritten. */
     auto *plain = Load("ui/r.rml", "", false);
@@ -389,4 +390,25 @@ TEST_F(RmlMarkupTest, CorruptDocumentsLoadOrLogAnError)
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(loaded, 0);
+}
+
+/* Form controls are not supported: each tag says so once, however often it appears, and
+ * stays an empty box; other tags say nothing. */
+TEST_F(RmlMarkupTest, UnsupportedFormControlsWarnOncePerTag)
+{
+    const std::string rml = R"(<rml><body><input type="text" id="i"/><input/><select><option>a</option></select>
+<textarea/><p>x</p></body></rml>)";
+    for (const char *path : {"ui/f1.rml", "ui/f2.rml"}) {
+        auto *doc = Load(path, rml);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetElementById("i")->GetNumChildren(), 0);
+    }
+    std::vector<std::string> warned;
+    for (const std::string &message : system.Messages(Rml::Log::LT_WARNING))
+        if (message.find("Form control") != std::string::npos)
+            warned.push_back(message);
+    ASSERT_EQ(warned.size(), 3u) << ::testing::PrintToString(warned);
+    EXPECT_NE(warned[0].find("ui/f1.rml:1: Form control <input>"), std::string::npos) << warned[0];
+    EXPECT_NE(warned[1].find("<select>"), std::string::npos);
+    EXPECT_NE(warned[2].find("<textarea>"), std::string::npos);
 }

@@ -4,6 +4,7 @@
  */
 #include "tests/platform/rml/support/rml_test_support.h"
 
+#include <functional>
 #include <random>
 
 #include "platform/rml/src/StyleSheet.h"
@@ -329,10 +330,11 @@ TEST_F(RmlStyleTest, FontRequestsReachTheEngineDuringStyleResolution)
     context->Update();
     EXPECT_EQ(fonts.requests.size(), asked);
     EXPECT_EQ(fonts.effect_preparations, prepared);
-    /* Once the engine has let its faces go, every text element asks again. */
+    /* Once the engine has let its faces go, every element whose face is in use asks
+     * again: the two texts, and their two paragraphs, whose lines need their font. */
     Rml::ReleaseFontResources();
     context->Update();
-    EXPECT_EQ(fonts.requests.size(), asked + 2);
+    EXPECT_EQ(fonts.requests.size(), asked + 4);
     EXPECT_EQ(fonts.effect_preparations, prepared + 1);
     EXPECT_EQ(fonts.requests.back().substr(0, 11), "lithos pro/");
 }
@@ -389,4 +391,38 @@ TEST_F(RmlStyleTest, MutatedSheetsNeverCrash)
     }
     for (auto &entry : system.log)
         ASSERT_EQ(entry.first, Rml::Log::LT_WARNING) << entry.second;
+}
+
+/* A restyle reaches only what it can change: a class or pseudo-class that no selector
+ * names changes nothing, one named above a descendant's compound restyles descendants
+ * (even when the element's own properties were read in between), and a property set on
+ * an element reaches what inherits it. */
+TEST_F(RmlStyleTest, ClassAndPseudoClassChangesRestyleWhatTheySelect)
+{
+    auto *doc = WithSheet(".on li { color: #ff0000; } li:hover { color: #00ff00; } ul { color: #0000ff; }",
+                          R"(<ul id="u"><li id="l">x</li></ul>)");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    context->Update();
+    Rml::Element *u = doc->GetElementById("u"), *l = doc->GetElementById("l");
+    EXPECT_EQ(Colour(l), "0,0,255");
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        const char *colour;
+    } steps[] = {
+        {"a class named above li", [&] { u->SetClass("on", true); u->GetProperty("color"); }, "255,0,0"},
+        {"a class no selector names", [&] { u->SetClass("unused", true); }, "255,0,0"},
+        {"the class taken off", [&] { u->SetClass("on", false); }, "0,0,255"},
+        {"a pseudo-class of li's own", [&] { l->SetPseudoClass("hover", true); }, "0,255,0"},
+        {"a pseudo-class no selector names", [&] { l->SetPseudoClass("active", true); }, "0,255,0"},
+        {"the pseudo-class taken off", [&] { l->SetPseudoClass("hover", false); }, "0,0,255"},
+        {"an inherited property on the list", [&] { u->SetProperty("color", "#010203"); }, "1,2,3"},
+        {"focus on the document", [&] { doc->Focus(); }, "1,2,3"},
+    };
+    for (const auto &s : steps) {
+        s.change();
+        context->Update();
+        EXPECT_EQ(Colour(l), s.colour) << s.step;
+    }
 }

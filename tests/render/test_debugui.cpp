@@ -451,3 +451,39 @@ TEST_F(DebugUITest, PanelsFollowTheMasterAndPanelSwitches)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_iniPath;
+
+TEST_F(DebugUITest, WindowPlacesAreKeptInTheIniFileTheGameNames)
+{
+    g_iniPath = testing::TempDir() + "debugui_imgui.ini";
+    remove(g_iniPath.c_str());
+    DebugUIDestroy(ui);
+    DebugUIGameLink link = FakeLink();
+    link.iniPath = [] { return g_iniPath.c_str(); };
+    DebugUISetGameLink(&link);
+    ui = DebugUICreate(nullptr);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_STREQ(ImGui::GetIO().IniFilename, g_iniPath.c_str());
+    g_debugUIEnabled = 1;
+    DebugPanelsDraw(ui);
+    DebugUIDestroy(ui); /* ImGui writes the file as its context goes */
+    ui = nullptr;
+    FILE *f = fopen(g_iniPath.c_str(), "r");
+    ASSERT_NE(f, nullptr) << g_iniPath;
+    char text[4096] = {};
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    EXPECT_NE(std::string(text, n).find("[Window][Cheats]"), std::string::npos);
+    remove(g_iniPath.c_str());
+
+    /* Without a path nothing is written (not even into the working folder). */
+    DebugUISetGameLink(nullptr);
+    ui = DebugUICreate(nullptr);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+}
+
+} // namespace

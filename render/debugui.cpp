@@ -700,7 +700,9 @@ void DebugUIProcessEvent(DebugUI *ui, const SDL_Event *event, int *wantsMouse, i
         return;
     ImGui::SetCurrentContext(ui->context);
     ui->dispatch->ProcessEvent(event);
-    int capture = ImGui::GetIO().WantCaptureKeyboard ? 1 : 0;
+    /* A hidden overlay draws no window that could hold the keyboard: what ImGui said in
+     * its last shown frame must not keep the game's keys from the game. */
+    int capture = ImGui::GetIO().WantCaptureKeyboard && !g_debugOverlayHidden ? 1 : 0;
     if (wantsMouse)
         *wantsMouse = capture;
     if (wantsKeyboard)
@@ -716,6 +718,13 @@ void DebugPanelsDraw(DebugUI *ui)
         return;
     }
     ImGui::SetCurrentContext(ui->context);
+    /* Without the master switch there are no windows to point at: the mouse cursor stays
+     * as the game set it (hidden unless cheats are enabled). */
+    ImGuiIO &io = ImGui::GetIO();
+    if (g_debugUIEnabled)
+        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    else
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ui->dispatch->NewFrame(ui->window);
     if (g_debugUIEnabled) {
         DrawShowHide();

@@ -487,3 +487,33 @@ TEST_F(DebugUITest, WindowPlacesAreKeptInTheIniFileTheGameNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DebugUITest, AHiddenOverlayNeitherHoldsTheKeyboardNorTurnsTheCursor)
+{
+    g_debugUIEnabled = 1;
+    DebugPanelsDraw(ui);
+    EXPECT_FALSE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange);
+    /* ImGui holds the keyboard (a text field has focus) ... */
+    ImGui::GetIO().WantCaptureKeyboard = true;
+    SDL_Event e = Motion();
+    int mouse = 0, keyboard = 0;
+    DebugUIProcessEvent(ui, &e, &mouse, &keyboard);
+    EXPECT_EQ(keyboard, 1);
+    EXPECT_EQ(mouse, 1);
+    /* ... until F1 hides it. */
+    ImGui::GetIO().WantCaptureKeyboard = true;
+    e = KeyDown(SDLK_F1);
+    DebugUIProcessEvent(ui, &e, &mouse, &keyboard);
+    EXPECT_EQ(keyboard, 0);
+    EXPECT_EQ(mouse, 0);
+
+    /* Without the master switch the cursor is the game's. */
+    g_debugOverlayHidden = 0;
+    g_debugUIEnabled = 0;
+    DebugPanelsDraw(ui);
+    EXPECT_TRUE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange);
+}
+
+} // namespace

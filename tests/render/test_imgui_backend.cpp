@@ -311,32 +311,9 @@ void FillList(ImDrawList &list, int quads, const ImVec4 &rect, ImU32 colour, ImV
     list.CmdBuffer.push_back(cmd);
 }
 
-TEST_F(OverlayFrameTest, DrawDataLargerThanASlotIsDrawnWhole)
+/* Records draw data into the post target of one renderer frame, cleared first. */
+void DrawFrame(ImDrawData *data)
 {
-    /* Three lists of 65 536 vertices each: three times a slot's vertices and more than
-     * twice its indices. The last quad of each list paints one third of the frame. */
-    const int quads = 16384;
-    const ImU32 colours[3] = {IM_COL32(255, 0, 0, 255), IM_COL32(0, 255, 0, 255), IM_COL32(0, 0, 255, 255)};
-    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-    std::vector<ImDrawList *> lists;
-    for (int i = 0; i < 3; i++) {
-        lists.push_back(IM_NEW(ImDrawList)(nullptr));
-        FillList(*lists.back(), quads, ImVec4(float(i * kWidth / 3), 0, float((i + 1) * kWidth / 3), float(kHeight)),
-                 colours[i], white);
-    }
-    ImDrawData data;
-    data.Valid = true;
-    data.CmdLists = lists.data();
-    data.CmdListsCount = 3;
-    data.TotalVtxCount = 3 * quads * 4;
-    data.TotalIdxCount = 3 * quads * 6;
-    data.DisplayPos = ImVec2(0, 0);
-    data.DisplaySize = ImVec2(float(kWidth), float(kHeight));
-    data.FramebufferScale = ImVec2(1, 1);
-    ASSERT_GT(uint32_t(data.TotalVtxCount), ImGui_ImplSdlTheForge_SlotVertexCapacity());
-    ASSERT_GT(uint32_t(data.TotalIdxCount), ImGui_ImplSdlTheForge_SlotIndexCapacity());
-
-    const uint32_t slot = ImGui_ImplSdlTheForge_FrameIndex();
     RendererBeginFrame();
     Cmd *cmd = g_renderContext->CurrentFrame().cmd;
     BindRenderTargetsDesc bind{};
@@ -344,19 +321,58 @@ TEST_F(OverlayFrameTest, DrawDataLargerThanASlotIsDrawnWhole)
     bind.mRenderTargets[0].pRenderTarget = g_renderContext->postTarget;
     bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
     cmdBindRenderTargets(cmd, &bind);
-    ImGui_ImplSdlTheForge_RenderDrawData(&data, cmd);
+    ImGui_ImplSdlTheForge_RenderDrawData(data, cmd);
     cmdBindRenderTargets(cmd, nullptr);
     RendererEndFrame();
+}
+
+TEST_F(OverlayFrameTest, DrawDataLargerThanASlotIsDrawnWhole)
+{
+    /* Four lists of 65 536 vertices each: more than the whole ring's vertices (three
+     * slots) and, from slot 1, more than the indices left after it. The last quad of each
+     * list paints one quarter of the frame. */
+    const int kLists = 4, quads = 16384;
+    const ImU32 colours[kLists] = {IM_COL32(255, 0, 0, 255), IM_COL32(0, 255, 0, 255), IM_COL32(0, 0, 255, 255),
+                                   IM_COL32(255, 255, 0, 255)};
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    std::vector<ImDrawList *> lists;
+    for (int i = 0; i < kLists; i++) {
+        lists.push_back(IM_NEW(ImDrawList)(nullptr));
+        FillList(*lists.back(), quads,
+                 ImVec4(float(i * kWidth / kLists), 0, float((i + 1) * kWidth / kLists), float(kHeight)), colours[i],
+                 white);
+    }
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists.data();
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(float(kWidth), float(kHeight));
+    data.FramebufferScale = ImVec2(1, 1);
+
+    /* A one-list frame first, so the big one starts in slot 1. */
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = quads * 4;
+    data.TotalIdxCount = quads * 6;
+    DrawFrame(&data);
+    ASSERT_EQ(ImGui_ImplSdlTheForge_FrameIndex(), 1u);
+
+    data.CmdListsCount = kLists;
+    data.TotalVtxCount = kLists * quads * 4;
+    data.TotalIdxCount = kLists * quads * 6;
+    ASSERT_GT(uint32_t(data.TotalVtxCount), IMGUI_FORGE_RING_SLOTS * ImGui_ImplSdlTheForge_SlotVertexCapacity());
+    ASSERT_GT(uint32_t(data.TotalIdxCount), ImGui_ImplSdlTheForge_SlotIndexCapacity());
+    DrawFrame(&data);
     std::vector<uint8_t> pixels = PresentedNow();
     for (ImDrawList *l : lists)
         IM_DELETE(l);
 
     EXPECT_GE(ImGui_ImplSdlTheForge_SlotVertexCapacity(), uint32_t(data.TotalVtxCount));
     EXPECT_GE(ImGui_ImplSdlTheForge_SlotIndexCapacity(), uint32_t(data.TotalIdxCount));
-    EXPECT_EQ(ImGui_ImplSdlTheForge_FrameIndex(), (slot + 1) % IMGUI_FORGE_RING_SLOTS);
-    const uint8_t expect[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    for (int i = 0; i < 3; i++) {
-        const uint8_t *p = At(pixels, i * kWidth / 3 + kWidth / 6, kHeight / 2);
+    EXPECT_EQ(ImGui_ImplSdlTheForge_FrameIndex(), 2u);
+    EXPECT_EQ(CountLog("Overlay ring slots grown"), 1);
+    const uint8_t expect[kLists][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int i = 0; i < kLists; i++) {
+        const uint8_t *p = At(pixels, i * kWidth / kLists + kWidth / (2 * kLists), kHeight / 2);
         EXPECT_EQ(p[0], expect[i][0]) << "list " << i;
         EXPECT_EQ(p[1], expect[i][1]) << "list " << i;
         EXPECT_EQ(p[2], expect[i][2]) << "list " << i;

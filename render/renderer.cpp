@@ -308,6 +308,8 @@ void RendererRenderFrame(void)
         ctx.ResolveToPost();
         DrawFade(ctx, r.fade, r.fadeColour);
     }
+    /* The debug overlay, over everything else on the post target. */
+    DebugUIRender();
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();
@@ -472,31 +474,4 @@ void HDAssetsRelinkModels(void)
 void RendererSetupLevelEnvironment(const struct LevelMap *map)
 {
     (void)map;
-}
-
-DebugUI *DebugUICreate(SDL_Window *window)
-{
-    (void)window;
-    return nullptr;
-}
-
-void DebugUIDestroy(DebugUI *ui)
-{
-    (void)ui;
-}
-
-void DebugUIScaleFrameTime(DebugUI *ui, float *frameTime)
-{
-    (void)ui;
-    (void)frameTime;
-}
-
-void DebugUIProcessEvent(DebugUI *ui, const SDL_Event *event, int *wantsMouse, int *wantsKeyboard)
-{
-    (void)ui;
-    (void)event;
-    if (wantsMouse)
-        *wantsMouse = 0;
-    if (wantsKeyboard)
-        *wantsKeyboard = 0;
 }

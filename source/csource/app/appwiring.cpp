@@ -76,6 +76,7 @@ void APP_InstallLayerLinks(void)
     render.leftoverTime = GetLeftoverTime;
     render.specialEffectsRender = SPECFX_Render;
     RendererSetGameLink(&render);
+    APP_InstallDebugUILink();
 
     FilmGameLink film = {};
     film.requestGameState = SetGameState;

@@ -28,6 +28,8 @@ void APP_ResetWiring(void);
  * and screen switches, music pause and resume). Once, before the renderer and the film
  * player start. */
 void APP_InstallLayerLinks(void);
+/* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
+void APP_InstallDebugUILink(void);
 
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);

@@ -435,6 +435,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     LoadGamepadMappings();
     APP_CreateInput();
     g_debugUI = DebugUICreate(g_window);
+    /* The overlay's windows need the configuration's EnableCheats. */
+    g_debugUIEnabled = g_GameConfig.cheatsEnabled ? 1 : 0;
     previous = VxFilesystemSet(&WadFilesystem);
     g_tarqUI = CreateTarqUI(g_window);
     VxFilesystemSet(previous);

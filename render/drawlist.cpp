@@ -43,13 +43,13 @@ void DrawIdentity(float out[16])
 
 void DrawMul(float out[16], const float a[16], const float b[16])
 {
-    for (int c = 0; c < 4; c++)
-        for (int r = 0; r < 4; r++) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; k++)
-                s += Get(a, r, k) * Get(b, k, c);
-            At(out, r, c) = s;
-        }
+    /* Column c of the product is a's columns weighted by column c of b; written out so
+     * the compiler keeps each column in one vector register. */
+    for (int c = 0; c < 4; c++) {
+        const float *bc = b + c * 4;
+        for (int r = 0; r < 4; r++)
+            out[c * 4 + r] = a[r] * bc[0] + a[4 + r] * bc[1] + a[8 + r] * bc[2] + a[12 + r] * bc[3];
+    }
 }
 
 void DrawTranslation(float out[16], float x, float y, float z)
@@ -100,6 +100,8 @@ void DrawScale(float out[16], float x, float y, float z)
 
 bool DrawInverse(float out[16], const float m[16])
 {
+    if (m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f)
+        return DrawInverseAffine(out, m);
     /* Cofactor expansion in double precision (world matrices of tiny scale stay exact
      * enough for the normal matrix and the light lists). */
     double inv[16];
@@ -143,6 +145,37 @@ bool DrawInverse(float out[16], const float m[16])
     }
     for (int i = 0; i < 16; i++)
         out[i] = (float)(inv[i] / det);
+    return true;
+}
+
+bool DrawInverseAffine(float out[16], const float m[16])
+{
+    /* The 3x3 block's inverse by cofactors (in double: tiny scales stay exact enough),
+     * then the translation moved back through it. */
+    double c00 = (double)m[5] * m[10] - (double)m[9] * m[6], c01 = (double)m[9] * m[2] - (double)m[1] * m[10],
+           c02 = (double)m[1] * m[6] - (double)m[5] * m[2];
+    double det = (double)m[0] * c00 + (double)m[4] * c01 + (double)m[8] * c02;
+    if (det == 0.0 || !isfinite(det)) {
+        DrawIdentity(out);
+        return false;
+    }
+    double inv = 1.0 / det;
+    double r[9] = {c00 * inv,
+                   c01 * inv,
+                   c02 * inv,
+                   ((double)m[8] * m[6] - (double)m[4] * m[10]) * inv,
+                   ((double)m[0] * m[10] - (double)m[8] * m[2]) * inv,
+                   ((double)m[4] * m[2] - (double)m[0] * m[6]) * inv,
+                   ((double)m[4] * m[9] - (double)m[8] * m[5]) * inv,
+                   ((double)m[8] * m[1] - (double)m[0] * m[9]) * inv,
+                   ((double)m[0] * m[5] - (double)m[4] * m[1]) * inv};
+    for (int c = 0; c < 3; c++)
+        for (int row = 0; row < 3; row++)
+            out[c * 4 + row] = (float)r[c * 3 + row];
+    for (int row = 0; row < 3; row++)
+        out[12 + row] = (float)-(r[row] * m[12] + r[3 + row] * m[13] + r[6 + row] * m[14]);
+    out[3] = out[7] = out[11] = 0.0f;
+    out[15] = 1.0f;
     return true;
 }
 
@@ -276,8 +309,9 @@ void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex)
 
 void RendererStratBase(float out[16], const DrawStratPose &pose, bool billboard, const float billboardMatrix[16])
 {
-    float t[16], r[16], s[16], tr[16];
-    DrawTranslation(t, pose.position[0], pose.position[1], pose.position[2]);
+    /* T(P) * R * diag(S) written out: R's columns scaled, P as the translation (the same
+     * numbers the three products give, as their other terms are exact zeros and ones). */
+    float r[16];
     if (billboard) {
         memcpy(r, billboardMatrix, sizeof r);
     } else {
@@ -288,9 +322,15 @@ void RendererStratBase(float out[16], const DrawStratPose &pose, bool billboard,
         DrawMul(yx, ry, rx);
         DrawMul(r, yx, rz);
     }
-    DrawScale(s, pose.scale[0], pose.scale[1], pose.scale[2]);
-    DrawMul(tr, t, r);
-    DrawMul(out, tr, s);
+    for (int c = 0; c < 3; c++) {
+        for (int row = 0; row < 3; row++)
+            out[c * 4 + row] = r[c * 4 + row] * pose.scale[c];
+        out[c * 4 + 3] = 0.0f;
+    }
+    out[12] = pose.position[0];
+    out[13] = pose.position[1];
+    out[14] = pose.position[2];
+    out[15] = 1.0f;
 }
 
 void RendererBillboardWorld(float out[16], const DrawStratPose &pose, const float m[16], const float q[16])
@@ -338,22 +378,25 @@ Frustum RendererExtractFrustum(const float vp[16])
 
 bool RendererSphereInFrustum(const Frustum &f, const float boxMin[3], const float boxMax[3], const float world[16])
 {
-    float corners[8][3];
-    for (int i = 0; i < 8; i++) {
-        float p[3] = {(i & 1) ? boxMax[0] : boxMin[0], (i & 2) ? boxMax[1] : boxMin[1],
-                      (i & 4) ? boxMax[2] : boxMin[2]};
-        for (int r = 0; r < 3; r++)
-            corners[i][r] = Get(world, r, 0) * p[0] + Get(world, r, 1) * p[1] + Get(world, r, 2) * p[2] +
-                            Get(world, r, 3);
+    /* The largest value a plane takes over the eight moved corners is its value at the
+     * moved centre plus the absolute values along the three moved half-edges: all eight
+     * corners lie behind the plane exactly when that largest value is below zero. */
+    float c[3], e[3][3];
+    float hc[3], he[3];
+    for (int k = 0; k < 3; k++) {
+        hc[k] = (boxMin[k] + boxMax[k]) * 0.5f;
+        he[k] = (boxMax[k] - boxMin[k]) * 0.5f;
+    }
+    for (int r = 0; r < 3; r++) {
+        c[r] = Get(world, r, 0) * hc[0] + Get(world, r, 1) * hc[1] + Get(world, r, 2) * hc[2] + Get(world, r, 3);
+        for (int k = 0; k < 3; k++)
+            e[k][r] = Get(world, r, k) * he[k];
     }
     for (const auto &pl : f.planes) {
-        bool allBehind = true;
-        for (const auto &c : corners)
-            if (pl[0] * c[0] + pl[1] * c[1] + pl[2] * c[2] + pl[3] >= 0.0f) {
-                allBehind = false;
-                break;
-            }
-        if (allBehind)
+        float top = pl[0] * c[0] + pl[1] * c[1] + pl[2] * c[2] + pl[3];
+        for (int k = 0; k < 3; k++)
+            top += fabsf(pl[0] * e[k][0] + pl[1] * e[k][1] + pl[2] * e[k][2]);
+        if (top < 0.0f)
             return false;
     }
     return true;
@@ -364,6 +407,13 @@ namespace {
 float EyeDistance(const DrawItem *item, const float eye[3])
 {
     return Length3(item->world[12] - eye[0], item->world[13] - eye[1], item->world[14] - eye[2]);
+}
+
+/* Distances of the culled items by their place in the list, computed once a frame. */
+std::vector<float> &DistanceScratch()
+{
+    static std::vector<float> d;
+    return d;
 }
 
 } // namespace
@@ -388,23 +438,28 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
         if (RendererSphereInFrustum(f, rec.boundsMin, rec.boundsMax, item.world))
             culled.push_back(&item);
     }
+    std::vector<float> &dist = DistanceScratch();
+    dist.resize(list.size());
+    const DrawItem *first = list.data();
+    for (const DrawItem *d : culled)
+        dist[(size_t)(d - first)] = EyeDistance(d, eye);
     auto opaqueEnd = std::stable_partition(culled.begin(), culled.end(),
                                            [](const DrawItem *d) { return d->blendMode == MATERIAL_BLEND_OPAQUE; });
     /* The item's place in the list breaks every tie, so equal keys keep one order. */
-    std::sort(culled.begin(), opaqueEnd, [eye](const DrawItem *x, const DrawItem *y) {
+    std::sort(culled.begin(), opaqueEnd, [&dist, first](const DrawItem *x, const DrawItem *y) {
         if (x->pipeline != y->pipeline)
             return std::less<const Pipeline *>()(x->pipeline, y->pipeline);
         if (x->atlasSet != y->atlasSet)
             return std::less<const DescriptorSet *>()(x->atlasSet, y->atlasSet);
         if (x->part != y->part)
             return std::less<const HDModelPart *>()(x->part, y->part);
-        float dx = EyeDistance(x, eye), dy = EyeDistance(y, eye);
+        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
         if (dx != dy)
             return dx < dy;
         return x < y;
     });
-    std::sort(opaqueEnd, culled.end(), [eye](const DrawItem *x, const DrawItem *y) {
-        float dx = EyeDistance(x, eye), dy = EyeDistance(y, eye);
+    std::sort(opaqueEnd, culled.end(), [&dist, first](const DrawItem *x, const DrawItem *y) {
+        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
         if (dx != dy)
             return dx > dy;
         return x < y;

@@ -60,8 +60,11 @@ void DrawRotationX(float out[16], float radians);
 void DrawRotationY(float out[16], float radians);
 void DrawRotationZ(float out[16], float radians);
 void DrawScale(float out[16], float x, float y, float z);
-/* General inverse; the identity (and false) for a singular matrix. */
+/* General inverse (the affine one when the bottom row is 0 0 0 1); the identity (and
+ * false) for a singular matrix. */
 bool DrawInverse(float out[16], const float m[16]);
+/* Inverse of a matrix whose bottom row is 0 0 0 1. */
+bool DrawInverseAffine(float out[16], const float m[16]);
 void DrawTranspose(float out[16], const float m[16]);
 /* A 12-bit legacy angle (the u16 read as signed) in radians. */
 float DrawAngle12(uint16_t angle);

@@ -256,14 +256,35 @@ void RendererBuildLights(LightsConstants &out, const LevelMap *map, const Player
 }
 
 uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
-                               const float world[16], uint32_t out[LIGHTS_MAX_POINT])
+                               const float world[16], uint32_t out[LIGHTS_MAX_POINT], const float *inverseWorld)
 {
-    float inv[16];
-    DrawInverse(inv, world);
+    float own[16];
+    const float *inv = inverseWorld;
+    if (!inv) {
+        DrawInverse(own, world);
+        inv = own;
+    }
+    /* A sphere round the moved box: a light farther from its centre than its outer
+     * radius plus the sphere's cannot reach the box, and needs no exact test. */
+    float centreLocal[3], centre[3];
+    for (int k = 0; k < 3; k++)
+        centreLocal[k] = (boxMin[k] + boxMax[k]) * 0.5f;
+    Transform(centre, world, centreLocal);
+    float scale = 0.0f;
+    for (int c = 0; c < 3; c++)
+        scale = std::max(scale, sqrtf(world[c * 4] * world[c * 4] + world[c * 4 + 1] * world[c * 4 + 1] +
+                                      world[c * 4 + 2] * world[c * 4 + 2]));
+    float hx = (boxMax[0] - boxMin[0]) * 0.5f, hy = (boxMax[1] - boxMin[1]) * 0.5f,
+          hz = (boxMax[2] - boxMin[2]) * 0.5f;
+    float reach = scale * sqrtf(hx * hx + hy * hy + hz * hz) * 1.001f;
     uint32_t n = 0;
     uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
     for (uint32_t j = 0; j < count; j++) {
         const PointLightConstants &l = lights.points[j];
+        float cx = l.position[0] - centre[0], cy = l.position[1] - centre[1], cz = l.position[2] - centre[2];
+        float limit = l.outerRadius + reach;
+        if (cx * cx + cy * cy + cz * cz > limit * limit)
+            continue;
         float local[3], back[3];
         Transform(local, inv, l.position);
         for (int k = 0; k < 3; k++)
@@ -292,7 +313,7 @@ void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const
     const HDModelPart *part = item.part;
     if (part && item.subMesh < part->subMeshes.size()) {
         const SubMeshRecord &rec = part->subMeshes[item.subMesh];
-        out.lightCount = RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights);
+        out.lightCount = RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights, inv);
     }
 }
 

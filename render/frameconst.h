@@ -161,9 +161,10 @@ bool RendererIsExcludedLight(const char *name);
  * level uses the player's light alone of the map's; more than 64 lights keep the first 64. */
 void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player, const Strat *strats);
 /* The lights whose outer radius reaches the item's bounding box (stored in increasing
- * order, at most 64); returns the count. */
+ * order, at most 64); returns the count. inverseWorld may be null (computed here). */
 uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
-                               const float world[16], uint32_t out[LIGHTS_MAX_POINT]);
+                               const float world[16], uint32_t out[LIGHTS_MAX_POINT],
+                               const float *inverseWorld = nullptr);
 /* An item's record: matrices, tint, flipbook and its light list. */
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
                                 const LightsConstants &lights);

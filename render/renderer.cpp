@@ -10,13 +10,19 @@
 #include <SDL.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "render/blitter.h"
 #include "render/debugui.h"
+#include "render/hdmaterial.h"
+#include "render/hdmodel.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
+#include "render/scene.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */
@@ -37,13 +43,42 @@ struct FadePass {
     uint32_t bufferSize = 0;
 };
 
+/* One page of the per-item constant pool: a buffer per frame in flight and the
+ * descriptor set through which items bind their record as a root constant buffer. */
+struct CbvPage {
+    std::vector<Buffer *> buffers;
+    DescriptorSet *set = nullptr;
+    uint32_t entries = 0;
+};
+
+/* What the level set-up makes for the scene passes. */
+struct ScenePass {
+    DescriptorSet *frameSet = nullptr;
+    std::vector<Buffer *> lights;
+    uint32_t lightsSize = 0;
+    CbvPoolLayout pool = {};
+    std::vector<CbvPage> pages;
+    uint32_t poolIndex = KIT_INVALID_INDEX;
+    /* Stands for an atlas that is not (or no longer) loaded: white texels. */
+    DescriptorSet *whiteAtlas = nullptr;
+};
+
 struct GpuRenderer {
     bool initialised = false;
     KelvoRenderContext context;
     FadePass fade;
+    FadePass preFadePass;
+    Sampler *defaultSampler = nullptr;
+    Sampler *smoothSampler = nullptr;
+    Sampler *pixelSampler = nullptr;
+    ScenePass scene;
+    /* Set last by the level set-up (release), read first by a frame (acquire). */
+    std::atomic<uint8_t> gpuReady{0};
+    /* The level set-up (preload thread) and a resize (main thread) both touch the
+     * targets and pipelines: one waits for the other. */
+    std::mutex setupMutex;
     RendererSwapChainState chain = {};
     NativeWindowHandle handle = {};
-    int modelMode = 0;
     int aoMode = 0;
     int aoBuilt = 0;
     uint64_t frames = 0;
@@ -51,13 +86,6 @@ struct GpuRenderer {
     int preloadLevel = -1;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<std::array<float, 4>> preFade;
-    struct DrawItem {
-        const void *modelSet;
-        int part;
-        float world[16];
-        int noMorphBlend;
-    };
-    std::vector<DrawItem> drawList;
 };
 
 RendererGameLink g_gameLink;
@@ -134,7 +162,7 @@ void DestroyFadePass(KelvoRenderContext &ctx, FadePass &fade)
 }
 
 /* Draws the fade colour over the post target (in render-target state). */
-void DrawFade(KelvoRenderContext &ctx, FadePass &fade, const float colour[4])
+void DrawFade(KelvoRenderContext &ctx, FadePass &fade, const float colour[4], const char *marker)
 {
     if (!fade.pipeline || colour[3] <= 0.0f)
         return;
@@ -146,7 +174,7 @@ void DrawFade(KelvoRenderContext &ctx, FadePass &fade, const float colour[4])
     if (update.pMappedData)
         memcpy(update.pMappedData, colour, 4 * sizeof(float));
     endUpdateResource(&update, nullptr);
-    cmdBeginDebugMarker(f.cmd, 0.0f, 0.0f, 0.0f, "Fade");
+    cmdBeginDebugMarker(f.cmd, 0.4235f, 0.4431f, 0.7686f, marker);
     BindRenderTargetsDesc bind{};
     bind.mRenderTargetCount = 1;
     bind.mRenderTargets[0].pRenderTarget = ctx.postTarget;
@@ -170,11 +198,281 @@ void ReadChainState(GpuRenderer &r)
     r.chain.sampleCount = (int)ctx.swapChain->mSampleCountRequested;
 }
 
+
+bool CreateSamplers(GpuRenderer &r)
+{
+    Renderer *kr = r.context.renderer;
+    SamplerDesc d{};
+    d.mMinFilter = d.mMagFilter = FILTER_LINEAR;
+    d.mMipMapMode = MIPMAP_MODE_NEAREST;
+    d.mAddressU = d.mAddressV = d.mAddressW = ADDRESS_MODE_CLAMP_TO_EDGE;
+    addSampler(kr, &d, &r.defaultSampler);
+    d.mMipMapMode = MIPMAP_MODE_LINEAR;
+    d.mAddressU = d.mAddressV = d.mAddressW = ADDRESS_MODE_MIRROR;
+    addSampler(kr, &d, &r.smoothSampler);
+    d.mMinFilter = d.mMagFilter = FILTER_NEAREST;
+    d.mMipMapMode = MIPMAP_MODE_NEAREST;
+    addSampler(kr, &d, &r.pixelSampler);
+    return r.defaultSampler && r.smoothSampler && r.pixelSampler;
+}
+
+void DestroySamplers(GpuRenderer &r)
+{
+    if (r.context.renderer) {
+        removeSampler(r.context.renderer, r.defaultSampler);
+        removeSampler(r.context.renderer, r.smoothSampler);
+        removeSampler(r.context.renderer, r.pixelSampler);
+    }
+    r.defaultSampler = r.smoothSampler = r.pixelSampler = nullptr;
+}
+
+void DestroyScenePass(GpuRenderer &r)
+{
+    ScenePass &sp = r.scene;
+    Renderer *kr = r.context.renderer;
+    for (Buffer *b : sp.lights)
+        if (b)
+            removeResource(b);
+    for (CbvPage &page : sp.pages) {
+        if (kr)
+            removeDescriptorSet(kr, page.set);
+        for (Buffer *b : page.buffers)
+            if (b)
+                removeResource(b);
+    }
+    if (kr) {
+        removeDescriptorSet(kr, sp.frameSet);
+        removeDescriptorSet(kr, sp.whiteAtlas);
+    }
+    sp = ScenePass();
+}
+
+Buffer *MappedUniformBuffer(uint64_t size, const char *name)
+{
+    Buffer *b = nullptr;
+    BufferLoadDesc load{};
+    load.ppBuffer = &b;
+    load.mDesc.mSize = size;
+    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_CPU_TO_GPU;
+    load.mDesc.mFlags = BUFFER_CREATION_FLAG_PERSISTENT_MAP_BIT;
+    load.mDesc.mDescriptors = DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    load.mDesc.pName = name;
+    addResource(&load, nullptr);
+    return b;
+}
+
+/* The frame set, the lights buffers and the per-item pool; false (logged) when a kit
+ * object could not be made or the device's alignment leaves no room for an item. */
+bool CreateScenePass(GpuRenderer &r)
+{
+    KelvoRenderContext &ctx = r.context;
+    ScenePass &sp = r.scene;
+    RootSignature *rs = MaterialGetRootSignature();
+    uint32_t frames = ctx.FramesInFlight();
+    if (!rs)
+        return false;
+    DescriptorSetDesc d{rs, DESCRIPTOR_UPDATE_FREQ_NONE, frames};
+    addDescriptorSet(ctx.renderer, &d, &sp.frameSet);
+    if (!sp.frameSet)
+        return false;
+    sp.lightsSize = CreatePerFrameUniformBuffers(&sp.lights, sp.frameSet, "Lights", MATERIAL_LIGHTS_BYTES, frames);
+    for (Buffer *b : sp.lights)
+        if (!b)
+            return false;
+    uint32_t alignment = ctx.renderer->pActiveGpuSettings->mUniformBufferAlignment;
+    if (!RendererCbvPoolLayout(alignment, DRAW_MAX_ITEMS, &sp.pool)) {
+        VxLogError("RENDER", "A uniform-buffer alignment of %u bytes leaves no room for an item in a %u-byte page.",
+                   alignment, CBV_POOL_PAGE_BYTES);
+        return false;
+    }
+    sp.poolIndex = getDescriptorIndexFromName(rs, "Model_rootcbv");
+    uint32_t left = DRAW_MAX_ITEMS;
+    for (uint32_t p = 0; p < sp.pool.pages; p++) {
+        CbvPage page;
+        page.entries = (uint32_t)std::min<uint64_t>(left, sp.pool.entriesPerPage);
+        left -= page.entries;
+        DescriptorSetDesc pd{rs, DESCRIPTOR_UPDATE_FREQ_PER_BATCH, frames};
+        addDescriptorSet(ctx.renderer, &pd, &page.set);
+        for (uint32_t i = 0; i < frames; i++)
+            page.buffers.push_back(MappedUniformBuffer(page.entries * sp.pool.stride, "Model_rootcbv"));
+        sp.pages.push_back(page);
+        if (!page.set)
+            return false;
+        for (uint32_t i = 0; i < frames; i++) {
+            if (!page.buffers[i] || !page.buffers[i]->pCpuMappedAddress)
+                return false;
+            DescriptorData data{};
+            data.pName = "Model_rootcbv";
+            data.ppBuffers = &page.buffers[i];
+            updateDescriptorSet(ctx.renderer, i, page.set, 1, &data);
+        }
+    }
+    DescriptorSetDesc ad{rs, DESCRIPTOR_UPDATE_FREQ_PER_FRAME, 1};
+    addDescriptorSet(ctx.renderer, &ad, &sp.whiteAtlas);
+    if (!sp.whiteAtlas)
+        return false;
+    DescriptorData atlas{};
+    atlas.pName = "atlas";
+    atlas.ppTextures = &ctx.whiteTexture;
+    updateDescriptorSet(ctx.renderer, 0, sp.whiteAtlas, 1, &atlas);
+    /* No lighting volume, detail texture or ambient occlusion yet: white in their place. */
+    for (uint32_t i = 0; i < frames; i++) {
+        DescriptorData data[7] = {};
+        const char *whites[5] = {"detail", "volume0", "volume1", "volume2", "ao"};
+        for (int k = 0; k < 5; k++) {
+            data[k].pName = whites[k];
+            data[k].ppTextures = &ctx.whiteTexture;
+        }
+        data[5].pName = "samplerDefault";
+        data[5].ppSamplers = &r.defaultSampler;
+        data[6].pName = "samplerAtlas";
+        data[6].ppSamplers = &r.smoothSampler;
+        updateDescriptorSet(ctx.renderer, i, sp.frameSet, 7, data);
+    }
+    return true;
+}
+
+/* Writes the prepared frame's lights and item records into this frame's buffers. */
+void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
+{
+    ScenePass &sp = r.scene;
+    uint32_t index = (uint32_t)r.context.CurrentFrame().index;
+    if (f.lightsWritten && !sp.lights.empty()) {
+        BufferUpdateDesc update{};
+        update.pBuffer = sp.lights[index % sp.lights.size()];
+        update.mSize = sp.lightsSize;
+        beginUpdateResource(&update);
+        if (update.pMappedData)
+            memcpy(update.pMappedData, &f.lights, sizeof f.lights);
+        endUpdateResource(&update, nullptr);
+    }
+    uint32_t written = 0;
+    for (CbvPage &page : sp.pages) {
+        if (written >= f.drawCount)
+            break;
+        uint8_t *base = (uint8_t *)page.buffers[index % page.buffers.size()]->pCpuMappedAddress;
+        for (uint32_t e = 0; e < page.entries && written < f.drawCount; e++, written++)
+            memcpy(base + e * sp.pool.stride, &f.constants[written], sizeof(ModelConstants));
+    }
+    DescriptorData sampler{};
+    sampler.pName = "samplerAtlas";
+    sampler.ppSamplers = RendererGetTextureMode() == 0 ? &r.pixelSampler : &r.smoothSampler;
+    updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+}
+
+/* True when an item can be drawn: a pipeline, a sub-mesh its part has, and a morph frame
+ * when it morphs. */
+bool Drawable(const DrawItem *item)
+{
+    if (!item->pipeline || !item->part)
+        return false;
+    const HDModelPart *part = item->part;
+    if (item->subMesh >= part->subMeshes.size())
+        return false;
+    return !part->stencils || part->stencils->morph.currentBuffer;
+}
+
+/* One geometry pass over the first drawCount items: binds change only when they differ
+ * from the previous item's. depthOnly: the opaque items through their depth pipelines. */
+void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
+{
+    Cmd *cmd = r.context.CurrentFrame().cmd;
+    uint32_t frame = (uint32_t)r.context.CurrentFrame().index;
+    ScenePass &sp = r.scene;
+    Pipeline *lastPipeline = nullptr;
+    DescriptorSet *lastAtlas = nullptr;
+    HDModelPart *lastPart = nullptr;
+    bool markerOpen = false;
+    for (uint32_t i = 0; i < f.drawCount; i++) {
+        const DrawItem *item = f.culled[i];
+        if (!Drawable(item) || (depthOnly && item->blendMode != MATERIAL_BLEND_OPAQUE))
+            continue;
+        HDModelPart *part = item->part;
+        Pipeline *pipeline = depthOnly ? part->SelectDepthPipeline(item->subMesh) : item->pipeline;
+        if (!pipeline)
+            continue;
+        if (pipeline != lastPipeline) {
+            if (!depthOnly) {
+                if (markerOpen)
+                    cmdEndDebugMarker(cmd);
+                cmdBeginDebugMarker(cmd, 0.7f, 0.7f, 0.7f, part->subMeshes[item->subMesh].material);
+                markerOpen = true;
+            }
+            cmdBindPipeline(cmd, pipeline);
+            cmdBindDescriptorSet(cmd, frame, sp.frameSet);
+            lastPipeline = pipeline;
+            lastAtlas = nullptr;
+        }
+        DescriptorSet *atlas = item->atlasSet ? item->atlasSet : sp.whiteAtlas;
+        if (atlas != lastAtlas) {
+            cmdBindDescriptorSet(cmd, 0, atlas);
+            lastAtlas = atlas;
+            lastPart = nullptr;
+        }
+        const CbvPage &page = sp.pages[i / sp.pool.entriesPerPage];
+        DescriptorDataRange range{sp.poolIndex, (uint32_t)((i % sp.pool.entriesPerPage) * sp.pool.stride),
+                                  (uint32_t)sp.pool.stride};
+        cmdBindDescriptorSetWithRootCbvs(cmd, frame, page.set, 1, &range);
+        if (part != lastPart) {
+            HDModelBindBuffers(cmd, part, item->noMorphBlend != 0);
+            lastPart = part;
+        }
+        HDModelDrawSubMesh(cmd, part, item->subMesh);
+    }
+    if (markerOpen)
+        cmdEndDebugMarker(cmd);
+}
+
+void SetViewport(Cmd *cmd, const FrameViewport &vp)
+{
+    cmdSetViewport(cmd, (float)vp.x, (float)vp.y, (float)vp.width, (float)vp.height, 0.0f, 1.0f);
+    cmdSetScissor(cmd, (uint32_t)vp.x, (uint32_t)vp.y, (uint32_t)vp.width, (uint32_t)vp.height);
+}
+
+/* The depth pre-pass and the main geometry pass into the main target. */
+void DrawScene(GpuRenderer &r, const RendererFrameState &f)
+{
+    KelvoRenderContext &ctx = r.context;
+    Cmd *cmd = ctx.CurrentFrame().cmd;
+    BindRenderTargetsDesc depth{};
+    depth.mDepthStencil.pDepthStencil = ctx.depthTarget;
+    depth.mDepthStencil.mLoadAction = LOAD_ACTION_CLEAR;
+    depth.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
+    depth.mDepthStencil.mOverrideClearValue = true;
+    depth.mDepthStencil.mClearValue.depth = 1.0f;
+    cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Depth Pre-Pass");
+    cmdBindRenderTargets(cmd, &depth);
+    SetViewport(cmd, f.viewport);
+    DrawItems(r, f, true);
+    cmdBindRenderTargets(cmd, nullptr);
+    cmdEndDebugMarker(cmd);
+
+    BindRenderTargetsDesc main{};
+    main.mRenderTargetCount = 1;
+    main.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
+    main.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+    main.mRenderTargets[0].mOverrideClearValue = true;
+    main.mDepthStencil.pDepthStencil = ctx.depthTarget;
+    main.mDepthStencil.mLoadAction = LOAD_ACTION_LOAD;
+    main.mDepthStencil.mLoadActionStencil = LOAD_ACTION_LOAD;
+    cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Main Geometry Pass");
+    cmdBindRenderTargets(cmd, &main);
+    SetViewport(cmd, f.viewport);
+    DrawItems(r, f, false);
+    cmdBindRenderTargets(cmd, nullptr);
+    cmdEndDebugMarker(cmd);
+}
+
 } // namespace
 
 void RendererSetGameLink(const RendererGameLink *link)
 {
     g_gameLink = link ? *link : RendererGameLink{};
+}
+
+const RendererGameLink &RendererLink(void)
+{
+    return g_gameLink;
 }
 
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
@@ -194,13 +492,16 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     bool ok = r.context.Init(window, (uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                              (uint32_t)(framesInFlight > 0 ? framesInFlight : 2),
                              (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0);
-    if (ok && !CreateFadePass(r.context, r.fade)) {
+    if (ok && (!CreateSamplers(r) || !CreateFadePass(r.context, r.preFadePass) ||
+               !CreateFadePass(r.context, r.fade))) {
         VxLogError("RENDER", "The fade pass could not be made.");
         ok = false;
     }
     if (!ok) {
         VxLogError("RENDER", "The renderer could not start on this system's Vulkan device.");
         DestroyFadePass(r.context, r.fade);
+        DestroyFadePass(r.context, r.preFadePass);
+        DestroySamplers(r);
         r.context.Shutdown();
         g_renderContext = nullptr;
         return 0;
@@ -219,7 +520,15 @@ void RendererShutdown(void)
         return;
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
+    {
+        std::lock_guard<std::mutex> lock(r.setupMutex);
+        DestroyScenePass(r);
+        r.gpuReady.store(0, std::memory_order_release);
+    }
+    DestroyFadePass(r.context, r.preFadePass);
     DestroyFadePass(r.context, r.fade);
+    MaterialDestroyAll();
+    DestroySamplers(r);
     r.context.Shutdown();
     g_renderContext = nullptr;
     r.initialised = false;
@@ -229,13 +538,8 @@ void RendererShutdown(void)
     r.lastPresent = 0;
     r.preloadLevel = -1;
     r.preFade.clear();
-    r.drawList.clear();
+    RendererClearDrawList();
     memset(r.fadeColour, 0, sizeof r.fadeColour);
-}
-
-void RendererSetModelMode(int mode)
-{
-    State().modelMode = mode;
 }
 
 void RendererSetWindowHandle(const NativeWindowHandle *handle)
@@ -256,10 +560,15 @@ void RendererResize(int width, int height, int sampleCount, int vsync)
     r.aoBuilt = r.aoMode;
     if (!r.initialised)
         return;
+    std::lock_guard<std::mutex> lock(r.setupMutex);
+    uint32_t samplesBefore = r.context.sampleCount;
     waitQueueIdle(r.context.queue);
     if (!r.context.CreateSwapChain((uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                                    (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0))
         VxLogError("RENDER", "The swap chain could not be rebuilt at %dx%d.", width, height);
+    else if (r.gpuReady.load(std::memory_order_acquire) && r.context.sampleCount != samplesBefore &&
+             !MaterialRebuildPipelines())
+        VxLogError("RENDER", "The material pipelines could not be rebuilt for %u samples.", r.context.sampleCount);
     ReadChainState(r);
 }
 
@@ -293,26 +602,61 @@ void RendererRenderFrame(void)
 {
     GpuRenderer &r = State();
     if (r.initialised && r.context.mainTarget) {
-        /* The scene passes draw into the main target; until they exist it is cleared. */
         KelvoRenderContext &ctx = r.context;
-        Cmd *cmd = ctx.CurrentFrame().cmd;
-        BindRenderTargetsDesc bind{};
-        bind.mRenderTargetCount = 1;
-        bind.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
-        bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
-        bind.mDepthStencil.pDepthStencil = ctx.depthTarget;
-        bind.mDepthStencil.mLoadAction = LOAD_ACTION_CLEAR;
-        bind.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
-        cmdBindRenderTargets(cmd, &bind);
-        cmdBindRenderTargets(cmd, nullptr);
+        if (r.gpuReady.load(std::memory_order_acquire)) {
+            float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
+            RendererPrepareFrame(ctx.mainTarget->mWidth, ctx.mainTarget->mHeight, leftover / RENDER_TICK_SECONDS);
+            const RendererFrameState &f = RendererGetFrameState();
+            WriteSceneConstants(r, f);
+            DrawScene(r, f);
+        } else {
+            /* Before the level set-up only the overlays show, over a cleared frame. */
+            Cmd *cmd = ctx.CurrentFrame().cmd;
+            BindRenderTargetsDesc bind{};
+            bind.mRenderTargetCount = 1;
+            bind.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
+            bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+            bind.mDepthStencil.pDepthStencil = ctx.depthTarget;
+            bind.mDepthStencil.mLoadAction = LOAD_ACTION_CLEAR;
+            bind.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
+            cmdBindRenderTargets(cmd, &bind);
+            cmdBindRenderTargets(cmd, nullptr);
+        }
         ctx.ResolveToPost();
-        DrawFade(ctx, r.fade, r.fadeColour);
+        /* Overlays in their order: the pre-fade colour (only the stack's last entry),
+         * then the fade. */
+        if (!r.preFade.empty())
+            DrawFade(ctx, r.preFadePass, r.preFade.back().data(), "Pre-Fade");
+        DrawFade(ctx, r.fade, r.fadeColour, "Fade");
     }
     /* The debug overlay, over everything else on the post target. */
     DebugUIRender();
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();
+}
+
+int RendererSetupLevelGPU(void)
+{
+    GpuRenderer &r = State();
+    std::lock_guard<std::mutex> lock(r.setupMutex);
+    if (!r.initialised)
+        return 0;
+    if (r.gpuReady.load(std::memory_order_acquire))
+        return 1;
+    if (!MaterialCreateShaders() || !CreateScenePass(r)) {
+        VxLogError("RENDER", "The scene passes could not be made; only the overlays will be drawn.");
+        DestroyScenePass(r);
+        MaterialDestroyAll();
+        return 0;
+    }
+    r.gpuReady.exchange(1, std::memory_order_release);
+    return 1;
+}
+
+int RendererIsGPUReady(void)
+{
+    return State().gpuReady.load(std::memory_order_acquire);
 }
 
 void RendererEndFrame(void)
@@ -337,60 +681,6 @@ void RendererEndFrame(void)
             SDL_Delay(ms);
     }
     r.lastPresent = SDL_GetPerformanceCounter();
-}
-
-void RendererBuildDrawList(void)
-{
-    State().drawList.clear();
-    const RendererGameLink &game = g_gameLink;
-    uint32_t ticks = game.frameTickCount ? game.frameTickCount() : 0;
-    (void)ticks; /* a drawing renderer blends morphs toward the next frame when this is 0 */
-    if (game.followCameraFrameUpdate) {
-        float frameTime = game.frameTime ? game.frameTime() : 0.0f;
-        float leftover = game.leftoverTime ? game.leftoverTime() : 0.0f;
-        game.followCameraFrameUpdate(frameTime, leftover / RENDER_TICK_SECONDS);
-    }
-    if (game.specialEffectsRender) {
-        /* Until the scene is drawn the view adds nothing to the effects' placement. */
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        game.specialEffectsRender(kIdentity);
-    }
-}
-
-void RendererClearDrawList(void)
-{
-    State().drawList.clear();
-}
-
-void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend)
-{
-    if (!modelSet || !world)
-        return;
-    GpuRenderer::DrawItem item;
-    item.modelSet = modelSet;
-    item.part = part;
-    memcpy(item.world, world, sizeof item.world);
-    item.noMorphBlend = noMorphBlend;
-    State().drawList.push_back(item);
-}
-
-int RendererDrawItemCount(void)
-{
-    return (int)State().drawList.size();
-}
-
-int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16])
-{
-    const std::vector<GpuRenderer::DrawItem> &list = State().drawList;
-    if (i < 0 || i >= (int)list.size())
-        return 0;
-    if (modelSet)
-        *modelSet = list[(size_t)i].modelSet;
-    if (part)
-        *part = list[(size_t)i].part;
-    if (world)
-        memcpy(world, list[(size_t)i].world, sizeof list[(size_t)i].world);
-    return 1;
 }
 
 void RendererPushPreFadeColour(const float rgba[4])
@@ -418,10 +708,6 @@ int RendererGetPreFadeColour(float rgba[4])
     return 1;
 }
 
-void RendererUpdateMorphFrames(void)
-{
-}
-
 void RendererSetFadeColour(float red, float green, float blue, float alpha)
 {
     /* Drawn over each frame while alpha > 0; logged when it changes. */
@@ -441,11 +727,6 @@ void RendererGetFadeColour(float rgba[4])
         rgba[i] = State().fadeColour[i];
 }
 
-void RendererSetLevelAmbient(const struct LevelMap *map)
-{
-    (void)map;
-}
-
 uint64_t RendererFrameCount(void)
 {
     return State().frames;
@@ -453,6 +734,9 @@ uint64_t RendererFrameCount(void)
 
 void HDAssetsRequestPreload(int level)
 {
+    /* The level set-up runs before the first preload; until the asset manager's thread
+     * does it, the request does. */
+    RendererSetupLevelGPU();
     State().preloadLevel = level;
     VxLogInfo("RENDER", "Preload of level %d requested (nothing to load).", level);
 }
@@ -471,7 +755,3 @@ void HDAssetsRelinkModels(void)
 {
 }
 
-void RendererSetupLevelEnvironment(const struct LevelMap *map)
-{
-    (void)map;
-}

@@ -23,6 +23,8 @@
 
 struct SDL_Window;
 struct LevelMap;
+struct Strat;
+struct InterpNode;
 
 /* Kinds of native window handle. */
 #define NATIVE_WINDOW_NONE 0
@@ -47,6 +49,26 @@ typedef struct RendererSwapChainState {
     int sampleCount;
 } RendererSwapChainState;
 
+/* What one frame of the scene reads of the game (RendererGameLink::frameView). */
+typedef struct RendererFrameView {
+    float pitch, yaw;        /* camera angles (radians) */
+    float eye[3];            /* render units */
+    float verticalFov;       /* the follow camera's (radians); 0 takes one of 60 degrees */
+    float cutsceneFov;       /* the legacy camera's (radians), used while a cut-scene plays */
+    int cutsceneActive;
+    int islandState;
+    uint64_t stratTicks;     /* strat ticks since start: the flipbooks' clock */
+    const struct Strat *strats;   /* the active list's head */
+    const struct LevelMap *map;   /* the current map, null without a level */
+    int32_t levelNumber, world, subLevel;
+    uint32_t playerLightMode;     /* the special effects' dark-level mode, 0 none */
+    int playerPresent;
+    float playerPosition[3];
+    uint32_t playerLightColour[3];
+    int32_t playerLightRadius[2]; /* 20.12 */
+    double gameTime;              /* seconds */
+} RendererFrameView;
+
 /* What the renderer asks of the game; every entry may be null. */
 typedef struct RendererGameLink {
     /* The follow camera's per-frame step: frame time in seconds and the interpolation
@@ -61,6 +83,14 @@ typedef struct RendererGameLink {
     /* The special effects append their items (snow flakes) to the draw list, once per
      * frame after the strats, with the base matrix of the view (column-major float[16]). */
     void (*specialEffectsRender)(const float base[16]);
+    /* The frame's camera, clocks, map, strats and player light. */
+    void (*frameView)(RendererFrameView *view);
+    /* A node's scale, rotation (radians) and position at time t since the last tick, and
+     * whether its last update was a jump. */
+    void (*nodePose)(const struct InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
+                     int *teleported);
+    /* out = the blend of two matrices by t (0: a, 1: b). */
+    void (*blendMatrices)(float out[16], const float a[16], const float b[16], float t);
 } RendererGameLink;
 
 /* Installs the game link (copied); null removes it. */
@@ -69,10 +99,29 @@ void RendererSetGameLink(const RendererGameLink *link);
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync);
+/* The level set-up (the preload thread, once before its first preload): the material
+ * pipelines, the frame set, the lights buffers and the per-item pool. 1 when the scene
+ * can be drawn; 0 (logged) when a kit object could not be made: frames then draw only
+ * their overlays. Waits for a resize in progress, and a resize waits for it. */
+int RendererSetupLevelGPU(void);
+int RendererIsGPUReady(void);
 /* Tears the renderer down; nothing when it was never initialised. */
 void RendererShutdown(void);
-/* 0 legacy meshes, 1 high-definition meshes. */
+/* Graphics modes; the setters store any value. Model: 0 legacy meshes, 1 high-definition.
+ * Texture: 0 Retro, 1 Retro Smooth, 2 Remastered (the remastered-texture flag). Lighting:
+ * 0 original, 1 high-definition. Retro shader: 0 off, 1 CRT, 2 VGA. */
 void RendererSetModelMode(int mode);
+int RendererGetModelMode(void);
+void RendererSetTextureMode(int mode);
+int RendererGetTextureMode(void);
+int RendererRemasteredTextures(void);
+void RendererSetLightingMode(int mode);
+int RendererGetLightingMode(void);
+void RendererSetRetroShader(int mode);
+int RendererGetRetroShader(void);
+/* A fixed aspect for the frame (the credits' 16:9); not above 0: none. */
+void RendererSetAspectOverride(float aspect);
+float RendererGetAspectOverride(void);
 void RendererSetWindowHandle(const NativeWindowHandle *handle);
 /* Waits for the GPU and rebuilds the swap chain at the new size. */
 void RendererResize(int width, int height, int sampleCount, int vsync);
@@ -90,7 +139,8 @@ void RendererBuildDrawList(void);
  * draw list with a world matrix (column-major float[16]); noMorphBlend as for the
  * strats' items. The list is emptied by the next build or clear. */
 void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend);
-/* Items on this frame's draw list, and the world matrix of item i (tests, debug). */
+/* The model parts asked for with RendererDrawModelPart since the last build or clear,
+ * and the world matrix of request i (tests, debug). */
 int RendererDrawItemCount(void);
 int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16]);
 void RendererClearDrawList(void);

@@ -15,16 +15,23 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
 #include "render/render_context.h"
+#include "render/hdmodel.h"
 #include "render/renderer.h"
+#include "render/scene.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkdds/ddswrite.h"
+#include "tools/mkhdmesh/hdmeshwrite.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -514,6 +521,138 @@ TEST_F(RendererFrameTest, WithoutADeviceStartUpFailsAndEveryCallStaysSafe)
     RendererShutdown();
 }
 
+
+RendererFrameView g_sceneView;
+void SceneView(RendererFrameView *v)
+{
+    *v = g_sceneView;
+}
+
+/* The level set-up before and after resizes, a model drawn by the scene passes through
+ * its material pipeline (white where its atlas is not loaded), the pre-fade colour under
+ * the fade, and only the stack's last entry drawn; validation clean throughout. */
+TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
+{
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+    RendererSceneReset();
+    RendererSetFadeColour(0, 0, 0, 0);
+    /* Before the set-up: a cleared frame and the overlays. */
+    const float green[4] = {0, 1, 0, 0.5f}, clear[4] = {1, 0, 0, 0};
+    RendererPushPreFadeColour(green);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 0, 128, 0, 128)) << "pre-fade over a cleared frame";
+    RendererPushPreFadeColour(clear); /* the last entry has no alpha: nothing drawn */
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 0, 0, 0, 0));
+    RendererPopPreFadeColour();
+    RendererPopPreFadeColour();
+
+    RendererResize(80, 60, 1, 1); /* before the set-up: the swap chain only */
+    EXPECT_EQ(RendererIsGPUReady(), 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    EXPECT_EQ(RendererSetupLevelGPU(), 1); /* once */
+    RendererResize(64, 48, 4, 1); /* a new sample count remakes the pipelines */
+
+    /* A 2 x 2 quad two units ahead of a camera at the origin, on a lit level. */
+    HdmModel desc;
+    desc.parts.push_back(HDMESH_Grid(2.0f, 2.0f, 1, 1, "001||||0|0|0|0|"));
+    std::string file, error;
+    ASSERT_TRUE(HDMESH_BuildKmod(desc, &file, &error)) << error;
+    writeFile("quad.kmod", file);
+    HDModel *model = HDModelLoad(g_renderContext, path("quad.kmod").c_str(), false);
+    ASSERT_NE(model, nullptr);
+    ModelSet set{};
+    set.modelCount = 1;
+    set.hdModel = model;
+    LevelMap map{};
+    const vx_uint8 ambient[3] = {255, 255, 255};
+    map.ambient = ambient;
+    map.style = 2;
+    memset(&g_sceneView, 0, sizeof g_sceneView);
+    g_sceneView.map = &map;
+    g_sceneView.verticalFov = 1.2f;
+    RendererGameLink link = {};
+    link.frameView = SceneView;
+    RendererSetGameLink(&link);
+    RendererSetLevelAmbient(&map);
+    RendererSetupLevelEnvironment(&map);
+
+    for (float yaw : {0.0f, 3.14159265f}) {
+        RendererBuildDrawList();
+        float world[16], t[16], ry[16];
+        DrawTranslation(t, 0, 0, 2);
+        DrawRotationY(ry, yaw);
+        DrawMul(world, t, ry);
+        RendererDrawModelPart(&set, 0, world, 0);
+        RendererBeginFrame();
+        RendererRenderFrame();
+        RendererEndFrame();
+        std::vector<uint8_t> px = PresentedNow();
+        ASSERT_EQ(px.size(), 64u * 48u * 4u);
+        std::string png = std::string(RENDER_TEST_OUTPUT_DIR) + "/scene_quad_" + std::to_string((int)yaw) + ".png";
+        EXPECT_TRUE(kitWritePng(png.c_str(), 64, 48, px.data()));
+        EXPECT_EQ(RendererGetFrameState().drawCount, 1u);
+        /* Turned away, its back faces are culled; facing the camera it covers the middle,
+         * lit white by the level's white ambient, and leaves the corners clear. */
+        const uint8_t *centre = &px[(24 * 64 + 32) * 4], *corner = &px[(2 * 64 + 2) * 4];
+        EXPECT_EQ(centre[0], yaw == 0.0f ? 0 : 255) << yaw;
+        EXPECT_EQ(centre[2], yaw == 0.0f ? 0 : 255) << yaw;
+        EXPECT_EQ(corner[0], 0) << yaw;
+    }
+    RendererSetGameLink(nullptr);
+    RendererClearDrawList();
+    waitQueueIdle(g_renderContext->queue);
+    HDModelFree(model);
+    RendererSceneReset();
+}
+
+/* The level set-up on its own thread while the main thread resizes: the two take turns,
+ * and the set-up's pipelines end up matching the last sample count. */
+TEST_F(RendererFrameTest, ResizesWhileTheLevelSetUpRunsAreSerialised)
+{
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+    int result = -1;
+    std::thread preload([&result] { result = RendererSetupLevelGPU(); });
+    for (int i = 0; i < 4; i++)
+        RendererResize(48 + 8 * i, 40, (i % 2) ? 4 : 1, 1);
+    preload.join();
+    EXPECT_EQ(result, 1);
+    RendererResize(64, 48, 1, 1);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_EQ(RendererFrameCount(), 1u);
+}
+
+/* Material programs that cannot be loaded: the set-up is a logged failure, and frames go
+ * on drawing their overlays over a cleared frame. */
+TEST_F(RendererFrameTest, ALevelSetUpThatCannotLoadItsProgramsLeavesTheOverlays)
+{
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+    std::string empty = path("no_shaders");
+    std::filesystem::create_directories(empty);
+    platform.paths[PLATFORM_PATH_GDATA] = empty.data();
+    ForgeOSFileSystemInfo info = {"test", &platform};
+    ForgeOSInitFileSystem(&info);
+    EXPECT_EQ(RendererSetupLevelGPU(), 0);
+    platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
+    ForgeOSInitFileSystem(&info);
+    EXPECT_EQ(RendererIsGPUReady(), 0);
+    EXPECT_GE(CountLog("only the overlays will be drawn"), 1);
+    RendererSetFadeColour(0, 0, 1, 1);
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_TRUE(AllPixels(PresentedNow(), 0, 0, 255, 255));
+    RendererSetFadeColour(0, 0, 0, 0);
+}
 } // namespace
 
 namespace {

@@ -20,6 +20,9 @@
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/camera.h"
+#include "source/csource/world/followcamera.h"
+#include "source/csource/world/interp.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -66,6 +69,60 @@ static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 
+/* What one frame of the scene reads: the camera the game is looking through (the follow
+ * camera, or the legacy camera's pose in cut-scenes and scripted views), the clocks, the
+ * map, the strats and the light the special effects give a dark level's hero. */
+static void render_frame_view(RendererFrameView *v)
+{
+    if (CameraRig.useFollowCamera && !IsCutsceneActive()) {
+        const glm::vec3 &angles = g_followCamera.GetLookAtPosition();
+        const glm::vec3 &eye = g_followCamera.GetEyePosition();
+        v->pitch = angles.x;
+        v->yaw = angles.y;
+        v->eye[0] = eye.x;
+        v->eye[1] = eye.y;
+        v->eye[2] = eye.z;
+    } else {
+        const float angle = 6.28318530718f / 4096.0f;
+        v->pitch = (float)(vx_int16)CameraState.pitch * angle;
+        v->yaw = (float)(vx_int16)CameraState.yaw * angle;
+        v->eye[0] = (float)CameraState.x / 4096.0f;
+        v->eye[1] = (float)CameraState.y / 4096.0f;
+        v->eye[2] = (float)CameraState.z / 4096.0f;
+    }
+    v->verticalFov = g_followCamera.GetVerticalFov();
+    v->cutsceneFov = CameraState.fov;
+    v->cutsceneActive = IsCutsceneActive();
+    v->islandState = IsIslandState();
+    v->stratTicks = GameTickCount;
+    v->strats = StratActiveList;
+    v->map = CurrentLevelMap;
+    v->levelNumber = CurrentWorld;
+    v->world = CurrentWorld;
+    v->subLevel = CurrentSubLevel;
+    const SpecfxState *fx = SPECFX_GetState();
+    v->playerLightMode = (vx_uint32)fx->lightMode;
+    v->playerPresent = PlayerStrat != nullptr;
+    if (PlayerStrat)
+        for (int i = 0; i < 3; i++)
+            v->playerPosition[i] = (float)PlayerStrat->pose.pos[i] / 4096.0f;
+    v->playerLightColour[0] = fx->light.red;
+    v->playerLightColour[1] = fx->light.green;
+    v->playerLightColour[2] = fx->light.blue;
+    v->playerLightRadius[0] = (vx_int32)fx->light.nearRadius;
+    v->playerLightRadius[1] = (vx_int32)fx->light.farRadius;
+    v->gameTime = (double)GameTickCount * GAME_TICK_SECONDS + GetLeftoverTime();
+}
+static void render_node_pose(const InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
+                             int *teleported)
+{
+    InterpVec3 sc = INTERP_GetScale(node, t), rot = INTERP_GetRotation(node, t), pos = INTERP_GetPosition(node, t);
+    scale[0] = sc.x, scale[1] = sc.y, scale[2] = sc.z;
+    rotation[0] = rot.x, rotation[1] = rot.y, rotation[2] = rot.z;
+    position[0] = pos.x, position[1] = pos.y, position[2] = pos.z;
+    *teleported = INTERP_IsTeleported(node);
+}
+
 void APP_InstallLayerLinks(void)
 {
     RendererGameLink render = {};
@@ -75,6 +132,9 @@ void APP_InstallLayerLinks(void)
     render.frameTime = frame_time;
     render.leftoverTime = GetLeftoverTime;
     render.specialEffectsRender = SPECFX_Render;
+    render.frameView = render_frame_view;
+    render.nodePose = render_node_pose;
+    render.blendMatrices = INTERP_BlendMatrices;
     RendererSetGameLink(&render);
     APP_InstallDebugUILink();
 

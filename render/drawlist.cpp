@@ -1,0 +1,467 @@
+/*
+ * drawlist.cpp -- the draw list, the camera matrices, culling and draw order (drawlist.h).
+ */
+#include "render/drawlist.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "render/hdmaterial.h"
+#include "render/hdmodel.h"
+
+namespace {
+
+const float kPi = 3.14159265358979323846f;
+
+inline float &At(float m[16], int row, int col)
+{
+    return m[col * 4 + row];
+}
+
+inline float Get(const float m[16], int row, int col)
+{
+    return m[col * 4 + row];
+}
+
+float Length3(float x, float y, float z)
+{
+    return sqrtf(x * x + y * y + z * z);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------------- */
+/* Matrices                                                                             */
+
+void DrawIdentity(float out[16])
+{
+    memset(out, 0, 16 * sizeof(float));
+    out[0] = out[5] = out[10] = out[15] = 1.0f;
+}
+
+void DrawMul(float out[16], const float a[16], const float b[16])
+{
+    /* Column c of the product is a's columns weighted by column c of b; written out so
+     * the compiler keeps each column in one vector register. */
+    for (int c = 0; c < 4; c++) {
+        const float *bc = b + c * 4;
+        for (int r = 0; r < 4; r++)
+            out[c * 4 + r] = a[r] * bc[0] + a[4 + r] * bc[1] + a[8 + r] * bc[2] + a[12 + r] * bc[3];
+    }
+}
+
+void DrawTranslation(float out[16], float x, float y, float z)
+{
+    DrawIdentity(out);
+    out[12] = x;
+    out[13] = y;
+    out[14] = z;
+}
+
+void DrawRotationX(float out[16], float radians)
+{
+    float c = cosf(radians), s = sinf(radians);
+    DrawIdentity(out);
+    At(out, 1, 1) = c;
+    At(out, 1, 2) = -s;
+    At(out, 2, 1) = s;
+    At(out, 2, 2) = c;
+}
+
+void DrawRotationY(float out[16], float radians)
+{
+    float c = cosf(radians), s = sinf(radians);
+    DrawIdentity(out);
+    At(out, 0, 0) = c;
+    At(out, 0, 2) = s;
+    At(out, 2, 0) = -s;
+    At(out, 2, 2) = c;
+}
+
+void DrawRotationZ(float out[16], float radians)
+{
+    float c = cosf(radians), s = sinf(radians);
+    DrawIdentity(out);
+    At(out, 0, 0) = c;
+    At(out, 0, 1) = -s;
+    At(out, 1, 0) = s;
+    At(out, 1, 1) = c;
+}
+
+void DrawScale(float out[16], float x, float y, float z)
+{
+    DrawIdentity(out);
+    out[0] = x;
+    out[5] = y;
+    out[10] = z;
+}
+
+bool DrawInverse(float out[16], const float m[16])
+{
+    if (m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f)
+        return DrawInverseAffine(out, m);
+    /* Cofactor expansion in double precision (world matrices of tiny scale stay exact
+     * enough for the normal matrix and the light lists). */
+    double inv[16];
+    const float *a = m;
+    inv[0] = (double)a[5] * a[10] * a[15] - (double)a[5] * a[11] * a[14] - (double)a[9] * a[6] * a[15] +
+             (double)a[9] * a[7] * a[14] + (double)a[13] * a[6] * a[11] - (double)a[13] * a[7] * a[10];
+    inv[4] = -(double)a[4] * a[10] * a[15] + (double)a[4] * a[11] * a[14] + (double)a[8] * a[6] * a[15] -
+             (double)a[8] * a[7] * a[14] - (double)a[12] * a[6] * a[11] + (double)a[12] * a[7] * a[10];
+    inv[8] = (double)a[4] * a[9] * a[15] - (double)a[4] * a[11] * a[13] - (double)a[8] * a[5] * a[15] +
+             (double)a[8] * a[7] * a[13] + (double)a[12] * a[5] * a[11] - (double)a[12] * a[7] * a[9];
+    inv[12] = -(double)a[4] * a[9] * a[14] + (double)a[4] * a[10] * a[13] + (double)a[8] * a[5] * a[14] -
+              (double)a[8] * a[6] * a[13] - (double)a[12] * a[5] * a[10] + (double)a[12] * a[6] * a[9];
+    inv[1] = -(double)a[1] * a[10] * a[15] + (double)a[1] * a[11] * a[14] + (double)a[9] * a[2] * a[15] -
+             (double)a[9] * a[3] * a[14] - (double)a[13] * a[2] * a[11] + (double)a[13] * a[3] * a[10];
+    inv[5] = (double)a[0] * a[10] * a[15] - (double)a[0] * a[11] * a[14] - (double)a[8] * a[2] * a[15] +
+             (double)a[8] * a[3] * a[14] + (double)a[12] * a[2] * a[11] - (double)a[12] * a[3] * a[10];
+    inv[9] = -(double)a[0] * a[9] * a[15] + (double)a[0] * a[11] * a[13] + (double)a[8] * a[1] * a[15] -
+             (double)a[8] * a[3] * a[13] - (double)a[12] * a[1] * a[11] + (double)a[12] * a[3] * a[9];
+    inv[13] = (double)a[0] * a[9] * a[14] - (double)a[0] * a[10] * a[13] - (double)a[8] * a[1] * a[14] +
+              (double)a[8] * a[2] * a[13] + (double)a[12] * a[1] * a[10] - (double)a[12] * a[2] * a[9];
+    inv[2] = (double)a[1] * a[6] * a[15] - (double)a[1] * a[7] * a[14] - (double)a[5] * a[2] * a[15] +
+             (double)a[5] * a[3] * a[14] + (double)a[13] * a[2] * a[7] - (double)a[13] * a[3] * a[6];
+    inv[6] = -(double)a[0] * a[6] * a[15] + (double)a[0] * a[7] * a[14] + (double)a[4] * a[2] * a[15] -
+             (double)a[4] * a[3] * a[14] - (double)a[12] * a[2] * a[7] + (double)a[12] * a[3] * a[6];
+    inv[10] = (double)a[0] * a[5] * a[15] - (double)a[0] * a[7] * a[13] - (double)a[4] * a[1] * a[15] +
+              (double)a[4] * a[3] * a[13] + (double)a[12] * a[1] * a[7] - (double)a[12] * a[3] * a[5];
+    inv[14] = -(double)a[0] * a[5] * a[14] + (double)a[0] * a[6] * a[13] + (double)a[4] * a[1] * a[14] -
+              (double)a[4] * a[2] * a[13] - (double)a[12] * a[1] * a[6] + (double)a[12] * a[2] * a[5];
+    inv[3] = -(double)a[1] * a[6] * a[11] + (double)a[1] * a[7] * a[10] + (double)a[5] * a[2] * a[11] -
+             (double)a[5] * a[3] * a[10] - (double)a[9] * a[2] * a[7] + (double)a[9] * a[3] * a[6];
+    inv[7] = (double)a[0] * a[6] * a[11] - (double)a[0] * a[7] * a[10] - (double)a[4] * a[2] * a[11] +
+             (double)a[4] * a[3] * a[10] + (double)a[8] * a[2] * a[7] - (double)a[8] * a[3] * a[6];
+    inv[11] = -(double)a[0] * a[5] * a[11] + (double)a[0] * a[7] * a[9] + (double)a[4] * a[1] * a[11] -
+              (double)a[4] * a[3] * a[9] - (double)a[8] * a[1] * a[7] + (double)a[8] * a[3] * a[5];
+    inv[15] = (double)a[0] * a[5] * a[10] - (double)a[0] * a[6] * a[9] - (double)a[4] * a[1] * a[10] +
+              (double)a[4] * a[2] * a[9] + (double)a[8] * a[1] * a[6] - (double)a[8] * a[2] * a[5];
+    double det = (double)a[0] * inv[0] + (double)a[1] * inv[4] + (double)a[2] * inv[8] + (double)a[3] * inv[12];
+    if (det == 0.0 || !isfinite(det)) {
+        DrawIdentity(out);
+        return false;
+    }
+    for (int i = 0; i < 16; i++)
+        out[i] = (float)(inv[i] / det);
+    return true;
+}
+
+bool DrawInverseAffine(float out[16], const float m[16])
+{
+    /* The 3x3 block's inverse by cofactors (in double: tiny scales stay exact enough),
+     * then the translation moved back through it. */
+    double c00 = (double)m[5] * m[10] - (double)m[9] * m[6], c01 = (double)m[9] * m[2] - (double)m[1] * m[10],
+           c02 = (double)m[1] * m[6] - (double)m[5] * m[2];
+    double det = (double)m[0] * c00 + (double)m[4] * c01 + (double)m[8] * c02;
+    if (det == 0.0 || !isfinite(det)) {
+        DrawIdentity(out);
+        return false;
+    }
+    double inv = 1.0 / det;
+    double r[9] = {c00 * inv,
+                   c01 * inv,
+                   c02 * inv,
+                   ((double)m[8] * m[6] - (double)m[4] * m[10]) * inv,
+                   ((double)m[0] * m[10] - (double)m[8] * m[2]) * inv,
+                   ((double)m[4] * m[2] - (double)m[0] * m[6]) * inv,
+                   ((double)m[4] * m[9] - (double)m[8] * m[5]) * inv,
+                   ((double)m[8] * m[1] - (double)m[0] * m[9]) * inv,
+                   ((double)m[0] * m[5] - (double)m[4] * m[1]) * inv};
+    for (int c = 0; c < 3; c++)
+        for (int row = 0; row < 3; row++)
+            out[c * 4 + row] = (float)r[c * 3 + row];
+    for (int row = 0; row < 3; row++)
+        out[12 + row] = (float)-(r[row] * m[12] + r[3 + row] * m[13] + r[6 + row] * m[14]);
+    out[3] = out[7] = out[11] = 0.0f;
+    out[15] = 1.0f;
+    return true;
+}
+
+void DrawTranspose(float out[16], const float m[16])
+{
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            At(out, r, c) = Get(m, c, r);
+}
+
+float DrawAngle12(uint16_t angle)
+{
+    return (float)(int16_t)angle * (2.0f * kPi / 4096.0f);
+}
+
+void RendererViewMatrix(float out[16], float pitch, float yaw, const float eye[3])
+{
+    float ca = cosf(pitch), sa = sinf(pitch), cb = cosf(yaw), sb = sinf(yaw);
+    /* Rows of R, then the x row mirrored by D. */
+    const float rows[3][3] = {{-cb, 0.0f, sb}, {sa * sb, ca, sa * cb}, {ca * sb, -sa, ca * cb}};
+    DrawIdentity(out);
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++)
+            At(out, r, c) = rows[r][c];
+        At(out, r, 3) = -(rows[r][0] * eye[0] + rows[r][1] * eye[1] + rows[r][2] * eye[2]);
+    }
+}
+
+void RendererBillboardMatrix(float out[16], const float view[16])
+{
+    float m3[16];
+    DrawIdentity(m3);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+            At(m3, r, c) = Get(view, r, c);
+    DrawInverse(out, m3);
+    out[12] = out[13] = out[14] = 0.0f;
+}
+
+void RendererAnimFrameMatrix(float out[16], const void *transform24)
+{
+    int16_t v[12];
+    memcpy(v, transform24, sizeof v);
+    DrawIdentity(out);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+            At(out, r, c) = (float)v[r * 3 + c] / 4096.0f;
+    for (int r = 0; r < 3; r++)
+        At(out, r, 3) = (float)v[9 + r] / 4096.0f;
+    if (Length3(out[0], out[1], out[2]) == 0.0f)
+        out[0] = 1.0f;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Per-item values                                                                      */
+
+float RendererBlendFactor(float sinceTick, bool teleported)
+{
+    if (teleported)
+        return 1.0f;
+    float b = sinceTick / DRAW_TICK_SECONDS;
+    return b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b);
+}
+
+float RendererEyeSquash(int32_t eyeState, float beta)
+{
+    float d = (float)eyeState + beta;
+    float angle = d > 4.0f ? 2.0f * kPi : d * kPi / 2.0f;
+    return 0.625f + 0.375f * cosf(angle);
+}
+
+void RendererFlipbookOffset(float out[2], int32_t frames, int32_t ticksPerFrame, uint64_t tickCounter,
+                            bool reversed, float frameWidth, float frameHeight)
+{
+    out[0] = out[1] = 0.0f;
+    /* A frame of zero (or a negative count of) ticks would divide by zero: shown still. */
+    if (frames < 2 || ticksPerFrame <= 0)
+        return;
+    uint64_t n = (uint64_t)frames;
+    uint64_t k = (tickCounter / (uint64_t)ticksPerFrame) % n;
+    if (reversed)
+        k = n - 1 - k;
+    uint64_t w = std::min<uint64_t>(n, DRAW_FLIPBOOK_COLUMNS);
+    out[0] = (float)(k % w) * frameWidth;
+    out[1] = -(float)(k / w) * frameHeight;
+}
+
+void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, const float world[16],
+                             uint8_t noMorphBlend, const DrawPartContext &ctx)
+{
+    if (!part || part->subMeshes.empty())
+        return;
+    if (part->materials.size() != part->subMeshes.size() && ctx.model)
+        HDModelParseMaterials(ctx.model, ctx.generation);
+    uint32_t count = (uint32_t)part->subMeshes.size();
+    for (uint32_t s = 0; s < count; s++) {
+        DrawItem item;
+        memcpy(item.world, world, sizeof item.world);
+        item.part = part;
+        item.subMesh = s;
+        item.noMorphBlend = noMorphBlend;
+        item.blendMode = MATERIAL_BLEND_OPAQUE;
+        item.pipeline = nullptr;
+        item.atlasSet = nullptr;
+        item.tint[0] = item.tint[1] = item.tint[2] = item.tint[3] = 1.0f;
+        item.flipbook[0] = item.flipbook[1] = 0.0f;
+        const MaterialReference *ref = s < part->materials.size() ? &part->materials[s] : nullptr;
+        if (ref && ref->material) {
+            const HDMaterial &m = *ref->material;
+            item.blendMode = m.blendMode;
+            memcpy(item.tint, m.tint, sizeof item.tint);
+            RendererFlipbookOffset(item.flipbook, m.flipbookFrames, m.ticksPerFrame, ctx.flipbookTicks,
+                                   ctx.flipbookReversed, m.frameWidth, m.frameHeight);
+            item.pipeline = part->SelectPipeline(s, ctx.layoutMask);
+            if (ctx.atlasSetOf)
+                item.atlasSet = ctx.atlasSetOf(ref->atlasGeneration, ref->atlasSlot);
+        }
+        list.push_back(item);
+    }
+}
+
+void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex)
+{
+    DrawIdentity(out);
+    if (!(pose.flags & DRAW_STRAT_BLINK) || pose.eyeFrameCount == 0)
+        return;
+    bool eye = modelIndex == pose.eyeFrames[0] || (pose.eyeFrameCount >= 2 && modelIndex == pose.eyeFrames[1]);
+    if (eye)
+        out[5] = RendererEyeSquash(pose.eyeState, pose.beta);
+}
+
+void RendererStratBase(float out[16], const DrawStratPose &pose, bool billboard, const float billboardMatrix[16])
+{
+    /* T(P) * R * diag(S) written out: R's columns scaled, P as the translation (the same
+     * numbers the three products give, as their other terms are exact zeros and ones). */
+    float r[16];
+    if (billboard) {
+        memcpy(r, billboardMatrix, sizeof r);
+    } else {
+        float ry[16], rx[16], rz[16], yx[16];
+        DrawRotationY(ry, pose.rotation[1]);
+        DrawRotationX(rx, pose.rotation[0]);
+        DrawRotationZ(rz, pose.rotation[2]);
+        DrawMul(yx, ry, rx);
+        DrawMul(r, yx, rz);
+    }
+    for (int c = 0; c < 3; c++) {
+        for (int row = 0; row < 3; row++)
+            out[c * 4 + row] = r[c * 4 + row] * pose.scale[c];
+        out[c * 4 + 3] = 0.0f;
+    }
+    out[12] = pose.position[0];
+    out[13] = pose.position[1];
+    out[14] = pose.position[2];
+    out[15] = 1.0f;
+}
+
+void RendererBillboardWorld(float out[16], const DrawStratPose &pose, const float m[16], const float q[16])
+{
+    float base[16], n[16], ry[16], rx[16], a[16], b[16], c[16];
+    RendererStratBase(base, pose, false, nullptr);
+    DrawScale(n, Length3(m[0], m[1], m[2]), Length3(m[4], m[5], m[6]), Length3(m[8], m[9], m[10]));
+    n[12] = m[12];
+    n[13] = m[13];
+    n[14] = m[14];
+    DrawRotationY(ry, pose.cameraYaw + kPi - pose.rotation[1]);
+    DrawRotationX(rx, -pose.cameraPitch - pose.rotation[0]);
+    DrawMul(a, base, n);
+    DrawMul(b, a, ry);
+    DrawMul(c, b, rx);
+    DrawMul(out, c, q);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Culling and order                                                                    */
+
+Frustum RendererExtractFrustum(const float vp[16])
+{
+    float row[4][4];
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            row[r][c] = Get(vp, r, c);
+    Frustum f;
+    for (int c = 0; c < 4; c++) {
+        f.planes[0][c] = row[3][c] + row[0][c];
+        f.planes[1][c] = row[3][c] - row[0][c];
+        f.planes[2][c] = row[3][c] + row[1][c];
+        f.planes[3][c] = row[3][c] - row[1][c];
+        f.planes[4][c] = row[2][c];
+        f.planes[5][c] = row[3][c] - row[2][c];
+    }
+    for (auto &p : f.planes) {
+        float len = Length3(p[0], p[1], p[2]);
+        if (len > 0.0f)
+            for (float &v : p)
+                v /= len;
+    }
+    return f;
+}
+
+bool RendererSphereInFrustum(const Frustum &f, const float boxMin[3], const float boxMax[3], const float world[16])
+{
+    /* The largest value a plane takes over the eight moved corners is its value at the
+     * moved centre plus the absolute values along the three moved half-edges: all eight
+     * corners lie behind the plane exactly when that largest value is below zero. */
+    float c[3], e[3][3];
+    float hc[3], he[3];
+    for (int k = 0; k < 3; k++) {
+        hc[k] = (boxMin[k] + boxMax[k]) * 0.5f;
+        he[k] = (boxMax[k] - boxMin[k]) * 0.5f;
+    }
+    for (int r = 0; r < 3; r++) {
+        c[r] = Get(world, r, 0) * hc[0] + Get(world, r, 1) * hc[1] + Get(world, r, 2) * hc[2] + Get(world, r, 3);
+        for (int k = 0; k < 3; k++)
+            e[k][r] = Get(world, r, k) * he[k];
+    }
+    for (const auto &pl : f.planes) {
+        float top = pl[0] * c[0] + pl[1] * c[1] + pl[2] * c[2] + pl[3];
+        for (int k = 0; k < 3; k++)
+            top += fabsf(pl[0] * e[k][0] + pl[1] * e[k][1] + pl[2] * e[k][2]);
+        if (top < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+float EyeDistance(const DrawItem *item, const float eye[3])
+{
+    return Length3(item->world[12] - eye[0], item->world[13] - eye[1], item->world[14] - eye[2]);
+}
+
+/* Distances of the culled items by their place in the list, computed once a frame. */
+std::vector<float> &DistanceScratch()
+{
+    static std::vector<float> d;
+    return d;
+}
+
+} // namespace
+
+void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, const float eye[3],
+                         std::vector<const DrawItem *> &culled)
+{
+    culled.clear();
+    if (list.empty())
+        return;
+    for (const DrawItem &item : list) {
+        const HDModelPart *part = item.part;
+        if (!part)
+            continue;
+        if (part->stencils) {
+            culled.push_back(&item); /* a morph moves beyond its rest bounds */
+            continue;
+        }
+        if (item.subMesh >= part->subMeshes.size())
+            continue;
+        const SubMeshRecord &rec = part->subMeshes[item.subMesh];
+        if (RendererSphereInFrustum(f, rec.boundsMin, rec.boundsMax, item.world))
+            culled.push_back(&item);
+    }
+    std::vector<float> &dist = DistanceScratch();
+    dist.resize(list.size());
+    const DrawItem *first = list.data();
+    for (const DrawItem *d : culled)
+        dist[(size_t)(d - first)] = EyeDistance(d, eye);
+    auto opaqueEnd = std::stable_partition(culled.begin(), culled.end(),
+                                           [](const DrawItem *d) { return d->blendMode == MATERIAL_BLEND_OPAQUE; });
+    /* The item's place in the list breaks every tie, so equal keys keep one order. */
+    std::sort(culled.begin(), opaqueEnd, [&dist, first](const DrawItem *x, const DrawItem *y) {
+        if (x->pipeline != y->pipeline)
+            return std::less<const Pipeline *>()(x->pipeline, y->pipeline);
+        if (x->atlasSet != y->atlasSet)
+            return std::less<const DescriptorSet *>()(x->atlasSet, y->atlasSet);
+        if (x->part != y->part)
+            return std::less<const HDModelPart *>()(x->part, y->part);
+        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
+        if (dx != dy)
+            return dx < dy;
+        return x < y;
+    });
+    std::sort(opaqueEnd, culled.end(), [&dist, first](const DrawItem *x, const DrawItem *y) {
+        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
+        if (dx != dy)
+            return dx > dy;
+        return x < y;
+    });
+}

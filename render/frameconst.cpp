@@ -1,0 +1,381 @@
+/*
+ * frameconst.cpp -- level environment, lights, per-item and sky constants, viewport and
+ * projection, the per-item pool's layout (frameconst.h).
+ */
+#include "render/frameconst.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "render/hdmodel.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/levelmap.h"
+
+namespace {
+
+struct LevelRow {
+    int32_t levels[8];
+    float a[4];
+    float b[4];
+    float factor;
+};
+
+/* Level colours and factor by level number, for the styles without their own. */
+const LevelRow kLevelRows[] = {
+    {{1, -1}, {1.0f, 0.64f, 0.235f, 0.0f}, {1.0f, 0.471f, 0.0f, 0.886f}, 0.1f},
+    {{2, -1}, {1.0f, 0.61f, 0.304f, 0.024f}, {0.8f, 0.929f, 1.0f, 0.494f}, 0.1f},
+    {{3, -1}, {0.373f, 0.41f, 1.0f, 0.063f}, {0.75f, 0.823f, 1.0f, 0.804f}, 0.083f},
+    {{5, 6, 9, 20, -1}, {1.0f, 0.583f, 0.877f, 0.0f}, {0.892f, 0.975f, 1.0f, 0.886f}, 0.1f},
+    {{7, 10, 11, 12, -1}, {0, 0, 0, 0}, {0, 0, 0, 0.784f}, 0.1f},
+    {{8, -1}, {1.0f, 0.929f, 0.878f, 0.02f}, {0.808f, 0.949f, 1.0f, 0.706f}, 0.064f},
+    {{13, 22, 29, -1}, {1, 1, 1, 0}, {1, 1, 1, 0.718f}, 0.083f},
+    {{14, 15, 17, 42, -1}, {0.087f, 0.544f, 0.931f, 0.0f}, {0.016f, 0.031f, 0.18f, 0.839f}, 0.125f},
+    {{16, 18, -1}, {0.663f, 0.549f, 0.235f, 0.02f}, {0.031f, 0.271f, 0.208f, 0.714f}, 0.083f},
+    {{19, 21, 23, 24, 25, 26, 28, 41}, {0, 0, 0, 0}, {0, 0, 0, 0.718f}, 0.104f},
+    {{44, 45, 46, 47, -1}, {0.827f, 0.941f, 1.0f, 0.0f}, {0.827f, 0.941f, 1.0f, 0.784f}, 0.25f},
+};
+
+/* Levels 40 and 43 light brighter in style 17. */
+const LevelRow kLevel40 = {{40, -1}, {0.827f, 0.941f, 1.0f, 0.0f}, {0.827f, 0.941f, 1.0f, 0.784f}, 0.05f};
+const LevelRow kLevel43 = {{43, -1}, {1.0f, 0.929f, 0.878f, 0.02f}, {0.808f, 0.949f, 1.0f, 0.706f}, 0.05f};
+#define LEVEL_STYLE_BRIGHT 17 /* the style in which levels 40 and 43 get a larger factor */
+
+void SetEnv(LevelEnvironment &env, const float a[4], const float b[4], float factor)
+{
+    memcpy(env.colourA, a, sizeof env.colourA);
+    memcpy(env.colourB, b, sizeof env.colourB);
+    env.factor = factor;
+}
+
+float Clamp01(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+/* FNV-1a over the name's bytes: the excluded-name set's hash. */
+struct Fnv1a64 {
+    size_t operator()(const std::string &s) const
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        return (size_t)h;
+    }
+};
+
+const std::unordered_set<std::string, Fnv1a64> &ExcludedLights()
+{
+    static const std::unordered_set<std::string, Fnv1a64> names = {"ElecLight"};
+    return names;
+}
+
+void AddPoint(LightsConstants &out, const float pos[3], const float colour[4], float inner, float outer)
+{
+    PointLightConstants &p = out.points[out.pointCount++];
+    p.position[0] = pos[0];
+    p.position[1] = pos[1];
+    p.position[2] = pos[2];
+    p.position[3] = 1.0f;
+    memcpy(p.colour, colour, sizeof p.colour);
+    p.innerRadius = inner;
+    p.outerRadius = outer;
+}
+
+void Transform(float out[3], const float m[16], const float p[3])
+{
+    for (int r = 0; r < 3; r++)
+        out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------------- */
+/* Level environment                                                                    */
+
+LevelEnvironment RendererDefaultEnvironment(void)
+{
+    return LevelEnvironment{{0.247f, 1.0f, 0.89f, 0.118f}, {0.122f, 0.259f, 0.541f, 0.718f}, 0.479f, 0.0f, 1.0f};
+}
+
+LevelEnvironment RendererLevelEnvironment(int32_t style, int32_t n, float volumeOffset, float volumeScale)
+{
+    LevelEnvironment env = RendererDefaultEnvironment();
+    env.skyFlag = 0.0f;
+    if (style == 1 || style == 11) {
+        env.skyFlag = 1.0f; /* the default colours are these styles' */
+    } else if (style == 4 || style == 6) {
+        const float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0.55f};
+        SetEnv(env, a, b, 0.104f);
+    } else {
+        const float one[4] = {1, 1, 1, 0};
+        SetEnv(env, one, one, 0.0f);
+        const LevelRow *row = nullptr;
+        for (const LevelRow &r : kLevelRows)
+            for (int32_t l : r.levels) {
+                if (l == -1)
+                    break;
+                if (l == n)
+                    row = &r;
+            }
+        if (n == 40)
+            row = &kLevel40;
+        if (n == 43)
+            row = &kLevel43;
+        if (row) {
+            SetEnv(env, row->a, row->b, row->factor);
+            if (n == 40 && style == LEVEL_STYLE_BRIGHT)
+                env.factor = 0.25f;
+            if (n == 43 && style == LEVEL_STYLE_BRIGHT)
+                env.factor = 0.15f;
+        }
+    }
+    if (style == 0) {
+        float a = Clamp01((fabsf(volumeOffset) + fabsf(volumeScale - 1.0f)) * 10.0f);
+        env.brightness = 0.77f * (1.0f - a) + 0.88f * a;
+    } else if (style == 3) {
+        env.brightness = n == 0 ? 0.9f : 0.8f;
+    } else if (style == 5 || (style >= 17 && style <= 21)) {
+        env.brightness = 0.88f;
+    } else {
+        env.brightness = 1.0f;
+    }
+    return env;
+}
+
+void RendererThemeColours(int32_t theme, float colours[5][4], float *value1, float *value2)
+{
+    static const float kWood[5][4] = {{0, 1, 0, 0},
+                                      {0, 0, 0, 0},
+                                      {0.228472f, 0.48494f, 0.271954f, 1},
+                                      {0.200472f, 0.51294f, 0.278354f, 1},
+                                      {0.068472f, 0.42894f, 0.302354f, 1}};
+    static const float kDungeon[5][4] = {{0, 1, 0, 0},
+                                         {0.25f, 0.212f, 0.204f, 1},
+                                         {0.42f, 0.353f, 0.322f, 1},
+                                         {0.288f, 0.2415f, 0.2415f, 1},
+                                         {0.1935f, 0.147f, 0.1935f, 1}};
+    if (theme == 5 || theme == 17) {
+        memcpy(colours, kWood, sizeof kWood);
+        *value1 = 1.0f;
+        *value2 = 0.5f;
+    } else if (theme == 6) {
+        memcpy(colours, kDungeon, sizeof kDungeon);
+        *value1 = 3.0f;
+        *value2 = 1.0f;
+    } else {
+        memset(colours, 0, sizeof(float) * 20);
+        *value1 = 1.0f;
+        *value2 = 0.0f;
+    }
+}
+
+float RendererSkyHeightOffset(int32_t levelNumber, float eyeY, int32_t world, int32_t subLevel)
+{
+    if (levelNumber == 3)
+        return -0.072f;
+    float h = -0.126f * eyeY + 0.01f;
+    if (levelNumber == 25 && world == 38 && subLevel == 0)
+        h += 0.174f;
+    else if (levelNumber == 25 && world == 38 && subLevel == 2)
+        h += 0.261f;
+    return h;
+}
+
+void RendererMapAmbient(float out[4], const LevelMap *map, uint32_t playerLightMode)
+{
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    if (!map || playerLightMode != 0 || !map->ambient)
+        return;
+    for (int i = 0; i < 3; i++)
+        out[i] = (float)map->ambient[i] / 255.0f;
+    out[3] = 1.0f;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Lights                                                                               */
+
+bool RendererIsExcludedLight(const char *name)
+{
+    return name && ExcludedLights().count(std::string(name)) != 0;
+}
+
+void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player, const Strat *strats)
+{
+    memset(&out, 0, sizeof out);
+    out.playerLightMode = player.mode;
+    if (player.mode != 0) {
+        /* A dark level: the light the hero carries, nothing of the map's. */
+        if (player.playerPresent) {
+            const float pos[3] = {player.position[0], player.position[1] + 0.5f, player.position[2]};
+            const float colour[4] = {(float)player.colour[0] / 255.0f, (float)player.colour[1] / 255.0f,
+                                     (float)player.colour[2] / 255.0f, 1.0f};
+            AddPoint(out, pos, colour, (float)player.radius[0] / 4096.0f, (float)player.radius[1] / 4096.0f);
+        }
+    } else if (map) {
+        for (int i = 0; i < LIGHTS_MAX_DIRECTIONAL; i++) {
+            if (!map->dirDirection[i] || !map->dirColour[i])
+                continue;
+            int16_t d[3];
+            memcpy(d, map->dirDirection[i], sizeof d);
+            float v[3] = {(float)d[0] / 4096.0f, (float)d[1] / 4096.0f, (float)d[2] / 4096.0f};
+            float len = sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            DirectionalLightConstants &dl = out.directional[out.directionalCount++];
+            for (int k = 0; k < 3; k++) {
+                dl.direction[k] = len > 0.0f ? v[k] / len : 0.0f;
+                dl.colour[k] = (float)map->dirColour[i][k] / 255.0f;
+            }
+            dl.direction[3] = 1.0f;
+            dl.colour[3] = 1.0f;
+        }
+        for (uint32_t i = 0; map->lights && i < map->lightCount && out.pointCount < LIGHTS_MAX_POINT; i++) {
+            const MapLight &l = map->lights[i];
+            const float pos[3] = {(float)l.x / 4096.0f, (float)l.y / 4096.0f, (float)l.z / 4096.0f};
+            const float colour[4] = {(float)l.red / 255.0f, (float)l.green / 255.0f, (float)l.blue / 255.0f, 1.0f};
+            float inner = std::max((float)l.innerRadius / 4096.0f - 0.25f, 0.0f);
+            float outer = std::max(inner + 0.01f, (float)l.outerRadius / 4096.0f) + 0.25f;
+            AddPoint(out, pos, colour, inner, outer);
+        }
+    }
+    for (const Strat *s = strats; s && out.pointCount < LIGHTS_MAX_POINT; s = s->next) {
+        if (!s->light.on || RendererIsExcludedLight(s->name))
+            continue;
+        const float pos[3] = {(float)s->pose.pos[0] / 4096.0f, (float)s->pose.pos[1] / 4096.0f,
+                              (float)s->pose.pos[2] / 4096.0f};
+        const float colour[4] = {s->light.colour[0], s->light.colour[1], s->light.colour[2], 0.0f};
+        float radius = s->light.radius;
+        float inner = std::max(radius * 0.66f - 0.25f, 0.0f);
+        float outer = std::max(inner + 0.01f, radius) + 0.25f;
+        AddPoint(out, pos, colour, inner, outer);
+    }
+}
+
+uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
+                               const float world[16], uint32_t out[LIGHTS_MAX_POINT], const float *inverseWorld)
+{
+    float own[16];
+    const float *inv = inverseWorld;
+    if (!inv) {
+        DrawInverse(own, world);
+        inv = own;
+    }
+    /* A sphere round the moved box: a light farther from its centre than its outer
+     * radius plus the sphere's cannot reach the box, and needs no exact test. */
+    float centreLocal[3], centre[3];
+    for (int k = 0; k < 3; k++)
+        centreLocal[k] = (boxMin[k] + boxMax[k]) * 0.5f;
+    Transform(centre, world, centreLocal);
+    float scale = 0.0f;
+    for (int c = 0; c < 3; c++)
+        scale = std::max(scale, sqrtf(world[c * 4] * world[c * 4] + world[c * 4 + 1] * world[c * 4 + 1] +
+                                      world[c * 4 + 2] * world[c * 4 + 2]));
+    float hx = (boxMax[0] - boxMin[0]) * 0.5f, hy = (boxMax[1] - boxMin[1]) * 0.5f,
+          hz = (boxMax[2] - boxMin[2]) * 0.5f;
+    float reach = scale * sqrtf(hx * hx + hy * hy + hz * hz) * 1.001f;
+    uint32_t n = 0;
+    uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
+    for (uint32_t j = 0; j < count; j++) {
+        const PointLightConstants &l = lights.points[j];
+        float cx = l.position[0] - centre[0], cy = l.position[1] - centre[1], cz = l.position[2] - centre[2];
+        float limit = l.outerRadius + reach;
+        if (cx * cx + cy * cy + cz * cz > limit * limit)
+            continue;
+        float local[3], back[3];
+        Transform(local, inv, l.position);
+        for (int k = 0; k < 3; k++)
+            local[k] = std::min(std::max(local[k], boxMin[k]), boxMax[k]);
+        Transform(back, world, local);
+        float dx = back[0] - l.position[0], dy = back[1] - l.position[1], dz = back[2] - l.position[2];
+        if (sqrtf(dx * dx + dy * dy + dz * dz) <= l.outerRadius)
+            out[n++] = j;
+    }
+    return n;
+}
+
+void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
+                                const LightsConstants &lights)
+{
+    float inv[16];
+    DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+    memcpy(out.world, item.world, sizeof out.world);
+    DrawInverse(inv, item.world);
+    DrawTranspose(out.normal, inv);
+    memcpy(out.tint, item.tint, sizeof out.tint);
+    memcpy(out.flipbook, item.flipbook, sizeof out.flipbook);
+    out.pad = 0;
+    memset(out.lights, 0, sizeof out.lights);
+    out.lightCount = 0;
+    const HDModelPart *part = item.part;
+    if (part && item.subMesh < part->subMeshes.size()) {
+        const SubMeshRecord &rec = part->subMeshes[item.subMesh];
+        out.lightCount = RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights, inv);
+    }
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Viewport and projection                                                              */
+
+float RendererTargetAspect(bool cutscene, float aspectOverride, uint32_t width, uint32_t height)
+{
+    if (cutscene)
+        return FRAME_CUTSCENE_ASPECT;
+    if (aspectOverride > 0.0f)
+        return aspectOverride;
+    return height ? (float)width / (float)height : 1.0f;
+}
+
+FrameViewport RendererViewport(uint32_t width, uint32_t height, float aspect)
+{
+    FrameViewport vp = {0, 0, (int32_t)width, (int32_t)height};
+    if (height == 0 || width == 0 || !(aspect > 0.0f))
+        return vp;
+    if (aspect >= (float)width / (float)height) {
+        vp.height = (int32_t)((float)width / aspect);
+        vp.y = ((int32_t)height - vp.height) / 2;
+    } else {
+        vp.width = (int32_t)(aspect * (float)height);
+        vp.x = ((int32_t)width - vp.width) / 2;
+    }
+    return vp;
+}
+
+float RendererCutsceneFov(float fov)
+{
+    return 2.0f * atanf(tanf(fov / 2.0f) * (2.0f / 3.0f));
+}
+
+void RendererProjection(float out[16], float verticalFov, const FrameViewport &vp)
+{
+    memset(out, 0, 16 * sizeof(float));
+    float f = 1.0f / tanf(verticalFov / 2.0f);
+    const float n = FRAME_NEAR_PLANE, fa = FRAME_FAR_PLANE;
+    out[0] = vp.width > 0 ? f * (float)vp.height / (float)vp.width : f;
+    out[5] = f;
+    out[10] = fa / (fa - n);
+    out[11] = 1.0f;
+    out[14] = -(fa * n) / (fa - n);
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The per-item pool                                                                    */
+
+bool RendererCbvPoolLayout(uint64_t uniformAlignment, uint32_t entries, CbvPoolLayout *out)
+{
+    uint64_t a = std::max<uint64_t>(uniformAlignment, 4);
+    CbvPoolLayout l;
+    l.stride = (MODEL_CONSTANTS_BYTES + a - 1) / a * a;
+    l.entriesPerPage = l.stride > CBV_POOL_PAGE_BYTES ? 0 : CBV_POOL_PAGE_BYTES / l.stride;
+    l.pages = 0;
+    if (l.entriesPerPage == 0) {
+        *out = l;
+        return false; /* pages of no entries would never cover the request */
+    }
+    l.pages = (uint32_t)((entries + l.entriesPerPage - 1) / l.entriesPerPage);
+    *out = l;
+    return true;
+}

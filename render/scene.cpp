@@ -1,0 +1,561 @@
+/*
+ * scene.cpp -- modes, level environment, the draw list from the game's strats, map and
+ * effects, and the prepared frame (scene.h).
+ */
+#include "render/scene.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "render/hdassetlink.h"
+#include "render/hdmaterial.h"
+#include "render/hdmodel.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/animset.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/modelset.h"
+#include "vorlex/core/fw/vxdiag.h"
+
+static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == STRAT_F_SHADOW &&
+                  DRAW_STRAT_SPRITE == STRAT_F_SPRITE && DRAW_STRAT_BLINK == STRAT_F_BLINKING &&
+                  DRAW_STRAT_HIDDEN == STRAT_F_HIDDEN,
+              "the draw list reads the strats' own flag bits");
+
+/* Tint of the blob shadow: its opacity in every channel. */
+#define SCENE_SHADOW_OPACITY 0.6f
+/* The field of view without a follow camera. */
+#define SCENE_DEFAULT_FOV (60.0f * 3.14159265f / 180.0f)
+/* The level whose sky shader takes its own path. */
+#define SCENE_SKY_LEVEL_42 42
+/* Byte of a SetModel whose u16 marks a model drawn facing the camera. */
+#define SCENE_SETMODEL_BILLBOARD_BYTE 10
+/* Generation whose atlases a model's materials refer to when parsed here. */
+#define SCENE_MATERIAL_GENERATION 1
+/* What TextureMode 1 (Retro Smooth) hands the shaders, and every other mode. */
+#define SCENE_TEXTURE_MODE_SMOOTH 1
+#define SCENE_TEXTURE_MODE_REMASTERED 2
+
+namespace {
+
+struct ModelRequest {
+    const void *modelSet;
+    int part;
+    float world[16];
+};
+
+struct SceneState {
+    int modelMode = 1;
+    int textureMode = SCENE_TEXTURE_MODE_REMASTERED;
+    int remastered = 1;
+    int lightingMode = 0;
+    int retroShader = 0;
+    float aspectOverride = -1.0f;
+    LevelEnvironment env = RendererDefaultEnvironment();
+    float ambient[4] = {0, 0, 0, 0};
+    int32_t levelNumber = 0;
+    int32_t theme = -1;
+    float skyRotation = 0.0f;
+    const LevelMap *environmentMap = nullptr;
+    std::vector<DrawItem> list;
+    std::vector<ModelRequest> requests;
+    RendererFrameState frame = {};
+    bool capLogged = false;
+    std::unordered_set<const void *> partsLogged; /* model sets already reported short */
+};
+
+SceneState &Scene()
+{
+    static SceneState state;
+    return state;
+}
+
+void UpdateMaterialModes()
+{
+    MaterialModes m = MaterialGetModes();
+    m.lightingMode = (uint32_t)Scene().lightingMode;
+    m.textureMode = (uint32_t)Scene().textureMode;
+    MaterialSetModes(m);
+}
+
+DescriptorSet *AtlasSetOf(uint32_t generation, uint32_t slot)
+{
+    return HDAssetsAtlasSet(generation, slot, Scene().remastered);
+}
+
+RendererFrameView ReadView()
+{
+    RendererFrameView v;
+    memset(&v, 0, sizeof v);
+    if (RendererLink().frameView)
+        RendererLink().frameView(&v);
+    return v;
+}
+
+/* The pose of a node; without the game's interpolation, its last tick's values. */
+void NodePose(const InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
+              int *teleported)
+{
+    if (RendererLink().nodePose) {
+        RendererLink().nodePose(node, t, scale, rotation, position, teleported);
+        return;
+    }
+    memcpy(scale, &node->scale, 3 * sizeof(float));
+    memcpy(rotation, &node->rotation, 3 * sizeof(float));
+    memcpy(position, &node->position, 3 * sizeof(float));
+    *teleported = node->teleported;
+}
+
+void Blend(float out[16], const float a[16], const float b[16], float t)
+{
+    if (RendererLink().blendMatrices) {
+        RendererLink().blendMatrices(out, a, b, t);
+        return;
+    }
+    for (int i = 0; i < 16; i++)
+        out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+/* Part transform i of frame f of an animation, null when the set has none there. */
+const void *PartTransform(const AnimSet *a, uint32_t f, uint32_t i)
+{
+    if (!a || !a->extra || f >= a->frameCount || i >= a->extraPerFrame || !a->extra[f])
+        return nullptr;
+    return &a->extra[f][i];
+}
+
+/* Mi: the part transform of the current frame, blended from the previous animation's. */
+bool AnimMatrix(float out[16], const Strat *s, uint32_t i, float beta)
+{
+    const void *cur = PartTransform(s->anim, s->animFrame, i);
+    if (!cur)
+        return false;
+    RendererAnimFrameMatrix(out, cur);
+    const void *prev = beta < 1.0f ? PartTransform(s->prevAnim, s->prevAnimFrame, i) : nullptr;
+    if (prev) {
+        float p[16], c[16];
+        RendererAnimFrameMatrix(p, prev);
+        memcpy(c, out, sizeof c);
+        Blend(out, p, c, beta);
+    }
+    return true;
+}
+
+void LogShortModel(const void *set, const char *what, int models, size_t parts)
+{
+    if (!Scene().partsLogged.insert(set).second)
+        return;
+    VxLogWarning("RENDER", "A model set of %d models %s (%zu parts): only what exists is drawn.", models, what,
+                 parts);
+}
+
+void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const float billboard[16],
+                 const DrawPartContext &ctx)
+{
+    std::vector<DrawItem> &list = Scene().list;
+    const ModelSet *set = s->modelSet;
+    if (s->flags & STRAT_F_SHADOW) {
+        float scale[3], rot[3], pos[3], tr[16], ry[16], sc[16], a[16], w[16];
+        int teleported = 0;
+        NodePose(&s->shadowNode, t, scale, rot, pos, &teleported);
+        DrawTranslation(tr, pos[0], pos[1], pos[2]);
+        DrawRotationY(ry, rot[1]);
+        DrawScale(sc, scale[0], scale[1], scale[2]);
+        DrawMul(a, tr, ry);
+        DrawMul(w, a, sc);
+        HDModelPart *part = HDAssetsShadowPart(s->rendererVariant != 0);
+        if (part && !part->subMeshes.empty()) {
+            DrawPartContext shadow = ctx;
+            shadow.flipbookTicks = 0;
+            size_t first = list.size();
+            RendererAppendPartItems(list, part, w, 0, shadow);
+            list.resize(first + 1); /* the blob is its sub-mesh 0 */
+            DrawItem &d = list.back();
+            d.blendMode = DRAW_BLEND_SHADOW;
+            d.tint[0] = d.tint[1] = d.tint[2] = d.tint[3] = SCENE_SHADOW_OPACITY;
+            d.flipbook[0] = d.flipbook[1] = 0.0f;
+        }
+    }
+    if (set->modelCount == 0)
+        return;
+    DrawStratPose pose;
+    int teleported = 0;
+    NodePose(&s->bodyNode, t, pose.scale, pose.rotation, pose.position, &teleported);
+    pose.flags = s->flags;
+    pose.beta = RendererBlendFactor(t, teleported != 0);
+    pose.eyeState = s->eyeState;
+    pose.eyeFrameCount = s->eyeFrameCount;
+    pose.eyeFrames[0] = s->eyeFrames[0];
+    pose.eyeFrames[1] = s->eyeFrames[1];
+    pose.cameraPitch = view.pitch;
+    pose.cameraYaw = view.yaw;
+
+    HDModel *model = HDAssetsObjectModel(set, Scene().modelMode);
+    size_t parts = model ? model->parts.size() : 0;
+    if (parts < set->modelCount)
+        LogShortModel(set, model ? "has a high-definition model of fewer parts" : "has no high-definition model",
+                      set->modelCount, parts);
+    DrawPartContext objectCtx = ctx;
+    objectCtx.model = model;
+    /* The two bases a model of this strat can have, made when first needed. */
+    float bases[2][16];
+    bool made[2] = {false, false};
+    const AnimSet *anim = s->anim;
+    bool morph = anim && anim->offsetsPerFrame != 0;
+    for (uint32_t i = 0; i < set->modelCount && i < parts; i++) {
+        HDModelPart *q = &model->parts[i];
+        uint16_t facesCamera = 0;
+        if (set->models)
+            memcpy(&facesCamera, (const uint8_t *)&set->models[i] + SCENE_SETMODEL_BILLBOARD_BYTE,
+                   sizeof facesCamera);
+        bool isBillboard = (s->flags & STRAT_F_SPRITE) || facesCamera != 0;
+        float eye[16], world[16], m[16], a[16];
+        RendererEyeMatrix(eye, pose, (int)i);
+        if (!made[isBillboard]) {
+            RendererStratBase(bases[isBillboard], pose, isBillboard, billboard);
+            made[isBillboard] = true;
+        }
+        const float *base = bases[isBillboard];
+        uint8_t noMorphBlend = 0;
+        if (!anim) {
+            memcpy(world, base, sizeof world);
+        } else if (morph) {
+            if (i == 0) {
+                memcpy(world, base, sizeof world);
+                noMorphBlend = (pose.beta >= 1.0f || !s->prevAnim) ? 1 : 0;
+            } else if (AnimMatrix(m, s, i - 1, pose.beta)) {
+                DrawMul(a, base, m);
+                DrawMul(world, a, eye);
+            } else {
+                DrawMul(world, base, eye);
+            }
+        } else if (!AnimMatrix(m, s, i, pose.beta)) {
+            DrawMul(world, base, eye);
+        } else if (!isBillboard) {
+            DrawMul(a, base, m);
+            DrawMul(world, a, eye);
+        } else {
+            RendererBillboardWorld(world, pose, m, eye);
+        }
+        RendererAppendPartItems(Scene().list, q, world, noMorphBlend, objectCtx);
+    }
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------------- */
+/* Modes                                                                                */
+
+void RendererSetModelMode(int mode)
+{
+    Scene().modelMode = mode;
+}
+
+int RendererGetModelMode(void)
+{
+    return Scene().modelMode;
+}
+
+void RendererSetTextureMode(int mode)
+{
+    Scene().textureMode = mode;
+    Scene().remastered = mode == SCENE_TEXTURE_MODE_REMASTERED ? 1 : 0;
+    UpdateMaterialModes();
+}
+
+int RendererGetTextureMode(void)
+{
+    return Scene().textureMode;
+}
+
+int RendererRemasteredTextures(void)
+{
+    return Scene().remastered;
+}
+
+void RendererSetLightingMode(int mode)
+{
+    Scene().lightingMode = mode;
+    UpdateMaterialModes();
+}
+
+int RendererGetLightingMode(void)
+{
+    return Scene().lightingMode;
+}
+
+void RendererSetRetroShader(int mode)
+{
+    Scene().retroShader = mode;
+}
+
+int RendererGetRetroShader(void)
+{
+    return Scene().retroShader;
+}
+
+void RendererSetAspectOverride(float aspect)
+{
+    Scene().aspectOverride = aspect;
+}
+
+float RendererGetAspectOverride(void)
+{
+    return Scene().aspectOverride;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Level environment                                                                    */
+
+void RendererSetLevelAmbient(const struct LevelMap *map)
+{
+    RendererFrameView v = ReadView();
+    RendererMapAmbient(Scene().ambient, map, v.playerLightMode);
+}
+
+void RendererSetupLevelEnvironment(const struct LevelMap *map)
+{
+    SceneState &sc = Scene();
+    RendererFrameView v = ReadView();
+    sc.environmentMap = map;
+    sc.capLogged = false;
+    sc.partsLogged.clear();
+    if (!map)
+        return;
+    sc.levelNumber = v.levelNumber;
+    sc.skyRotation = v.cutsceneActive ? DrawAngle12(map->startAngle) : 0.0f;
+    sc.theme = (int32_t)map->style;
+    /* No lighting volume is linked yet: a neutral brightness. */
+    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, 0.0f, 1.0f);
+    MaterialModes m = MaterialGetModes();
+    m.levelStyle = (int32_t)map->style;
+    MaterialSetModes(m);
+}
+
+const LevelEnvironment &RendererGetLevelEnvironment(void)
+{
+    return Scene().env;
+}
+
+const float *RendererGetAmbient(void)
+{
+    return Scene().ambient;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Draw list                                                                            */
+
+void RendererBuildDrawList(void)
+{
+    SceneState &sc = Scene();
+    sc.list.clear();
+    sc.requests.clear();
+    const RendererGameLink &game = RendererLink();
+    float leftover = game.leftoverTime ? game.leftoverTime() : 0.0f;
+    if (game.followCameraFrameUpdate) {
+        float frameTime = game.frameTime ? game.frameTime() : 0.0f;
+        game.followCameraFrameUpdate(frameTime, leftover / DRAW_TICK_SECONDS);
+    }
+    RendererFrameView v = ReadView();
+    float view[16], billboard[16];
+    RendererViewMatrix(view, v.pitch, v.yaw, v.eye);
+    RendererBillboardMatrix(billboard, view);
+
+    DrawPartContext ctx;
+    ctx.layoutMask = DRAW_LAYOUT_OBJECT;
+    ctx.flipbookTicks = v.stratTicks;
+    ctx.flipbookReversed = v.cutsceneActive || v.islandState;
+    ctx.atlasSetOf = AtlasSetOf;
+    ctx.generation = SCENE_MATERIAL_GENERATION;
+    for (const Strat *s = v.strats; s; s = s->next) {
+        if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet)
+            continue;
+        AppendStrat(s, v, leftover, billboard, ctx);
+    }
+    if (game.specialEffectsRender)
+        game.specialEffectsRender(billboard);
+    if (v.map) {
+        HDModel *map = HDAssetsMapModel(v.map, sc.modelMode);
+        if (map && !map->parts.empty()) {
+            float identity[16];
+            DrawIdentity(identity);
+            DrawPartContext mapCtx = ctx;
+            mapCtx.layoutMask = DRAW_LAYOUT_MAP;
+            mapCtx.model = map;
+            RendererAppendPartItems(sc.list, &map->parts[0], identity, 0, mapCtx);
+        }
+    }
+}
+
+void RendererClearDrawList(void)
+{
+    Scene().list.clear();
+    Scene().requests.clear();
+}
+
+void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend)
+{
+    if (!modelSet || !world)
+        return;
+    SceneState &sc = Scene();
+    ModelRequest r;
+    r.modelSet = modelSet;
+    r.part = part;
+    memcpy(r.world, world, sizeof r.world);
+    sc.requests.push_back(r);
+    const ModelSet *set = (const ModelSet *)modelSet;
+    HDModel *model = HDAssetsObjectModel(set, sc.modelMode);
+    if (!model || part < 0 || (size_t)part >= model->parts.size()) {
+        LogShortModel(set, model ? "asks for a part its high-definition model lacks" : "has no high-definition model",
+                      set->modelCount, model ? model->parts.size() : 0);
+        return;
+    }
+    RendererFrameView v = ReadView();
+    DrawPartContext ctx;
+    ctx.flipbookTicks = v.stratTicks;
+    ctx.flipbookReversed = v.cutsceneActive || v.islandState;
+    ctx.atlasSetOf = AtlasSetOf;
+    ctx.model = model;
+    ctx.generation = SCENE_MATERIAL_GENERATION;
+    RendererAppendPartItems(sc.list, &model->parts[(size_t)part], world, noMorphBlend ? 1 : 0, ctx);
+}
+
+int RendererDrawItemCount(void)
+{
+    return (int)Scene().requests.size();
+}
+
+int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16])
+{
+    const std::vector<ModelRequest> &list = Scene().requests;
+    if (i < 0 || i >= (int)list.size())
+        return 0;
+    if (modelSet)
+        *modelSet = list[(size_t)i].modelSet;
+    if (part)
+        *part = list[(size_t)i].part;
+    if (world)
+        memcpy(world, list[(size_t)i].world, sizeof list[(size_t)i].world);
+    return 1;
+}
+
+const std::vector<DrawItem> &RendererGetDrawList(void)
+{
+    return Scene().list;
+}
+
+void RendererUpdateMorphFrames(void)
+{
+    RendererFrameView v = ReadView();
+    for (const Strat *s = v.strats; s; s = s->next) {
+        if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet ||
+            s->modelSet->modelCount == 0 || !s->anim || s->anim->offsetsPerFrame == 0)
+            continue;
+        MorphAnim *morph = HDAssetsMorphOf(s->anim);
+        if (!morph)
+            continue;
+        HDModel *done = nullptr;
+        for (int variant = 0; variant < 2; variant++) {
+            HDModel *model = HDAssetsObjectModel(s->modelSet, variant);
+            if (!model || model == done || model->parts.empty() || !model->parts[0].stencils)
+                continue;
+            MorphState::SetFrame(model->parts[0].stencils, morph, s->animFrame);
+            done = model; /* one model in both variants steps once */
+        }
+    }
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* The prepared frame                                                                   */
+
+void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
+{
+    SceneState &sc = Scene();
+    RendererFrameState &f = sc.frame;
+    f.view = ReadView();
+    const RendererFrameView &v = f.view;
+    RendererViewMatrix(f.viewMatrix, v.pitch, v.yaw, v.eye);
+    float fov = v.verticalFov > 0.0f ? v.verticalFov : SCENE_DEFAULT_FOV;
+    float aspect = RendererTargetAspect(v.cutsceneActive != 0, sc.aspectOverride, width, height);
+    if (v.cutsceneActive)
+        fov = RendererCutsceneFov(v.cutsceneFov > 0.0f ? v.cutsceneFov : SCENE_DEFAULT_FOV);
+    f.viewport = RendererViewport(width, height, aspect);
+    RendererProjection(f.projection, fov, f.viewport);
+    DrawInverse(f.inverseProjection, f.projection);
+    DrawMul(f.viewProjection, f.projection, f.viewMatrix);
+    DrawInverse(f.inverseViewProjection, f.viewProjection);
+    f.frustum = RendererExtractFrustum(f.viewProjection);
+
+    RendererCullAndSort(sc.list, f.frustum, v.eye, f.culled);
+    f.drawCount = (uint32_t)std::min<size_t>(f.culled.size(), DRAW_MAX_ITEMS);
+    if (f.culled.size() > DRAW_MAX_ITEMS && !sc.capLogged) {
+        sc.capLogged = true;
+        VxLogWarning("RENDER", "%zu items are visible; only the first %d in draw order are drawn.", f.culled.size(),
+                     DRAW_MAX_ITEMS);
+    }
+
+    bool hd = sc.lightingMode == 1;
+    f.lightsWritten = v.map != nullptr;
+    if (f.lightsWritten) {
+        PlayerLight player;
+        player.mode = v.playerLightMode;
+        player.playerPresent = v.playerPresent != 0;
+        memcpy(player.position, v.playerPosition, sizeof player.position);
+        memcpy(player.colour, v.playerLightColour, sizeof player.colour);
+        memcpy(player.radius, v.playerLightRadius, sizeof player.radius);
+        LightsConstants &l = f.lights;
+        RendererBuildLights(l, v.map, player, v.strats);
+        l.target[0] = (float)width;
+        l.target[1] = (float)height;
+        l.target[2] = width ? (float)(1.0 / (double)width) : 0.0f;
+        l.target[3] = height ? (float)(1.0 / (double)height) : 0.0f;
+        memcpy(l.ambient, sc.ambient, sizeof l.ambient);
+        memcpy(l.eye, v.eye, 3 * sizeof(float));
+        /* No lighting volume yet: its corner and inverse size stay zero. */
+        l.constant045 = 0.45f;
+        const float white0[4] = {1, 1, 1, 0};
+        memcpy(l.levelColourA, hd ? sc.env.colourA : white0, sizeof l.levelColourA);
+        memcpy(l.levelColourB, hd ? sc.env.colourB : white0, sizeof l.levelColourB);
+        RendererThemeColours(sc.theme, l.themeColours, &l.themeValue1, &l.themeValue2);
+        l.levelFactor = hd ? sc.env.factor : 0.0f;
+        l.volumeBrightnessOffset = 0.0f;
+        l.volumeBrightnessScale = 1.0f;
+        l.constants[0] = 0.0f;
+        l.constants[1] = 0.1f;
+        l.tickFraction = std::min(std::max(tickFraction, 0.0f), 1.0f);
+        l.gameTime = (float)v.gameTime;
+        l.brightness = sc.env.brightness;
+        l.textureModeTerms[0] = sc.textureMode == SCENE_TEXTURE_MODE_SMOOTH ? 0.0f : 1.0f;
+        l.textureModeTerms[1] = sc.textureMode == SCENE_TEXTURE_MODE_SMOOTH ? 0.045f : 0.0f;
+    }
+
+    f.constants.resize(f.drawCount);
+    for (uint32_t i = 0; i < f.drawCount; i++)
+        RendererFillModelConstants(f.constants[i], *f.culled[i], f.viewProjection, f.lights);
+
+    SkyConstants &sky = f.sky;
+    memcpy(sky.inverseViewProjection, f.inverseViewProjection, sizeof sky.inverseViewProjection);
+    memcpy(sky.eye, v.eye, sizeof sky.eye);
+    sky.one = 1.0f;
+    for (int i = 0; i < 3; i++)
+        sky.tint[i] = hd ? sc.env.colourB[i] : 1.0f;
+    sky.tintStrength = hd ? sc.env.skyFlag * sc.env.colourB[3] : 0.0f;
+    sky.rotation = sc.skyRotation;
+    sky.isLevel42 = sc.levelNumber == SCENE_SKY_LEVEL_42 ? 1u : 0u;
+    sky.heightOffset = RendererSkyHeightOffset(sc.levelNumber, v.eye[1], v.world, v.subLevel);
+    f.skyTextured = v.map != nullptr && sc.levelNumber > 0;
+}
+
+const RendererFrameState &RendererGetFrameState(void)
+{
+    return Scene().frame;
+}
+
+void RendererSceneReset(void)
+{
+    Scene().~SceneState();
+    new (&Scene()) SceneState();
+}

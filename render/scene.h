@@ -1,0 +1,54 @@
+/*
+ * scene.h -- the renderer's CPU scene between the game and the GPU frame: the modes, the
+ * level environment, the draw list built from the game's frame view, and the prepared
+ * frame (viewport, projection, frustum, culled and sorted items, the lights block, each
+ * drawn item's constants and the sky block) that the GPU frame copies and records.
+ *
+ * The game reaches it through renderer.h; the GPU frame and the tests read the state
+ * here. Main thread only.
+ *
+ * Platform services: none (the game through the renderer's game link).
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "render/drawlist.h"
+#include "render/frameconst.h"
+#include "render/renderer.h"
+
+/* The prepared frame. */
+struct RendererFrameState {
+    RendererFrameView view;
+    float viewMatrix[16];
+    float projection[16];
+    float inverseProjection[16];
+    float viewProjection[16];
+    float inverseViewProjection[16];
+    FrameViewport viewport;
+    Frustum frustum;
+    std::vector<const DrawItem *> culled;
+    uint32_t drawCount;       /* min(culled, DRAW_MAX_ITEMS) */
+    bool lightsWritten;       /* false without a level: the buffer keeps its contents */
+    LightsConstants lights;
+    std::vector<ModelConstants> constants; /* drawCount records */
+    SkyConstants sky;
+    bool skyTextured;         /* a level map with a level number above 0 */
+};
+
+/* The game's link as installed (renderer.cpp owns it). */
+const RendererGameLink &RendererLink(void);
+
+/* The items of the last build, in list order. */
+const std::vector<DrawItem> &RendererGetDrawList(void);
+/* Culls and sorts the list, fills the lights, item and sky constants for a render target
+ * of width x height; tickFraction is the time since the last tick over one tick. */
+void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction);
+const RendererFrameState &RendererGetFrameState(void);
+/* The environment the last RendererSetupLevelEnvironment made current. */
+const LevelEnvironment &RendererGetLevelEnvironment(void);
+const float *RendererGetAmbient(void);
+/* Modes, environment, lists and warnings back to their start values (tests). */
+void RendererSceneReset(void);

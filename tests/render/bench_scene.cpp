@@ -1,0 +1,142 @@
+/*
+ * bench_scene.cpp -- CPU time of one frame's scene work: building the draw list from the
+ * strats, culling and sorting it, filling the lights, per-item and sky constants, for a
+ * level of the sample game's size and for a synthetic level of 2,048 items, against a
+ * budget of a tenth of a 240 Hz frame. Run by hand (not a test):
+ *   build/tests/render/bench_scene
+ * Compare the CPU column with the budget printed in the header (0.42 ms).
+ */
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "render/hdmodel.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/modelset.h"
+
+namespace {
+
+const double kBudgetSeconds = 1.0 / 240.0 / 10.0;
+
+RendererFrameView g_view;
+
+void FrameView(RendererFrameView *v)
+{
+    *v = g_view;
+}
+
+struct Level {
+    HDModel model;
+    SetModel setModels[2] = {};
+    ModelSet set = {};
+    std::vector<Strat> strats;
+    std::vector<MapLight> lights;
+    LevelMap map = {};
+
+    /* n strats of two parts on a grid ahead of the camera, twelve map lights. */
+    explicit Level(int n)
+    {
+        for (int p = 0; p < 2; p++) {
+            HDModelPart part;
+            SubMeshRecord r{};
+            for (int k = 0; k < 3; k++) {
+                r.boundsMin[k] = -0.5f;
+                r.boundsMax[k] = 0.5f;
+            }
+            part.subMeshes.push_back(r);
+            model.parts.push_back(std::move(part));
+        }
+        set.modelCount = 2;
+        set.models = setModels;
+        set.hdModel = &model;
+        strats.resize((size_t)n / 2);
+        for (size_t i = 0; i < strats.size(); i++) {
+            Strat &s = strats[i];
+            memset(&s, 0, sizeof s);
+            s.flags = STRAT_F_DRAWABLE;
+            s.modelSet = &set;
+            s.bodyNode.scale = {1, 1, 1};
+            s.bodyNode.position = {(float)(i % 32) - 16.0f, 0.0f, 4.0f + (float)(i / 32) * 0.5f};
+            s.bodyNode.rotation = {0.0f, (float)i * 0.1f, 0.0f};
+            s.next = i + 1 < strats.size() ? &strats[i + 1] : nullptr;
+        }
+        for (int i = 0; i < 12; i++) {
+            MapLight l{};
+            l.x = (i % 4 - 2) * 4096 * 4;
+            l.z = (i / 4) * 4096 * 8;
+            l.red = 200;
+            l.innerRadius = 4096;
+            l.outerRadius = 4096 * 6;
+            lights.push_back(l);
+        }
+        map.lights = lights.data();
+        map.lightCount = (vx_uint32)lights.size();
+        map.style = 2;
+    }
+};
+
+enum Step { STEP_ALL, STEP_BUILD, STEP_PREPARE };
+
+void Run(benchmark::State &state, Step step)
+{
+    Level level((int)state.range(0));
+    RendererSceneReset();
+    memset(&g_view, 0, sizeof g_view);
+    g_view.strats = level.strats.data();
+    g_view.map = &level.map;
+    g_view.eye[1] = 1.0f;
+    g_view.levelNumber = 1;
+    RendererGameLink link = {};
+    link.frameView = FrameView;
+    RendererSetGameLink(&link);
+    RendererSetLightingMode(1);
+    RendererSetupLevelEnvironment(&level.map);
+    RendererBuildDrawList();
+    for (auto _ : state) {
+        if (step != STEP_PREPARE)
+            RendererBuildDrawList();
+        if (step != STEP_BUILD)
+            RendererPrepareFrame(1920, 1080, 0.5f);
+        benchmark::DoNotOptimize(RendererGetFrameState().constants.data());
+    }
+    state.counters["items"] = (double)RendererGetFrameState().drawCount;
+    RendererSetGameLink(nullptr);
+    RendererSceneReset();
+}
+
+/* The whole frame's scene work, then its two halves. */
+void SceneFrame(benchmark::State &state)
+{
+    Run(state, STEP_ALL);
+}
+void SceneBuild(benchmark::State &state)
+{
+    Run(state, STEP_BUILD);
+}
+void ScenePrepare(benchmark::State &state)
+{
+    Run(state, STEP_PREPARE);
+}
+
+} // namespace
+
+/* 64 items: about the sample game's first level; 2,048: the per-frame cap. */
+BENCHMARK(SceneFrame)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneBuild)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScenePrepare)->Arg(2048)->Unit(benchmark::kMicrosecond);
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    char budget[32];
+    snprintf(budget, sizeof budget, "%.0f us (CPU) per frame", kBudgetSeconds * 1e6);
+    benchmark::AddCustomContext("budget", budget);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

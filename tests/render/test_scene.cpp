@@ -1,0 +1,346 @@
+/*
+ * test_scene.cpp -- the scene between the game and the GPU frame, on strat records and
+ * in-memory models through a scripted game link: which strats draw, models short of
+ * parts (logged once), the morph part's blend after a teleport, animated and billboard
+ * models, the prepared frame (cut-scene letter box, the 2,048 cap logged once per level,
+ * lights only with a map, the sky block), the modes and the pre-fade stack.
+ */
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "render/hdmaterial.h"
+#include "render/hdmodel.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/animset.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/modelset.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+RendererFrameView g_view;
+
+void FrameView(RendererFrameView *v)
+{
+    *v = g_view;
+}
+
+/* The nodes hold the pose at the render time; teleported as stored. */
+void NodePose(const InterpNode *node, float, float scale[3], float rotation[3], float position[3], int *teleported)
+{
+    memcpy(scale, &node->scale, 3 * sizeof(float));
+    memcpy(rotation, &node->rotation, 3 * sizeof(float));
+    memcpy(position, &node->position, 3 * sizeof(float));
+    *teleported = node->teleported;
+}
+
+float g_leftover = 0.0f;
+float Leftover(void)
+{
+    return g_leftover;
+}
+
+/* A model of n parts, each one sub-mesh with a unit box. */
+HDModel MakeModel(int n)
+{
+    HDModel m;
+    for (int i = 0; i < n; i++) {
+        HDModelPart p;
+        SubMeshRecord r{};
+        strcpy(r.material, "stone");
+        for (int k = 0; k < 3; k++) {
+            r.boundsMin[k] = -0.5f;
+            r.boundsMax[k] = 0.5f;
+        }
+        p.subMeshes.push_back(r);
+        m.parts.push_back(std::move(p));
+    }
+    return m;
+}
+
+class SceneTest : public VxLibraryTest {
+protected:
+    void SetUp() override
+    {
+        VxLibraryTest::SetUp();
+        CaptureLogs();
+        MaterialDestroyAll();
+        RendererSceneReset();
+        memset(&g_view, 0, sizeof g_view);
+        g_leftover = 0.0f;
+        RendererGameLink link = {};
+        link.frameView = FrameView;
+        link.nodePose = NodePose;
+        link.leftoverTime = Leftover;
+        RendererSetGameLink(&link);
+        memset(models_, 0, sizeof models_);
+        set_.modelCount = 2;
+        set_.models = models_;
+        set_.hdModel = &model_;
+    }
+    void TearDown() override
+    {
+        RendererSetGameLink(nullptr);
+        RendererSceneReset();
+        MaterialDestroyAll();
+        ReleaseLogs();
+        VxLibraryTest::TearDown();
+    }
+    /* A drawable strat at (x, 0, z) with the test's model set. */
+    Strat &Add(float x, float z)
+    {
+        strats_.emplace_back();
+        Strat &s = strats_.back();
+        memset(&s, 0, sizeof s);
+        s.flags = STRAT_F_DRAWABLE;
+        s.modelSet = &set_;
+        s.bodyNode.scale = {1, 1, 1};
+        s.bodyNode.position = {x, 0, z};
+        return s;
+    }
+    void Link()
+    {
+        for (size_t i = 0; i + 1 < strats_.size(); i++)
+            strats_[i].next = &strats_[i + 1];
+        g_view.strats = strats_.empty() ? nullptr : &strats_[0];
+    }
+    int Warnings(const char *needle)
+    {
+        int n = 0;
+        for (const CapturedLine &l : CapturedLog())
+            if (l.text.find(needle) != std::string::npos)
+                n++;
+        return n;
+    }
+
+    HDModel model_ = MakeModel(2);
+    SetModel models_[2];
+    ModelSet set_{};
+    std::vector<Strat> strats_ = std::vector<Strat>();
+};
+
+} // namespace
+
+TEST_F(SceneTest, WhichStratsDraw)
+{
+    strats_.reserve(8);
+    Add(0, 5);                                                 /* drawn: two parts */
+    Add(1, 5).flags |= STRAT_F_HIDDEN | STRAT_F_SHADOW;        /* hidden: nothing */
+    Add(2, 5).flags = STRAT_F_SHADOW;                          /* not drawable */
+    Add(3, 5).modelSet = nullptr;                              /* no model set */
+    Link();
+    RendererBuildDrawList();
+    const std::vector<DrawItem> &list = RendererGetDrawList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].part, &model_.parts[0]);
+    EXPECT_EQ(list[1].part, &model_.parts[1]);
+    EXPECT_EQ(list[0].world[12], 0.0f);
+    EXPECT_EQ(list[0].world[14], 5.0f);
+    /* A second build starts from an empty list. */
+    RendererBuildDrawList();
+    EXPECT_EQ(RendererGetDrawList().size(), 2u);
+    /* Zero models: nothing but a shadow would draw. */
+    set_.modelCount = 0;
+    RendererBuildDrawList();
+    EXPECT_TRUE(RendererGetDrawList().empty());
+}
+
+TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
+{
+    strats_.reserve(4);
+    Add(0, 5);
+    Add(1, 5);
+    Link();
+    set_.modelCount = 2;
+    model_.parts.pop_back();
+    RendererBuildDrawList();
+    RendererBuildDrawList();
+    EXPECT_EQ(RendererGetDrawList().size(), 2u); /* one part for each strat */
+    EXPECT_EQ(Warnings("fewer parts"), 1);
+    set_.hdModel = nullptr;
+    RendererBuildDrawList();
+    EXPECT_TRUE(RendererGetDrawList().empty());
+    /* A new level reports again. */
+    LevelMap map{};
+    RendererSetupLevelEnvironment(&map);
+    RendererBuildDrawList();
+    EXPECT_EQ(Warnings("has no high-definition model"), 1);
+    /* The cut-scene's and effects' calls: a part past the model is refused. */
+    set_.hdModel = &model_;
+    float w[16];
+    DrawIdentity(w);
+    RendererDrawModelPart(&set_, 5, w, 0);
+    RendererDrawModelPart(&set_, 0, w, 1);
+    EXPECT_EQ(RendererDrawItemCount(), 2);
+    ASSERT_EQ(RendererGetDrawList().size(), 1u);
+    EXPECT_EQ(RendererGetDrawList()[0].noMorphBlend, 1);
+}
+
+TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)
+{
+    /* One animation frame whose part transform 0 lifts by 1 and 1 by 2. */
+    int16_t transforms[2][12] = {{4096, 0, 0, 0, 4096, 0, 0, 0, 4096, 0, 4096, 0},
+                                 {4096, 0, 0, 0, 4096, 0, 0, 0, 4096, 0, 8192, 0}};
+    AnimExtra *frame0 = (AnimExtra *)transforms;
+    AnimExtra *frames[1] = {frame0};
+    AnimSet anim{};
+    anim.frameCount = 1;
+    anim.extraPerFrame = 2;
+    anim.extra = frames;
+    strats_.reserve(4);
+    Strat &s = Add(0, 5);
+    s.anim = &anim;
+    Link();
+
+    struct Case {
+        const char *what;
+        uint32_t offsets;   /* non-zero: part 0 morphs */
+        bool teleported;
+        bool previous;
+        float leftover;
+        float y0, y1;       /* heights of the two parts */
+        uint8_t noMorph0;
+    } cases[] = {
+        {"bone animation", 0, false, false, 0.0f, 1.0f, 2.0f, 0},
+        {"morph: part 0 stays, part 1 takes transform 0", 1, false, true, 0.0f, 0.0f, 1.0f, 0},
+        {"morph after a teleport shows only the current frame", 1, true, true, 0.0f, 0.0f, 1.0f, 1},
+        {"morph without a previous animation", 1, false, false, 0.01f, 0.0f, 1.0f, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        anim.offsetsPerFrame = c.offsets;
+        s.bodyNode.teleported = c.teleported;
+        s.prevAnim = c.previous ? &anim : nullptr;
+        g_leftover = c.leftover;
+        RendererBuildDrawList();
+        const std::vector<DrawItem> &list = RendererGetDrawList();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_FLOAT_EQ(list[0].world[13], c.y0);
+        EXPECT_FLOAT_EQ(list[1].world[13], c.y1);
+        EXPECT_EQ(list[0].noMorphBlend, c.noMorph0);
+    }
+
+    /* A billboard without an animation faces the camera whatever the strat's yaw. */
+    s.anim = nullptr;
+    s.flags |= STRAT_F_SPRITE;
+    g_view.yaw = 0.7f;
+    s.bodyNode.rotation = {0, 0, 0};
+    RendererBuildDrawList();
+    std::vector<DrawItem> first = RendererGetDrawList();
+    s.bodyNode.rotation = {0.3f, 1.9f, 0};
+    RendererBuildDrawList();
+    for (int i = 0; i < 16; i++)
+        EXPECT_FLOAT_EQ(RendererGetDrawList()[0].world[i], first[0].world[i]) << i;
+}
+
+TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
+{
+    LevelMap map{};
+    MapLight light{};
+    light.outerRadius = 4096;
+    map.lights = &light;
+    map.lightCount = 1;
+    map.style = 1;
+    g_view.levelNumber = 42;
+    RendererSetLightingMode(1);
+    RendererSetupLevelEnvironment(&map);
+
+    /* No map: the lights block is not written. */
+    RendererPrepareFrame(1920, 1080, 0.5f);
+    const RendererFrameState &f = RendererGetFrameState();
+    EXPECT_FALSE(f.lightsWritten);
+    EXPECT_EQ(f.viewport.height, 1080);
+
+    g_view.map = &map;
+    g_view.cutsceneActive = 1;
+    g_view.eye[2] = -3.0f;
+    RendererPrepareFrame(1920, 1080, 2.0f);
+    EXPECT_EQ(f.viewport.y, 60);
+    EXPECT_EQ(f.viewport.height, 960);
+    EXPECT_TRUE(f.lightsWritten);
+    EXPECT_EQ(f.lights.pointCount, 1u);
+    EXPECT_EQ(f.lights.tickFraction, 1.0f);
+    EXPECT_FLOAT_EQ(f.lights.levelColourA[0], 0.247f);
+    EXPECT_FLOAT_EQ(f.lights.target[2], 1.0f / 1920.0f);
+    EXPECT_EQ(f.sky.isLevel42, 1u);
+    EXPECT_FLOAT_EQ(f.sky.tint[2], 0.541f);
+    EXPECT_FLOAT_EQ(f.sky.tintStrength, 0.718f);
+    EXPECT_FLOAT_EQ(f.sky.eye[2], -3.0f);
+
+    /* Original lighting: white level colours, no sky tint. */
+    RendererSetLightingMode(0);
+    RendererPrepareFrame(1920, 1080, 0.0f);
+    EXPECT_EQ(f.lights.levelColourA[0], 1.0f);
+    EXPECT_EQ(f.lights.levelColourA[3], 0.0f);
+    EXPECT_EQ(f.sky.tintStrength, 0.0f);
+    g_view.cutsceneActive = 0;
+
+    /* 2,100 strats in view: 2,048 drawn, one warning per level. */
+    set_.modelCount = 1;
+    strats_.reserve(2100);
+    for (int i = 0; i < 2100; i++)
+        Add((float)(i % 10) - 5.0f, 10.0f + (float)(i / 10) * 0.1f);
+    Link();
+    RendererBuildDrawList();
+    RendererPrepareFrame(640, 480, 0.0f);
+    EXPECT_EQ(f.culled.size(), 2100u);
+    EXPECT_EQ(f.drawCount, (uint32_t)DRAW_MAX_ITEMS);
+    EXPECT_EQ(f.constants.size(), (size_t)DRAW_MAX_ITEMS);
+    RendererPrepareFrame(640, 480, 0.0f);
+    EXPECT_EQ(Warnings("only the first 2048"), 1);
+    RendererSetupLevelEnvironment(&map);
+    RendererPrepareFrame(640, 480, 0.0f);
+    EXPECT_EQ(Warnings("only the first 2048"), 2);
+    /* Each record is its item's: the first drawn item's world. */
+    EXPECT_EQ(memcmp(f.constants[0].world, f.culled[0]->world, sizeof f.constants[0].world), 0);
+}
+
+TEST_F(SceneTest, ModesAndOverlayState)
+{
+    RendererSetTextureMode(1);
+    EXPECT_EQ(RendererRemasteredTextures(), 0);
+    EXPECT_EQ(MaterialGetModes().textureMode, 1u);
+    RendererSetTextureMode(2);
+    EXPECT_EQ(RendererRemasteredTextures(), 1);
+    RendererSetTextureMode(7); /* stored as given */
+    EXPECT_EQ(RendererGetTextureMode(), 7);
+    EXPECT_EQ(RendererRemasteredTextures(), 0);
+    RendererSetLightingMode(1);
+    EXPECT_EQ(MaterialGetModes().lightingMode, 1u);
+    RendererSetRetroShader(2);
+    EXPECT_EQ(RendererGetRetroShader(), 2);
+    EXPECT_EQ(RendererGetModelMode(), 1);
+    EXPECT_EQ(RendererGetAspectOverride(), -1.0f);
+
+    /* The ambient: the map's bytes, or black while the hero carries the only light. */
+    LevelMap map{};
+    const vx_uint8 ambient[3] = {255, 0, 51};
+    map.ambient = ambient;
+    RendererSetLevelAmbient(&map);
+    EXPECT_FLOAT_EQ(RendererGetAmbient()[2], 0.2f);
+    g_view.playerLightMode = 1;
+    RendererSetLevelAmbient(&map);
+    EXPECT_EQ(RendererGetAmbient()[0], 0.0f);
+
+    /* Pre-fade stack: only the last colour counts; popping an empty stack is harmless. */
+    while (RendererPreFadeDepth() > 0)
+        RendererPopPreFadeColour();
+    RendererPopPreFadeColour();
+    const float a[4] = {1, 0, 0, 0.5f}, b[4] = {0, 1, 0, 0.25f};
+    RendererPushPreFadeColour(a);
+    RendererPushPreFadeColour(b);
+    RendererPopPreFadeColour();
+    float got[4];
+    ASSERT_EQ(RendererGetPreFadeColour(got), 1);
+    EXPECT_EQ(got[0], 1.0f);
+    RendererPopPreFadeColour();
+    EXPECT_EQ(RendererGetPreFadeColour(got), 0);
+}

@@ -15,6 +15,7 @@
 
 #include "platform/storekit/storekit.h"
 #include "source/csource/app/save.h"
+#include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/levelstate.h"
@@ -79,6 +80,14 @@ public:
 
 GOGAuthListener s_auth;
 GOGStatsListener s_stats;
+
+/* The local store's state. */
+struct LocalStore {
+    bool inUse;
+    bool damaged; /* the blob is there but did not read whole: kept aside before a write */
+    std::vector<AchievementRecord> records;
+};
+LocalStore s_local;
 
 /* A whole file of the working directory; false when it does not open or read. Only a
  * plain file of at most CONFIG_FILE_MAX bytes is read (logged otherwise): a FIFO would
@@ -338,6 +347,12 @@ bool AchievementManager::IncrementAchievementValue(const char *id, double delta)
 
 bool AchievementManager::WriteAchievements()
 {
+    if (s_local.inUse) {
+        if (WriteBlobDataFromType(ACHIEVEMENTS_LOCAL_BLOB, s_local.records))
+            return true;
+        LOG_ERROR("AchievementManager::Initialize: Failed to update blob.");
+        return false;
+    }
     if (!s_initialised)
         return false;
     galaxy::api::Stats()->StoreStatsAndAchievements(&s_stats);
@@ -402,7 +417,9 @@ void ACHIEVEMENTS_WriteAchievements(void)
 
 void ACHIEVEMENTS_ResetLevelFlags(void)
 {
-    LevelAchievementFlags.killed = LevelAchievementFlags.collected = LevelAchievementFlags.hit = 0;
+    /* The creature count starts again with the flags: kept, it would carry one level's
+     * rescues into the next level's word and its "collectSix". */
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
 }
 
 int ACHIEVEMENTS_EvaluateLevelEnd(void)
@@ -484,7 +501,118 @@ void ACHIEVEMENTS_Reset(void)
     s_auth.done = s_auth.failed = false;
     s_stats.done = s_stats.failed = false;
     s_config.SetNull();
+    s_local = LocalStore{};
     s_key = ACHIEVEMENTS_DEFAULT_KEY;
     s_waitLimit = ACHIEVEMENTS_WAIT_NS;
     LevelAchievementFlags = LevelAchievementFlagsRecord{};
+}
+
+/* ---- the local store ------------------------------------------------------------------ */
+
+#define LOG_CATEGORY_BLOB_MISSING 4 /* the missing blob's line goes to SDL's category 4 */
+
+bool AchievementManager::ReadAchievements()
+{
+    s_local.records.clear();
+    BlobStatus status = BlobStatus::Ok;
+    std::vector<uint8_t> blob = SaveManager::ReadBlob(ACHIEVEMENTS_LOCAL_BLOB, &status);
+    s_local.damaged = status == BlobStatus::Corrupt || status == BlobStatus::Unreadable;
+    if (blob.empty()) {
+        SDL_LogError(LOG_CATEGORY_BLOB_MISSING, "AchievementManager::ReadAchievements: Failed to load blob.");
+        return false;
+    }
+    if (blob.size() % sizeof(AchievementRecord) != 0) {
+        LOG_ERROR("AchievementManager::ReadAchievements: Blob does not map to specified data type.");
+        s_local.damaged = true;
+        return false;
+    }
+    s_local.records.resize(blob.size() / sizeof(AchievementRecord));
+    memcpy(s_local.records.data(), blob.data(), blob.size());
+    /* A name from the file that fills its field is cut to 63 characters, so that no
+     * look-up reads past the record. */
+    for (AchievementRecord &r : s_local.records)
+        r.name[ACHIEVEMENT_NAME_SIZE - 1] = '\0';
+    return true;
+}
+
+static AchievementRecord *find_record(const char *id)
+{
+    for (AchievementRecord &r : s_local.records)
+        if (strcmp(r.name, id) == 0)
+            return &r;
+    return nullptr;
+}
+
+void AchievementManager::MergeConfig()
+{
+    if (!s_config.IsObject())
+        return;
+    for (auto m = s_config.MemberBegin(); m != s_config.MemberEnd(); ++m) {
+        const char *id = m->name.GetString();
+        if (m->name.GetStringLength() >= ACHIEVEMENT_NAME_SIZE || find_record(id))
+            continue;
+        AchievementRecord r = {};
+        memcpy(r.name, id, m->name.GetStringLength());
+        s_local.records.push_back(r);
+    }
+}
+
+bool AchievementManager::WriteBlobDataFromType(const char *name, const std::vector<AchievementRecord> &records)
+{
+    if (records.empty()) {
+        LOG_ERROR("AchievementManager::WriteBlobDataFromType: Invalid input data.");
+        return false;
+    }
+    /* A damaged blob is the player's: it is kept aside (or, failing that, protected)
+     * before the first write replaces it. */
+    if (s_local.damaged) {
+        SaveManager::KeepAsideBlob(name);
+        s_local.damaged = false;
+    }
+    return SaveManager::WriteBlob(name, reinterpret_cast<const uint8_t *>(records.data()),
+                                  records.size() * sizeof(AchievementRecord));
+}
+
+bool AchievementManager::InitializeLocal()
+{
+    if (!SaveManager::IsInitialized() && !SaveManager::Initialize())
+        return false;
+    if (!LoadConfig())
+        return false;
+    ReadAchievements();
+    MergeConfig();
+    s_local.inUse = true;
+    return WriteAchievements();
+}
+
+bool AchievementManager::SetAchievementValueLocal(const char *id, double value)
+{
+    AchievementRecord *r = id ? find_record(id) : nullptr;
+    if (!r)
+        return false;
+    if (r->unlocked)
+        return true;
+    if (!s_config.IsObject() || !s_config.HasMember(id) || !s_config[id].IsObject())
+        return false;
+    const rapidjson::Value &entry = s_config[id];
+    if (!entry.HasMember("threshold") || !entry["threshold"].IsNumber())
+        return false;
+    const double threshold = entry["threshold"].GetDouble();
+    r->value = value;
+    if (value >= threshold) {
+        r->value = threshold;
+        r->unlocked = 1;
+    }
+    return true;
+}
+
+bool AchievementManager::ShutdownLocal()
+{
+    s_local.inUse = false;
+    return SaveManager::Shutdown();
+}
+
+const std::vector<AchievementRecord> &AchievementManager::LocalRecords()
+{
+    return s_local.records;
 }

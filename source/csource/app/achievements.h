@@ -40,7 +40,8 @@ struct TarqDatabase;
 #define ACHIEVEMENTS_DEFAULT_KEY 0x4B656C76u /* "Kelv" */
 #define ACHIEVEMENTS_WAIT_NS 4999999999ull   /* the longest wait for a store answer */
 
-/* Flags of the running level, set by the strat system. */
+/* The running level's record for the level-end achievements: set by the strat system
+ * (the collectables), read by ACHIEVEMENTS_EvaluateLevelEnd, cleared at the level start. */
 typedef struct LevelAchievementFlagsRecord {
     int32_t killed;    /* an enemy was killed */
     int32_t collected; /* something was collected */
@@ -48,6 +49,17 @@ typedef struct LevelAchievementFlagsRecord {
     int32_t creatures; /* creatures collected in the level, 0..6 */
 } LevelAchievementFlagsRecord;
 extern LevelAchievementFlagsRecord LevelAchievementFlags;
+
+/* A record of the local store "achievements.dat" (80 bytes, consecutive in the blob). */
+#define ACHIEVEMENTS_LOCAL_BLOB "achievements.dat"
+#define ACHIEVEMENT_NAME_SIZE 64 /* NUL-terminated: at most 63 characters */
+typedef struct AchievementRecord {
+    char name[ACHIEVEMENT_NAME_SIZE];
+    double value;
+    uint8_t unlocked;
+    uint8_t padding[7];
+} AchievementRecord;
+static_assert(sizeof(AchievementRecord) == 80, "the blob's record size");
 
 class AchievementManager {
 public:
@@ -71,6 +83,28 @@ public:
     /* XOR with the scrambling key (scrambles and unscrambles alike). */
     static void ScrambleBytes(uint8_t *bytes, size_t count);
     static bool IsInitialized();
+
+    /* The local store, a back end without the store kit: the records of
+     * "achievements.dat" in the save manager's folder. InitializeLocal initialises the
+     * save manager (unless it is already), loads the configuration, reads the records,
+     * adds a zeroed one for every configured id without one and writes them back; true
+     * when written. While the local store is in use WriteAchievements writes the
+     * records. A blob that exists but does not read whole is kept aside before the
+     * first write, never overwritten. */
+    static bool InitializeLocal();
+    static bool ShutdownLocal();
+    /* The records of the blob; false (no records, logged) when it is missing, empty or
+     * not a whole number of records. */
+    static bool ReadAchievements();
+    /* A zeroed record for every configuration member that has none (exact name). */
+    static void MergeConfig();
+    /* (id, value): false without a record or a threshold; an unlocked record stays as it
+     * is; at or above the threshold the value is the threshold and it is unlocked. */
+    static bool SetAchievementValueLocal(const char *id, double value);
+    /* Writes the records as the blob name; false (logged) when there are none or the
+     * write fails. */
+    static bool WriteBlobDataFromType(const char *name, const std::vector<AchievementRecord> &records);
+    static const std::vector<AchievementRecord> &LocalRecords();
 };
 
 /* Signs in to the store; true when a user is signed in. */
@@ -85,7 +119,7 @@ void ACHIEVEMENTS_Shutdown(void);
 void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta);
 void ACHIEVEMENTS_SetAchievement(const char *id, double value);
 void ACHIEVEMENTS_WriteAchievements(void);
-/* Clears the level's three tracking flags. */
+/* Clears the level's three tracking flags and its creature count (the level start). */
 void ACHIEVEMENTS_ResetLevelFlags(void);
 /* The level-end rules; returns the progress index. */
 int ACHIEVEMENTS_EvaluateLevelEnd(void);

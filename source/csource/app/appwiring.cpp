@@ -18,18 +18,21 @@
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/world/camera.h"
+#include "source/csource/world/levelmap.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/camera.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/gameproc.h"
+#include "source/csource/strat/player.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
+#include "source/csource/strat/stratvm.h"
 #include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -123,9 +126,55 @@ static void render_node_pose(const InterpNode *node, float t, float scale[3], fl
     *teleported = INTERP_IsTeleported(node);
 }
 
-void APP_InstallLayerLinks(void)
+static Strat *camera_player(void) { return PlayerStrat; }
+static int player_paused(void) { return PlayerPauseCount; }
+static int recentre_anim(void) { return HeroAnimState.recentre; }
+static int island_level(void) { return CurrentWorld; }
+
+static vx_uint32 level_tick_count(void)
 {
-    RendererGameLink render = {};
+    return LevelTickCount;
+}
+
+static int level_style(void)
+{
+    return CurrentLevelMap ? CurrentLevelMap->style : -1;
+}
+
+static void *pad_player(void)
+{
+    return PlayerStrat;
+}
+
+static uint32_t player_flags2(void *player)
+{
+    return ((Strat *)player)->flags2;
+}
+
+static int player_yaw(void *player)
+{
+    return ((Strat *)player)->pose.angle[1];
+}
+
+static int camera_yaw(void)
+{
+    return CameraState.yaw;
+}
+
+static void turn_to_stick(void *player, int factor)
+{
+    PLAYER_TurnToStick((Strat *)player, factor);
+}
+
+static void set_player_anim(void *player, int anim)
+{
+    stSetAnimation((Strat *)player, anim);
+}
+
+void APP_BuildGameLinks(AppGameLinks *links)
+{
+    *links = AppGameLinks{};
+    RendererGameLink &render = links->render;
     render.followCameraFrameUpdate = FollowCameraFrameUpdate;
     render.frameTickCount = frame_tick_count;
     render.clearFrameTickCount = clear_frame_tick_count;
@@ -135,40 +184,75 @@ void APP_InstallLayerLinks(void)
     render.frameView = render_frame_view;
     render.nodePose = render_node_pose;
     render.blendMatrices = INTERP_BlendMatrices;
-    RendererSetGameLink(&render);
-    APP_InstallDebugUILink();
 
-    FilmGameLink film = {};
+    FilmGameLink &film = links->film;
     film.requestGameState = SetGameState;
     film.switchScreen = switch_screen;
     film.pauseMusic = pause_music;
     film.resumeMusic = resume_music;
-    FMV_SetGameLink(&film);
 
-    UIGameLink ui = {};
+    UIGameLink &ui = links->ui;
     ui.makePath2 = ui_make_path2;
     ui.lookupToken = TARQDB_LookupToken;
     ui.cameraInvert = camera_invert;
     ui.setCameraInvert = set_camera_invert;
     ui.setGamePaused = set_game_paused;
     ui.requestCutsceneSkip = request_cutscene_skip;
-    UI_SetGameLink(&ui);
+
+    CameraGameLink &camera = links->camera;
+    camera.player = camera_player;
+    camera.playerPaused = player_paused;
+    camera.recentreAnim = recentre_anim;
+    camera.islandLevel = island_level;
+    camera.gameState = GetGameState;
+
+    PadGameLink &pad = links->pad;
+    pad.isDemoState = IsDemoState;
+    pad.levelStyle = level_style;
+    pad.levelTickCount = level_tick_count;
+    pad.player = pad_player;
+    pad.playerFlags2 = player_flags2;
+    pad.playerYaw = player_yaw;
+    pad.cameraYaw = camera_yaw;
+    pad.turnToStick = turn_to_stick;
+    pad.setPlayerAnim = set_player_anim;
+    pad.playerState = &HeroAnimState.current;
+    pad.swimStrokeFlag = &HeroAnimState.alternatePending;
+    pad.turnToStickFlag = &HeroAnimState.groupA;
+    pad.fourWayFlag = &HeroAnimState.groupB;
+    /* The hang rule: the entry door's jump tick and the holds on the hero. */
+    pad.playerMoveFlag = &PlayerPauseCount;
+    pad.playerControl = PlayerControl;
+
+    SaveGameLink &save = links->save;
+    save.progress = g_progress.bytes;
+    save.world = &CurrentWorld;
+    save.subLevel = &CurrentSubLevel;
+    save.progressIndex = &CurrentLevelIndex;
+    save.lives = &lives;
+    save.playerControl = PlayerControl;
+    save.codeFlags = EnteredCodeFlags;
+    save.levelLabel = GetLevelLabel;
+}
+
+void APP_InstallLayerLinks(void)
+{
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    RendererSetGameLink(&links.render);
+    APP_InstallDebugUILink();
+    FMV_SetGameLink(&links.film);
+    UI_SetGameLink(&links.ui);
+    CAMERA_SetGameLink(&links.camera);
 }
 
 void APP_SaveInit(void)
 {
     SAVE_SetPaths(PLATFORM_GetPath(g_platform, PLATFORM_PATH_SAVE),
                   PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
-    SaveGameLink link = {};
-    link.progress = g_progress.bytes;
-    link.world = &CurrentWorld;
-    link.subLevel = &CurrentSubLevel;
-    link.progressIndex = &CurrentLevelIndex;
-    link.lives = &lives;
-    link.playerControl = PlayerControl;
-    link.codeFlags = EnteredCodeFlags;
-    link.levelLabel = GetLevelLabel;
-    SAVE_SetGameLink(&link);
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    SAVE_SetGameLink(&links.save);
     SAVE_Init();
 }
 
@@ -251,19 +335,11 @@ void APP_ShutdownAchievements(void)
 }
 
 
-static vx_uint32 level_tick_count(void)
-{
-    return LevelTickCount;
-}
-
 int APP_CreateInput(void)
 {
-    /* The pad reader learns of the game through this link; the player's entries join
-     * it with the strat system. */
-    PadGameLink link = {};
-    link.isDemoState = IsDemoState;
-    link.levelTickCount = level_tick_count;
-    PAD_SetGameLink(&link);
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    PAD_SetGameLink(&links.pad);
     g_input = INPUT2_Create();
     if (!g_input)
         return 0;

@@ -12,6 +12,12 @@
  */
 #pragma once
 
+#include "render/renderer.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/save.h"
+#include "source/csource/world/camera.h"
+#include "ui/uilink.h"
+#include "video/fmv.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 union SDL_Event;
@@ -23,10 +29,20 @@ extern struct Input2Context *g_input;
 /* Destroys the input context if there is one (program-start state). */
 void APP_ResetWiring(void);
 
-/* Installs the tables of calls through which the lower layers reach the game: the
- * renderer's (follow camera step, frame ticks and timing) and the film player's (state
- * and screen switches, music pause and resume). Once, before the renderer and the film
- * player start. */
+/* The tables of calls and records through which the lower layers reach the game, as the
+ * game installs them; every entry is filled. */
+typedef struct AppGameLinks {
+    RendererGameLink render; /* follow camera step, frame ticks and timing, effects */
+    FilmGameLink film;       /* state and screen switches, music pause and resume */
+    UIGameLink ui;           /* paths, texts, camera inversion, pause, cut-scene skip */
+    CameraGameLink camera;   /* the hero, its holds and animation, the level, the state */
+    PadGameLink pad;         /* the level, the hero and its animation bytes, the camera */
+    SaveGameLink save;       /* the progress block and the globals a slot keeps */
+} AppGameLinks;
+void APP_BuildGameLinks(AppGameLinks *links);
+
+/* Installs the renderer's, the film player's, the UI's and the legacy camera's links.
+ * Once, before the renderer and the film player start. */
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);
@@ -53,7 +69,7 @@ void APP_ShutdownAchievements(void);
 /* The reports themselves (ACHIEVEMENTS_IncrementAchievement and its siblings). */
 #include "source/csource/app/achievements.h"
 
-/* The input context with the game's bindings; 1 when created. */
+/* The input context with the game's bindings and the pad reader's link; 1 when created. */
 int APP_CreateInput(void);
 void APP_DestroyInput(void);
 void APP_InputHandleEvent(const union SDL_Event *event);

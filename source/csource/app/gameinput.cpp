@@ -224,13 +224,13 @@ static int32_t playerState(void)
 
 static void setSwimStroke(uint8_t on)
 {
-    if (s_link.animControl)
-        s_link.animControl[PAD_ANIM_SWIM_STROKE] = on;
+    if (s_link.swimStrokeFlag)
+        *s_link.swimStrokeFlag = on;
 }
 
-static int animFlag(int which)
+static int animFlag(const uint8_t *flag)
 {
-    return s_link.animControl ? s_link.animControl[which] : 0;
+    return flag ? *flag : 0;
 }
 
 uint32_t BuildPadBits(void)
@@ -264,12 +264,12 @@ uint32_t BuildPadBits(void)
                 setSwimStroke(1);
                 g_PadHeld = PAD_SWIM_STROKE;
             }
-        } else if (animFlag(PAD_ANIM_TURN_TO_STICK)) {
+        } else if (animFlag(s_link.turnToStickFlag)) {
             if (s_link.turnToStick)
                 s_link.turnToStick(p, PAD_TURN_TO_STICK_FACTOR);
             if (y < -dz)
                 g_PadHeld |= PAD_FORWARD;
-        } else if (animFlag(PAD_ANIM_FOUR_WAY)) {
+        } else if (animFlag(s_link.fourWayFlag)) {
             if (fabsf(LY) > fabsf(LX)) {
                 if (LY < -dz)
                     g_PadHeld |= PAD_FORWARD;

@@ -74,9 +74,6 @@ enum PadType { PAD_NORMAL, PAD_ANALOGUE, PAD_COMBINED, PAD_REMASTER };
 #define PAD_PLAYER_STATE_SWIM_JUMP 1615    /* PlayerState from which a jump sets the animation below */
 #define PAD_PLAYER_ANIM_SWIM_JUMP 23       /* the player's animation set by that jump */
 #define PAD_PLAYER_CONTROL_MOVE 25         /* PlayerControl word cleared with the move flag */
-#define PAD_ANIM_SWIM_STROKE 0             /* PlayerAnimControl byte: swim stroke */
-#define PAD_ANIM_TURN_TO_STICK 1           /* PlayerAnimControl byte: turn to the stick */
-#define PAD_ANIM_FOUR_WAY 2                /* PlayerAnimControl byte: four-way stick */
 #define PAD_TURN_TO_STICK_FACTOR 2         /* the factor the steering turns to the stick with */
 
 /* Level styles of the swimming levels, and the ticks at their start that read no stick. */
@@ -100,7 +97,11 @@ typedef struct PadGameLink {
     void (*turnToStick)(void *player, int factor); /* may OR turn bits into g_PadHeld */
     void (*setPlayerAnim)(void *player, int anim);
     int32_t *playerState;
-    uint8_t *animControl;            /* [0] swim stroke, [1] turn to stick, [2] four-way */
+    /* The hero's animation control bytes: the swim-stroke flag (set here when a stroke
+     * starts), the turn-to-stick and the four-way flags (read only). */
+    uint8_t *swimStrokeFlag;
+    uint8_t *turnToStickFlag;
+    uint8_t *fourWayFlag;
     int32_t *playerMoveFlag;
     int32_t *playerControl;          /* word 25 is cleared with the move flag */
 } PadGameLink;

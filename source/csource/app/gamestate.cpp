@@ -281,13 +281,18 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
     return 1;
 }
 
-void GameInit(void)
+void GameInstallStratCalls(void)
 {
     StratWorld.doorCheck = DOOR_CheckPlayerOnDoor;
     StratWorld.clearCurrentDoor = DOOR_ClearCurrent;
     STRAT_InstallWorldCalls();
     StratWorld.swimSteering = PLAYER_UpdateSwimSteering;
     StratWorld.onStratHit = BOSS_OnStratHit;
+}
+
+void GameInit(void)
+{
+    GameInstallStratCalls();
     SCENE_CreateRoot();
     MATERIAL_InitHooks();
     FILELIST_Load();

@@ -88,6 +88,9 @@ void UpdateGameState(void);
 int GameFrame(int runTicks, float frameTime, float *accumulator);
 /* One-time game set-up before the main loop. */
 void GameInit(void);
+/* The strat tick's calls into the game world (collision, doors, swimming, the boss
+ * trackers), as GameInit installs them. */
+void GameInstallStratCalls(void);
 
 /* What was left in the tick accumulator after the last ticks (the interpolation time). */
 float GetLeftoverTime(void);

@@ -47,14 +47,20 @@ static int mode_count(TarqDatabase *db)
     return TARQDB_GetTrackRemapModeCount(db);
 }
 
+void AUDIO_BuildGameLink(SoundGameLink *link)
+{
+    *link = SoundGameLink{};
+    link->dataPath = data_path;
+    link->wadFilesystem = &WadFilesystem;
+    link->selectWad = select_wad;
+    link->getTrack = get_track;
+    link->getTrackRemapModeCount = mode_count;
+}
+
 static void install_link(void)
 {
-    SoundGameLink link = {};
-    link.dataPath = data_path;
-    link.wadFilesystem = &WadFilesystem;
-    link.selectWad = select_wad;
-    link.getTrack = get_track;
-    link.getTrackRemapModeCount = mode_count;
+    SoundGameLink link;
+    AUDIO_BuildGameLink(&link);
     SOUND_SetGameLink(&link);
 }
 

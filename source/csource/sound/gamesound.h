@@ -36,6 +36,11 @@ extern int g_audioSlotDeathFx, g_audioSlotSfxCrys;
  * loaded by AUDIO_LoadLevelSample. */
 extern int g_audioPreloadMark, g_audioHeroMark, g_audioTop;
 
+struct SoundGameLink;
+/* The sound module's link to the game (data paths, WAD archives, music tracks), as
+ * AUDIO_Init installs it. */
+void AUDIO_BuildGameLink(struct SoundGameLink *link);
+
 /* Creates the context from the game's settings and preloads the seven sounds; 1 when
  * started (also when already started), 0 when creation failed. */
 int AUDIO_Init(void);

@@ -4,6 +4,7 @@
  */
 #include "source/csource/strat/collect.h"
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/save.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/gameplay.h"
@@ -14,11 +15,16 @@
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 
-vx_uint32 AchievementLevelFlags;
-StratPanelCalls StratPanel = {PANEL_ShowCrystals,       PANEL_ShowPlimms, PANEL_ShowLives,
-                               PANEL_ShowKeys,           PANEL_ShowColourCrystals,
-                               PANEL_HideColourCrystals, PANEL_Exists,     TALLY_Start,
-                               NULL};
+static void set_achievement(const char *id, vx_int32 value)
+{
+    ACHIEVEMENTS_SetAchievement(id, value);
+}
+
+static const StratPanelCalls s_gameCalls = {PANEL_ShowCrystals,       PANEL_ShowPlimms, PANEL_ShowLives,
+                                            PANEL_ShowKeys,           PANEL_ShowColourCrystals,
+                                            PANEL_HideColourCrystals, PANEL_Exists,     TALLY_Start,
+                                            set_achievement};
+StratPanelCalls StratPanel = s_gameCalls;
 
 #define SPARK_FIRST_DELAY 200
 #define SPARK_DELAY 120
@@ -103,6 +109,8 @@ static void stAddPickup(Strat *s)
     case PICKUP_PLIMM:
         if (plimmCount < COLLECT_PLIMM_MAX)
             plimmCount++;
+        if (LevelAchievementFlags.creatures < COLLECT_PLIMM_MAX)
+            LevelAchievementFlags.creatures++;
         call(StratPanel.showPlimms);
         challenge_creature();
         break;
@@ -133,7 +141,7 @@ static void stLosePickups(Strat *s)
         crystalCount = 0;
         call(StratPanel.showCrystals);
     }
-    AchievementLevelFlags |= ACHIEVEMENT_LEVEL_HIT;
+    LevelAchievementFlags.hit = 1;
 }
 
 static vx_int32 spark_delay(vx_int32 base)
@@ -180,7 +188,7 @@ static void stCrystal(Strat *s)
         if (StratSound.playSfxAt)
             StratSound.playSfxAt(g_audioSlotSfxCrys, CRYSTAL_SOUND_VOLUME, 0, s);
         call(StratPanel.showCrystals);
-        AchievementLevelFlags |= ACHIEVEMENT_LEVEL_COLLECTED;
+        LevelAchievementFlags.collected = 1;
         p[CRYSTAL_PARAM_BOB] = 0;
         s->flags &= ~STRAT_F_FLOOR_TRACKING;
         s->pc++;
@@ -247,7 +255,5 @@ void stRegisterCollectCommands(void)
 
 void COLLECT_Reset(void)
 {
-    AchievementLevelFlags = 0;
-    StratPanel = {PANEL_ShowCrystals, PANEL_ShowPlimms, PANEL_ShowLives,  PANEL_ShowKeys, PANEL_ShowColourCrystals,
-                  PANEL_HideColourCrystals, PANEL_Exists, TALLY_Start, NULL};
+    StratPanel = s_gameCalls;
 }

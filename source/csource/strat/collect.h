@@ -8,8 +8,10 @@
  * crystals added as pickups stop at 99 (a touched crystal counts without limit), rescued
  * creatures at 6, lives at 999.
  *
- * Every count that changes is shown on the heads-up panel at once. The panel, the tally
- * and the achievements are reached through StratPanel, a table of calls that the game
+ * Every count that changes is shown on the heads-up panel at once. The level's
+ * achievement record (LevelAchievementFlags, app/achievements.h), which the level end
+ * reads, is kept here: the hero hit, a crystal collected, the creatures rescued.
+ * The panel, the tally and the achievements are reached through StratPanel, a table of calls that the game
  * fills with the real ones (by default the modules' entries in gameplay.h) and tests
  * replace with recording fakes; a null entry is skipped.
  *
@@ -45,11 +47,6 @@
 #define CRYSTAL_BOB_STEP 12
 #define CRYSTAL_SOUND_VOLUME 90
 
-/* The level's two flags for the level-end achievements. */
-#define ACHIEVEMENT_LEVEL_HIT 0x1       /* the hero lost its crystals */
-#define ACHIEVEMENT_LEVEL_COLLECTED 0x2 /* a crystal strat was collected */
-extern vx_uint32 AchievementLevelFlags;
-
 /* The challenge sub-levels whose creatures count toward "desertChallenge". */
 #define COLLECT_CHALLENGE_COUNT 6
 
@@ -69,5 +66,5 @@ extern StratPanelCalls StratPanel;
 
 /* Registers the collectable commands. */
 void stRegisterCollectCommands(void);
-/* The table back to the game's entries, the level flags cleared. */
+/* The table back to the game's entries. */
 void COLLECT_Reset(void);

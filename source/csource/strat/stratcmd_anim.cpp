@@ -117,15 +117,20 @@ static void stPlayAnim(Strat *s)
     s->animAccum = 0;
 }
 
+void stSetAnimation(Strat *s, vx_int32 ref)
+{
+    s->anim = reference_anim(s, "stSetAnim", ref);
+    s->animFrame = 0;
+    s->animAccum = 0;
+}
+
 static void stSetAnim(Strat *s)
 {
     s->pc++;
     vx_int32 ref = stEvaluate(s);
     if (s->flags & STRAT_F_KILLED)
         return;
-    s->anim = reference_anim(s, "stSetAnim", ref);
-    s->animFrame = 0;
-    s->animAccum = 0;
+    stSetAnimation(s, ref);
 }
 
 static void stStopAnim(Strat *s)

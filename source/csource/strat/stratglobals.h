@@ -47,10 +47,10 @@ extern vx_int32 PlayerPauseCount;
 typedef struct HeroAnimStateRecord {
     vx_int32 current;         /* reference (file-list number + 1) */
     char fileName[13];        /* that entry's name, terminated */
-    vx_uint8 alternatePending;/* set by the pad-bit builder, consumed by stPlayAnim */
-    vx_uint8 groupA;
+    vx_uint8 alternatePending;/* the pad-bit builder's swim-stroke flag, consumed by stPlayAnim */
+    vx_uint8 groupA;          /* the pad-bit builder turns the hero to the stick */
     vx_uint8 recentre;        /* the follow camera recentres behind the hero */
-    vx_uint8 groupB;
+    vx_uint8 groupB;          /* the pad-bit builder reads the stick four ways */
 } HeroAnimStateRecord;
 extern HeroAnimStateRecord HeroAnimState;
 

@@ -152,6 +152,9 @@ void stRegisterTickCommands(void);
 void stRegisterMotionCommands(void);
 /* The animation, model, eye and sound commands (stratcmd_anim.cpp). */
 void stRegisterAnimCommands(void);
+/* The strat's animation set as stSetAnim sets it: the file-list entry's animation for a
+ * reference of 1 or more (none otherwise), from frame 0; the playing flag unchanged. */
+void stSetAnimation(Strat *s, vx_int32 ref);
 /* The spawning, removal and death commands (stratcmd_spawn.cpp). */
 void stRegisterSpawnCommands(void);
 /* Holds, events, variables, collision, player and map-placement commands

@@ -92,6 +92,7 @@ void SCENE_Reset(void)
     s_scene.map = NULL;
     s_scene.overlayLinked = 1;
     memset(&s_scene.skySet, 0, sizeof s_scene.skySet);
+    SCENE_ResetOptionModels();
 }
 
 void SCENE_SetDarkLevel(int on, const SceneDarkLight *light)

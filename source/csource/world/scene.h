@@ -35,6 +35,7 @@
 
 struct LevelMap;
 struct SetModel;
+struct ModelSet;
 
 #define SCENE_CATEGORY "SCENE"
 
@@ -178,6 +179,32 @@ int MODEL_ConvertSetModel(const struct SetModel *setModel, vx_model *model, int 
 vx_material *MATERIAL_FindConverted(const char *name);
 /* A registered copy of material named name, neither prelit nor marked as a map one. */
 vx_material *MATERIAL_CloneNonMap(vx_material *material, const char *name);
+
+/* ---- Strats and option models (nothing in the game's flow calls these) ---- */
+
+#define SCENE_SHADOW_MODEL "shadowModel" /* the flat shadow quad MATERIAL_InitHooks builds */
+#define SCENE_OPTION_MODELS 80           /* 16 groups of five */
+
+/* Places every visible strat with a model set: a flat shadow just above its floor (the
+ * square material for a box strat, else the circle), and one character actor per model
+ * of its set on the set's numbered slots, at the strat's scale, angles and position.
+ * Actors of strats not shown are hidden. */
+void SCENE_SyncStrats(void);
+
+/* The option group under the camera with its 80 actors and "optmodel1" models. */
+extern vx_actor *OptionGroup;
+extern vx_actor *OptionActors[SCENE_OPTION_MODELS];
+extern vx_model *OptionModels[SCENE_OPTION_MODELS];
+extern vx_uint16 SceneOptionSpin; /* 16-bit turn of the shown set about y */
+void SCENE_CreateOptionModels(void);
+void SCENE_FreeOptionModels(void);
+/* Numbers the set's models from the option models' own counter (as MODEL_AssignSlots). */
+void SCENE_AssignOptionSlots(struct ModelSet *set);
+void SCENE_HideOptionGroups(void);
+/* Hides every option actor, turns the group by SceneOptionSpin at (0, 0.06, -0.5) in
+ * front of the camera and shows the first actors, one per model of the set. */
+void SCENE_ShowOptionSet(const struct ModelSet *set);
+void SCENE_ResetOptionModels(void);
 
 /* ---- Tests ---- */
 

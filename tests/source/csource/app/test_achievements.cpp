@@ -272,6 +272,93 @@ TEST_F(Achievements, TheLevelEndTable)
     EXPECT_EQ(LevelAchievementFlags.creatures, 4);
 }
 
+/* The local store: "achievements.dat" read (missing, damaged, whole), merged with the
+ * configuration and written back; values below, at and past a threshold; no records to
+ * write. A damaged blob is kept aside, not overwritten. */
+TEST_F(Achievements, TheLocalStore)
+{
+    write(ACHIEVEMENTS_CONFIG_FILE, scrambled(R"({"noKill": {"threshold": 5}, "collectSix": {"threshold": 3}})"));
+    ASSERT_TRUE(SaveManager::Initialize(dir_.c_str()));
+    AchievementRecord kept = {};
+    strcpy(kept.name, "noKill");
+    kept.value = 2.0;
+    std::string whole(reinterpret_cast<const char *>(&kept), sizeof kept);
+    struct Case {
+        const char *what;
+        bool present;
+        std::string payload;
+        const char *message;
+        double noKill; /* the record's value after the start */
+        bool keptAside;
+    } cases[] = {
+        {"missing", false, "", "AchievementManager::ReadAchievements: Failed to load blob.", 0.0, false},
+        {"not whole records", true, whole + "x",
+         "AchievementManager::ReadAchievements: Blob does not map to specified data type.", 0.0, true},
+        {"a record kept from before", true, whole, nullptr, 2.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ACHIEVEMENTS_Reset();
+        ASSERT_TRUE(SaveManager::Initialize(dir_.c_str()));
+        CapturedLog().clear();
+        SaveManager::DeleteBlob(ACHIEVEMENTS_LOCAL_BLOB);
+        remove(path(ACHIEVEMENTS_LOCAL_BLOB ".bad").c_str());
+        if (c.present) {
+            ASSERT_TRUE(SaveManager::WriteBlob(ACHIEVEMENTS_LOCAL_BLOB, (const uint8_t *)c.payload.data(),
+                                               c.payload.size()));
+        }
+        EXPECT_TRUE(AchievementManager::InitializeLocal());
+        if (c.message) {
+            EXPECT_EQ(errors(c.message), 1);
+        }
+        const auto &records = AchievementManager::LocalRecords();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_STREQ(records[0].name, "noKill");
+        EXPECT_EQ(records[0].value, c.noKill);
+        EXPECT_STREQ(records[1].name, "collectSix");
+        EXPECT_EQ(SaveManager::ReadBlob(ACHIEVEMENTS_LOCAL_BLOB).size(), 2 * sizeof(AchievementRecord));
+        EXPECT_EQ(std::ifstream(path(ACHIEVEMENTS_LOCAL_BLOB ".bad")).good(), c.keptAside);
+    }
+
+    /* Below, at and past the threshold; an unlocked record stays; no record, no report. */
+    EXPECT_TRUE(AchievementManager::SetAchievementValueLocal("collectSix", 2.0));
+    EXPECT_EQ(AchievementManager::LocalRecords()[1].value, 2.0);
+    EXPECT_EQ(AchievementManager::LocalRecords()[1].unlocked, 0);
+    EXPECT_TRUE(AchievementManager::SetAchievementValueLocal("collectSix", 7.0));
+    EXPECT_EQ(AchievementManager::LocalRecords()[1].value, 3.0);
+    EXPECT_EQ(AchievementManager::LocalRecords()[1].unlocked, 1);
+    EXPECT_TRUE(AchievementManager::SetAchievementValueLocal("collectSix", 1.0));
+    EXPECT_EQ(AchievementManager::LocalRecords()[1].value, 3.0);
+    EXPECT_FALSE(AchievementManager::SetAchievementValueLocal("partyGames", 1.0));
+    ACHIEVEMENTS_WriteAchievements();
+    std::vector<uint8_t> blob = SaveManager::ReadBlob(ACHIEVEMENTS_LOCAL_BLOB);
+    ASSERT_EQ(blob.size(), 2 * sizeof(AchievementRecord));
+    AchievementRecord second;
+    memcpy(&second, blob.data() + sizeof(AchievementRecord), sizeof second);
+    EXPECT_EQ(second.unlocked, 1);
+
+    /* A name from the file that fills its whole field is cut, never read past. */
+    ACHIEVEMENTS_Reset();
+    ASSERT_TRUE(SaveManager::Initialize(dir_.c_str()));
+    AchievementRecord full;
+    memset(&full, 'a', sizeof full);
+    ASSERT_TRUE(SaveManager::WriteBlob(ACHIEVEMENTS_LOCAL_BLOB, (const uint8_t *)&full, sizeof full));
+    EXPECT_TRUE(AchievementManager::InitializeLocal());
+    ASSERT_EQ(AchievementManager::LocalRecords().size(), 3u);
+    EXPECT_EQ(strlen(AchievementManager::LocalRecords()[0].name), (size_t)ACHIEVEMENT_NAME_SIZE - 1);
+
+    /* A configuration with no ids leaves nothing to write. */
+    ACHIEVEMENTS_Reset();
+    ASSERT_TRUE(SaveManager::Initialize(dir_.c_str()));
+    SaveManager::DeleteBlob(ACHIEVEMENTS_LOCAL_BLOB);
+    write(ACHIEVEMENTS_CONFIG_FILE, scrambled("{}"));
+    CapturedLog().clear();
+    EXPECT_FALSE(AchievementManager::InitializeLocal());
+    EXPECT_EQ(errors("AchievementManager::WriteBlobDataFromType: Invalid input data."), 1);
+    EXPECT_EQ(errors("AchievementManager::Initialize: Failed to update blob."), 1);
+    EXPECT_TRUE(AchievementManager::ShutdownLocal());
+}
+
 } // namespace
 
 namespace {

@@ -21,7 +21,7 @@ struct World {
     uint32_t flags2 = 0;
     int playerYaw = 0, cameraYaw = 0;
     int32_t state = 0;
-    uint8_t anim[3] = {0, 0, 0};
+    uint8_t anim[3] = {0, 0, 0}; /* swim stroke, turn to stick, four-way */
     int32_t moveFlag = 0;
     int32_t control[32] = {};
     int animSet = -1;
@@ -40,7 +40,9 @@ void installWorld()
     link.cameraYaw = [] { return g_world.cameraYaw; };
     link.setPlayerAnim = [](void *, int anim) { g_world.animSet = anim; };
     link.playerState = &g_world.state;
-    link.animControl = g_world.anim;
+    link.swimStrokeFlag = &g_world.anim[0];
+    link.turnToStickFlag = &g_world.anim[1];
+    link.fourWayFlag = &g_world.anim[2];
     link.playerMoveFlag = &g_world.moveFlag;
     link.playerControl = g_world.control;
     PAD_SetGameLink(&link);

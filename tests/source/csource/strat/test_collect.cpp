@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/save.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/collect.h"
@@ -62,7 +63,8 @@ protected:
 int Collect::s_panel = 1;
 
 /* Pickup kinds and their caps: a crystal pickup stops at 99, creatures at 6, lives at
- * 999; each shows its counter, an unknown kind does nothing. */
+ * 999; each shows its counter, an unknown kind does nothing. A creature also counts in
+ * the level's achievement record, which the level end reads. */
 TEST_F(Collect, PickupsCountUpToTheirCaps)
 {
     struct Case {
@@ -84,10 +86,14 @@ TEST_F(Collect, PickupsCountUpToTheirCaps)
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " from " + std::to_string(c.before));
         g_calls.clear();
         *c.counter = c.before;
+        const bool creature = c.counter == &plimmCount;
+        LevelAchievementFlags = LevelAchievementFlagsRecord{};
+        LevelAchievementFlags.creatures = creature ? c.before : 0;
         s->pc = start;
         s->params[0] = c.kind << 16;
         run(s);
         EXPECT_EQ(*c.counter, c.after);
+        EXPECT_EQ(LevelAchievementFlags.creatures, creature ? c.after : 0);
         EXPECT_EQ(g_calls, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
     }
 }
@@ -164,11 +170,12 @@ TEST_F(Collect, LosePickupsScattersAtEvenYaws)
         hero->pose.pos[2] = -4096;
         Strat *s = create("Prog");
         g_calls.clear();
-        AchievementLevelFlags = 0;
+        LevelAchievementFlags = LevelAchievementFlagsRecord{};
         crystalCount = c.crystals;
         run(s);
         EXPECT_EQ(crystalCount, 0);
-        EXPECT_EQ(AchievementLevelFlags, (vx_uint32)ACHIEVEMENT_LEVEL_HIT);
+        EXPECT_EQ(LevelAchievementFlags.hit, 1);
+        EXPECT_EQ(LevelAchievementFlags.collected, 0);
         std::vector<int> yaws;
         for (Strat *t = StratActiveList; t; t = t->next) {
             if (strcmp(t->name, "PickUpScatter") != 0)
@@ -251,7 +258,8 @@ TEST_F(Collect, CrystalLifecycle)
     EXPECT_EQ(strattest::Sounds().played[0].volume, 90);
     EXPECT_EQ(strattest::Sounds().played[0].strat, c);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"crystals"}));
-    EXPECT_EQ(AchievementLevelFlags, (vx_uint32)ACHIEVEMENT_LEVEL_COLLECTED);
+    EXPECT_EQ(LevelAchievementFlags.collected, 1);
+    EXPECT_EQ(LevelAchievementFlags.hit, 0);
 
     /* The shrink. */
     std::vector<int> scales;

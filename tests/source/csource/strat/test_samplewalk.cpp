@@ -2,11 +2,18 @@
  * level's floor and touch collision, its strats made from the map with the hero's and
  * the crystals' programs as the build made them; holding forward runs the hero along
  * the crystal trail east of the start (building up speed slowly on the low-grip sand), and every crystal it passes is counted, plays its
- * sound and shrinks away. The level end waits for the third and then ends the sub-level. */
+ * sound and shrinks away. The level end waits for the third and then ends the sub-level,
+ * and the level-end achievements read what the strats marked during the walk. */
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/storekit/storekit.h"
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/gameinput.h"
+#include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/collect.h"
@@ -36,58 +43,73 @@ protected:
         set->modelCount = 1;
         set->models = model;
     }
+    /* The sample level's first map with its strats, the hero at the west edge of cell
+     * (8, 8) facing east along the crystal trail (the trail's x positions in trail_). */
+    void startLevel()
+    {
+        TARQDB_Close(g_TarqDatabase); /* a test may start the level more than once */
+        g_TarqDatabase = nullptr;
+        ASSERT_NO_FATAL_FAILURE(worldtest::OpenSampleDatabase());
+        worldtest::Wad().overrides[STRAT_WAD_CONTEXT] = worldtest::BuildDir() + "/strats";
+        FILELIST_Load();
+        FILELIST_BuildIndex();
+        stInitStrategies(0);
+
+        map_ = MAP_Read(Sample("maps/MP010_00.MAP").c_str(), 0);
+        ASSERT_NE(map_, nullptr) << WORLD_LastErrorText();
+        MODEL_ClearKept();
+        ASSERT_EQ(MODEL_LoadTrackSet("track/tk03_trk.mod", &LevelTrackSet, map_), &LevelTrackSet)
+            << WORLD_LastErrorText();
+        CurrentLevelMap = map_;
+        CurrentStyle = map_->style;
+
+        /* The crystal trail: the map's crystals east of the start, on the line z = 8. */
+        trail_.clear();
+        for (vx_uint32 i = 0; i < map_->objectCount; i++)
+            if (std::string(map_->objects[i].name) == "Crystal" && map_->objects[i].z == 8 * 4096)
+                trail_.push_back(map_->objects[i].x);
+        ASSERT_GE(trail_.size(), 3u);
+
+        /* The collision the game installs for the tick. */
+        StratWorld.updateFloor = [](Strat *s) { COLL_UpdateFloor(s, &LevelTrackSet, CurrentLevelMap); };
+        StratWorld.updatePlayerDistances = COLL_UpdatePlayerDistances;
+        StratWorld.playerVsObjects = COLL_PlayerVsObjects;
+        /* The crystal's and the hero's models are not in the sample data yet: touch
+         * spheres in their place. */
+        sphereSet(&crystalSet_, &crystalModel_, 320);
+        sphereSet(&heroSet_, &heroModel_, 1024);
+        StratPreloadedCrystal = &crystalSet_;
+        g_audioSlotSfxCrys = 1;
+
+        stSetupLevel(map_, 1, 0);
+        ASSERT_NE(PlayerStrat, nullptr) << allLogs();
+        hero_ = PlayerStrat;
+        EXPECT_STREQ(hero_->name, "Tarq");
+        hero_->modelSet = &heroSet_;
+        hero_->flags |= STRAT_F_FLOOR_TRACKING; /* what the hero's collision commands will switch on */
+        hero_->pose.pos[0] = 8 * 4096 - 1800;
+        hero_->pose.pos[1] = 0;
+        hero_->pose.pos[2] = 8 * 4096;
+        hero_->pose.angle[1] = map_->startAngle;
+        hero_->flags2 |= STRAT_F2_STOOD;
+        DoorState.entryDoorFlags = 0;
+        PLAYER_ResetControl();
+        crystalCount = 0;
+    }
+
+    LevelMap *map_ = nullptr;
+    Strat *hero_ = nullptr;
+    std::vector<vx_int32> trail_;
+    ModelSet crystalSet_, heroSet_;
+    SetModel crystalModel_, heroModel_;
 };
 
 TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
 {
-    ASSERT_NO_FATAL_FAILURE(worldtest::OpenSampleDatabase());
-    worldtest::Wad().overrides[STRAT_WAD_CONTEXT] = worldtest::BuildDir() + "/strats";
-    FILELIST_Load();
-    FILELIST_BuildIndex();
-    stInitStrategies(0);
-
-    LevelMap *map = MAP_Read(Sample("maps/MP010_00.MAP").c_str(), 0);
-    ASSERT_NE(map, nullptr) << WORLD_LastErrorText();
-    MODEL_ClearKept();
-    ASSERT_EQ(MODEL_LoadTrackSet("track/tk03_trk.mod", &LevelTrackSet, map), &LevelTrackSet) << WORLD_LastErrorText();
-    CurrentLevelMap = map;
-    CurrentStyle = map->style;
-
-    /* The crystal trail: the map's crystals east of the start, on the line z = 8. */
-    std::vector<vx_int32> trail;
-    for (vx_uint32 i = 0; i < map->objectCount; i++)
-        if (std::string(map->objects[i].name) == "Crystal" && map->objects[i].z == 8 * 4096)
-            trail.push_back(map->objects[i].x);
-    ASSERT_GE(trail.size(), 3u);
-
-    /* The collision the game installs for the tick. */
-    StratWorld.updateFloor = [](Strat *s) { COLL_UpdateFloor(s, &LevelTrackSet, CurrentLevelMap); };
-    StratWorld.updatePlayerDistances = COLL_UpdatePlayerDistances;
-    StratWorld.playerVsObjects = COLL_PlayerVsObjects;
-    /* The crystal's and the hero's models are not in the sample data yet: touch spheres
-     * in their place. */
-    ModelSet crystalSet, heroSet;
-    SetModel crystalModel, heroModel;
-    sphereSet(&crystalSet, &crystalModel, 320);
-    sphereSet(&heroSet, &heroModel, 1024);
-    StratPreloadedCrystal = &crystalSet;
-    g_audioSlotSfxCrys = 1;
-
-    stSetupLevel(map, 1, 0);
-    ASSERT_NE(PlayerStrat, nullptr) << allLogs();
-    Strat *hero = PlayerStrat;
-    EXPECT_STREQ(hero->name, "Tarq");
-    hero->modelSet = &heroSet;
-    hero->flags |= STRAT_F_FLOOR_TRACKING; /* what the hero's collision commands will switch on */
-    /* At the west edge of cell (8, 8), facing east (the map's start angle). */
-    hero->pose.pos[0] = 8 * 4096 - 1800;
-    hero->pose.pos[1] = 0;
-    hero->pose.pos[2] = 8 * 4096;
-    hero->pose.angle[1] = map->startAngle;
-    hero->flags2 |= STRAT_F2_STOOD;
-    DoorState.entryDoorFlags = 0;
-    PLAYER_ResetControl();
-    crystalCount = 0;
+    ASSERT_NO_FATAL_FAILURE(startLevel());
+    LevelMap *map = map_;
+    Strat *hero = hero_;
+    const std::vector<vx_int32> &trail = trail_;
 
     g_PadType = PAD_NORMAL;
     g_PadDigital = 1;
@@ -136,6 +158,93 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
         if (std::string(s->name) == "Crystal" && s->mapObject->z == 8 * 4096 && s->mapObject->x < trail[1]) {
             EXPECT_EQ(s->scale[0], 0);
         }
+}
+
+/* A walk in which the hero is hit once and two creatures are rescued, then the crystals
+ * are collected, ended by the sample's own level end: the level-end achievements and the
+ * level word come from what the strats marked, through a store that answers. */
+TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
+{
+    /* Thresholds no report reaches: the values themselves are what is checked. */
+    std::string config = R"({"noKill": {"threshold": 50}, "noCollect": {"threshold": 50},
+        "noHit": {"threshold": 50}, "allPlimms": {"threshold": 500}, "collectSix": {"threshold": 50}})";
+    std::vector<uint8_t> scrambled(config.begin(), config.end());
+    AchievementManager::ScrambleBytes(scrambled.data(), scrambled.size());
+    writeFile(ACHIEVEMENTS_CONFIG_FILE, std::string(scrambled.begin(), scrambled.end()));
+    writeFile(ACHIEVEMENTS_GALAXY_CONFIG, R"({"client_id": "1", "client_secret": "2"})");
+
+    const struct Case {
+        const char *what;
+        vx_int32 world, progressIndex;
+        int wordIndex;     /* the progress word the level end writes */
+        vx_uint16 word;
+        bool bossNoHitFlag; /* a boss level: its no-hit flag would be set unless hit */
+    } cases[] = {
+        {"a plain level records its creatures", 10, 0, 0, 0x8002, false},
+        {"a boss level opens the next word and, hit, earns no noHit", 17, 8, 9, 0x8000, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ACHIEVEMENTS_Reset();
+        StoreKitScript(STOREKIT_SUCCESS, STOREKIT_SUCCESS, STOREKIT_SUCCESS);
+        ASSERT_TRUE(AchievementManager::Initialize()) << allLogs();
+        g_OptionBlock = OptionBlockDefaults;
+        memset(g_progress.bytes, 0, sizeof g_progress.bytes);
+        g_progress.bytes[PROGRESSBLOCK_ACHIEVEMENTS] = 1;
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, c.world);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, c.progressIndex);
+        CurrentLevelIndex = c.progressIndex;
+        LevelTransition = LEVEL_TRANSITION_NONE;
+        /* What an earlier level left behind is gone once the level starts. */
+        LevelAchievementFlags = {1, 1, 1, 6};
+        ACHIEVEMENTS_ResetLevelFlags();
+
+        ASSERT_NO_FATAL_FAILURE(startLevel());
+        /* The hurt: the hero loses its (not yet any) crystals once, and two creatures are
+         * rescued, through the strat commands that do so in a level. */
+        stratasm::Program hurt;
+        std::string error;
+        ASSERT_TRUE(stratasm::Assemble("entry Hurt S\n    stLosePickups\n    stAddPickup 2\n    stAddPickup 2\n"
+                                       "idle: stGoto idle\n",
+                                       &hurt, &error))
+            << error;
+        vx_uint8 *body = stLoadProgramBuffer("HURT", hurt.bytes.data(), hurt.bytes.size());
+        ASSERT_NE(body, nullptr) << allLogs();
+        StratEntry entry = {body, hurt.entries[0].address, hurt.entries[0].varClass};
+        ASSERT_NE(stAddStrategy("Hurt", &entry, nullptr, nullptr, nullptr, nullptr, STRAT_MODE_PLAIN, nullptr),
+                  nullptr);
+
+        g_PadType = PAD_NORMAL;
+        g_PadDigital = 1;
+        for (int tick = 1; tick <= 75 && LevelTransition == LEVEL_TRANSITION_NONE; tick++) {
+            g_PadHeld = PLAYER_PAD_UP;
+            stProcessStrategies();
+        }
+        ASSERT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT) << allLogs();
+        EXPECT_EQ(crystalCount, (vx_int32)trail_.size()) << allLogs();
+
+        /* Nothing killed: counted once in noKill. Crystals collected: no noCollect. Two
+         * creatures: allPlimms 2, and no collectSix. */
+        auto called = [](const std::string &line) {
+            const auto &calls = StoreKitCalls();
+            return std::find(calls.begin(), calls.end(), line) != calls.end();
+        };
+        EXPECT_TRUE(called("SetStatFloat noKillStat 1"));
+        EXPECT_TRUE(called("SetStatFloat allPlimmsStat 2"));
+        EXPECT_FALSE(called("SetStatFloat noCollectStat 1"));
+        EXPECT_FALSE(called("SetStatFloat collectSixStat 1"));
+        /* Hit: no no-hit flag, even on a boss level. */
+        EXPECT_FALSE(called("SetStatFloat noHitStat 1"));
+        for (size_t i = 0; i < sizeof g_OptionBlock.noHit; i++)
+            EXPECT_EQ(g_OptionBlock.noHit[i], 0) << i;
+        EXPECT_EQ(ProgressGetLevelWord(&g_progress, c.wordIndex), c.word);
+        if (c.bossNoHitFlag) {
+            EXPECT_EQ(ProgressGetLevelWord(&g_progress, c.progressIndex), 0) << "the boss level's own word";
+        }
+        /* The record starts afresh for the next level. */
+        EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.killed, 0);
+        CurrentLevelMap = nullptr;
+    }
 }
 
 } // namespace

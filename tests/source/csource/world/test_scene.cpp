@@ -2,15 +2,17 @@
  * The level scene: the sample level's scene built and its actor tree dumped (groups,
  * piece actors with their models and places, the light slots at each lighting
  * complexity, prelit colours); the light and duplicate tables bounded; the lights of
- * the Part's special levels; the camera and sky placement; the overlay link; the model
- * conversion.
+ * the special levels; the camera and sky placement; the overlay link; the model
+ * conversion; the strats on the character and shadow actors; the option models.
  */
 #include <math.h>
 #include <stdio.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "source/csource/strat/strat.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
@@ -500,6 +502,124 @@ TEST_F(SceneBuildTest, PrelitMaterialsBecomeTheirNonMapCopies)
     MaterialMode = SCENE_MATERIAL_CUTSCENE;
     EXPECT_EQ(MATERIAL_FindConverted("sand01"), prelit);
     EXPECT_EQ(User(prelit)->game & 1u, 1u);
+}
+
+/* Visible strats with a model set are placed on the character actors of their set's
+ * numbered slots and get a flat shadow over their floor; a hidden strat, a strat not
+ * drawn this tick and a model numbered past the pool get nothing. */
+TEST_F(SceneBuildTest, StratsOnTheCharacterAndShadowActors)
+{
+    MATERIAL_InitHooks();
+    SetModel models[2] = {};
+    models[0].radius = 2 * 4096;
+    ModelSet set = {};
+    set.modelCount = 2;
+    set.models = models;
+    set.firstSlot = 3;
+    ModelSet edge = set;
+    edge.firstSlot = SCENE_CHARACTERS; /* its second model would be slot 181 */
+
+    Strat shown = {}, hidden = {}, atEdge = {};
+    for (Strat *s : {&shown, &hidden, &atEdge}) {
+        s->visible = 1;
+        s->modelSet = &set;
+        s->scale[0] = s->scale[1] = s->scale[2] = 4096;
+        s->floorHeight = 0;
+    }
+    shown.scale[0] = 2 * 4096;
+    shown.pose.pos[0] = 8 * 4096;
+    shown.pose.pos[1] = 4096; /* one unit above its floor */
+    shown.pose.pos[2] = -4096;
+    shown.pose.angle[1] = 1024; /* a quarter turn */
+    shown.flags2 = STRAT_F2_BOX;
+    hidden.flags = STRAT_F_HIDDEN;
+    atEdge.modelSet = &edge;
+    atEdge.floorHeight = -65536; /* no floor: no shadow */
+    shown.next = &hidden;
+    hidden.next = &atEdge;
+    StratActiveList = &shown;
+
+    SCENE_SyncStrats();
+    std::vector<int> characters, shadows;
+    for (int i = 0; i < SCENE_CHARACTERS; i++) {
+        if (CharacterActors[i]->render_style == VX_RSTYLE_DEFAULT)
+            characters.push_back(i);
+        if (ShadowActors[i]->render_style == VX_RSTYLE_DEFAULT)
+            shadows.push_back(i);
+    }
+    EXPECT_EQ(characters, (std::vector<int>{2, 3, SCENE_CHARACTERS - 1}));
+    EXPECT_EQ(shadows, (std::vector<int>{0}));
+    EXPECT_EQ(CharacterActors[2]->model, CharacterModels[2]);
+    const vx_matrix34 &m = CharacterActors[3]->t.t.mat;
+    EXPECT_FLOAT_EQ(m.m[3][0], 8.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 1.0f);
+    EXPECT_FLOAT_EQ(m.m[3][2], -1.0f);
+    /* Turned a quarter about y and twice as wide along its own x. */
+    EXPECT_NEAR(fabsf(m.m[0][2]), 2.0f, 1e-5f);
+    EXPECT_NEAR(m.m[0][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5f);
+
+    /* The shadow: the box's square, three eighths of the radius times the scale, halved
+     * one unit up, just above the floor. */
+    const vx_actor *shadow = ShadowActors[0];
+    EXPECT_EQ(shadow->model, VxModelFind(SCENE_SHADOW_MODEL));
+    EXPECT_NE(shadow->model, nullptr);
+    EXPECT_EQ(shadow->material, MATERIAL_ShadowSquare());
+    EXPECT_FLOAT_EQ(shadow->t.t.mat.m[0][0], 0.375f * 2.0f * 2.0f / 2.0f);
+    EXPECT_GT(shadow->t.t.mat.m[3][1], 0.0f);
+    EXPECT_LT(shadow->t.t.mat.m[3][1], 0.01f);
+
+    /* Not drawn this tick: its actors are hidden again at the next placement. */
+    shown.visible = 0;
+    SCENE_SyncStrats();
+    EXPECT_EQ(CharacterActors[2]->render_style, VX_RSTYLE_NONE);
+    EXPECT_EQ(ShadowActors[0]->render_style, VX_RSTYLE_NONE);
+    EXPECT_EQ(CharacterActors[SCENE_CHARACTERS - 1]->render_style, VX_RSTYLE_DEFAULT);
+    StratActiveList = nullptr;
+}
+
+/* The option models: 80 actors and "optmodel1" models in a group under the camera,
+ * numbered by their own counter; a shown set turns the group by the spin in front of the
+ * camera and shows one actor per model; freeing leaves the camera as it was. */
+TEST_F(SceneBuildTest, OptionModels)
+{
+    vx_actor *before = CameraActor->children;
+    SCENE_CreateOptionModels();
+    ASSERT_NE(OptionGroup, nullptr);
+    EXPECT_EQ(OptionGroup->parent, CameraActor);
+    int count = 0;
+    for (vx_actor *a = OptionGroup->children; a; a = a->next)
+        count++;
+    EXPECT_EQ(count, SCENE_OPTION_MODELS);
+    EXPECT_STREQ(OptionModels[79]->identifier, "optmodel1");
+
+    MODEL_AssignSlots(&track_); /* the scene's own numbering is not the options' */
+    ModelSet a = {}, b = {};
+    a.modelCount = 3;
+    b.modelCount = 2;
+    SCENE_AssignOptionSlots(&a);
+    SCENE_AssignOptionSlots(&b);
+    EXPECT_EQ(a.firstSlot, 1u);
+    EXPECT_EQ(b.firstSlot, 4u);
+
+    SceneOptionSpin = 0x4000; /* a quarter turn */
+    SCENE_ShowOptionSet(&b);
+    std::vector<int> shown;
+    for (int i = 0; i < SCENE_OPTION_MODELS; i++)
+        if (OptionActors[i]->render_style == VX_RSTYLE_DEFAULT)
+            shown.push_back(i);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1}));
+    const vx_matrix34 &m = OptionGroup->t.t.mat;
+    EXPECT_FLOAT_EQ(m.m[3][1], 0.06f);
+    EXPECT_FLOAT_EQ(m.m[3][2], -0.5f);
+    EXPECT_NEAR(fabsf(m.m[0][2]), 1.0f, 1e-5f);
+    SCENE_HideOptionGroups();
+    EXPECT_EQ(OptionActors[0]->render_style, VX_RSTYLE_NONE);
+
+    SCENE_FreeOptionModels();
+    EXPECT_EQ(OptionGroup, nullptr);
+    EXPECT_EQ(OptionModels[0], nullptr);
+    EXPECT_EQ(CameraActor->children, before);
 }
 
 } // namespace

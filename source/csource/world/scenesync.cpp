@@ -1,0 +1,181 @@
+/*
+ * scenesync.cpp -- the strats placed on the scene's character and shadow actors, and the
+ * option models under the camera. The renderer draws the game from the strat records,
+ * so nothing in the game's own flow calls either; they keep the legacy scene complete.
+ */
+#include <string.h>
+
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/material.h"
+#include "source/csource/world/modelset.h"
+#include "source/csource/world/scene.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/math/matrix34.h"
+
+#define ANGLE12_TO_16 16                /* 12-bit strat angles to the library's 16-bit ones */
+#define POSITION_ONE 4096.0f           /* 20.12 positions and 4.12 scales */
+#define SHADOW_RADIUS_PART 0.375f       /* the shadow spans three eighths of the radius */
+#define SHADOW_LIFT (1.0f / 256.0f)     /* just above the floor, clear of its faces */
+#define STRAT_NO_FLOOR (-65536)         /* a strat's floor height without a floor */
+
+#define OPTION_GROUP_COUNT 16
+#define OPTION_GROUP_SIZE 5
+#define OPTION_LIFT 0.06f               /* the option set's place in front of the camera */
+#define OPTION_DEPTH (-0.5f)
+
+vx_actor *OptionGroup;
+vx_actor *OptionActors[SCENE_OPTION_MODELS];
+vx_model *OptionModels[SCENE_OPTION_MODELS];
+vx_uint16 SceneOptionSpin;
+static vx_uint32 s_optionSlotCounter;
+
+static void set_matrix(vx_actor *a, const vx_matrix34 *m)
+{
+    a->t.type = VX_TRANSFORM_MATRIX34;
+    VxMatrix34Copy(&a->t.t.mat, m);
+}
+
+/* The strat's orientation (roll, then pitch, then yaw) scaled by its scale, at its
+ * position. */
+static void strat_matrix(const Strat *s, vx_matrix34 *out)
+{
+    vx_matrix34 r, p, y, rp, rpy, scale;
+    VxMatrix34RotateZ(&r, (vx_angle)(s->pose.angle[2] * ANGLE12_TO_16));
+    VxMatrix34RotateX(&p, (vx_angle)(s->pose.angle[0] * ANGLE12_TO_16));
+    VxMatrix34RotateY(&y, (vx_angle)(s->pose.angle[1] * ANGLE12_TO_16));
+    VxMatrix34Mul(&rp, &r, &p);
+    VxMatrix34Mul(&rpy, &rp, &y);
+    VxMatrix34Scale(&scale, s->scale[0] / POSITION_ONE, s->scale[1] / POSITION_ONE, s->scale[2] / POSITION_ONE);
+    VxMatrix34Mul(out, &scale, &rpy);
+    out->m[3][0] = s->pose.pos[0] / POSITION_ONE;
+    out->m[3][1] = s->pose.pos[1] / POSITION_ONE;
+    out->m[3][2] = s->pose.pos[2] / POSITION_ONE;
+}
+
+/* A flat shadow under the strat: three eighths of its first model's radius times its
+ * scale, shrinking as the strat rises above its floor. */
+static void place_shadow(vx_actor *a, const Strat *s)
+{
+    const float radius = s->modelSet->models[0].radius / POSITION_ONE;
+    const float height = (s->pose.pos[1] - s->floorHeight) / POSITION_ONE;
+    float size = SHADOW_RADIUS_PART * radius * (s->scale[0] / POSITION_ONE);
+    if (height > 0.0f)
+        size /= 1.0f + height;
+    vx_matrix34 m;
+    VxMatrix34Scale(&m, size, 1.0f, size);
+    m.m[3][0] = s->pose.pos[0] / POSITION_ONE;
+    m.m[3][1] = s->floorHeight / POSITION_ONE + SHADOW_LIFT;
+    m.m[3][2] = s->pose.pos[2] / POSITION_ONE;
+    set_matrix(a, &m);
+    a->model = VxModelFind(SCENE_SHADOW_MODEL);
+    a->material = (s->flags2 & STRAT_F2_BOX) ? MATERIAL_ShadowSquare() : MATERIAL_ShadowCircle();
+    a->render_style = VX_RSTYLE_DEFAULT;
+}
+
+void SCENE_SyncStrats(void)
+{
+    if (!SCENE_HandlesExist())
+        return;
+    for (int i = 0; i < SCENE_CHARACTERS; i++) {
+        CharacterActors[i]->render_style = VX_RSTYLE_NONE;
+        ShadowActors[i]->render_style = VX_RSTYLE_NONE;
+    }
+    int shadows = 0;
+    for (Strat *s = StratActiveList; s; s = s->next) {
+        const ModelSet *set = s->modelSet;
+        if (!s->visible || !set || !set->models || set->modelCount == 0 || (s->flags & STRAT_F_HIDDEN))
+            continue;
+        if (s->floorHeight != STRAT_NO_FLOOR && shadows < SCENE_CHARACTERS)
+            place_shadow(ShadowActors[shadows++], s);
+        vx_matrix34 m;
+        strat_matrix(s, &m);
+        for (vx_uint32 i = 0; i < set->modelCount; i++) {
+            /* The set's slots come from the level start's numbering: a set never
+             * numbered, or numbered past the pool, has no character actor. */
+            const vx_uint32 slot = set->firstSlot + i;
+            if (set->firstSlot == 0 || slot > SCENE_CHARACTERS) {
+                VxLog(3, SCENE_CATEGORY, "%s: model %u has no character slot (%u).", s->name, i, slot);
+                continue;
+            }
+            vx_actor *a = CharacterActors[slot - 1];
+            a->model = CharacterModels[slot - 1];
+            set_matrix(a, &m);
+            a->render_style = VX_RSTYLE_DEFAULT;
+        }
+    }
+}
+
+/* ---- option models ---- */
+
+void SCENE_CreateOptionModels(void)
+{
+    if (!CameraActor || OptionGroup)
+        return;
+    OptionGroup = VxActorAdd(CameraActor, VxActorAllocate(VX_ACTOR_NONE, NULL));
+    OptionGroup->t.type = VX_TRANSFORM_IDENTITY;
+    for (int i = 0; i < SCENE_OPTION_MODELS; i++) {
+        OptionModels[i] = VxModelAllocate("optmodel1", 0, 0);
+        OptionModels[i]->flags = VX_MODF_GENERATE_TAGS;
+        OptionActors[i] = VxActorAdd(OptionGroup, VxActorAllocate(VX_ACTOR_MODEL, NULL));
+        OptionActors[i]->model = OptionModels[i];
+        OptionActors[i]->render_style = VX_RSTYLE_NONE;
+    }
+    s_optionSlotCounter = 0;
+}
+
+void SCENE_FreeOptionModels(void)
+{
+    for (int i = 0; i < SCENE_OPTION_MODELS; i++) {
+        if (OptionModels[i]) {
+            VxModelRemove(OptionModels[i]);
+            VxModelFree(OptionModels[i]);
+        }
+        OptionModels[i] = NULL;
+        OptionActors[i] = NULL; /* freed with the group */
+    }
+    if (OptionGroup) {
+        VxActorRemove(OptionGroup);
+        VxActorFree(OptionGroup);
+        OptionGroup = NULL;
+    }
+    s_optionSlotCounter = 0;
+}
+
+void SCENE_AssignOptionSlots(ModelSet *set)
+{
+    set->firstSlot = s_optionSlotCounter + 1;
+    s_optionSlotCounter += set->modelCount;
+}
+
+void SCENE_HideOptionGroups(void)
+{
+    for (int g = 0; g < OPTION_GROUP_COUNT; g++)
+        for (int k = 0; k < OPTION_GROUP_SIZE; k++)
+            if (OptionActors[g * OPTION_GROUP_SIZE + k])
+                OptionActors[g * OPTION_GROUP_SIZE + k]->render_style = VX_RSTYLE_NONE;
+}
+
+void SCENE_ShowOptionSet(const ModelSet *set)
+{
+    if (!OptionGroup)
+        return;
+    SCENE_HideOptionGroups();
+    vx_matrix34 m;
+    VxMatrix34RotateY(&m, (vx_angle)SceneOptionSpin);
+    m.m[3][0] = 0.0f;
+    m.m[3][1] = OPTION_LIFT;
+    m.m[3][2] = OPTION_DEPTH;
+    set_matrix(OptionGroup, &m);
+    const vx_uint32 count = set && set->modelCount < SCENE_OPTION_MODELS ? set->modelCount : SCENE_OPTION_MODELS;
+    for (vx_uint32 i = 0; set && i < count; i++)
+        OptionActors[i]->render_style = VX_RSTYLE_DEFAULT;
+}
+
+void SCENE_ResetOptionModels(void)
+{
+    OptionGroup = NULL;
+    memset(OptionActors, 0, sizeof OptionActors);
+    memset(OptionModels, 0, sizeof OptionModels);
+    SceneOptionSpin = 0;
+    s_optionSlotCounter = 0;
+}

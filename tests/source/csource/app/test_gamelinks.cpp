@@ -1,0 +1,121 @@
+/*
+ * The tables of calls through which the lower layers (renderer, films, UI, sound, the
+ * legacy camera, the pad reader, the save file, the world loaders, the strat tick)
+ * reach the game, as the game's start-up installs them. A null entry is a call that
+ * silently never happens in the running game while the tests, which install their own
+ * fakes, still pass; so every entry must be filled. Then the pad reader through the
+ * game's own link: the turn toward the stick and the hang rule reach the hero.
+ */
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "source/csource/app/appwiring.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/gamestate.h"
+#include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/collect.h"
+#include "source/csource/strat/levelend.h"
+#include "source/csource/strat/player.h"
+#include "source/csource/strat/specfx.h"
+#include "source/csource/strat/strattick.h"
+#include "source/csource/strat/stratvm.h"
+#include "source/csource/strat/tally.h"
+#include "source/csource/world/worldservices.h"
+#include "tests/source/csource/game_test_support.h"
+
+namespace {
+
+/* The byte offsets of the table's null entries; every entry of these tables is a
+ * pointer (a call or a record of the game). */
+template <typename T>
+std::vector<size_t> NullEntries(const T &table, const std::vector<size_t> &notYet = {})
+{
+    static_assert(sizeof(T) % sizeof(void *) == 0, "a table of pointers");
+    std::vector<size_t> nulls;
+    for (size_t at = 0; at < sizeof(T); at += sizeof(void *)) {
+        uintptr_t word;
+        memcpy(&word, reinterpret_cast<const char *>(&table) + at, sizeof word);
+        bool allowed = false;
+        for (size_t n : notYet)
+            allowed |= n == at;
+        if (!word && !allowed)
+            nulls.push_back(at);
+    }
+    return nulls;
+}
+
+const std::vector<size_t> kNone;
+
+class GameLinks : public GameFileTest {};
+
+TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
+{
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    EXPECT_EQ(NullEntries(links.render), kNone) << "RendererGameLink";
+    EXPECT_EQ(NullEntries(links.film), kNone) << "FilmGameLink";
+    EXPECT_EQ(NullEntries(links.ui), kNone) << "UIGameLink";
+    EXPECT_EQ(NullEntries(links.camera), kNone) << "CameraGameLink";
+    EXPECT_EQ(NullEntries(links.pad), kNone) << "PadGameLink";
+    EXPECT_EQ(NullEntries(links.save), kNone) << "SaveGameLink";
+
+    SoundGameLink sound;
+    AUDIO_BuildGameLink(&sound);
+    EXPECT_EQ(NullEntries(sound), kNone) << "SoundGameLink";
+
+    /* The strat system's tables: the world calls as the game sets them up, the others as
+     * the game starts with them. */
+    GameInstallStratCalls();
+    EXPECT_EQ(NullEntries(StratWorld), kNone) << "StratWorld";
+    EXPECT_EQ(NullEntries(StratPanel), kNone) << "StratPanel";
+    EXPECT_EQ(NullEntries(StratLevel), kNone) << "StratLevel";
+    EXPECT_EQ(NullEntries(StratSound), kNone) << "StratSound";
+    EXPECT_EQ(NullEntries(Specfx), kNone) << "Specfx";
+    EXPECT_EQ(NullEntries(Tally), kNone) << "Tally";
+
+    /* The world loaders' services from the platform layer. The high-definition links
+     * come with the renderer's asset manager, which does not load models yet. */
+    WORLD_UsePlatform();
+    EXPECT_EQ(NullEntries(*WORLD_GetServices(),
+                          {offsetof(WorldServices, linkMap), offsetof(WorldServices, linkModel),
+                           offsetof(WorldServices, linkMorph)}),
+              kNone)
+        << "WorldServices";
+}
+
+/* The pad reader with the game's link: in the camera-relative mode a hero whose
+ * animation turns it to the stick is turned by the pad builder (shift 2), with the turn
+ * bit in the held word; a hanging hero held by a door jump is let go. */
+TEST_F(GameLinks, ThePadReaderReachesTheHero)
+{
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    PAD_SetGameLink(&links.pad);
+    Strat hero = {};
+    PlayerStrat = &hero;
+
+    g_PadType = PAD_REMASTER;
+    g_PadDigital = 0;
+    HeroAnimState.groupA = 1; /* an animation that turns the hero to the stick */
+    g_LeftStickMagnitude = 65536;
+    g_LeftStickAngle = 1024; /* a quarter turn left of the camera, which looks along 0 */
+    hero.pose.angle[1] = 0;
+    BuildPadBits();
+    EXPECT_EQ(hero.pose.angle[1], 1024 >> 2);
+    EXPECT_EQ(g_PadHeld & (PLAYER_PAD_LEFT | PLAYER_PAD_RIGHT), PLAYER_PAD_LEFT);
+
+    /* The hang rule, past the pad builder: the door jump's tick and the holds cleared. */
+    hero.flags2 = PAD_PLAYER_HANGING;
+    PlayerPauseCount = 1;
+    PlayerControl[PC_DOOR_JUMP] = 7;
+    ReadPad(0);
+    EXPECT_EQ(PlayerPauseCount, 0);
+    EXPECT_EQ(PlayerControl[PC_DOOR_JUMP], 0);
+    PlayerStrat = nullptr;
+}
+
+} // namespace

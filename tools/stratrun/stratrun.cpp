@@ -3,7 +3,8 @@
  * tick, with the game's own loaders, archives and strat programs, and no window, sound
  * device or renderer. It prints the active list after every tick (each strat's name,
  * place and state), or, with --bench, times one logic tick with all the level's strats,
- * a level start and a restart in place, against the tick's 1/30 s budget.
+ * a level start and a restart in place, against the tick's 1/30 s budget (scripts/bench
+ * runs it on the sample level and on rooms full of moving strats).
  *
  * The game folder's database, archives and arenas are set up as the game's platform
  * layer does, without its preference folder: nothing is written anywhere.
@@ -156,11 +157,13 @@ static void bench(int level, int sub)
         stRestartStrategies(CurrentLevelMap);
     const double restart = ms_since(t0, restarts);
 
+    /* The goals: a tick within a thousandth of its budget, a level start within a
+     * millisecond and a restart within a tenth of one, with the strat pool full. */
     printf("level %d.%d, %d strats\n", level, sub, strats);
-    printf("  one logic tick:       %9.4f ms  (%.3f%% of the %.1f ms budget; goal below 1%%), mean of %d\n", tick,
-           100.0 * tick / budget, budget, ticks);
-    printf("  level start (world):  %9.4f ms, mean of %d\n", start, starts);
-    printf("  restart in place:     %9.4f ms, mean of %d\n", restart, restarts);
+    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal %.0f us), mean of %d\n",
+           tick * 1000.0, 100.0 * tick / budget, budget, budget, ticks);
+    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d\n", start * 1000.0, starts);
+    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
 }
 
 static int int_arg(const char *text, int *out)

@@ -96,6 +96,7 @@ void TARQDB_Close(TarqDatabase *db)
 
 TarqDatabase *TARQDB_Open(const char *path)
 {
+    static uint32_t s_opened;
     TarqDatabase *db = (TarqDatabase *)calloc(1, sizeof(TarqDatabase));
     if (!db)
         return NULL;
@@ -107,6 +108,7 @@ TarqDatabase *TARQDB_Open(const char *path)
         free(db);
         return NULL;
     }
+    db->serial = ++s_opened;
     if (!path || sqlite3_open_v2(path, &db->db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
         VxLog(VX_LOG_ERROR, CAT, "Error opening database: %s",
               db->db ? sqlite3_errmsg(db->db) : "no database path");
@@ -148,9 +150,11 @@ static sqlite3_stmt *beginQuery(TarqDatabase *db, int which)
     return stmt;
 }
 
+/* The query's text with its values is logged at the verbose level; it is only worked
+ * out when that level prints, since strat creation runs one query per strat. */
 static int stepQuery(sqlite3_stmt *stmt, int logSql)
 {
-    if (logSql) {
+    if (logSql && VxLogLevelGet() >= VX_LOG_VERBOSE) {
         char *sql = sqlite3_expanded_sql(stmt);
         if (sql) {
             VxLog(VX_LOG_VERBOSE, CAT, "%s", sql);

@@ -35,6 +35,7 @@ typedef struct TarqDatabase {
     sqlite3_stmt *statements[TARQDB_STATEMENTS];
     SDL_Locale *locales; /* the system's preferred locales, ended by an empty pair */
     int ownLocales;      /* 1: `locales` is our own "en" list, not SDL's */
+    uint32_t serial;     /* different for every database opened in this run */
 } TarqDatabase;
 
 /* One entry of the strat index. Both names are not terminated when the text fills them. */

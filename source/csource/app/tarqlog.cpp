@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/crashkit/crashkit.h"
 #include "vorlex/core/fw/vxlist.h"
@@ -44,8 +45,24 @@ static void release_lock(void)
     lock_fd = -1;
 }
 
+/* The log file stays open between lines: one descriptor for log_path, or -1. Each line
+ * goes to the system by write() at once (nothing is held back in this process), so a
+ * crash keeps every line written before it. The lock keeps lines of several threads
+ * whole and the descriptor with its path. */
+static std::mutex log_lock;
+static int log_fd = -1;
+
+static void close_log_file(void)
+{
+    if (log_fd >= 0)
+        close(log_fd);
+    log_fd = -1;
+}
+
 void LOG_Reset(void)
 {
+    std::lock_guard<std::mutex> hold(log_lock);
+    close_log_file();
     release_lock();
     log_path.clear();
     told_failure = false;
@@ -67,6 +84,8 @@ const char *LOG_GetPath(void)
 
 void LOG_SetPath(const char *path)
 {
+    std::lock_guard<std::mutex> hold(log_lock);
+    close_log_file();
     release_lock();
     no_file = false;
     log_path = path ? path : "";
@@ -104,9 +123,9 @@ static bool write_line(int fd, const char *prefix, const char *message)
     return true;
 }
 
-/* The log file opened for one line: plain files only (never a folder, a FIFO or a
- * device, which could block or fail on every line), without SDL, whose own error
- * reports would come back here. */
+/* The log file opened: plain files only (never a folder, a FIFO or a device, which
+ * could block or fail on every line), without SDL, whose own error reports would come
+ * back here. */
 static int open_log_file(const char *path)
 {
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -136,12 +155,20 @@ void SdlLogOutput(void *userdata, int category, int priority, const char *messag
         return;
     }
     writing = true;
+    std::unique_lock<std::mutex> hold(log_lock);
+    /* A file deleted since it was opened is opened again under its name, as is one
+     * that failed to open before. */
+    struct stat st;
+    if (log_fd >= 0 && (fstat(log_fd, &st) != 0 || st.st_nlink == 0))
+        close_log_file();
     errno = EBUSY;
-    int fd = no_file ? -1 : open_log_file(LOG_GetPath());
-    bool written = fd >= 0 && write_line(fd, prefix, message);
+    if (log_fd < 0 && !no_file)
+        log_fd = open_log_file(LOG_GetPath());
+    bool written = log_fd >= 0 && write_line(log_fd, prefix, message);
     int error = errno;
-    if (fd >= 0)
-        close(fd);
+    if (!written)
+        close_log_file();
+    hold.unlock();
     if (!written) {
         /* Once per run the reason, then every line that missed the file. */
         if (!told_failure.exchange(true)) {
@@ -190,6 +217,10 @@ void LOG_Begin(void)
 {
     /* The previous run's log is emptied, never deleted: a game still running on the same
      * preference folder holds it, and this one then writes output.N.log instead. */
+    {
+        std::lock_guard<std::mutex> hold(log_lock);
+        close_log_file();
+    }
     release_lock();
     no_file = false;
     std::string base = LOG_GetPath();

@@ -4,8 +4,8 @@
  * Every log text of the program (the Vorlex levelled log, SDL, the film player, the
  * crash-report kit) ends in SDL's log, whose output function appends it as one line to
  * output.log in the preference folder: the priority's prefix ("INFO: ", "WARNING: ",
- * ...) and the message, no time and no category. The file is opened, appended and
- * closed for every line, so any thread may log and the file is whole after a crash.
+ * ...) and the message, no time and no category. The file is opened once and each line
+ * written to it at once, so any thread may log and the file is whole after a crash.
  *
  * Vorlex warnings and failures are logged under "TARQ" and sent to crash reporting as
  * events with the logger "vxdiag"; a failure then ends the process.

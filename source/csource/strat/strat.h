@@ -254,8 +254,11 @@ void stInitStrategies(int keep);
  * unknown, its program is not loaded or the pool is full. */
 Strat *stAddStrategy(const char *name, const StratEntry *entry, const StratPlacement *placement, Strat *parent,
                      const vx_int32 *params, struct MapWaypoint *waypoints, int mode, struct MapObject *mapObject);
-/* Looks a strat name up in the game database's strat index; out, or null. */
+/* Looks a strat name up in the game database's strat index; out, or null. Entries
+ * found are kept until stForgetStratInfo (each level start) or another database. */
 struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out);
+/* Forgets the kept strat index entries, so the next lookups read the database. */
+void stForgetStratInfo(void);
 /* Resolves every pending named link against the active list. */
 void stResolveLinks(void);
 /* The record resets: for the pool's set-up, and for reuse at creation (keeps the name,

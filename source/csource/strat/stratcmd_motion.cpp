@@ -37,10 +37,7 @@ static vx_uint16 wrap_angle(vx_int32 a)
 /* The vector (0, 0, d) turned by a rotation (y, then x, then z). */
 static void forward_vector(const vx_uint16 angle[3], vx_int32 d, vx_int32 out[3])
 {
-    MATH_Matrix m;
-    MATH_RotMatrixYXZ(angle, &m);
-    const vx_int32 v[3] = {0, 0, d};
-    MATH_ApplyMatrix(&m, v, out);
+    MATH_ForwardYXZ(angle, d, out);
 }
 
 /* ---- straight moves ---- */

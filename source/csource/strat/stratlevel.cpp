@@ -108,6 +108,7 @@ void stSetupLevel(LevelMap *map, int withHero, int keep)
         WORLD_GameRelease(s_heroMark);
         FILELIST_ForgetLevelFiles();
     }
+    stForgetStratInfo();
     stSolveLevel(map, withHero, keep);
     stCreateLevelStrats(map, withHero);
 }

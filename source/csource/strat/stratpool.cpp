@@ -170,10 +170,66 @@ void stInitStrategies(int keep)
     }
 }
 
+/* ---- the strat index entries of the level ---- */
+
+/* Every strat a level creates, and again at each restart, looks its name up in the
+ * database: the entries found are kept by name from the level's start (names the
+ * database does not know are asked again, and logged again, each time). */
+#define STRAT_INFO_SLOTS 512   /* open-addressed table, a power of two */
+#define STRAT_INFO_MAX 384     /* entries kept at most, so that probes stay short */
+#define STRAT_INFO_NAME_LEN 32 /* longer names are not kept */
+
+typedef struct StratInfoSlot {
+    char name[STRAT_INFO_NAME_LEN]; /* empty: a free slot */
+    StratIndexEntry entry;
+} StratInfoSlot;
+
+static StratInfoSlot s_infoSlots[STRAT_INFO_SLOTS];
+static int s_infoCount;
+static vx_uint32 s_infoDatabase; /* the serial of the database they came from, or 0 */
+
+void stForgetStratInfo(void)
+{
+    memset(s_infoSlots, 0, sizeof s_infoSlots);
+    s_infoCount = 0;
+    s_infoDatabase = 0;
+}
+
+/* FNV-1a of the name; its slot, the one holding it or the free one where it would go. */
+static StratInfoSlot *info_slot(const char *name)
+{
+    vx_uint32 h = 2166136261u;
+    for (const char *c = name; *c; c++)
+        h = (h ^ (vx_uint8)*c) * 16777619u;
+    for (vx_uint32 i = 0;; i++) {
+        StratInfoSlot *slot = &s_infoSlots[(h + i) & (STRAT_INFO_SLOTS - 1)];
+        if (!slot->name[0] || !strcmp(slot->name, name))
+            return slot;
+    }
+}
+
 struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out)
 {
-    if (!g_TarqDatabase || !name || TARQDB_GetStratIndex(g_TarqDatabase, name, out) != 1)
+    if (!g_TarqDatabase || !name || !out)
         return NULL;
+    /* By serial: a database opened after another one was closed may get its address. */
+    if (s_infoDatabase != g_TarqDatabase->serial) {
+        stForgetStratInfo();
+        s_infoDatabase = g_TarqDatabase->serial;
+    }
+    const size_t len = strlen(name);
+    StratInfoSlot *slot = len > 0 && len < STRAT_INFO_NAME_LEN ? info_slot(name) : NULL;
+    if (slot && slot->name[0]) {
+        *out = slot->entry;
+        return out;
+    }
+    if (TARQDB_GetStratIndex(g_TarqDatabase, name, out) != 1)
+        return NULL;
+    if (slot && s_infoCount < STRAT_INFO_MAX) {
+        memcpy(slot->name, name, len + 1);
+        slot->entry = *out;
+        s_infoCount++;
+    }
     return out;
 }
 
@@ -357,4 +413,5 @@ void STRAT_ResetPool(void)
     s_keptPool = NULL;
     memset(StratLinks, 0, sizeof StratLinks);
     memset(s_poolInUse, 0, sizeof s_poolInUse);
+    stForgetStratInfo();
 }

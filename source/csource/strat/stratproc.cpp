@@ -254,35 +254,33 @@ void stUpdateCollision(Strat *s)
     }
 }
 
-/* Swaps a strat with its successor in the active list. */
-static void swap_with_next(Strat *a)
-{
-    Strat *b = a->next;
-    Strat *before = a->prev, *after = b->next;
-    if (before)
-        before->next = b;
-    else
-        StratActiveList = b;
-    if (after)
-        after->prev = a;
-    b->prev = before;
-    b->next = a;
-    a->prev = b;
-    a->next = after;
-}
-
+/* A stable insertion sort: each strat moves back past the strats it comes before and
+ * stops behind the first it does not, so strats that tie keep their order, the order
+ * the swaps of neighbours this replaced gave. A list already in order costs one
+ * comparison per strat. */
 void stSortActiveList(int (*before)(const Strat *a, const Strat *b))
 {
-    for (int swapped = 1; swapped;) {
-        swapped = 0;
-        for (Strat *a = StratActiveList; a && a->next;) {
-            if (before(a->next, a)) {
-                swap_with_next(a);
-                swapped = 1;
-            } else {
-                a = a->next;
-            }
+    Strat *tail = StratActiveList; /* the last strat of the sorted front of the list */
+    if (!tail)
+        return;
+    for (Strat *s = tail->next; s; s = tail->next) {
+        if (!before(s, tail)) {
+            tail = s;
+            continue;
         }
+        Strat *at = tail; /* s goes in front of this one */
+        while (at->prev && before(s, at->prev))
+            at = at->prev;
+        tail->next = s->next;
+        if (s->next)
+            s->next->prev = tail;
+        s->prev = at->prev;
+        s->next = at;
+        if (at->prev)
+            at->prev->next = s;
+        else
+            StratActiveList = s;
+        at->prev = s;
     }
 }
 

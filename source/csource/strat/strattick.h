@@ -73,8 +73,8 @@ extern std::vector<Strat *> StratDoorColliders;
 extern std::vector<Strat *> StratPolygonColliders;
 extern vx_int32 StratReorderCountdown;
 
-/* Reorders the active list in place by passes that swap neighbours (a, b) while
- * before(b, a) holds, until a pass swaps nothing. */
+/* Reorders the active list in place, stably: b ends in front of a when before(b, a)
+ * holds, strats for which neither holds keep their order. */
 void stSortActiveList(int (*before)(const Strat *b, const Strat *a));
 
 /* The tick's steps that others call too. */

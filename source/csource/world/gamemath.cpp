@@ -31,14 +31,38 @@ static vx_int32 up4(vx_int32 v)
     return (vx_int32)((vx_uint32)v << 4);
 }
 
+/* Sines and cosines of the 4096 angles, each worked out once by the Vorlex functions it
+ * stands for (so the tables hold exactly what they return), on first use. */
+struct TrigTables {
+    vx_int16 sin[4096];
+    vx_int16 cos[4096];
+};
+
+static TrigTables buildTrigTables(void)
+{
+    TrigTables t;
+    for (vx_int32 a = 0; a < 4096; a++) {
+        t.sin[a] = (vx_int16)(VxFixedSin(toAngle16(a)) >> 4);
+        t.cos[a] = (vx_int16)(VxFixedCos(toAngle16(a)) >> 4);
+    }
+    return t;
+}
+
+static const TrigTables &trig(void)
+{
+    static const TrigTables tables = buildTrigTables();
+    return tables;
+}
+
+/* Only the low 12 bits of an angle count (toAngle16 drops the rest). */
 vx_int16 MATH_Sin(vx_int32 angle)
 {
-    return (vx_int16)(VxFixedSin(toAngle16(angle)) >> 4);
+    return trig().sin[angle & 0xfff];
 }
 
 vx_int16 MATH_Cos(vx_int32 angle)
 {
-    return (vx_int16)(VxFixedCos(toAngle16(angle)) >> 4);
+    return trig().cos[angle & 0xfff];
 }
 
 vx_int32 MATH_Atan2(vx_int32 a, vx_int32 b)
@@ -67,10 +91,18 @@ void MATH_SquareVector(const vx_int32 v[3], vx_int32 out[3])
         out[i] = VxFixedSqr(up4(v[i])) >> 4;
 }
 
-/* p x q / 4096 rounded toward minus infinity. */
-static vx_int32 term(vx_int32 p, vx_int32 q)
+/* p x q / 4096 rounded toward minus infinity: VxFixedMul of the 16.16 forms, written out
+ * here so that the hot paths do not call out for each product. */
+static inline vx_int32 term(vx_int32 p, vx_int32 q)
 {
-    return VxFixedMul(up4(p), up4(q)) >> 4;
+    return (vx_int32)(((vx_int64)up4(p) * (vx_int64)up4(q)) >> 16) >> 4;
+}
+
+/* term for two i16 entries: their product fits 31 bits and the two floor shifts of term
+ * make one, so it is the plain product shifted. */
+static inline vx_int32 term16(vx_int16 p, vx_int16 q)
+{
+    return ((vx_int32)p * (vx_int32)q) >> 12;
 }
 
 static MATH_Matrix g_product;
@@ -143,15 +175,46 @@ static void rotZ(MATH_Matrix *m, vx_int32 angle, int sign)
     m->m[1][1] = c;
 }
 
+/* Ry(y) x Rx(x) of MATH_RotMatrixYXZ with the products of its zeros and of its 4096s
+ * (which term leaves unchanged) taken out: the same i16 entries as the full product. */
+static void rotYX(const vx_uint16 angles[3], MATH_Matrix *a)
+{
+    const TrigTables &t = trig();
+    const vx_int16 cx = t.cos[angles[0] & 0xfff], sx = t.sin[angles[0] & 0xfff];
+    const vx_int16 cy = t.cos[angles[1] & 0xfff], sy = t.sin[angles[1] & 0xfff];
+    a->m[0][0] = cy;
+    a->m[0][1] = (vx_int16)term16(sy, sx);
+    a->m[0][2] = (vx_int16)term16(sy, cx);
+    a->m[1][0] = 0;
+    a->m[1][1] = cx;
+    a->m[1][2] = (vx_int16)-sx;
+    a->m[2][0] = (vx_int16)-sy;
+    a->m[2][1] = (vx_int16)term16(cy, sx);
+    a->m[2][2] = (vx_int16)term16(cy, cx);
+}
+
 void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out)
 {
-    static MATH_Matrix ry, rx, rz;
-    rotY(&ry, angles[1]);
-    rotX(&rx, angles[0]);
-    rotZ(&rz, angles[2], 1);
-    MATH_MulMatrix(&ry, &rx);
-    MATH_MulMatrix(&ry, &rz);
-    *out = ry;
+    MATH_Matrix a;
+    rotYX(angles, &a);
+    /* x Rz(z): rows (c, s, 0), (-s, c, 0), (0, 0, 4096); each entry wraps to 16 bits. */
+    const TrigTables &t = trig();
+    const vx_int16 cz = t.cos[angles[2] & 0xfff], sz = t.sin[angles[2] & 0xfff];
+    const vx_int16 nsz = (vx_int16)-sz;
+    for (int i = 0; i < 3; i++) {
+        out->m[i][0] = (vx_int16)(term16(a.m[i][0], cz) + term16(a.m[i][1], nsz));
+        out->m[i][1] = (vx_int16)(term16(a.m[i][0], sz) + term16(a.m[i][1], cz));
+        out->m[i][2] = a.m[i][2];
+    }
+}
+
+void MATH_ForwardYXZ(const vx_uint16 angles[3], vx_int32 d, vx_int32 out[3])
+{
+    /* M (0, 0, d) is d times M's last column, which Rz leaves as it is in Ry x Rx. */
+    MATH_Matrix a;
+    rotYX(angles, &a);
+    for (int i = 0; i < 3; i++)
+        out[i] = term(a.m[i][2], d);
 }
 
 void MATH_RotMatrixXYZ(const vx_uint16 angles[3], MATH_Matrix *out)

@@ -70,6 +70,9 @@ void MATH_MulMatrixRight(const MATH_Matrix *a, MATH_Matrix *b);
 void MATH_MulMatrixTo(const MATH_Matrix *a, const MATH_Matrix *b, MATH_Matrix *c);
 /* out = Ry(y) x Rx(x) x Rz(z): game objects and map pieces. */
 void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out);
+/* MATH_ApplyMatrix of MATH_RotMatrixYXZ(angles) to (0, 0, d), to the bit: the direction
+ * a game object faces, d long. */
+void MATH_ForwardYXZ(const vx_uint16 angles[3], vx_int32 d, vx_int32 out[3]);
 /* out = Rx(x) x Ry(y) x Rz'(z): the legacy camera. */
 void MATH_RotMatrixXYZ(const vx_uint16 angles[3], MATH_Matrix *out);
 /* out = M v, each term rounded toward minus infinity; components within 2^27. */

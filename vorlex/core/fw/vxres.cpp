@@ -43,8 +43,20 @@ vx_allocator _VxMallocAllocator = {"malloc", malloc_allocate, malloc_free, mallo
 
 /* ---- memory front end ---- */
 
+/* The "malloc" allocator's blocks come zeroed from calloc: large ones are fresh pages
+ * from the system, already zero, instead of a pass over every byte. */
+static void *malloc_allocate_zeroed(size_t size, vx_uint8 res_class)
+{
+    void *block = calloc(1, size ? size : 1);
+    if (!block)
+        VxFailure("VxStdlibAllocate: failed with size=%d, type=%d", (int)size, (int)res_class);
+    return block;
+}
+
 void *VxMemAllocate(size_t size, vx_uint8 res_class)
 {
+    if (fw.mem == &_VxMallocAllocator)
+        return malloc_allocate_zeroed(size, res_class);
     void *block = fw.mem->allocate(size, res_class);
     if (block)
         memset(block, 0, size);

@@ -183,13 +183,18 @@ static void *std_open_read(const char *name, int sniff_count, vx_fs_identify_cbf
     }
     if (mode)
         *mode = open_mode;
-    fclose(fp);
 
     switch (open_mode) {
-    case VX_FS_MODE_BINARY: return VxHostFileOpen(path, "rb");
-    case VX_FS_MODE_TEXT: return VxHostFileOpen(path, "r");
-    case VX_FS_MODE_UNKNOWN: return NULL;
-    default: VxFailure("VxStdFileOpenRead: invalid open_mode %d", open_mode);
+    case VX_FS_MODE_BINARY:
+    case VX_FS_MODE_TEXT:
+        /* The file sniffed is the file read, from its start: it is opened once per load
+         * (text and binary read alike here). */
+        if (fseek(fp, 0, SEEK_SET) == 0)
+            return fp;
+        fclose(fp);
+        return NULL;
+    case VX_FS_MODE_UNKNOWN: fclose(fp); return NULL;
+    default: fclose(fp); VxFailure("VxStdFileOpenRead: invalid open_mode %d", open_mode);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -75,6 +76,41 @@ TEST_F(LogFile, EveryPriorityHasItsPrefix)
     EXPECT_EQ(lines(), (std::vector<std::string>{"VERBOSE: text", "DEBUG: text", "INFO: text", "WARNING: text",
                                                  "ERROR: text", "CRITICAL: text", "PRIORITIES: text", "INFO: text",
                                                  "INFO: text"}));
+}
+
+TEST_F(LogFile, LinesAreInTheFileAtOnceWholeFromEveryThreadAndADeletedFileStartsAgain)
+{
+    /* Each line is in the file as soon as it is logged, with nothing closed or flushed
+     * after it: what a crash right then would leave. */
+    SdlLogOutput(nullptr, 0, 3, "first");
+    EXPECT_EQ(readFile("output.log"), "INFO: first\n");
+
+    /* Deleted under the open file (as a new run's start does), the log starts again under
+     * its name rather than writing on into the deleted file. */
+    std::filesystem::remove(path("output.log"));
+    SdlLogOutput(nullptr, 0, 4, "after the delete");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"WARNING: after the delete"}));
+
+    /* Several threads at once: every line whole and none lost. */
+    std::filesystem::remove(path("output.log"));
+    const int threads = 4, each = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; t++)
+        workers.emplace_back([t] {
+            for (int i = 0; i < each; i++)
+                SdlLogOutput(nullptr, 0, 3, ("thread " + std::to_string(t) + " line " + std::to_string(i)).c_str());
+        });
+    for (auto &w : workers)
+        w.join();
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), (size_t)(threads * each));
+    std::vector<int> next(threads, 0);
+    for (const std::string &line : got) {
+        int t = -1, i = -1;
+        ASSERT_EQ(sscanf(line.c_str(), "INFO: thread %d line %d", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < threads) << line;
+        EXPECT_EQ(i, next[t]++) << "each thread's lines in its order";
+    }
 }
 
 TEST_F(LogFile, BeginStartsAFreshFileAndTheLibraryReachesIt)

@@ -2,9 +2,12 @@
  * strat index, and the record's layout. */
 #include <stddef.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "source/csource/strat/strat.h"
+#include "source/csource/strat/strattick.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {
@@ -246,6 +249,85 @@ TEST_F(StratPoolTest, TheStratIndexFindsNames)
     EXPECT_EQ(hero->flags, STRAT_F_DRAWABLE | STRAT_F_PLAYER | STRAT_F_JUMP_CONTROL);
     EXPECT_EQ(stAddStrategy("Nobody", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr), nullptr);
     EXPECT_EQ(logged("Nobody: Couldn't find strat.", VX_LOG_ERROR), 1);
+}
+
+TEST_F(StratPoolTest, IndexEntriesAreReadOncePerLevelAndNeverFromAnotherDatabase)
+{
+    addProgram("HERO", "entry Tarq L\n" + std::string(kIdle));
+    start();
+    VxLogLevelSet(VX_LOG_VERBOSE); /* each query of the database logs its text */
+    const std::string query = "FROM StratIndex WHERE name = 'Tarq'";
+    StratIndexEntry e;
+    for (int i = 0; i < 3; i++)
+        ASSERT_NE(stFindStratInfo("Tarq", &e), nullptr) << i;
+    EXPECT_EQ(logged(query, VX_LOG_VERBOSE), 1) << allLogs();
+    /* A name the database does not know is asked, and reported, every time. */
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(stFindStratInfo("Nobody", &e), nullptr);
+    EXPECT_EQ(logged("Unknown strat 'Nobody'.", VX_LOG_WARNING), 2);
+    /* A level start reads the index again. */
+    stForgetStratInfo();
+    ASSERT_NE(stFindStratInfo("Tarq", &e), nullptr);
+    EXPECT_EQ(logged(query, VX_LOG_VERBOSE), 2);
+
+    /* Another database (opened where the first one was, as likely as not) gives its own
+     * entry for the same name. */
+    index_.clear();
+    directory_.clear();
+    addProgram("HERO2", "entry Tarq S\n" + std::string(kIdle));
+    start();
+    ASSERT_NE(stFindStratInfo("Tarq", &e), nullptr);
+    EXPECT_EQ(std::string(e.file_name, strnlen(e.file_name, sizeof e.file_name)), "HERO2");
+    EXPECT_EQ(e.var_size, 1);
+}
+
+TEST_F(StratPoolTest, SortingTheActiveListKeepsTheOrderOfStratsThatTie)
+{
+    addProgram("IDLE", "entry Idle none\n" + std::string(kIdle));
+    start();
+    /* Heights in creation order (the list holds them newest first); the player flag on
+     * one of them where its index is given. Lower strats come first, the player before
+     * all, ties in the order the list had them. */
+    const struct {
+        std::vector<int> heights;
+        int player;
+    } table[] = {
+        {{}, -1},
+        {{5}, 0},
+        {{1, 2, 3, 4, 5, 6}, -1},
+        {{6, 5, 4, 3, 2, 1}, -1},
+        {{3, 3, 3, 3}, 2},
+        {{4, 1, 4, 2, 1, 4, 3, 2, 1, 0}, 5},
+        {{9, 2, 7, 2, 9, 0, 7, 7, 2, 9, 0, 1}, 11},
+    };
+    auto before = [](const Strat *b, const Strat *a) {
+        if (b->flags & STRAT_F_PLAYER)
+            return 1;
+        return (int)(!(a->flags & STRAT_F_PLAYER) && a->pose.pos[1] > b->pose.pos[1]);
+    };
+    for (auto &row : table) {
+        stInitStrategies(1);
+        for (size_t i = 0; i < row.heights.size(); i++) {
+            Strat *s = create("Idle");
+            ASSERT_NE(s, nullptr);
+            s->pose.pos[1] = row.heights[i];
+            if ((int)i == row.player)
+                s->flags |= STRAT_F_PLAYER;
+        }
+        std::vector<Strat *> want;
+        for (Strat *s = StratActiveList; s; s = s->next)
+            want.push_back(s);
+        std::stable_sort(want.begin(), want.end(), [&](Strat *x, Strat *y) { return before(x, y) != 0; });
+        stSortActiveList(before);
+        std::vector<Strat *> got;
+        const Strat *prev = nullptr;
+        for (Strat *s = StratActiveList; s; s = s->next) {
+            EXPECT_EQ(s->prev, prev) << "the back links follow";
+            prev = s;
+            got.push_back(s);
+        }
+        EXPECT_EQ(got, want) << "strats: " << row.heights.size();
+    }
 }
 
 TEST_F(StratPoolTest, PlacementWaypointsAndParameters)

@@ -5,7 +5,12 @@
  */
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "source/csource/world/gamemath.h"
+#include "vorlex/core/math/fixed.h"
 
 namespace {
 
@@ -107,6 +112,105 @@ TEST(GameMath, MatrixProductsRoundDownWrapAndMayOverwriteAnOperand)
     MATH_Matrix n = ry;
     MATH_MulMatrixRight(&ry, &n);
     ExpectMatrix(n, m, "B = A x B");
+}
+
+/* The rotation and forward vector as first written, kept here as the reference for the
+ * faster builders: the Vorlex float sine and cosine, and every product of the three
+ * axis matrices through VxFixedMul with a wrapping 16-bit accumulator. */
+namespace reference {
+
+vx_int16 Sin(vx_int32 a)
+{
+    return (vx_int16)(VxFixedSin((vx_angle)(a * 16)) >> 4);
+}
+
+vx_int16 Cos(vx_int32 a)
+{
+    return (vx_int16)(VxFixedCos((vx_angle)(a * 16)) >> 4);
+}
+
+vx_int32 Term(vx_int32 p, vx_int32 q)
+{
+    return VxFixedMul((vx_int32)((vx_uint32)p << 4), (vx_int32)((vx_uint32)q << 4)) >> 4;
+}
+
+MATH_Matrix Product(const MATH_Matrix &a, const MATH_Matrix &b)
+{
+    MATH_Matrix c;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+            vx_int16 acc = 0;
+            for (int k = 0; k < 3; k++)
+                acc = (vx_int16)(acc + Term(a.m[i][k], b.m[k][j]));
+            c.m[i][j] = acc;
+        }
+    return c;
+}
+
+MATH_Matrix RotYXZ(const vx_uint16 angles[3])
+{
+    const vx_int16 cx = Cos(angles[0]), sx = Sin(angles[0]);
+    const vx_int16 cy = Cos(angles[1]), sy = Sin(angles[1]);
+    const vx_int16 cz = Cos(angles[2]), sz = Sin(angles[2]);
+    const MATH_Matrix ry = Rows({{cy, 0, sy}, {0, 4096, 0}, {(vx_int16)-sy, 0, cy}});
+    const MATH_Matrix rx = Rows({{4096, 0, 0}, {0, cx, (vx_int16)-sx}, {0, sx, cx}});
+    const MATH_Matrix rz = Rows({{cz, sz, 0}, {(vx_int16)-sz, cz, 0}, {0, 0, 4096}});
+    return Product(Product(ry, rx), rz);
+}
+
+void Forward(const vx_uint16 angles[3], vx_int32 d, vx_int32 out[3])
+{
+    const MATH_Matrix m = RotYXZ(angles);
+    for (int i = 0; i < 3; i++)
+        out[i] = Term(m.m[i][0], 0) + Term(m.m[i][1], 0) + Term(m.m[i][2], d);
+}
+
+} // namespace reference
+
+TEST(GameMath, TablesMatchTheFloatSineAndCosineAtEveryAngle)
+{
+    /* Every angle, and the same angles with high bits set or negative. */
+    for (vx_int32 a = 0; a < 4096; a++)
+        for (vx_int32 angle : {a, a + 4096 * 3, a - 4096, a | 0x7ffff000}) {
+            ASSERT_EQ(MATH_Sin(angle), reference::Sin(angle)) << angle;
+            ASSERT_EQ(MATH_Cos(angle), reference::Cos(angle)) << angle;
+        }
+}
+
+TEST(GameMath, RotationAndForwardVectorMatchTheFullProductToTheBit)
+{
+    /* The quarter turns and their neighbours, where the roundings and the signs of the
+     * products change, every combination of them; then a spread of other angles. */
+    const vx_uint16 notable[] = {0,    1,    2,    511,  512,  1023, 1024, 1025, 1536,
+                                 2047, 2048, 2049, 3071, 3072, 3073, 4095, 0xf400, 0xffff};
+    std::vector<std::array<vx_uint16, 3>> table;
+    for (vx_uint16 x : notable)
+        for (vx_uint16 y : notable)
+            for (vx_uint16 z : notable)
+                table.push_back({x, y, z});
+    vx_uint32 seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (vx_uint16)(seed >> 16);
+    };
+    for (int i = 0; i < 20000; i++)
+        table.push_back({next(), next(), next()});
+
+    /* Lengths whose 16.16 forms wrap, as well as everyday ones. */
+    const vx_int32 lengths[] = {0, 1, -1, 4096, -4096, 123456, 0x7ffffff, -0x8000000, 0x7fffffff, INT32_MIN};
+    for (const auto &angles : table) {
+        MATH_Matrix got;
+        MATH_RotMatrixYXZ(angles.data(), &got);
+        const MATH_Matrix want = reference::RotYXZ(angles.data());
+        ASSERT_EQ(memcmp(&got, &want, sizeof got), 0) << angles[0] << " " << angles[1] << " " << angles[2];
+        for (vx_int32 d : lengths) {
+            vx_int32 v[3], w[3];
+            MATH_ForwardYXZ(angles.data(), d, v);
+            reference::Forward(angles.data(), d, w);
+            for (int i = 0; i < 3; i++)
+                ASSERT_EQ(v[i], w[i]) << angles[0] << " " << angles[1] << " " << angles[2] << " d " << d << " [" << i << "]";
+        }
+    }
 }
 
 TEST(GameMath, RotationBuilders)

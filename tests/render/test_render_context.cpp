@@ -604,6 +604,7 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
         EXPECT_EQ(centre[2], yaw == 0.0f ? 0 : 255) << yaw;
         EXPECT_EQ(corner[0], 0) << yaw;
     }
+    EXPECT_EQ(CountLog("update skipped"), 0) << "every binding the set-up writes fits its shader";
     RendererSetGameLink(nullptr);
     RendererClearDrawList();
     waitQueueIdle(g_renderContext->queue);

@@ -658,6 +658,16 @@ int RendererIsGPUReady(void)
     return State().gpuReady.load(std::memory_order_acquire);
 }
 
+Sampler *RendererGetLinearSampler(void)
+{
+    return State().smoothSampler;
+}
+
+Sampler *RendererGetPointSampler(void)
+{
+    return State().pixelSampler;
+}
+
 void RendererEndFrame(void)
 {
     GpuRenderer &r = State();

@@ -552,6 +552,8 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
     RendererPopPreFadeColour();
     RendererPopPreFadeColour();
 
+    EXPECT_NE(RendererGetLinearSampler(), nullptr);
+    EXPECT_NE(RendererGetPointSampler(), RendererGetLinearSampler());
     RendererResize(80, 60, 1, 1); /* before the set-up: the swap chain only */
     EXPECT_EQ(RendererIsGPUReady(), 0);
     ASSERT_EQ(RendererSetupLevelGPU(), 1);

@@ -315,19 +315,20 @@ bool CreateScenePass(GpuRenderer &r)
     atlas.pName = "atlas";
     atlas.ppTextures = &ctx.whiteTexture;
     updateDescriptorSet(ctx.renderer, 0, sp.whiteAtlas, 1, &atlas);
-    /* No lighting volume, detail texture or ambient occlusion yet: white in their place. */
+    /* No detail texture or ambient occlusion yet: white in their place. The lighting
+     * volumes are 3-D textures, which the 2-D white texture cannot stand for: they stay
+     * unbound until the level's volume is loaded. */
     for (uint32_t i = 0; i < frames; i++) {
-        DescriptorData data[7] = {};
-        const char *whites[5] = {"detail", "volume0", "volume1", "volume2", "ao"};
-        for (int k = 0; k < 5; k++) {
-            data[k].pName = whites[k];
-            data[k].ppTextures = &ctx.whiteTexture;
-        }
-        data[5].pName = "samplerDefault";
-        data[5].ppSamplers = &r.defaultSampler;
-        data[6].pName = "samplerAtlas";
-        data[6].ppSamplers = &r.smoothSampler;
-        updateDescriptorSet(ctx.renderer, i, sp.frameSet, 7, data);
+        DescriptorData data[4] = {};
+        data[0].pName = "detail";
+        data[0].ppTextures = &ctx.whiteTexture;
+        data[1].pName = "ao";
+        data[1].ppTextures = &ctx.whiteTexture;
+        data[2].pName = "samplerDefault";
+        data[2].ppSamplers = &r.defaultSampler;
+        data[3].pName = "samplerAtlas";
+        data[3].ppSamplers = &r.smoothSampler;
+        updateDescriptorSet(ctx.renderer, i, sp.frameSet, 4, data);
     }
     return true;
 }
@@ -657,6 +658,16 @@ int RendererSetupLevelGPU(void)
 int RendererIsGPUReady(void)
 {
     return State().gpuReady.load(std::memory_order_acquire);
+}
+
+Sampler *RendererGetLinearSampler(void)
+{
+    return State().smoothSampler;
+}
+
+Sampler *RendererGetPointSampler(void)
+{
+    return State().pixelSampler;
 }
 
 void RendererEndFrame(void)

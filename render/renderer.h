@@ -25,6 +25,7 @@ struct SDL_Window;
 struct LevelMap;
 struct Strat;
 struct InterpNode;
+struct Sampler;
 
 /* Kinds of native window handle. */
 #define NATIVE_WINDOW_NONE 0
@@ -105,6 +106,10 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
  * their overlays. Waits for a resize in progress, and a resize waits for it. */
 int RendererSetupLevelGPU(void);
 int RendererIsGPUReady(void);
+/* The atlas samplers the asset manager gives its atlases: linear with mirrored edges for
+ * remastered atlases, nearest for the others; null before RendererInit. */
+struct Sampler *RendererGetLinearSampler(void);
+struct Sampler *RendererGetPointSampler(void);
 /* Tears the renderer down; nothing when it was never initialised. */
 void RendererShutdown(void);
 /* Graphics modes; the setters store any value. Model: 0 legacy meshes, 1 high-definition.

@@ -144,12 +144,17 @@ bool AnimMatrix(float out[16], const Strat *s, uint32_t i, float beta)
     return true;
 }
 
+/* Once per model set and level: a model short of parts is a data fault (a warning); a
+ * set with no high-definition model at all is what a set not (yet) linked looks like. */
 void LogShortModel(const void *set, const char *what, int models, size_t parts)
 {
     if (!Scene().partsLogged.insert(set).second)
         return;
-    VxLogWarning("RENDER", "A model set of %d models %s (%zu parts): only what exists is drawn.", models, what,
-                 parts);
+    if (parts > 0)
+        VxLogWarning("RENDER", "A model set of %d models %s (%zu parts): only what exists is drawn.", models, what,
+                     parts);
+    else
+        VxLogInfo("RENDER", "A model set of %d models %s: it is not drawn.", models, what);
 }
 
 void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const float billboard[16],

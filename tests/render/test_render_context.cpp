@@ -552,6 +552,8 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
     RendererPopPreFadeColour();
     RendererPopPreFadeColour();
 
+    EXPECT_NE(RendererGetLinearSampler(), nullptr);
+    EXPECT_NE(RendererGetPointSampler(), RendererGetLinearSampler());
     RendererResize(80, 60, 1, 1); /* before the set-up: the swap chain only */
     EXPECT_EQ(RendererIsGPUReady(), 0);
     ASSERT_EQ(RendererSetupLevelGPU(), 1);
@@ -604,6 +606,7 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
         EXPECT_EQ(centre[2], yaw == 0.0f ? 0 : 255) << yaw;
         EXPECT_EQ(corner[0], 0) << yaw;
     }
+    EXPECT_EQ(CountLog("update skipped"), 0) << "every binding the set-up writes fits its shader";
     RendererSetGameLink(nullptr);
     RendererClearDrawList();
     waitQueueIdle(g_renderContext->queue);

@@ -308,6 +308,9 @@ void RendererRenderFrame(void)
         ctx.ResolveToPost();
         DrawFade(ctx, r.fade, r.fadeColour);
     }
+    /* The menus update every frame, and draw when there is a frame to draw into. */
+    if (g_gameLink.renderUI)
+        g_gameLink.renderUI(g_gameLink.frameTime ? g_gameLink.frameTime() : 0.0f);
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();

@@ -61,6 +61,9 @@ typedef struct RendererGameLink {
     /* The special effects append their items (snow flakes) to the draw list, once per
      * frame after the strats, with the base matrix of the view (column-major float[16]). */
     void (*specialEffectsRender)(const float base[16]);
+    /* The menus' step of the overlay pass, after the fade: they update with the frame
+     * time (seconds) and draw into the post target of the frame being recorded. */
+    void (*renderUI)(float frameTime);
 } RendererGameLink;
 
 /* Installs the game link (copied); null removes it. */

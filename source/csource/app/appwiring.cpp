@@ -63,6 +63,68 @@ static void set_camera_invert(int axis, int invert)
 }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
+/* The UI actions' predicates and consumes of the input context, by UI action. */
+typedef int (*NavPredicate)(const Input2Context *);
+typedef void (*NavConsume)(Input2Context *);
+static const struct {
+    NavPredicate down;
+    NavConsume consume;
+} kUIActions[] = {
+    {INPUT2_NavUp, INPUT2_ClearNavUp},
+    {INPUT2_NavDown, INPUT2_ClearNavDown},
+    {INPUT2_NavLeft, INPUT2_ClearNavLeft},
+    {INPUT2_NavRight, INPUT2_ClearNavRight},
+    {INPUT2_NavAccept, INPUT2_ClearNavAccept},
+    {INPUT2_NavStart, INPUT2_ClearNavStart},
+    {INPUT2_NavBack, INPUT2_ClearNavBack},
+    {INPUT2_NavDelete, INPUT2_ClearNavDelete},
+    {INPUT2_NavAlt, INPUT2_ClearNavAlt},
+    {INPUT2_NavTabPrev, INPUT2_ClearNavTabPrev},
+    {INPUT2_NavTabNext, INPUT2_ClearNavTabNext},
+    {INPUT2_NavLookUp, NULL},
+    {INPUT2_NavLookDown, NULL},
+    {INPUT2_NavLookLeft, NULL},
+    {INPUT2_NavLookRight, NULL},
+    {INPUT2_NavLeftTrigger, NULL},
+    {INPUT2_NavRightTrigger, NULL},
+    {INPUT2_NavSelect, INPUT2_ClearNavSelect},
+};
+static const int kUIActionCount = (int)(sizeof kUIActions / sizeof kUIActions[0]);
+static int ui_action_down(int action)
+{
+    if (!g_input || action < 0 || action >= kUIActionCount)
+        return 0;
+    return kUIActions[action].down(g_input);
+}
+static void ui_action_consume(int action)
+{
+    if (g_input && action >= 0 && action < kUIActionCount && kUIActions[action].consume)
+        kUIActions[action].consume(g_input);
+}
+static int game_paused(void) { return GamePaused; }
+/* The interface sounds the sound start-up preloaded, by name. */
+static void play_ui_sound(const char *name, int volume)
+{
+    static const struct {
+        const char *name;
+        const int *slot;
+    } sounds[] = {
+        {"SELECT", &g_audioSlotSelect}, {"START", &g_audioSlotStart},     {"BON_BEEP", &g_audioSlotBonBeep},
+        {"CRYS", &g_audioSlotCrys},     {"SEEDRED", &g_audioSlotSeedRed},
+    };
+    for (const auto &s : sounds)
+        if (name && SDL_strcmp(name, s.name) == 0) {
+            AUDIO_PlayUI(*s.slot, volume, 0);
+            return;
+        }
+}
+static struct TarqDatabase *game_database(void) { return g_TarqDatabase; }
+static int cheats_enabled(void) { return g_GameConfig.cheatsEnabled; }
+static void render_ui(float frameTime)
+{
+    if (g_tarqUI)
+        g_tarqUI->Render(frameTime);
+}
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 
@@ -75,6 +137,7 @@ void APP_InstallLayerLinks(void)
     render.frameTime = frame_time;
     render.leftoverTime = GetLeftoverTime;
     render.specialEffectsRender = SPECFX_Render;
+    render.renderUI = render_ui;
     RendererSetGameLink(&render);
 
     FilmGameLink film = {};
@@ -91,6 +154,13 @@ void APP_InstallLayerLinks(void)
     ui.setCameraInvert = set_camera_invert;
     ui.setGamePaused = set_game_paused;
     ui.requestCutsceneSkip = request_cutscene_skip;
+    ui.database = game_database;
+    ui.uiActionDown = ui_action_down;
+    ui.uiActionConsume = ui_action_consume;
+    ui.gameState = GetGameState;
+    ui.gamePaused = game_paused;
+    ui.playUISound = play_ui_sound;
+    ui.cheatsEnabled = cheats_enabled;
     UI_SetGameLink(&ui);
 }
 

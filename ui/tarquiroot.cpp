@@ -205,6 +205,9 @@ void TarqUIRoot::CreateScreens()
 {
     if (!context)
         return;
+    /* A reload before this (a window change) has turned the late-glyph report on: the
+     * preloads of the new screens are not late. */
+    Rml::BMFont::GlyphLoadLogEnabled = false;
     showControls = std::make_unique<ShowControlsController>(context, "controls");
     audioOptions = std::make_unique<AudioOptionsController>(context, "audio-options");
     displayOptions = std::make_unique<DisplayOptionsController>(context, "display-options");

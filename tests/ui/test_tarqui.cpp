@@ -363,6 +363,7 @@ TEST_F(UiRoot, InjectedActionsWalkTheTitleMenuWithItsSounds)
 TEST_F(UiRoot, PreloadedScreensLoadNoGlyphLate)
 {
     testing::internal::CaptureStderr();
+    ui->OnSDLEvent(Resize(1280, 720)); /* faces of other sizes than the layout's own */
     root->SwitchScreen(UI_SCREEN_LOADING);
     root->Render(0.016f);
     root->CreateScreens();

@@ -245,13 +245,19 @@ TEST_F(UiFramework, ReloadKeepsVisibilityAndSurvivesABrokenDocument)
     EXPECT_NE(screen.GetDocument(), first);
     EXPECT_TRUE(screen.IsVisible());
     EXPECT_TRUE(screen.suppressNavSound);
-    /* The file goes: the screen keeps what it shows, and says so. */
-    files.files.erase("menu.rml");
+    /* The file no longer parses, then goes: the screen keeps what it shows, and says so. */
     Rml::ElementDocument *kept = screen.GetDocument();
-    screen.Reload();
-    EXPECT_EQ(screen.GetDocument(), kept);
-    EXPECT_TRUE(screen.IsVisible());
-    EXPECT_TRUE(system.Logged("menu.rml"));
+    for (bool truncated : {true, false}) {
+        system.log.clear();
+        if (truncated)
+            files.files["menu.rml"] = "<rml><body><ul class='menuitems'><li id='a'>A";
+        else
+            files.files.erase("menu.rml");
+        screen.Reload();
+        EXPECT_EQ(screen.GetDocument(), kept) << truncated;
+        EXPECT_TRUE(screen.IsVisible()) << truncated;
+        EXPECT_TRUE(system.Logged("could not load menu.rml")) << truncated;
+    }
     context->Update();
     context->Render();
     /* A screen whose document never loaded is an empty screen. */

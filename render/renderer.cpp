@@ -599,9 +599,17 @@ void RendererBeginFrame(void)
         ReadChainState(r);
 }
 
+/* The menus' step of the overlay pass, with the frame time. */
+static void RenderUI(void)
+{
+    if (g_gameLink.renderUI)
+        g_gameLink.renderUI(g_gameLink.frameTime ? g_gameLink.frameTime() : 0.0f);
+}
+
 void RendererRenderFrame(void)
 {
     GpuRenderer &r = State();
+    bool uiDone = false;
     if (r.initialised && r.context.mainTarget) {
         KelvoRenderContext &ctx = r.context;
         if (r.gpuReady.load(std::memory_order_acquire)) {
@@ -628,8 +636,14 @@ void RendererRenderFrame(void)
          * then the fade. */
         if (!r.preFade.empty())
             DrawFade(ctx, r.preFadePass, r.preFade.back().data(), "Pre-Fade");
+        /* The menus come between the pre-fade and the fade, so a fade covers them too. */
+        RenderUI();
+        uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
     }
+    /* The menus update every frame, and draw only when there is a frame to draw into. */
+    if (!uiDone)
+        RenderUI();
     /* The debug overlay, over everything else on the post target. */
     DebugUIRender();
     /* The overlay step of a frame: the ticks counted for this frame are used up. */

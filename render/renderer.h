@@ -92,6 +92,9 @@ typedef struct RendererGameLink {
                      int *teleported);
     /* out = the blend of two matrices by t (0: a, 1: b). */
     void (*blendMatrices)(float out[16], const float a[16], const float b[16], float t);
+    /* The menus' step of the overlay pass, after the fade: they update with the frame
+     * time (seconds) and draw into the post target of the frame being recorded. */
+    void (*renderUI)(float frameTime);
 } RendererGameLink;
 
 /* Installs the game link (copied); null removes it. */

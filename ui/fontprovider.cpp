@@ -66,8 +66,32 @@ FontFaceHandleBitmap *FontProvider::GetFontFaceHandle(const String &family, uint
                !(registrations[index].family == family && registrations[index].size == size &&
                  registrations[index].style == style))
             ++index;
-        if (index == registrations.size())
-            return best;
+        /* A game folder without that size: the registered size nearest to it (the smaller
+         * of two as near), so the face a text gets does not hang on which faces some other
+         * text happened to load first. */
+        if (index == registrations.size()) {
+            int nearest = -1;
+            int nearest_distance = 0;
+            for (size_t i = 0; i < registrations.size(); ++i) {
+                const BMFontRegistration &r = registrations[i];
+                if (r.family != family || r.style != style)
+                    continue;
+                const int d = std::abs(r.size - size);
+                if (nearest < 0 || d < nearest_distance ||
+                    (d == nearest_distance && r.size < registrations[size_t(nearest)].size)) {
+                    nearest = int(i);
+                    nearest_distance = d;
+                }
+            }
+            if (nearest < 0)
+                return best;
+            const BMFontRegistration &r = registrations[size_t(nearest)];
+            /* Already loaded: that face, whatever the score made of the others. */
+            for (const auto &face : faces)
+                if (face->GetMetrics().size == r.size && Score(*face, family, style, weight, r.size) > ScoreGoodEnough)
+                    return face.get();
+            index = size_t(nearest);
+        }
         /* Tried once until the next release: a descriptor whose header promises what its
          * contents do not hold (or that fails to build) is not read at every request. */
         if (!loaded_registrations.insert(index).second)

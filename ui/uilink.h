@@ -37,6 +37,25 @@ typedef struct UIGameLink {
     void (*setGamePaused)(int paused);
     /* The player skips the running cut-scene (intro, game over, in-game action). */
     void (*requestCutsceneSkip)(void);
+    /* The game database whose texts the menus show (null: texts stay as written). */
+    struct TarqDatabase *(*database)(void);
+    /* The input context's predicate of a UI action (UI_ACTION_*): non-zero while held
+     * (INPUT2_NavUp and its siblings). */
+    int (*uiActionDown)(int action);
+    /* Clears the bindings of a UI action at the input context (INPUT2_ClearNavUp and its
+     * siblings), so that the game does not act on the same press. */
+    void (*uiActionConsume)(int action);
+    /* The current game state (GS_*) and the play pause flag (GamePaused). */
+    int (*gameState)(void);
+    int (*gamePaused)(void);
+    /* Plays an interface sound preloaded under that name ("SELECT", "BON_BEEP", ...) at a
+     * volume of 0..127 (AUDIO_PlayUI with the name's slot). */
+    void (*playUISound)(const char *name, int volume);
+    /* The debug overlay's hide-game-UI flag (non-zero: the menus neither draw nor take
+     * events), the configuration's EnableCheats, and the overlay's master switch. */
+    int (*hideGameUI)(void);
+    int (*cheatsEnabled)(void);
+    void (*setDebugUIEnabled)(int enabled);
 } UIGameLink;
 
 #define UI_CAMERA_AXIS_X 0

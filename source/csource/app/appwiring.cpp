@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "audio/sound.h"
+#include "render/debugui.h"
 #include "render/renderer.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
@@ -69,6 +70,80 @@ static void set_camera_invert(int axis, int invert)
 }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
+/* The UI actions' predicates and consumes of the input context, by UI action. */
+typedef int (*NavPredicate)(const Input2Context *);
+typedef void (*NavConsume)(Input2Context *);
+static const struct {
+    NavPredicate down;
+    NavConsume consume;
+} kUIActions[] = {
+    {INPUT2_NavUp, INPUT2_ClearNavUp},
+    {INPUT2_NavDown, INPUT2_ClearNavDown},
+    {INPUT2_NavLeft, INPUT2_ClearNavLeft},
+    {INPUT2_NavRight, INPUT2_ClearNavRight},
+    {INPUT2_NavAccept, INPUT2_ClearNavAccept},
+    {INPUT2_NavStart, INPUT2_ClearNavStart},
+    {INPUT2_NavBack, INPUT2_ClearNavBack},
+    {INPUT2_NavDelete, INPUT2_ClearNavDelete},
+    {INPUT2_NavAlt, INPUT2_ClearNavAlt},
+    {INPUT2_NavTabPrev, INPUT2_ClearNavTabPrev},
+    {INPUT2_NavTabNext, INPUT2_ClearNavTabNext},
+    {INPUT2_NavLookUp, NULL},
+    {INPUT2_NavLookDown, NULL},
+    {INPUT2_NavLookLeft, NULL},
+    {INPUT2_NavLookRight, NULL},
+    {INPUT2_NavLeftTrigger, NULL},
+    {INPUT2_NavRightTrigger, NULL},
+    {INPUT2_NavSelect, INPUT2_ClearNavSelect},
+};
+static const int kUIActionCount = (int)(sizeof kUIActions / sizeof kUIActions[0]);
+static int ui_action_down(int action)
+{
+    if (!g_input || action < 0 || action >= kUIActionCount)
+        return 0;
+    return kUIActions[action].down(g_input);
+}
+static void ui_action_consume(int action)
+{
+    if (g_input && action >= 0 && action < kUIActionCount && kUIActions[action].consume)
+        kUIActions[action].consume(g_input);
+}
+static int game_paused(void) { return GamePaused; }
+/* The interface sounds the sound start-up preloaded, by name. */
+static void play_ui_sound(const char *name, int volume)
+{
+    static const struct {
+        const char *name;
+        const int *slot;
+    } sounds[] = {
+        {"SELECT", &g_audioSlotSelect}, {"START", &g_audioSlotStart},     {"BON_BEEP", &g_audioSlotBonBeep},
+        {"CRYS", &g_audioSlotCrys},     {"SEEDRED", &g_audioSlotSeedRed},
+    };
+    for (const auto &s : sounds)
+        if (name && SDL_strcmp(name, s.name) == 0) {
+            AUDIO_PlayUI(*s.slot, volume, 0);
+            return;
+        }
+}
+static struct TarqDatabase *game_database(void) { return g_TarqDatabase; }
+/* The debug overlay's F2 switch hides the menus; the menus set the overlay's master
+ * switch from the configuration's EnableCheats. */
+static int hide_game_ui(void)
+{
+    return g_debugGameUIHidden;
+}
+
+static void set_debug_ui_enabled(int enabled)
+{
+    g_debugUIEnabled = enabled ? 1 : 0;
+}
+
+static int cheats_enabled(void) { return g_GameConfig.cheatsEnabled; }
+static void render_ui(float frameTime)
+{
+    if (g_tarqUI)
+        g_tarqUI->Render(frameTime);
+}
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 
@@ -184,6 +259,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     render.frameView = render_frame_view;
     render.nodePose = render_node_pose;
     render.blendMatrices = INTERP_BlendMatrices;
+    render.renderUI = render_ui;
 
     FilmGameLink &film = links->film;
     film.requestGameState = SetGameState;
@@ -198,6 +274,16 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.setCameraInvert = set_camera_invert;
     ui.setGamePaused = set_game_paused;
     ui.requestCutsceneSkip = request_cutscene_skip;
+
+    ui.database = game_database;
+    ui.uiActionDown = ui_action_down;
+    ui.uiActionConsume = ui_action_consume;
+    ui.gameState = GetGameState;
+    ui.gamePaused = game_paused;
+    ui.playUISound = play_ui_sound;
+    ui.cheatsEnabled = cheats_enabled;
+    ui.hideGameUI = hide_game_ui;
+    ui.setDebugUIEnabled = set_debug_ui_enabled;
 
     CameraGameLink &camera = links->camera;
     camera.player = camera_player;

@@ -23,6 +23,8 @@
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/pixelmap/vxpmfile.h"
 
+#include <stb/stb_image.h>
+
 /* Last: Xlib's macros (None, Bool, Status ...) would clash with names above. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -570,6 +572,66 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     ASSERT_TRUE(PngSize(captures + "/frame_00001.png", &w, &h));
     EXPECT_GT(w, 0);
     EXPECT_NE(w, 640) << "the first frame is at the window's first size";
+}
+
+/* Pixels of a captured frame that pass test, counted in the rectangle of fractions
+ * (x0, y0)-(x1, y1) of the frame; -1 when the PNG cannot be read. */
+int CountPixels(const std::string &file, float x0, float y0, float x1, float y1,
+                bool (*test)(const unsigned char *rgb))
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!px)
+        return -1;
+    int count = 0;
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++)
+            count += test(px + (size_t(y) * size_t(w) + size_t(x)) * 3);
+    stbi_image_free(px);
+    return count;
+}
+
+bool IsPanelBlue(const unsigned char *p) { return abs(p[0] - 0x1e) < 12 && abs(p[1] - 0x3a) < 12 && abs(p[2] - 0x5a) < 12; }
+bool IsLightText(const unsigned char *p) { return p[0] > 180 && p[1] > 170 && p[2] > 140; }
+bool IsTitleGold(const unsigned char *p) { return p[0] > 200 && p[1] > 150 && p[1] < 220 && p[2] < 90; }
+/* The loading text: thin letters, their light colour blended into the panel. */
+bool IsTextOnPanel(const unsigned char *p) { return p[0] > 110 && p[1] > 110 && p[2] > 100 && abs(p[0] - p[1]) < 40; }
+bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[2] < 70; }
+
+/* Under an X server: the real UI root draws the loading screen (its panel, the turning
+ * icon and the text) while the start-up loads, and then the title screen's document
+ * (its gold title and the light menu texts on the panel). */
+TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    const int frames = 120;
+    pid_t pid = start(game_, {}, frames, {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
+                                          {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(finish(pid, 120), 0) << log();
+    int loading = 0, title = 0;
+    for (int frame = 1; frame <= frames; frame++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string file = captures + name;
+        if (!fs::exists(file))
+            continue;
+        /* The loading panel sits in the lower right corner; the title at the top middle. */
+        if (!loading && CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsPanelBlue) > 2000 &&
+            CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsTextOnPanel) > 60 &&
+            CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsSpinnerRed) > 50)
+            loading = frame;
+        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
+            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+            title = frame;
+    }
+    EXPECT_GT(loading, 0) << "no captured frame shows the loading screen\n" << log();
+    EXPECT_GT(title, loading) << "no captured frame after it shows the title screen\n" << log();
+    EXPECT_NE(log().find("UI: SwitchScreen 3"), std::string::npos) << log();
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+/*
+ * optioncontrollers.cpp -- the option sub-screens.
+ */
+#include "ui/screens/optioncontrollers.h"
+
+ShowControlsController::ShowControlsController(Rml::Context *context_, std::string model_name)
+    : UITemplateController(context_, std::move(model_name))
+{
+}
+
+AudioOptionsController::AudioOptionsController(Rml::Context *context_, std::string model_name)
+    : UITemplateController(context_, std::move(model_name))
+{
+}
+
+DisplayOptionsController::DisplayOptionsController(Rml::Context *context_, std::string model_name)
+    : UITemplateController(context_, std::move(model_name))
+{
+}
+
+void DisplayOptionsController::RestartKeepTimer()
+{
+    if (keepPending)
+        keepTimer = DISPLAY_KEEP_SECONDS;
+}
+
+void DisplayOptionsController::BeginKeepCountdown()
+{
+    keepPending = true;
+    keepTimer = DISPLAY_KEEP_SECONDS;
+}
+
+GraphicsOptionsController::GraphicsOptionsController(Rml::Context *context_, std::string model_name)
+    : UITemplateController(context_, std::move(model_name))
+{
+    if (modelConstructor)
+        modelConstructor.Bind("render_preset", &renderPreset);
+}
+
+void GraphicsOptionsController::CycleRenderMode()
+{
+    const int presets = customExists ? 3 : 2;
+    renderPreset = (renderPreset + 1) % presets;
+    if (modelHandle)
+        modelHandle.DirtyVariable("render_preset");
+}
+
+DebugOptionsController::DebugOptionsController(Rml::Context *context_, std::string model_name)
+    : UITemplateController(context_, std::move(model_name))
+{
+}
+
+ScrollReaderController::ScrollReaderController(Rml::Context *context_, std::string model_name, std::string text_file)
+    : UITemplateController(context_, std::move(model_name)), textFile(std::move(text_file))
+{
+}

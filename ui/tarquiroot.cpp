@@ -1,0 +1,532 @@
+/*
+ * tarquiroot.cpp -- the UI root: start-up and shutdown of the UI library, the screens, their
+ * switching, the UI actions, window events and the per-frame step.
+ */
+#include "ui/tarquiroot.h"
+
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <RmlUi/Core/ElementDocument.h>
+#include <RmlUi/Core/Factory.h>
+#include <RmlUi/Core/StyleSheetSpecification.h>
+
+#include "render/render_context.h"
+#include "ui/fontengine_bitmap.h"
+#include "ui/fontface.h"
+#include "ui/screens/bonuscontentcontroller.h"
+#include "ui/screens/continuecontroller.h"
+#include "ui/screens/creditscontroller.h"
+#include "ui/screens/deadcontroller.h"
+#include "ui/screens/democontroller.h"
+#include "ui/screens/fmvcontroller.h"
+#include "ui/screens/frontendcontroller.h"
+#include "ui/screens/ingamecontroller.h"
+#include "ui/screens/introcontroller.h"
+#include "ui/screens/levelselectcontroller.h"
+#include "ui/screens/loadingcontroller.h"
+#include "ui/screens/optioncontrollers.h"
+#include "ui/uielements.h"
+#include "ui/uilink.h"
+
+namespace {
+
+/* The game states the key injection reads (the Application core's numbers). */
+const int kGameStateBonusContent = 4;
+const int kGameStatePlay = 5;
+
+/* Bitmap-font files registered at start-up: sizes 1..256 of the title face and 1..150
+ * of the text face; the engine registers each file that exists and loads a face when a
+ * document first asks for it. */
+const int kTitleFontSizes = 256;
+const int kTextFontSizes = 150;
+
+const char *const kSoundKeywords = "none, select, start, reject, life, crystal";
+
+struct CustomProperty {
+    const char *name;
+    const char *defaultValue;
+    const char *parser;
+    const char *parameters;
+};
+const CustomProperty kCustomProperties[] = {
+    {"x-tarq-sound-nav", "none", "keyword", kSoundKeywords},
+    {"x-tarq-sound-select", "none", "keyword", kSoundKeywords},
+    {"x-tarq-ingame-left-onscreen", "271dp", "number_length_percent", ""},
+    {"x-tarq-ingame-left-offscreen", "-200%", "number_length_percent", ""},
+    {"x-tarq-ingame-right-onscreen", "240dp", "number_length_percent", ""},
+    {"x-tarq-ingame-right-offscreen", "-200%", "number_length_percent", ""},
+};
+
+/* Window size used when there is no window (a headless root). */
+const int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
+
+} // namespace
+
+UIViewport TarqUIRoot::ComputeViewport(int w, int h)
+{
+    UIViewport vp = {0, 0, 0, 0, 1.f};
+    if (w <= 0 || h <= 0)
+        return vp;
+    const float wide = 1.7777778f;
+    const float aspect = float(w) / float(h);
+    int bw = w, bh = h;
+    if (aspect > wide) {
+        bw = int((long long)h * 16 / 9);
+    } else if (aspect < wide) {
+        bh = int((long long)w * 9 / 16);
+    }
+    vp.x = abs(bw - w) / 2;
+    vp.y = abs(bh - h) / 2;
+    if (bh > UI_MAX_LAYOUT_HEIGHT) {
+        vp.scale = float(bh) / float(UI_MAX_LAYOUT_HEIGHT);
+        bw = UI_MAX_LAYOUT_WIDTH;
+        bh = UI_MAX_LAYOUT_HEIGHT;
+    }
+    vp.width = bw;
+    vp.height = bh;
+    return vp;
+}
+
+/* The database the system interface translates texts with. */
+static TarqDatabase *GameDatabase()
+{
+    const UIGameLink &link = UI_GetGameLink();
+    return link.database ? link.database() : nullptr;
+}
+
+TarqUIRoot::TarqUIRoot(SDL_Window *window) : systemInterface(GameDatabase())
+{
+    systemInterface.SetWindow(window);
+    int w = kHeadlessWidth, h = kHeadlessHeight;
+    if (window)
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    const UIViewport vp = ComputeViewport(w, h);
+    viewport = vp;
+    InitialiseRenderInterface();
+
+    Rml::SetSystemInterface(&systemInterface);
+    Rml::SetRenderInterface(&renderInterface);
+    Rml::SetFileInterface(&fileInterface);
+    fontEngine = std::make_unique<Rml::BMFont::FontEngineInterfaceBitmap>();
+    Rml::SetFontEngineInterface(fontEngine.get());
+    libraryStarted = Rml::Initialise();
+    if (!libraryStarted) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "UI: the UI library did not start; the menus stay empty.");
+        return;
+    }
+
+    for (const CustomProperty &p : kCustomProperties) {
+        Rml::PropertyDefinition &def = Rml::StyleSheetSpecification::RegisterProperty(p.name, p.defaultValue, true, false);
+        def.AddParser(p.parser, p.parameters);
+        if (p.name == kCustomProperties[0].name)
+            g_soundNavPropertyId = def.GetId();
+    }
+
+    actionBtnInstancer = std::make_unique<Rml::ElementInstancerGeneric<ActionBtnElement>>();
+    dataInstancer = std::make_unique<Rml::ElementInstancerGeneric<DataElement>>();
+    Rml::Factory::RegisterElementInstancer("actionbtn", actionBtnInstancer.get());
+    Rml::Factory::RegisterElementInstancer("data", dataInstancer.get());
+
+    /* Only the sizes the game folder has: a missing size is not an error to report. */
+    auto register_font = [this](const char *path) {
+        Rml::FileHandle file = fileInterface.Open(path);
+        if (!file)
+            return;
+        fileInterface.Close(file);
+        Rml::LoadFontFace(path, false, Rml::Style::FontWeight::Auto);
+    };
+    char path[64];
+    for (int n = 1; n <= kTitleFontSizes; n++) {
+        snprintf(path, sizeof path, "fonts/lithos/lithospro_black_%d.fnt", n);
+        register_font(path);
+        if (n <= kTextFontSizes) {
+            snprintf(path, sizeof path, "fonts/roboto/roboto_%d.fnt", n);
+            register_font(path);
+        }
+    }
+
+    context = Rml::CreateContext("main", Rml::Vector2i(vp.width, vp.height));
+    if (!context) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "UI: the context \"main\" could not be made; the menus stay empty.");
+        return;
+    }
+    context->SetDensityIndependentPixelRatio(float(vp.height) / float(UI_REFERENCE_HEIGHT));
+
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+    loading = std::make_unique<LoadingUIController>(context);
+    loading->SetVisible(false);
+    fmv = std::make_unique<FMVUIController>(context);
+    fmv->SetVisible(false);
+    UI::CommitPreloadedGlyphs();
+}
+
+TarqUIRoot::~TarqUIRoot()
+{
+    inGame.reset();
+    fmv.reset();
+    intro.reset();
+    loading.reset();
+    levelSelect.reset();
+    frontend.reset();
+    demo.reset();
+    credits.reset();
+    continueScreen.reset();
+    dead.reset();
+    bonusContent.reset();
+    activeScreen = nullptr;
+    if (fontEngine)
+        fontEngine->ReleaseFontResources();
+    actionBtnInstancer.reset();
+    showControls.reset();
+    audioOptions.reset();
+    displayOptions.reset();
+    graphicsOptions.reset();
+    debugOptions.reset();
+    scrollReader.reset();
+    if (libraryStarted)
+        Rml::Shutdown();
+    renderInterface.Shutdown();
+    dataInstancer.reset();
+    fontEngine.reset();
+    Rml::SetSystemInterface(nullptr);
+    Rml::SetRenderInterface(nullptr);
+    Rml::SetFileInterface(nullptr);
+    Rml::SetFontEngineInterface(nullptr);
+    g_soundNavPropertyId = Rml::PropertyId::Invalid;
+}
+
+void TarqUIRoot::ProcessEvent(Rml::Event &)
+{
+}
+
+void TarqUIRoot::CreateScreens()
+{
+    if (!context)
+        return;
+    /* A reload before this (a window change) has turned the late-glyph report on: the
+     * preloads of the new screens are not late. */
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+    showControls = std::make_unique<ShowControlsController>(context, "controls");
+    audioOptions = std::make_unique<AudioOptionsController>(context, "audio-options");
+    displayOptions = std::make_unique<DisplayOptionsController>(context, "display-options");
+    graphicsOptions = std::make_unique<GraphicsOptionsController>(context, "graphics-options");
+    debugOptions = std::make_unique<DebugOptionsController>(context, "debug-options");
+    scrollReader = std::make_unique<ScrollReaderController>(context, "licenses", "frontend/licenses.txt");
+
+    /* A screen replaced here may be the active one: it goes before the pointer dangles. */
+    auto build = [this](auto &member, auto made) {
+        if (activeScreen && activeScreen == member.get())
+            activeScreen = nullptr;
+        member = std::move(made);
+        member->SetVisible(false);
+    };
+    build(frontend, std::make_unique<FrontendUIController>(
+                        context, std::vector<UITemplateController *>{showControls.get(), audioOptions.get(),
+                                                                     displayOptions.get(), graphicsOptions.get(),
+                                                                     debugOptions.get(), scrollReader.get()}));
+    build(intro, std::make_unique<IntroUIController>(context));
+    build(levelSelect, std::make_unique<LevelSelectUIController>(context));
+    build(demo, std::make_unique<DemoUIController>(context));
+    build(credits, std::make_unique<CreditsUIController>(context, "frontend/credits-html.html"));
+    build(continueScreen, std::make_unique<ContinueUIController>(context));
+    build(dead, std::make_unique<DeadUIController>(context));
+    build(bonusContent, std::make_unique<BonusContentUIController>(context));
+    build(inGame, std::make_unique<InGameUIController>(
+                      context, std::vector<UITemplateController *>{showControls.get(), audioOptions.get(),
+                                                                   displayOptions.get(), graphicsOptions.get(),
+                                                                   debugOptions.get()}));
+    UI::CommitPreloadedGlyphs();
+    Rml::BMFont::GlyphLoadLogEnabled = true;
+    screensBuilt = true;
+}
+
+UIController *TarqUIRoot::GetScreen(int screen) const
+{
+    switch (screen) {
+    case UI_SCREEN_FMV: return fmv.get();
+    case UI_SCREEN_DEMO: return demo.get();
+    case UI_SCREEN_MAIN_MENU: return frontend.get();
+    case UI_SCREEN_BONUS_CONTENT: return bonusContent.get();
+    case UI_SCREEN_GAME: return inGame.get();
+    case UI_SCREEN_CREDITS: return credits.get();
+    case UI_SCREEN_INTRO: return intro.get();
+    case UI_SCREEN_ISLAND: return levelSelect.get();
+    case UI_SCREEN_CONTINUE: return continueScreen.get();
+    case UI_SCREEN_DEAD: return dead.get();
+    case UI_SCREEN_LOADING: return loading.get();
+    default: return nullptr;
+    }
+}
+
+void TarqUIRoot::SwitchScreen(int screen)
+{
+    if (screen == currentScreen)
+        return;
+    currentScreen = screen;
+    if (activeScreen)
+        activeScreen->SetVisible(false);
+    if (screen >= UI_SCREEN_FMV && screen <= UI_SCREEN_DEAD) {
+        activeScreen = GetScreen(screen);
+    } else if (screen == UI_SCREEN_LOADING) {
+        activeScreen = loading.get();
+        inputSettle = UI_INPUT_SETTLE_FRAMES;
+    } else {
+        /* The logos and unknown ids keep the previous screen. */
+        inputSettle = UI_INPUT_SETTLE_FRAMES;
+    }
+    if (activeScreen)
+        activeScreen->SetVisible(true);
+}
+
+void TarqUIRoot::SetFrontendMenuState(int state)
+{
+    if (frontend)
+        frontend->SetMenuState(state);
+}
+
+void TarqUIRoot::OnPanelInit()
+{
+    if (inGame)
+        inGame->UpdateHudVisibility();
+}
+
+void TarqUIRoot::OnPanelShow()
+{
+    if (inGame)
+        inGame->UpdateHudVisibility();
+}
+
+void TarqUIRoot::OnPanelHide()
+{
+    if (inGame)
+        inGame->HideHud();
+}
+
+void TarqUIRoot::OnTallyStart()
+{
+    if (inGame)
+        inGame->ShowLevelStats();
+}
+
+void TarqUIRoot::ShowIngameOverlay()
+{
+    if (inGame) {
+        inGame->SetInputHeld(true);
+        inGame->SetActiveMenu(INGAME_MENU_OVERLAY);
+    }
+}
+
+bool TarqUIRoot::IsHoldingInput()
+{
+    if (currentScreen == UI_SCREEN_LOGOS || currentScreen == UI_SCREEN_LOADING)
+        return true;
+    if (currentScreen == UI_SCREEN_GAME)
+        return inGame && inGame->IsInputHeld();
+    return false;
+}
+
+void TarqUIRoot::Reload()
+{
+    ReloadDocuments();
+}
+
+void TarqUIRoot::ReloadDocuments()
+{
+    const UIGameLink &link = UI_GetGameLink();
+    UI::TouchedFontFaces().clear();
+    Rml::Factory::ClearStyleSheetCache();
+    Rml::Factory::ClearTemplateCache();
+    if (link.setDebugUIEnabled)
+        link.setDebugUIEnabled(link.cheatsEnabled ? link.cheatsEnabled() : 0);
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+    if (fontEngine)
+        fontEngine->ReleaseFontResources();
+    UIController *first[] = {fmv.get(), loading.get()};
+    for (UIController *screen : first)
+        if (screen)
+            screen->UIController::Reload();
+    if (screensBuilt) {
+        UIController *rest[] = {inGame.get(), intro.get(),  frontend.get(), levelSelect.get(),  demo.get(),
+                                credits.get(), continueScreen.get(), dead.get(), bonusContent.get()};
+        for (UIController *screen : rest)
+            if (screen)
+                screen->UIController::Reload();
+    }
+    UI::CommitPreloadedGlyphs();
+    Rml::BMFont::GlyphLoadLogEnabled = true;
+}
+
+void TarqUIRoot::InitialiseRenderInterface()
+{
+    /* The render interface draws only once the renderer has a target to draw into: the
+     * render context makes its post target with its first swap chain. */
+    KelvoRenderContext *rc = g_renderContext;
+    if (renderReady || !rc || !rc->renderer || !rc->queue || !rc->postTarget)
+        return;
+    renderInterface.Initialise(rc->renderer, rc->queue, rc->postTarget->mFormat, Format::UNDEFINED);
+    renderInterface.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height, viewport.scale);
+    renderReady = renderInterface.IsReady();
+}
+
+void TarqUIRoot::Render(float dt)
+{
+    const UIGameLink &link = UI_GetGameLink();
+    if (link.hideGameUI && link.hideGameUI())
+        return;
+    if (activeScreen)
+        activeScreen->Update(dt);
+    if (context) {
+        context->Update();
+        InitialiseRenderInterface();
+        KelvoRenderContext *rc = g_renderContext;
+        if (renderReady && rc && rc->postTarget && rc->CurrentFrame().cmd) {
+            FrameContext &frame = rc->CurrentFrame();
+            /* The UI draws over the frame's post target, after the fade. */
+            BindRenderTargetsDesc bind{};
+            bind.mRenderTargetCount = 1;
+            bind.mRenderTargets[0].pRenderTarget = rc->postTarget;
+            bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_LOAD;
+            cmdBindRenderTargets(frame.cmd, &bind);
+            renderInterface.BeginFrame(frame.cmd, frame.index);
+            context->Render();
+            renderInterface.EndFrame();
+            cmdBindRenderTargets(frame.cmd, nullptr);
+        } else {
+            /* No frame to draw into: the geometry is still built (nothing reaches a GPU). */
+            context->Render();
+        }
+    }
+    if (inputSettle != 0) {
+        const bool holding = currentScreen == UI_SCREEN_LOGOS || currentScreen == UI_SCREEN_LOADING ||
+                             (currentScreen == UI_SCREEN_GAME && inGame && inGame->IsInputHeld());
+        if (!holding)
+            inputSettle--;
+    }
+}
+
+void TarqUIRoot::SettleActions()
+{
+    for (int action = 0; action < UI_ACTION_COUNT; action++) {
+        actionLatch[action] = 0;
+        UI::ConsumeAction(action);
+    }
+}
+
+bool TarqUIRoot::DispatchUIActions()
+{
+    if (inputSettle != 0) {
+        SettleActions();
+        return false;
+    }
+    for (int action = 0; action < UI_ACTION_COUNT; action++) {
+        if (UI::IsActionDown(action) && !actionLatch[action] && activeScreen && activeScreen->HandleAction(action)) {
+            UI::ConsumeAction(action);
+            actionLatch[action] = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TarqUIRoot::InjectUIActionKeys()
+{
+    if (inputSettle != 0) {
+        SettleActions();
+        return false;
+    }
+    const UIGameLink &link = UI_GetGameLink();
+    bool changed = false;
+    for (int action = 0; action < UI_ACTION_COUNT; action++) {
+        const bool down = UI::IsActionDown(action);
+        const Rml::Input::KeyIdentifier key = Rml::Input::KeyIdentifier(UIActionKeyTable[action]);
+        if (down && !actionLatch[action]) {
+            const int state = link.gameState ? link.gameState() : -1;
+            const int paused = link.gamePaused ? link.gamePaused() : 0;
+            if (context)
+                context->ProcessKeyDown(key, 0);
+            /* In running play the game keeps start (it pauses); the directions stay for
+             * the game's own reading; the bonus content reads its buttons itself. */
+            const bool keep = UI::IsDirectionAction(action) || state == kGameStateBonusContent ||
+                              (state == kGameStatePlay && paused == 0);
+            if (!keep)
+                UI::ConsumeAction(action);
+            if (action == UI_ACTION_SELECT && graphicsOptions)
+                graphicsOptions->CycleRenderMode();
+        } else if (!down && actionLatch[action]) {
+            if (context)
+                context->ProcessKeyUp(key, 0);
+        }
+        if ((actionLatch[action] != 0) != down)
+            changed = true;
+        actionLatch[action] = down ? 1 : 0;
+    }
+    return changed;
+}
+
+void TarqUIRoot::OnSDLEvent(const SDL_Event &event)
+{
+    const UIGameLink &link = UI_GetGameLink();
+    if (link.hideGameUI && link.hideGameUI())
+        return;
+    bool handled = DispatchUIActions();
+    if (!handled)
+        handled = InjectUIActionKeys();
+    if (handled) {
+        if (event.type == SDL_KEYDOWN)
+            UIPadInputActive = 0;
+        else if (event.type == SDL_WINDOWEVENT)
+            OnWindowEvent(event);
+        return;
+    }
+    if (event.type >= SDL_CONTROLLERAXISMOTION && event.type <= SDL_CONTROLLERSENSORUPDATE) {
+        UIPadInputActive = event.type == SDL_CONTROLLERDEVICEREMOVED ? 0 : 1;
+        return;
+    }
+    if (event.type == SDL_KEYDOWN) {
+        UIPadInputActive = 0;
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        OnWindowEvent(event);
+        return;
+    }
+    if (context)
+        UIProcessSDLEvent(context, event);
+}
+
+void TarqUIRoot::OnWindowEvent(const SDL_Event &event)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (currentScreen == UI_SCREEN_FMV && fmv)
+            fmv->OnFocusLost();
+        else if (currentScreen == UI_SCREEN_GAME && inGame)
+            inGame->RequestPause();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        const UIViewport vp = ComputeViewport(event.window.data1, event.window.data2);
+        if (context && (vp.width < 1 || vp.height < 1 || context->GetDimensions() != Rml::Vector2i(vp.width, vp.height))) {
+            viewport = vp;
+            renderInterface.SetViewport(vp.x, vp.y, vp.width, vp.height, vp.scale);
+            context->SetDimensions(Rml::Vector2i(vp.width, vp.height));
+            context->SetDensityIndependentPixelRatio(float(vp.height) / float(UI_REFERENCE_HEIGHT));
+            resizeReloads++;
+            ReloadDocuments();
+        }
+        if (displayOptions)
+            displayOptions->RestartKeepTimer();
+        break;
+    }
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (currentScreen == UI_SCREEN_FMV && fmv)
+            fmv->SetPromptVisible(true);
+        break;
+    default:
+        break;
+    }
+}
+

@@ -1,0 +1,70 @@
+/*
+ * uitemplatecontroller.h -- option sub-screens and menu-state table entries.
+ *
+ * A UITemplateController is a piece of menu with its own data model but no document: its
+ * markup lives inside the documents of the screens that embed it (the front end and the
+ * in-game screen share the same sub-screen objects, so the model exists once). A
+ * UI::MenuElement is one entry of a screen's state or modal table: the element a state
+ * shows, where focus goes, which sub-screen runs there, the action that leaves it and
+ * what to do on entry and on leaving.
+ *
+ * Platform services: the UI library; SDL's log.
+ */
+#pragma once
+
+#include <RmlUi/Core.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/uicommon.h"
+
+class UIController;
+class UITemplateController;
+
+namespace UI {
+
+/* One state-table entry; copied whole, callbacks included. */
+struct MenuElement {
+    std::string elementId;
+    std::string focusId;                     /* empty: focus the element itself */
+    Rml::Element *element = nullptr;         /* looked up again after every document load */
+    UITemplateController *subController = nullptr;
+    int escapeAction = UI_ACTION_BACK;
+    std::function<void()> onEntry = [] {};
+    std::function<void()> onEscape = [] {};
+};
+
+} // namespace UI
+
+class UITemplateController : public Rml::EventListener {
+public:
+    /* Creates the data model of that name with the common bindings; a name the context
+     * already has is logged and leaves the handle empty. */
+    UITemplateController(Rml::Context *context, std::string model_name);
+    /* Removes the model of its name from the context when it created it. */
+    ~UITemplateController() override;
+
+    void ProcessEvent(Rml::Event &event) override;
+    /* True when the owner may leave the sub-screen now. */
+    virtual bool HandleEscape(int escape_action);
+    virtual void AddGlyphPreloaders(GlyphPreloaderMap &preloaders);
+    /* Stores the owner and its entry and listens to animationend on the entry's element;
+     * false (logged) when either is null. */
+    virtual bool Initialize(UIController *owner, UI::MenuElement *entry);
+    virtual void Update(float dt);
+
+    const std::string &GetModelName() const { return modelName; }
+    Rml::DataModelHandle GetModelHandle() const { return modelHandle; }
+    UIController *GetOwner() const { return owner; }
+    UI::MenuElement *GetEntry() const { return entry; }
+
+protected:
+    Rml::Context *context;
+    std::string modelName;
+    Rml::DataModelHandle modelHandle;
+    Rml::DataModelConstructor modelConstructor;
+    UIController *owner = nullptr;
+    UI::MenuElement *entry = nullptr;
+    bool ownsModel = false;
+};

@@ -176,7 +176,7 @@ bool readbackBuffer(Renderer *renderer, Buffer *buffer, uint64_t offset, uint64_
     return ok;
 }
 
-bool captureRenderTargetPng(Renderer *renderer, RenderTarget *rt, ResourceState state, const char *path)
+bool captureRenderTargetPng(Renderer *renderer, RenderTarget *rt, ResourceState state, const char *path, bool opaque)
 {
     std::vector<uint8_t> bytes;
     if (!readbackRenderTarget(renderer, rt, state, &bytes, 0))
@@ -190,6 +190,9 @@ bool captureRenderTargetPng(Renderer *renderer, RenderTarget *rt, ResourceState 
     case Format::B8G8R8A8_UNORM:
     case Format::B8G8R8A8_SRGB:
         rgba = bytes;
+        if (opaque)
+            for (size_t i = 0; i < n; ++i)
+                rgba[i * 4 + 3] = 255;
         break;
     case Format::R32_SFLOAT:
     case Format::D32_SFLOAT:

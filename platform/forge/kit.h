@@ -1118,8 +1118,9 @@ bool readbackTexture(Renderer *renderer, Texture *texture, ResourceState state, 
                      uint32_t mip = 0, uint32_t layer = 0);
 /* Reads bytes of a buffer (any memory usage). */
 bool readbackBuffer(Renderer *renderer, Buffer *buffer, uint64_t offset, uint64_t size, void *out);
-/* Writes mip 0 of a render target as an RGBA PNG (R32_SFLOAT scaled to grey). */
+/* Writes mip 0 of a render target as an RGBA PNG (R32_SFLOAT scaled to grey); opaque
+ * writes every alpha as 255, as a presented frame is seen. */
 bool captureRenderTargetPng(Renderer *renderer, RenderTarget *renderTarget, ResourceState state,
-                            const char *path);
+                            const char *path, bool opaque = false);
 /* Writes tightly packed RGBA8 pixels as a PNG. */
 bool kitWritePng(const char *path, uint32_t width, uint32_t height, const uint8_t *rgba);

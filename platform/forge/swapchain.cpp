@@ -264,6 +264,7 @@ void kitCaptureOnPresent(Renderer *renderer, RenderTarget *image, uint32_t frame
     const char *dir = getenv("KIT_CAPTURE_DIR");
     char path[4096];
     snprintf(path, sizeof path, "%s/frame_%05u.png", dir, frameNumber);
-    if (!captureRenderTargetPng(renderer, image, RESOURCE_STATE_PRESENT, path))
+    /* The window shows the image opaque whatever its alpha holds: capture it as seen. */
+    if (!captureRenderTargetPng(renderer, image, RESOURCE_STATE_PRESENT, path, true))
         kitLog(LL_ERROR, "kit: frame %u not captured to \"%s\"", frameNumber, path);
 }

@@ -759,7 +759,7 @@ TEST_F(RendererWindowTest, FramesPresentOnTheWindowAndItsResizesRebuildTheSwapCh
     /* A presented frame during a fade shows the fade colour over the cleared frame. */
     RendererSetFadeColour(1.0f, 1.0f, 1.0f, 0.5f);
     Frame();
-    EXPECT_TRUE(AllPixels(Captured(1, &w, &h), 128, 128, 128, 128)) << "frame 1: half white";
+    EXPECT_TRUE(AllPixels(Captured(1, &w, &h), 128, 128, 128, 255)) << "frame 1: half white, seen opaque";
     EXPECT_EQ(w, 160);
     EXPECT_EQ(h, 120);
 
@@ -798,7 +798,7 @@ TEST_F(RendererWindowTest, FramesPresentOnTheWindowAndItsResizesRebuildTheSwapCh
     EXPECT_EQ(g_renderContext->mainTarget->mSampleCount, g_renderContext->renderer->pActiveGpuSettings->mMaxSampleCount);
     RendererSetFadeColour(0.0f, 0.0f, 0.0f, 0.0f);
     Frame();
-    EXPECT_TRUE(AllPixels(Captured(4, &w, &h), 0, 0, 0, 0)) << "frame 4: no fade, the cleared frame";
+    EXPECT_TRUE(AllPixels(Captured(4, &w, &h), 0, 0, 0, 255)) << "frame 4: no fade, the cleared frame seen opaque";
 
     /* Another window handed over before a resize: the swap chain moves to it. */
     NativeWindowHandle other = OpenWindow(96, 64);

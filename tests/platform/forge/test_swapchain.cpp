@@ -228,6 +228,30 @@ TEST_F(KitSwapChain, OnlyTheListedFramesAreCaptured)
     removeSwapChain(renderer, sc);
 }
 
+/* The window shows a presented image opaque, so its capture is opaque too, whatever
+ * alpha the frame left behind (menus drawn over the frame lower it). */
+TEST_F(KitSwapChain, CapturesAreOpaqueAsTheWindowShowsThem)
+{
+    setenv("KIT_CAPTURE_FRAMES", "1", 1);
+    SwapChain *sc = MakeSwapChain(16, 16);
+    ASSERT_NE(sc, nullptr);
+    Frame frames[1];
+    MakeFrames(frames, 1);
+    const float faint[4] = {0.5f, 0.25f, 0.75f, 0.25f};
+    RunFrame(sc, frames[0], faint);
+    waitQueueIdle(queue);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = Captured(1, &w, &h);
+    ASSERT_EQ(px.size(), 16u * 16u * 4u);
+    int notOpaque = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        notOpaque += px[i + 3] != 255;
+    EXPECT_EQ(notOpaque, 0);
+    EXPECT_NEAR(px[1], 64, 1) << "the colour is kept as it is";
+    RemoveFrames(frames, 1);
+    removeSwapChain(renderer, sc);
+}
+
 /* A present without an image is skipped, a window is drawn offscreen when asked (or
  * when window swap chains cannot be had), and a zero size makes nothing. */
 TEST_F(KitSwapChain, OddRequestsAreAnsweredSafely)

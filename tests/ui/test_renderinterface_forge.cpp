@@ -339,13 +339,13 @@ TEST_F(UiRenderTest, TgaTexturesThroughTheFileInterface)
     Rml::SetSystemInterface(nullptr);
 }
 
-/* The loading screen of the sample game drawn through the kit: its panel colour, its TGA
- * icon read from remaster/ui, a turned element under a scissor, and its translated text in
- * the library's test font. The boxes are placed by hand where the probes look, and the
- * turned element is drawn by the test with the calls the library will make for
- * transforms; the panel, the image and the text come from the library itself. The icon
+/* The loading screen of the sample game drawn through the kit, laid out and drawn by the
+ * UI library from its document and style sheet alone (at half a pixel per dp, so the
+ * panel fits the small target): its panel colour, its TGA icon read from remaster/ui,
+ * clipped to its frame box, and its translated text in the library's test font. The icon
  * turns once every two seconds of the system interface's clock: held at its start it is
- * upright, and a quarter of a turn later its quarters have moved round by one. */
+ * upright, an eighth of a turn later its corners are cut by the clipping box, and a
+ * quarter of a turn later its quarters have moved round by one. */
 TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
 {
     g_uiFolder = TestGameDir() + "/remaster";
@@ -376,95 +376,66 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
     ASSERT_TRUE(Rml::Initialise());
     Rml::Context *context = Rml::CreateContext("main", Rml::Vector2i(kWidth, kHeight));
     ASSERT_NE(context, nullptr);
+    context->SetDensityIndependentPixelRatio(0.5f);
     Rml::ElementDocument *doc = context->LoadDocument("loading.rml", true);
     ASSERT_NE(doc, nullptr);
     doc->Show();
-    Rml::Element *panel = doc->GetElementById("loading-panel");
-    Rml::Element *clip = doc->GetElementById("loading-clip");
-    Rml::Element *icon = doc->GetElementById("loading-icon");
-    Rml::Element *text = doc->GetElementById("loading-text");
-    ASSERT_NE(panel, nullptr);
-    ASSERT_NE(clip, nullptr);
-    ASSERT_NE(icon, nullptr);
-    ASSERT_NE(text, nullptr);
-    ASSERT_EQ(text->GetNumChildren(), 1);
-    Rml::Element *words = text->GetChild(0);
-    const float panel_x = 100, panel_y = 110, panel_w = 200, panel_h = 56;
-    text->SetProperty("font-family", "tarq");
-    text->SetProperty("font-size", "16px");
-    text->SetProperty("line-height", "16px"); /* the text's line starts at its box's top */
-    text->SetProperty("color", "#f0e6c8");
-    doc->UpdateStyle();
     context->Update();
-    /* Placed by hand (after the library's own layout) where the probes look. */
-    auto place = [](Rml::Element *e, Rml::Vector2f size, Rml::Vector2f at) {
-        const Rml::Vector2f parent = e->GetParentNode()->GetAbsoluteOffset(Rml::BoxArea::Content);
-        Rml::ElementInternal::SetBox(e, Rml::Box(size), at - parent, Rml::Vector2f(0, 0));
-    };
-    /* Parents first: a box's place is kept relative to its parent's. */
-    auto place_all = [&] {
-        place(panel, Rml::Vector2f(panel_w, panel_h), Rml::Vector2f(panel_x, panel_y));
-        place(clip, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
-        place(icon, Rml::Vector2f(40, 40), Rml::Vector2f(panel_x + 8, panel_y + 8));
-        place(words, Rml::Vector2f(80, 16), Rml::Vector2f(panel_x + 60, panel_y + 20));
-    };
-    place_all();
 
-    Quad turned(-20, -20, 40, 40, Rml::Colourb(255, 0, 255, 255));
-    const Rml::Matrix4f spin = Rml::Matrix4f::Translate(60, 60) * Rml::Matrix4f::RotateZ(0.785398f);
-    Frame(0, [&] {
-        context->Render();
-        ri.SetTransform(&spin);
-        ri.EnableScissorRegion(true);
-        ri.SetScissorRegion(40, 40, 40, 40);
-        ri.RenderGeometry(turned.v, 4, turned.i, 6, 0, Rml::Vector2f(0, 0));
-        ri.EnableScissorRegion(false);
-        ri.SetTransform(nullptr);
-    });
+    /* The style sheet's boxes at 0.5: the panel 180 x 48, 24 from the right and bottom
+     * edges; the icon's frame box 32 x 32, 8 into it; the text 52 across, 17 down. */
+    const int panel_x = kWidth - 24 - 180, panel_y = kHeight - 24 - 48, panel_w = 180, panel_h = 48;
+    const int ix = panel_x + 8, iy = panel_y + 8, cx = ix + 16, cy = iy + 16;
+    const Rml::Vector2f panel_at = doc->GetElementById("loading-panel")->GetAbsoluteOffset(Rml::BoxArea::Border);
+    EXPECT_EQ(panel_at, Rml::Vector2f(float(panel_x), float(panel_y)));
+    Frame(0, [&] { context->Render(); });
     std::vector<uint8_t> px = Pixels();
     const std::string png = std::string(TARQ_TEST_BUILD_DIR) + "/ui_loading_screen.png";
     EXPECT_TRUE(kitWritePng(png.c_str(), kWidth, kHeight, px.data()));
 
     /* The panel's colour beside the icon and under the text. */
-    EXPECT_EQ(Rgb(At(px, int(panel_x) + 2, int(panel_y) + 2)), "1e3a5a");
-    EXPECT_EQ(Rgb(At(px, int(panel_x + panel_w) - 2, int(panel_y + panel_h) - 2)), "1e3a5a");
-    /* The icon: its frame and its four quarters, upright. */
-    const int ix = int(panel_x) + 8, iy = int(panel_y) + 8;
-    EXPECT_EQ(Rgb(At(px, ix + 1, iy + 1)), "101820");
-    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 10)), "e03c28");
-    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 10)), "f0c020");
-    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 30)), "2aa05a");
-    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 30)), "3c78dc");
-    /* The turned square (a diamond 56 pixels across) fills the scissor's middle; its
-     * corners reach past the scissor, which cuts them. */
-    EXPECT_EQ(Rgb(At(px, 60, 60)), "ff00ff");
-    EXPECT_EQ(Rgb(At(px, 41, 60)), "ff00ff");
-    EXPECT_EQ(Rgb(At(px, 60, 79)), "ff00ff");
-    EXPECT_EQ(Rgb(At(px, 38, 60)), "000000"); /* inside the diamond, outside the scissor */
-    EXPECT_EQ(Rgb(At(px, 60, 38)), "000000");
-    EXPECT_EQ(Rgb(At(px, 81, 60)), "000000");
-    EXPECT_EQ(Rgb(At(px, 42, 42)), "000000"); /* inside the scissor, outside the diamond */
-    /* The text: "Loading..." in eight-pixel cells of its colour. */
+    EXPECT_EQ(Rgb(At(px, panel_x + 2, panel_y + 2)), "1e3a5a");
+    EXPECT_EQ(Rgb(At(px, panel_x + panel_w - 2, panel_y + panel_h - 2)), "1e3a5a");
+    EXPECT_EQ(Rgb(At(px, panel_x - 2, panel_y - 2)), "000000");
+    /* The icon: its four quarters, upright. */
+    EXPECT_EQ(Rgb(At(px, cx - 8, cy - 8)), "e03c28");
+    EXPECT_EQ(Rgb(At(px, cx + 8, cy - 8)), "f0c020");
+    EXPECT_EQ(Rgb(At(px, cx - 8, cy + 8)), "2aa05a");
+    EXPECT_EQ(Rgb(At(px, cx + 8, cy + 8)), "3c78dc");
+    /* The text: "Loading..." in cells half as wide as the 12-pixel font is high. */
     int text_pixels = 0;
-    for (int y = int(panel_y) + 20; y < int(panel_y) + 36; y++)
-        for (int x = int(panel_x) + 60; x < int(panel_x) + 140; x++)
+    for (int y = panel_y + 10; y < panel_y + panel_h; y++)
+        for (int x = panel_x + 48; x < panel_x + panel_w; x++)
             text_pixels += Rgb(At(px, x, y)) == "f0e6c8";
-    EXPECT_EQ(text_pixels, 10 * 8 * 16);
+    EXPECT_EQ(text_pixels, 10 * 6 * 12);
 
-    /* Half a second on, the icon has turned a quarter clockwise about its middle: each
-     * quarter stands where the one before it (counting clockwise from the top left) was,
-     * and the frame is still round its edge. */
-    system.time = 0.5;
+    /* A quarter of a second on, the icon stands an eighth of a turn round: a diamond whose
+     * corners reach past its frame box, which cuts them (the panel shows there), while
+     * its middle is whole, each quarter moved clockwise by half a place. */
+    system.time = 0.25;
     context->Update();
-    place_all();
     Frame(1, [&] { context->Render(); });
     px = Pixels();
-    EXPECT_EQ(Rgb(At(px, ix + 1, iy + 1)), "101820");
-    EXPECT_EQ(Rgb(At(px, ix + 38, iy + 38)), "101820");
-    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 10)), "2aa05a");
-    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 10)), "e03c28");
-    EXPECT_EQ(Rgb(At(px, ix + 30, iy + 30)), "f0c020");
-    EXPECT_EQ(Rgb(At(px, ix + 10, iy + 30)), "3c78dc");
+    const std::string turned_png = std::string(TARQ_TEST_BUILD_DIR) + "/ui_loading_screen_turned.png";
+    EXPECT_TRUE(kitWritePng(turned_png.c_str(), kWidth, kHeight, px.data()));
+    EXPECT_EQ(Rgb(At(px, cx, cy - 10)), "e03c28");
+    EXPECT_EQ(Rgb(At(px, cx + 10, cy)), "f0c020");
+    EXPECT_EQ(Rgb(At(px, cx, cy + 10)), "3c78dc");
+    EXPECT_EQ(Rgb(At(px, cx - 10, cy)), "2aa05a");
+    EXPECT_EQ(Rgb(At(px, ix, iy)), "1e3a5a");          /* the frame box's corner, outside the diamond */
+    EXPECT_EQ(Rgb(At(px, cx, iy - 3)), "1e3a5a");      /* the diamond's top corner, cut by the box */
+    EXPECT_EQ(Rgb(At(px, ix + 31, cy)), "f0c020");     /* inside the box up to its edge */
+
+    /* Half a second on, a quarter turn: each quarter stands where the one before it
+     * (counting clockwise from the top left) was. */
+    system.time = 0.5;
+    context->Update();
+    Frame(0, [&] { context->Render(); });
+    px = Pixels();
+    EXPECT_EQ(Rgb(At(px, cx - 8, cy - 8)), "2aa05a");
+    EXPECT_EQ(Rgb(At(px, cx + 8, cy - 8)), "e03c28");
+    EXPECT_EQ(Rgb(At(px, cx + 8, cy + 8)), "f0c020");
+    EXPECT_EQ(Rgb(At(px, cx - 8, cy + 8)), "3c78dc");
 }
 
 TEST_F(UiRenderTest, TextWithAShadowAndAnOutlineInTheGeneratedBitmapFonts)

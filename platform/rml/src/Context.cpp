@@ -342,10 +342,12 @@ bool Context::Render()
     auto apply = [ri, &current](const ClipRegion &region) {
         if (region == current)
             return;
-        if (region.enabled)
-            ri->SetScissorRegion(region.x, region.y, region.width, region.height);
+        /* Enabled before the region is given: a render interface may keep a region only
+         * while scissoring is on (the kit's does), and would lose the first one. */
         if (region.enabled != current.enabled)
             ri->EnableScissorRegion(region.enabled);
+        if (region.enabled)
+            ri->SetScissorRegion(region.x, region.y, region.width, region.height);
         current = region;
     };
     /* What an element takes from its ancestors (visibility, clipping, transform) is the

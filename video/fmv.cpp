@@ -47,6 +47,7 @@ struct FMVPlaybackState {
     uint8_t handlesMade = 0;
     int uploads = 0;
     int syncs = 0;
+    int64_t lastFrame = -1;
 };
 
 FMVPlaybackState g_fmv;
@@ -203,6 +204,7 @@ void upload_frame(FMVClip *clip, tp::VideoFrame *frame)
     }
     VideoOverlay::Upload(&clip->overlay, data, sizes, count);
     g_fmv.uploads++;
+    g_fmv.lastFrame = frame->getFrameNumber();
 }
 
 } // namespace
@@ -410,6 +412,11 @@ int FMVIsPlaying(void)
 int FMV_GetUploadCount(void)
 {
     return g_fmv.uploads;
+}
+
+int64_t FMV_GetLastFrameNumber(void)
+{
+    return g_fmv.lastFrame;
 }
 
 int FMV_GetClipIndex(void)

@@ -86,6 +86,8 @@ int FMV_SyncStep(uint64_t cursor, uint64_t mixed, float fraction, uint32_t rate,
 int FMV_GetUploadCount(void);
 int FMV_GetClipIndex(void);
 int FMV_GetSyncCount(void);
+/* The film frame number of the latest upload; -1 before the first. */
+int64_t FMV_GetLastFrameNumber(void);
 VideoOverlay *FMV_GetCurrentOverlay(void);
 /* Forgets every list and clip (tests). */
 void FMV_Reset(void);

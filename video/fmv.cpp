@@ -310,13 +310,13 @@ void FMVProc(int state, int phase)
         film_camera(1);
         g_fmv.uploads = 0;
         g_fmv.syncs = 0;
-        if (!play_from(0)) {
-            VxLogError("FMV", "No clip of the film list could be played.");
-            end_list();
-            return;
-        }
+        bool playing = play_from(0);
         if (g_gameLink.switchScreen)
             g_gameLink.switchScreen(GS_FMV);
+        if (!playing) {
+            VxLogError("FMV", "No clip of the film list could be played.");
+            end_list();
+        }
     } else if (phase == GAME_PHASE_LEAVE) {
         release_clips();
         RendererSetVideoOverlay(nullptr);
@@ -412,6 +412,14 @@ int FMVIsPlaying(void)
 int FMV_GetUploadCount(void)
 {
     return g_fmv.uploads;
+}
+
+uint64_t FMV_GetAudioCursor(void)
+{
+    FMVClip *clip = g_fmv.current;
+    auto *bridge = clip && clip->videoClip ? dynamic_cast<MA_AudioInterface *>(clip->videoClip->getAudioInterface())
+                                           : nullptr;
+    return bridge ? bridge->getFramesRead() : 0;
 }
 
 int64_t FMV_GetLastFrameNumber(void)

@@ -86,6 +86,8 @@ int FMV_SyncStep(uint64_t cursor, uint64_t mixed, float fraction, uint32_t rate,
 int FMV_GetUploadCount(void);
 int FMV_GetClipIndex(void);
 int FMV_GetSyncCount(void);
+/* Frames of the current clip's sound handed to the mixer (its audio clock); 0 without. */
+uint64_t FMV_GetAudioCursor(void);
 /* The film frame number of the latest upload; -1 before the first. */
 int64_t FMV_GetLastFrameNumber(void);
 VideoOverlay *FMV_GetCurrentOverlay(void);

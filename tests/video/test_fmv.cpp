@@ -155,13 +155,16 @@ TEST_F(FilmState, ALogoListPlaysToItsEndSkippingAMissingClip)
     EXPECT_EQ(CountLog("playback already started"), 1);
     EXPECT_EQ(GetFMVNextState(), GS_INTRO);
 
-    bool heard = false;
+    bool heard = false, cursorMoved = false;
     int lastIndex = FMV_GetClipIndex();
     std::vector<int> indices{lastIndex};
     for (int i = 0; i < 20000 && g_requests.size() < 2; i++) {
         FMV_UpdatePlayer(1.0f / 60.0f);
         FMVUpdate(GS_FMV, 1.0f / 60.0f);
+        uint64_t cursor = FMV_GetAudioCursor();
         heard |= Mix();
+        if (FMV_GetClipIndex() == lastIndex && FMV_GetAudioCursor() > cursor)
+            cursorMoved = true;
         if (FMV_GetClipIndex() != lastIndex)
             indices.push_back(lastIndex = FMV_GetClipIndex());
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -171,6 +174,7 @@ TEST_F(FilmState, ALogoListPlaysToItsEndSkippingAMissingClip)
     EXPECT_EQ(CountLog("Skipping clip missing.ogv"), 1);
     EXPECT_GE(FMV_GetUploadCount(), 24) << "frames of both films reach the overlay";
     EXPECT_TRUE(heard) << "the films' sound is mixed";
+    EXPECT_TRUE(cursorMoved) << "mixing moves the sound's cursor, the films' audio clock";
     EXPECT_EQ(g_seen, 1) << "the logo films may be skipped from now on";
 
     FMVProc(GS_FMV, GAME_PHASE_LEAVE);

@@ -23,6 +23,7 @@
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/scene.h"
+#include "render/videooverlay.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */
@@ -632,6 +633,7 @@ void RendererRenderFrame(void)
             cmdBindRenderTargets(cmd, nullptr);
         }
         ctx.ResolveToPost();
+        RendererDrawVideoOverlay();
         /* Overlays in their order: the pre-fade colour (only the stack's last entry),
          * then the fade. */
         if (!r.preFade.empty())

@@ -23,6 +23,7 @@
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/scene.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
 #include "source/csource/app/input2.h"
@@ -37,6 +38,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 Input2Context *g_input;
 
@@ -146,6 +148,55 @@ static void render_ui(float frameTime)
 }
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
+static SoundContext *film_sound_context(void) { return g_soundContext; }
+static void film_display_size(int *windowMode, int fullscreen[2], int windowed[2])
+{
+    *windowMode = g_GameConfig.windowMode;
+    fullscreen[0] = g_GameConfig.fullscreenX;
+    fullscreen[1] = g_GameConfig.fullscreenY;
+    windowed[0] = g_GameConfig.windowedX;
+    windowed[1] = g_GameConfig.windowedY;
+}
+static const char *film_media_path(const char *part1, const char *part2)
+{
+    return PLATFORM_MakePath2(g_platform, PLATFORM_PATH_MEDIA, part1, part2);
+}
+/* Films may play before any level was loaded: the scene then lacks its actor handles. */
+static int film_create_scene_handles(void)
+{
+    if (SCENE_HandlesExist())
+        return 0;
+    SCENE_CreateHandles();
+    return 1;
+}
+/* Films look through a parallel 1 x 1 camera; afterwards the game's perspective comes
+ * back with the screen's aspect. */
+static void film_camera(int parallel)
+{
+    vx_camera *camera = CameraActor ? (vx_camera *)CameraActor->type_data : NULL;
+    if (!camera)
+        return;
+    if (parallel) {
+        camera->type = VX_CAMERA_PARALLEL;
+        camera->aspect = 1.0f;
+        camera->width = 1.0f;
+        camera->height = 1.0f;
+    } else {
+        camera->type = VX_CAMERA_PERSPECTIVE;
+        if (ScreenPixelmap && ScreenPixelmap->height)
+            camera->aspect = (vx_scalar)ScreenPixelmap->width / (vx_scalar)ScreenPixelmap->height;
+    }
+}
+static void film_reset_listener(void)
+{
+    static const vx_int32 origin[3] = {0, 0, 0};
+    AUDIO_SetListener(origin, origin);
+}
+static void film_logo_films_seen(void)
+{
+    g_OptionBlock.canSkipPublisher = 1;
+    SAVE_SaveGlobalData();
+}
 
 /* What one frame of the scene reads: the camera the game is looking through (the follow
  * camera, or the legacy camera's pose in cut-scenes and scripted views), the clocks, the
@@ -266,6 +317,14 @@ void APP_BuildGameLinks(AppGameLinks *links)
     film.switchScreen = switch_screen;
     film.pauseMusic = pause_music;
     film.resumeMusic = resume_music;
+    film.soundContext = film_sound_context;
+    film.displaySize = film_display_size;
+    film.mediaPath = film_media_path;
+    film.createSceneHandles = film_create_scene_handles;
+    film.destroySceneHandles = SCENE_DestroyHandles;
+    film.filmCamera = film_camera;
+    film.resetListener = film_reset_listener;
+    film.logoFilmsSeen = film_logo_films_seen;
 
     UIGameLink &ui = links->ui;
     ui.makePath2 = ui_make_path2;

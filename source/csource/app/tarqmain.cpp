@@ -511,6 +511,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     if (ScreenPixelmap)
         VxPixelmapFree(ScreenPixelmap);
     BackPixelmap = ScreenPixelmap = NULL;
+    /* A film still playing lets go of its sound before the sound module goes. */
+    FMV_Reset();
     AUDIO_Shutdown();
     APP_DestroyInput();
     shutdown_from_achievements();

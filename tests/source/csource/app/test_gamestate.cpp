@@ -6,6 +6,7 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/save.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/app/tarqmain.h"
@@ -61,11 +62,13 @@ protected:
 
 TEST_F(GameStates, StartUpRunsLogosFilmsLoadingIntroAndMainMenu)
 {
+    ASSERT_EQ(g_OptionBlock.canSkipPublisher, 0);
     std::vector<int> states = run(12);
     EXPECT_EQ(states, (std::vector<int>{GS_FMV, GS_LOADING, GS_INTRO, GS_LOADING, GS_MAIN_MENU}));
     EXPECT_EQ(g_tarqUI->ScreenSwitches(), (std::vector<int>{1, 11, 0, 7, 11, 0, 3}));
     EXPECT_TRUE(IsStartupPreloadDone());
     EXPECT_EQ(GetRequestedGameState(), GS_MAX);
+    EXPECT_EQ(g_OptionBlock.canSkipPublisher, 1) << "the end of the logo films lets them be skipped";
     /* The loading screen builds the remaining screens once, at the first loading only. */
     int created = 0;
     for (const TarqUI::Call &c : g_tarqUI->Calls())

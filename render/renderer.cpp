@@ -15,6 +15,7 @@
 
 #include "render/blitter.h"
 #include "render/debugui.h"
+#include "render/hdassets.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -207,6 +208,7 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     }
     r.initialised = true;
     ReadChainState(r);
+    HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
               (unsigned)r.chain.height, sampleCount, r.context.swapChain->mOffscreen ? "offscreen" : "window");
     return 1;
@@ -219,6 +221,7 @@ void RendererShutdown(void)
         return;
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
+    HDAssetManagerDestroy();
     DestroyFadePass(r.context, r.fade);
     r.context.Shutdown();
     g_renderContext = nullptr;
@@ -447,26 +450,6 @@ void RendererSetLevelAmbient(const struct LevelMap *map)
 uint64_t RendererFrameCount(void)
 {
     return State().frames;
-}
-
-void HDAssetsRequestPreload(int level)
-{
-    State().preloadLevel = level;
-    VxLogInfo("RENDER", "Preload of level %d requested (nothing to load).", level);
-}
-
-int HDAssetsIsPreloadDone(void)
-{
-    return 1;
-}
-
-void HDAssetsUnloadLevel(int generation)
-{
-    (void)generation;
-}
-
-void HDAssetsRelinkModels(void)
-{
 }
 
 void RendererSetupLevelEnvironment(const struct LevelMap *map)

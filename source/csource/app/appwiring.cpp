@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "audio/sound.h"
+#include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
@@ -20,6 +21,8 @@
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/modelset.h"
+#include "source/csource/world/worldservices.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -65,6 +68,13 @@ static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
 static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
 static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
+static const char *hd_path(int index) { return PLATFORM_GetPath(g_platform, index); }
+static int32_t hd_level_theme(void) { return LevelTheme; }
+static uint32_t hd_permanent_count(void) { return ModelScopeCount[MODEL_SCOPE_PERMANENT]; }
+static ModelSet *hd_permanent_set(uint32_t i)
+{
+    return i < MODEL_SCOPE_MAX ? ModelScopes[MODEL_SCOPE_PERMANENT][i] : NULL;
+}
 
 void APP_InstallLayerLinks(void)
 {
@@ -76,6 +86,20 @@ void APP_InstallLayerLinks(void)
     render.leftoverTime = GetLeftoverTime;
     render.specialEffectsRender = SPECFX_Render;
     RendererSetGameLink(&render);
+
+    /* The high-definition assets: the remaster folders, the level theme, the permanent
+     * model sets; the world's loaders link what they load. */
+    HDAssetsGameLink hd = {};
+    hd.path = hd_path;
+    hd.levelTheme = hd_level_theme;
+    hd.permanentModelSetCount = hd_permanent_count;
+    hd.permanentModelSet = hd_permanent_set;
+    HDAssetsSetGameLink(&hd);
+    WorldServices services = *WORLD_GetServices();
+    services.linkMap = HDAssetsLinkMap;
+    services.linkModel = HDAssetsLinkModel;
+    services.linkMorph = HDAssetsLinkMorph;
+    WORLD_SetServices(&services);
 
     FilmGameLink film = {};
     film.requestGameState = SetGameState;

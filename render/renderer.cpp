@@ -16,6 +16,7 @@
 #include "render/blitter.h"
 #include "render/debugui.h"
 #include "render/hdassets.h"
+#include "render/hdshadow.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -171,6 +172,13 @@ void ReadChainState(GpuRenderer &r)
     r.chain.sampleCount = (int)ctx.swapChain->mSampleCountRequested;
 }
 
+/* The one-time GPU set-up of the first level, run on the preload thread before the
+ * start-up preload: the blob shadows' models and materials. */
+void SetupLevelGPU(void)
+{
+    ShadowMeshesCreate(&g_blobShadows);
+}
+
 } // namespace
 
 void RendererSetGameLink(const RendererGameLink *link)
@@ -208,6 +216,7 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     }
     r.initialised = true;
     ReadChainState(r);
+    HDAssetsSetLevelSetup(SetupLevelGPU);
     HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
               (unsigned)r.chain.height, sampleCount, r.context.swapChain->mOffscreen ? "offscreen" : "window");
@@ -222,6 +231,7 @@ void RendererShutdown(void)
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
     HDAssetManagerDestroy();
+    ShadowMeshesDestroy(&g_blobShadows);
     DestroyFadePass(r.context, r.fade);
     r.context.Shutdown();
     g_renderContext = nullptr;

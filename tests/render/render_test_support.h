@@ -25,5 +25,7 @@ inline void RenderTestGpuEnvironment()
     const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (access(lvp, R_OK) == 0)
         setenv("VK_ICD_FILENAMES", lvp, 0);
+    /* Keep Mesa's software driver loaded, so what it never frees is reported under its
+     * name (and suppressed) rather than as an unknown module. */
     dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
 }

@@ -13,28 +13,9 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
 ToolRun RunTool(const std::string &args)
 {
-    ToolRun r;
-    std::string command = std::string(HDASSETS_EXE) + " " + args + " 2>/dev/null";
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s = line;
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        r.lines.push_back(s);
-    }
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunToolCommand(std::string(HDASSETS_EXE) + " " + args + " 2>/dev/null");
 }
 
 /* The line naming an asset of a table, or "". */

@@ -9,6 +9,7 @@
 
 #include "audio/sound.h"
 #include "render/debugui.h"
+#include "render/hdassets.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/options.h"
@@ -426,6 +427,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     RendererSetModelMode(1);
+    if (g_hdAssets)
+        g_hdAssets->meshQuality = g_OptionBlock.meshQuality;
     VxFilesystemSet(previous);
 
     ScreenPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);

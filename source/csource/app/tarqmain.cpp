@@ -467,6 +467,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     float accumulator = 0.0f;
     SCENE_SetOverlayLinked(0);
     vx_uint32 quit_after = quit_after_frames();
+    vx_uint32 counted_frames = 0;
 
     /* The main loop. */
     bool running = true;
@@ -498,7 +499,11 @@ extern "C" int SDL_main(int argc, char *argv[])
         SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
-        if (quit_after && g_frameCounter == quit_after)
+        /* Frames spent waiting for the preload thread do not count: how many there are
+         * depends on the machine, and an automated run means N frames past the load. */
+        if (!(GetGameState() == GS_LOADING && !HDAssetsIsPreloadDone()))
+            counted_frames++;
+        if (quit_after && counted_frames == quit_after)
             RequestQuit();
     }
 

@@ -101,25 +101,6 @@ Renderer *DeviceOf(KelvoRenderContext *ctx)
     return ctx ? ctx->renderer : nullptr;
 }
 
-/* A GPU-only buffer made from CPU bytes (null without a device or bytes). */
-Buffer *BufferFromData(Renderer *r, const void *data, uint64_t size, uint32_t descriptors, uint64_t elements,
-                       uint64_t stride, const char *name, SyncToken *token)
-{
-    if (!r || !size)
-        return nullptr;
-    Buffer *b = nullptr;
-    BufferLoadDesc load{};
-    load.ppBuffer = &b;
-    load.pData = data;
-    load.mDesc.mSize = size;
-    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_GPU_ONLY;
-    load.mDesc.mDescriptors = descriptors;
-    load.mDesc.mElementCount = elements;
-    load.mDesc.mStructStride = stride;
-    load.mDesc.pName = name;
-    addResource(&load, token);
-    return b;
-}
 
 /* Reads `bytes` of vertex or index data. With a device and no CPU copy wanted, the file is
  * read straight into the buffer's upload memory; otherwise into *copy, from which the
@@ -323,6 +304,25 @@ bool ReadPart(MeshReader &in, Renderer *r, bool cpuCopy, HDModelPart &part)
 }
 
 } // namespace
+
+Buffer *BufferFromData(Renderer *r, const void *data, uint64_t size, uint32_t descriptors, uint64_t elements,
+                       uint64_t stride, const char *name, SyncToken *token)
+{
+    if (!r || !size)
+        return nullptr;
+    Buffer *b = nullptr;
+    BufferLoadDesc load{};
+    load.ppBuffer = &b;
+    load.pData = data;
+    load.mDesc.mSize = size;
+    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_GPU_ONLY;
+    load.mDesc.mDescriptors = descriptors;
+    load.mDesc.mElementCount = elements;
+    load.mDesc.mStructStride = stride;
+    load.mDesc.pName = name;
+    addResource(&load, token);
+    return b;
+}
 
 HDModel *HDModelLoad(KelvoRenderContext *ctx, const char *path, bool cpuCopy)
 {

@@ -157,6 +157,11 @@ struct HDModel {
     std::vector<HDModelPart> parts;
 };
 
+/* A GPU-only buffer made from CPU bytes, its upload started (token, may be null); null
+ * without a device or bytes. */
+Buffer *BufferFromData(Renderer *r, const void *data, uint64_t size, uint32_t descriptors, uint64_t elements,
+                       uint64_t stride, const char *name, SyncToken *token);
+
 /* Reads a .kmod; null when it does not open or fails a check (logged). cpuCopy keeps the
  * positions and indices of plain parts. */
 HDModel *HDModelLoad(KelvoRenderContext *ctx, const char *path, bool cpuCopy);

@@ -19,11 +19,6 @@ void RendererSetLevelMapModel(const HDSweepPart *part)
     g_levelMapModel = part;
 }
 
-const HDSweepModel *HDAssetsGetSweepModel(const void *modelLink)
-{
-    return static_cast<const HDSweepModel *>(modelLink);
-}
-
 bool HDModelSweepView(const HDModelPart &part, std::vector<HDSweepSubMesh> *subMeshes, HDSweepPart *view)
 {
     if (part.cpuPositions.empty() || part.cpuIndices.empty())

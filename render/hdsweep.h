@@ -5,11 +5,11 @@
  * bounding box.
  *
  * The views stay valid while their model is loaded (until the level's assets are
- * unloaded); callers read them within one frame. Until the asset manager loads models
- * from their files, the renderer hands out what was installed here: the map model given
- * to RendererSetLevelMapModel, and for a model set the HDSweepModel its link
- * (ModelSet.hdModel) points at. Tests build such models from triangles;
- * HDModelSweepView makes the view of a loaded model's part from its CPU copy.
+ * unloaded); callers read them within one frame. The level start installs the current
+ * map's model (HDAssetsGetMapSweepPart) with RendererSetLevelMapModel; a model set's door
+ * model comes from its link (HDAssetsGetSweepModel, hdassets.h). Tests may install map
+ * models built from triangles; HDModelSweepView makes the view of a loaded model's part
+ * from its CPU copy.
  *
  * Main thread only.
  */
@@ -47,8 +47,6 @@ typedef struct HDSweepModel {
 const HDSweepPart *RendererGetLevelMapModel(void);
 /* Installs the level's map model (null: none). */
 void RendererSetLevelMapModel(const HDSweepPart *part);
-/* The "original" object model that a model set's link stands for, or null. */
-const HDSweepModel *HDAssetsGetSweepModel(const void *modelLink);
 
 /* A loaded part's CPU copy (HDModelLoad with cpuCopy) as the sweep reads it; its
  * sub-mesh views are kept in *subMeshes, which must live as long as the view. False

@@ -20,6 +20,8 @@
 #include "render/debugui.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
+#include "render/hdassets.h"
+#include "render/hdshadow.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/scene.h"
@@ -84,7 +86,6 @@ struct GpuRenderer {
     int aoBuilt = 0;
     uint64_t frames = 0;
     uint64_t lastPresent = 0;
-    int preloadLevel = -1;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<std::array<float, 4>> preFade;
 };
@@ -465,6 +466,13 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     cmdEndDebugMarker(cmd);
 }
 
+/* The asset manager's preload thread runs the one-time level set-up before the start-up
+ * preload; a failure is logged there and leaves only the overlays drawn. */
+void SetupLevelOnPreloadThread(void)
+{
+    RendererSetupLevelGPU();
+}
+
 } // namespace
 
 void RendererSetGameLink(const RendererGameLink *link)
@@ -510,6 +518,8 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     }
     r.initialised = true;
     ReadChainState(r);
+    HDAssetsSetLevelSetup(SetupLevelOnPreloadThread);
+    HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
               (unsigned)r.chain.height, sampleCount, r.context.swapChain->mOffscreen ? "offscreen" : "window");
     return 1;
@@ -522,9 +532,12 @@ void RendererShutdown(void)
         return;
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
+    /* The preload thread is joined first: it may be inside the level set-up. */
+    HDAssetManagerDestroy();
     {
         std::lock_guard<std::mutex> lock(r.setupMutex);
         DestroyScenePass(r);
+        ShadowMeshesDestroy(&g_blobShadows);
         r.gpuReady.store(0, std::memory_order_release);
     }
     DestroyFadePass(r.context, r.preFadePass);
@@ -538,7 +551,6 @@ void RendererShutdown(void)
     r.handle = NativeWindowHandle{};
     r.frames = 0;
     r.lastPresent = 0;
-    r.preloadLevel = -1;
     r.preFade.clear();
     RendererClearDrawList();
     memset(r.fadeColour, 0, sizeof r.fadeColour);
@@ -667,6 +679,9 @@ int RendererSetupLevelGPU(void)
         MaterialDestroyAll();
         return 0;
     }
+    /* The blob shadows' materials need the shaders; their atlases live in generation 0. */
+    if (!g_blobShadows.circle)
+        ShadowMeshesCreate(&g_blobShadows);
     r.gpuReady.exchange(1, std::memory_order_release);
     return 1;
 }
@@ -758,27 +773,3 @@ uint64_t RendererFrameCount(void)
 {
     return State().frames;
 }
-
-void HDAssetsRequestPreload(int level)
-{
-    /* The level set-up runs before the first preload; until the asset manager's thread
-     * does it, the request does. */
-    RendererSetupLevelGPU();
-    State().preloadLevel = level;
-    VxLogInfo("RENDER", "Preload of level %d requested (nothing to load).", level);
-}
-
-int HDAssetsIsPreloadDone(void)
-{
-    return 1;
-}
-
-void HDAssetsUnloadLevel(int generation)
-{
-    (void)generation;
-}
-
-void HDAssetsRelinkModels(void)
-{
-}
-

@@ -19,6 +19,7 @@
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
+#include "tests/render/linked_model.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void FrameView(RendererFrameView *v)
 
 struct Level {
     HDModel model;
+    LinkedObjectModel link{&model};
     SetModel setModels[2] = {};
     ModelSet set = {};
     std::vector<Strat> strats;
@@ -54,7 +56,7 @@ struct Level {
         }
         set.modelCount = 2;
         set.models = setModels;
-        set.hdModel = &model;
+        set.hdModel = link.handle;
         strats.resize((size_t)n / 2);
         for (size_t i = 0; i < strats.size(); i++) {
             Strat &s = strats[i];

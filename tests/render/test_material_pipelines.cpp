@@ -24,29 +24,12 @@
 #include "render/hdmodel.h"
 #include "render/render_context.h"
 #include "source/csource/app/platformlayer.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkhdmesh/hdmeshwrite.h"
 
 namespace {
-
-void GpuEnvironment()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char tmpl[] = "/tmp/render-runtime-XXXXXX";
-    if (mkdtemp(tmpl)) {
-        chmod(tmpl, 0700);
-        setenv("XDG_RUNTIME_DIR", tmpl, 0);
-    }
-    setenv("KIT_VALIDATION", "1", 0);
-    const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (access(lvp, R_OK) == 0)
-        setenv("VK_ICD_FILENAMES", lvp, 0);
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
-}
 
 /* What the renderer's level set-up binds for the material programs, made here: the
  * frame set (set 0) with its "Lights" buffer and atlas sampler, an atlas set (set 1) and
@@ -95,7 +78,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        GpuEnvironment();
+        RenderTestGpuEnvironment();
         if (const char *cache = getenv("XDG_CACHE_HOME"))
             std::filesystem::create_directories(cache);
         game = TestGameDir();

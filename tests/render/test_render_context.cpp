@@ -28,6 +28,8 @@
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
 #include "source/csource/app/platformlayer.h"
+#include "tests/render/linked_model.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkdds/ddswrite.h"
@@ -65,32 +67,12 @@ void OutOfDateAcquire(Renderer *r, SwapChain *sc, Semaphore *s, Fence *f, uint32
     acquireNextImage(r, sc, s, f, index);
 }
 
-void GpuEnvironment()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char tmpl[] = "/tmp/render-runtime-XXXXXX";
-    if (mkdtemp(tmpl)) {
-        chmod(tmpl, 0700);
-        setenv("XDG_RUNTIME_DIR", tmpl, 0);
-    }
-    setenv("KIT_VALIDATION", "1", 0);
-    const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (access(lvp, R_OK) == 0)
-        setenv("VK_ICD_FILENAMES", lvp, 0);
-    /* Keep Mesa's software driver loaded, so what it never frees is reported under its
-     * name (and suppressed) rather than as an unknown module. */
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
-}
-
 class RenderContextTest : public TempDirTest {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        GpuEnvironment();
+        RenderTestGpuEnvironment();
         if (const char *cache = getenv("XDG_CACHE_HOME"))
             std::filesystem::create_directories(cache);
         game = TestGameDir();
@@ -570,7 +552,8 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
     ASSERT_NE(model, nullptr);
     ModelSet set{};
     set.modelCount = 1;
-    set.hdModel = model;
+    LinkedObjectModel linked(model);
+    set.hdModel = linked.handle;
     LevelMap map{};
     const vx_uint8 ambient[3] = {255, 255, 255};
     map.ambient = ambient;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render/hdassetlink.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "render/renderer.h"
@@ -21,6 +22,7 @@
 #include "source/csource/world/animset.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
+#include "tests/render/linked_model.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
@@ -84,7 +86,7 @@ protected:
         memset(models_, 0, sizeof models_);
         set_.modelCount = 2;
         set_.models = models_;
-        set_.hdModel = &model_;
+        set_.hdModel = link_.handle;
     }
     void TearDown() override
     {
@@ -122,6 +124,7 @@ protected:
     }
 
     HDModel model_ = MakeModel(2);
+    LinkedObjectModel link_{&model_};
     SetModel models_[2];
     ModelSet set_{};
     std::vector<Strat> strats_ = std::vector<Strat>();
@@ -153,6 +156,78 @@ TEST_F(SceneTest, WhichStratsDraw)
     EXPECT_TRUE(RendererGetDrawList().empty());
 }
 
+/* The draw list's questions go through the handles the links stored: a live handle
+ * answers its asset, and a record never linked, a slot past the table, a variant the
+ * table does not hold or a handle into a flushed generation answers null (nothing drawn,
+ * nothing read past the tables). */
+TEST_F(SceneTest, LinkedHandlesAnswerTheirAssetsAndStaleOnesNull)
+{
+    ASSERT_NE(g_hdAssets, nullptr);
+    EXPECT_EQ(HDAssetsObjectModel(&set_, 0), &model_);
+    EXPECT_EQ(HDAssetsObjectModel(&set_, 1), &model_);
+    HDModel mapModel = MakeModel(1);
+    MorphAnim morph;
+    AtlasAsset atlas{nullptr, reinterpret_cast<DescriptorSet *>(&morph)};
+    g_hdAssets->maps.generations[ASSET_GENERATION_LEVEL].variants[0].push_back(&mapModel);
+    g_hdAssets->maps.generations[ASSET_GENERATION_LEVEL].variants[1].push_back(nullptr);
+    g_hdAssets->morphs.generations[ASSET_GENERATION_LEVEL].variants[0].push_back(&morph);
+    g_hdAssets->atlases.generations[ASSET_GENERATION_LEVEL].variants[0].push_back(atlas);
+    g_hdAssets->atlases.generations[ASSET_GENERATION_LEVEL].variants[1].push_back(AtlasAsset{});
+    LevelMap map{};
+    map.hdMapModel = AssetHandleMake(ASSET_GENERATION_LEVEL, 0);
+    AnimSet anim{};
+    anim.hdMorph = AssetHandleMake(ASSET_GENERATION_LEVEL, 0);
+    EXPECT_EQ(HDAssetsMapModel(&map, 0), &mapModel);
+    EXPECT_EQ(HDAssetsMapModel(&map, 1), nullptr) << "a variant that did not load";
+    EXPECT_EQ(HDAssetsMorphOf(&anim), &morph);
+    EXPECT_EQ(HDAssetsAtlasSet(ASSET_GENERATION_LEVEL, 0, 0), atlas.set);
+    EXPECT_EQ(HDAssetsAtlasSet(ASSET_GENERATION_LEVEL, 0, 1), nullptr);
+
+    const struct {
+        AssetHandle handle;
+        int variant;
+        const char *what;
+    } stale[] = {
+        {ASSET_HANDLE_NONE, 0, "never linked"},
+        {AssetHandleMake(ASSET_GENERATION_LEVEL, 7), 0, "slot past the table"},
+        {AssetHandleMake(ASSET_GENERATION_STARTUP, 0), 0, "empty generation"},
+        {AssetHandleMake(ASSET_GENERATIONS, 0), 0, "generation out of range"},
+        {AssetHandleMake(ASSET_GENERATION_LEVEL, 0), 2, "variant out of range"},
+        {AssetHandleMake(ASSET_GENERATION_LEVEL, 0), -1, "negative variant"},
+    };
+    for (const auto &c : stale) {
+        ModelSet set{};
+        set.hdModel = c.handle;
+        LevelMap m{};
+        m.hdMapModel = c.handle;
+        AnimSet a{};
+        a.hdMorph = c.handle;
+        EXPECT_EQ(HDAssetsObjectModel(&set, c.variant), nullptr) << c.what;
+        EXPECT_EQ(HDAssetsMapModel(&m, c.variant), nullptr) << c.what;
+        if (c.variant == 0) {
+            EXPECT_EQ(HDAssetsMorphOf(&a), nullptr) << c.what;
+        }
+        EXPECT_EQ(HDAssetsAtlasSet(AssetHandleGeneration(c.handle), AssetHandleSlot(c.handle), c.variant), nullptr)
+            << c.what;
+    }
+    EXPECT_EQ(HDAssetsObjectModel(nullptr, 0), nullptr);
+    EXPECT_EQ(HDAssetsMapModel(nullptr, 0), nullptr);
+    EXPECT_EQ(HDAssetsMorphOf(nullptr), nullptr);
+
+    /* The level's generation flushed: every handle into it is stale and the strat that
+     * used it draws nothing. */
+    g_hdAssets->ForEachTable([](auto &table) { table.unload = [](auto &) {}; });
+    g_hdAssets->FlushGenerations(ASSET_GENERATION_LEVEL);
+    EXPECT_EQ(HDAssetsObjectModel(&set_, 0), nullptr);
+    EXPECT_EQ(HDAssetsMapModel(&map, 0), nullptr);
+    EXPECT_EQ(HDAssetsMorphOf(&anim), nullptr);
+    EXPECT_EQ(HDAssetsAtlasSet(ASSET_GENERATION_LEVEL, 0, 0), nullptr);
+    Add(0, 5);
+    Link();
+    RendererBuildDrawList();
+    EXPECT_TRUE(RendererGetDrawList().empty());
+}
+
 TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
 {
     strats_.reserve(4);
@@ -165,7 +240,7 @@ TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
     RendererBuildDrawList();
     EXPECT_EQ(RendererGetDrawList().size(), 2u); /* one part for each strat */
     EXPECT_EQ(Warnings("fewer parts"), 1);
-    set_.hdModel = nullptr;
+    set_.hdModel = ASSET_HANDLE_NONE;
     RendererBuildDrawList();
     EXPECT_TRUE(RendererGetDrawList().empty());
     /* A new level reports again. */
@@ -174,7 +249,7 @@ TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
     RendererBuildDrawList();
     EXPECT_EQ(Warnings("has no high-definition model"), 1);
     /* The cut-scene's and effects' calls: a part past the model is refused. */
-    set_.hdModel = &model_;
+    set_.hdModel = link_.handle;
     float w[16];
     DrawIdentity(w);
     RendererDrawModelPart(&set_, 5, w, 0);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <stdlib.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +97,24 @@ std::string TestSourceDir()
 {
     const char *s = getenv("TARQ_SOURCE_DIR");
     return s ? s : TARQ_TEST_SOURCE_DIR;
+}
+
+ToolRun RunToolCommand(const std::string &command)
+{
+    ToolRun r;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char line[4096];
+    while (fgets(line, sizeof line, p)) {
+        std::string s = line;
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        r.lines.push_back(s);
+    }
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 std::string TestGameDir()

@@ -66,3 +66,11 @@ protected:
 /* The source tree and the built game folder, from the test environment. */
 std::string TestSourceDir();
 std::string TestGameDir();
+
+/* A program run through the shell: its exit status (-1 when it did not exit) and its
+ * standard output as lines. */
+struct ToolRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+ToolRun RunToolCommand(const std::string &command);

@@ -9,6 +9,7 @@
 
 #include "audio/sound.h"
 #include "render/debugui.h"
+#include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
@@ -26,6 +27,8 @@
 #include "source/csource/world/scene.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
+#include "source/csource/world/modelset.h"
+#include "source/csource/world/worldservices.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -197,6 +200,13 @@ static void film_logo_films_seen(void)
     g_OptionBlock.canSkipPublisher = 1;
     SAVE_SaveGlobalData();
 }
+static const char *hd_path(int index) { return PLATFORM_GetPath(g_platform, index); }
+static int32_t hd_level_theme(void) { return LevelTheme; }
+static uint32_t hd_permanent_count(void) { return ModelScopeCount[MODEL_SCOPE_PERMANENT]; }
+static ModelSet *hd_permanent_set(uint32_t i)
+{
+    return i < MODEL_SCOPE_MAX ? ModelScopes[MODEL_SCOPE_PERMANENT][i] : NULL;
+}
 
 /* What one frame of the scene reads: the camera the game is looking through (the follow
  * camera, or the legacy camera's pose in cut-scenes and scripted views), the clocks, the
@@ -312,6 +322,14 @@ void APP_BuildGameLinks(AppGameLinks *links)
     render.blendMatrices = INTERP_BlendMatrices;
     render.renderUI = render_ui;
 
+    /* The high-definition assets: the remaster folders, the level theme, the permanent
+     * model sets. */
+    HDAssetsGameLink &hd = links->hd;
+    hd.path = hd_path;
+    hd.levelTheme = hd_level_theme;
+    hd.permanentModelSetCount = hd_permanent_count;
+    hd.permanentModelSet = hd_permanent_set;
+
     FilmGameLink &film = links->film;
     film.requestGameState = SetGameState;
     film.switchScreen = switch_screen;
@@ -385,6 +403,13 @@ void APP_InstallLayerLinks(void)
     AppGameLinks links;
     APP_BuildGameLinks(&links);
     RendererSetGameLink(&links.render);
+    HDAssetsSetGameLink(&links.hd);
+    /* The world's loaders link what they load to its high-definition assets. */
+    WorldServices services = *WORLD_GetServices();
+    services.linkMap = HDAssetsLinkMap;
+    services.linkModel = HDAssetsLinkModel;
+    services.linkMorph = HDAssetsLinkMorph;
+    WORLD_SetServices(&services);
     APP_InstallDebugUILink();
     FMV_SetGameLink(&links.film);
     UI_SetGameLink(&links.ui);

@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/save.h"
@@ -38,11 +39,13 @@ typedef struct AppGameLinks {
     CameraGameLink camera;   /* the hero, its holds and animation, the level, the state */
     PadGameLink pad;         /* the level, the hero and its animation bytes, the camera */
     SaveGameLink save;       /* the progress block and the globals a slot keeps */
+    HDAssetsGameLink hd;     /* the remaster folders, the level theme, the permanent sets */
 } AppGameLinks;
 void APP_BuildGameLinks(AppGameLinks *links);
 
-/* Installs the renderer's, the film player's, the UI's and the legacy camera's links.
- * Once, before the renderer and the film player start. */
+/* Installs the renderer's, the asset manager's, the film player's, the UI's and the
+ * legacy camera's links, and the world loaders' links to the high-definition assets.
+ * Once, after WORLD_UsePlatform and before the renderer and the film player start. */
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);

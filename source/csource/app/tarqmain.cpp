@@ -9,6 +9,7 @@
 
 #include "audio/sound.h"
 #include "render/debugui.h"
+#include "render/hdassets.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/options.h"
@@ -426,6 +427,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     RendererSetModelMode(1);
+    if (g_hdAssets)
+        g_hdAssets->meshQuality = g_OptionBlock.meshQuality;
     VxFilesystemSet(previous);
 
     ScreenPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
@@ -464,6 +467,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     float accumulator = 0.0f;
     SCENE_SetOverlayLinked(0);
     vx_uint32 quit_after = quit_after_frames();
+    vx_uint32 counted_frames = 0;
 
     /* The main loop. */
     bool running = true;
@@ -495,7 +499,11 @@ extern "C" int SDL_main(int argc, char *argv[])
         SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
-        if (quit_after && g_frameCounter == quit_after)
+        /* Frames spent waiting for the preload thread do not count: how many there are
+         * depends on the machine, and an automated run means N frames past the load. */
+        if (!(GetGameState() == GS_LOADING && !HDAssetsIsPreloadDone()))
+            counted_frames++;
+        if (quit_after && counted_frames == quit_after)
             RequestQuit();
     }
 

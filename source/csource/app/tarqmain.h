@@ -12,7 +12,8 @@
  * with a log line.
  *
  * Environment, for automated runs: TARQ_QUIT_AFTER_FRAMES=N pushes a quit event after
- * N frames of the main loop (a normal quit, exit code 0).
+ * N frames of the main loop (a normal quit, exit code 0), not counting the frames that
+ * wait for the asset preload thread.
  *
  * Platform services: SDL (window, events, timer, message boxes), the X11 window
  * handle through SDL's window-manager info.

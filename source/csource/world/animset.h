@@ -44,7 +44,7 @@ typedef struct AnimSet {
     AnimVector **vectors;   /* per frame: its k unpacked vectors (after a level start) */
     vx_uint32 extraPerFrame;
     AnimExtra **extra;      /* per frame: its m extra records */
-    void *hdMorph;          /* set by the renderer's morph link */
+    vx_uint64 hdMorph;      /* AssetHandle of the morph, set by the renderer's morph link */
 } AnimSet;
 
 #define ANIM_LIST_MAX 64

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "render/hdassets.h"
 #include "render/hdsweep.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/strattick.h"
@@ -126,7 +127,7 @@ void CAMSWEEP_FillFromLevel(CameraSweepLevel *level, float interpolation)
     for (const Strat *s : StratDoorColliders) {
         if (!s || !s->modelSet)
             continue;
-        const HDSweepModel *model = HDAssetsGetSweepModel(s->modelSet->hdModel);
+        const HDSweepModel *model = HDAssetsGetSweepModel(s->modelSet);
         if (!model || !model->parts)
             continue;
         const glm::mat4 world = CAMSWEEP_StratMatrix(*s);

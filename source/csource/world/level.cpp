@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "render/hdassets.h"
+#include "render/hdsweep.h"
 #include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameproc.h"
@@ -111,6 +113,8 @@ static void set_current_map(LevelMap *map)
 {
     CurrentLevelMap = map;
     CurrentStyle = map ? map->style : LEVEL_STYLE_NONE;
+    /* The follow camera sweeps against the map's own high-definition model. */
+    RendererSetLevelMapModel(HDAssetsGetMapSweepPart(map));
 }
 
 /* A start that cannot go on (no map for the running sub-level): the level stays
@@ -302,7 +306,8 @@ void LEVEL_Start(int world, int subLevel)
         PANEL_Init();
     }
 
-    /* Common tail. */
+    /* Common tail: the theme of the level's map picks the themed high-definition models. */
+    LevelTheme = CurrentLevelMap ? (vx_int32)CurrentLevelMap->style : -1;
     HDAssetsRelinkModels();
     PLAYER_ResetControl();
     CAMERA_RequestReset();

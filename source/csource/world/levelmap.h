@@ -108,6 +108,10 @@ typedef struct LevelMap {
     float highestPiece;
     float highestPlatform;
     float topHeight;
+    /* AssetHandles written by the renderer's map link: map model, lighting volume, palette */
+    vx_uint64 hdMapModel;
+    vx_uint64 hdVolume;
+    vx_uint64 hdPalette;
 } LevelMap;
 
 /* Unconverted pieces of every loaded map: x cell, y step, z cell, angle. */

@@ -84,10 +84,10 @@ typedef struct ModelSet {
     SetModel *models;
     vx_uint32 firstSlot;   /* 1-based scene slot of model 0, set at level start */
     vx_uint32 unused;
-    /* written by the renderer's link */
-    char baseName[64];
-    vx_uint32 linkedStyle;
-    void *hdModel;
+    /* written by the renderer's link (render/hdassets.h) */
+    char baseName[64];     /* the name the set was linked with, cut to 63 characters */
+    vx_int32 linkedTheme;  /* theme of the themed model linked, -1 for the plain one */
+    vx_uint64 hdModel;     /* AssetHandle of the object model */
 } ModelSet;
 
 #define MODEL_CATEGORY "MODEL"

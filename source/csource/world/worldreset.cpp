@@ -45,5 +45,5 @@ void GAME_ResetWorldModules(void)
     CUTSCENE_ResetPlayer();
     CAMERA_Reset(); /* after the maths: it points their camera at CameraState again */
     WORLD_Reset();
-    RendererSetLevelMapModel(nullptr); /* the map model installed until the asset manager loads it */
+    RendererSetLevelMapModel(nullptr); /* no map: nothing for the camera sweep */
 }

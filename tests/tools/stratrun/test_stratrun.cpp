@@ -12,29 +12,10 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
 /* Runs the tool with args; stdout as lines, standard error kept in err when given. */
 ToolRun RunTool(const std::string &args, bool keepErrors = false)
 {
-    ToolRun r;
-    std::string command = std::string(STRATRUN_EXE) + " " + args + (keepErrors ? " 2>&1" : " 2>/dev/null");
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s = line;
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        r.lines.push_back(s);
-    }
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunToolCommand(std::string(STRATRUN_EXE) + " " + args + (keepErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 class StratRun : public TempDirTest {};

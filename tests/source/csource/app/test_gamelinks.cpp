@@ -62,6 +62,7 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(links.camera), kNone) << "CameraGameLink";
     EXPECT_EQ(NullEntries(links.pad), kNone) << "PadGameLink";
     EXPECT_EQ(NullEntries(links.save), kNone) << "SaveGameLink";
+    EXPECT_EQ(NullEntries(links.hd), kNone) << "HDAssetsGameLink";
 
     SoundGameLink sound;
     AUDIO_BuildGameLink(&sound);
@@ -77,13 +78,11 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(Specfx), kNone) << "Specfx";
     EXPECT_EQ(NullEntries(Tally), kNone) << "Tally";
 
-    /* The world loaders' services from the platform layer. The high-definition links
-     * come with the renderer's asset manager, which does not load models yet. */
+    /* The world loaders' services: the platform layer's, then the links to the
+     * high-definition assets the layer links add. */
     WORLD_UsePlatform();
-    EXPECT_EQ(NullEntries(*WORLD_GetServices(),
-                          {offsetof(WorldServices, linkMap), offsetof(WorldServices, linkModel),
-                           offsetof(WorldServices, linkMorph)}),
-              kNone)
+    APP_InstallLayerLinks();
+    EXPECT_EQ(NullEntries(*WORLD_GetServices()), kNone)
         << "WorldServices";
 }
 

@@ -55,15 +55,15 @@ TEST_F(AnimSetTest, ReadingKeepsTheFieldsTheFileDoesNotGive)
     std::string bytes = ReadBytes(WorldDir() + "/anims/gate.ANI");
     ASSERT_FALSE(bytes.empty());
     AnimSet set = {};
-    int morph = 0;
+    const vx_uint64 morph = 0x1234567800000001ull;
     set.reserved[0] = 0xAB;
     set.reserved[1] = 0xCD;
-    set.hdMorph = &morph;
+    set.hdMorph = morph;
     ASSERT_EQ(ANIM_ReadBuffer("gate.ANI", bytes.data(), bytes.size(), &set), 1) << WORLD_LastErrorText();
     EXPECT_EQ(set.frameCount, 3u);
     EXPECT_EQ(set.reserved[0], 0xABu);
     EXPECT_EQ(set.reserved[1], 0xCDu);
-    EXPECT_EQ(set.hdMorph, &morph);
+    EXPECT_EQ(set.hdMorph, morph);
 
     EXPECT_EQ(ANIM_UnpackStratSet(nullptr), 1);
 }

@@ -6,6 +6,8 @@
  */
 #include <math.h>
 
+#include "render/hdassets.h"
+#include "render/hdmodel.h"
 #include "render/hdsweep.h"
 #include "render/renderer.h"
 #include "source/csource/strat/strattick.h"
@@ -154,8 +156,30 @@ TEST_F(FollowCameraTest, DoorCollidersArePlacedByTheirPoseAndScale)
     /* Facing -z at z = +0.5 in its own space: turned half round, doubled and moved to
      * z = -1 it faces the look point at z = -2. */
     HDWall wall(0.5f, false);
+    /* The door's model comes from the asset manager's object table through the set's
+     * link: the wall stands in as the loaded "original" variant with its CPU copy. */
+    ASSERT_NE(HDAssetManagerCreate(), nullptr);
+    g_hdAssets->objects.load = [&wall](const char *, uint32_t variant) -> HDModel * {
+        if (variant != 0)
+            return nullptr;
+        HDModel *m = new HDModel();
+        m->parts.resize(1);
+        HDModelPart &p = m->parts[0];
+        p.cpuPositions.assign(wall.positions, wall.positions + 12);
+        p.cpuIndices.assign(wall.indices, wall.indices + 6);
+        p.vertexCount = 4;
+        p.indexCount = 6;
+        SubMeshRecord rec = {};
+        rec.indexCount = 6;
+        for (int i = 0; i < 3; ++i) {
+            rec.boundsMin[i] = wall.subMesh.boxMin[i];
+            rec.boundsMax[i] = wall.subMesh.boxMax[i];
+        }
+        p.subMeshes.push_back(rec);
+        return m;
+    };
     ModelSet set = {};
-    set.hdModel = &wall.model;
+    HDAssetsLinkModel("DOORCOL.MOD", &set, 1);
     Strat *door = pool.Add(2, 0, 0, -4096, 2048);
     door->scale[2] = 8192;
     door->modelSet = &set;
@@ -168,10 +192,11 @@ TEST_F(FollowCameraTest, DoorCollidersArePlacedByTheirPoseAndScale)
     Sweep(5.0f, &hit);
     EXPECT_FALSE(hit);
 
-    set.hdModel = nullptr; /* no linked model: nothing to test */
+    HDAssetsUnloadLevel(1); /* the level's models are gone: nothing to test */
     door->pose.angle[1] = 2048;
     Sweep(5.0f, &hit);
     EXPECT_FALSE(hit);
+    HDAssetManagerDestroy();
 }
 
 TEST_F(FollowCameraTest, CameraBlockersStopTheEyeOnlyWhenItWouldEndInsideThem)

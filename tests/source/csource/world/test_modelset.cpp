@@ -49,7 +49,7 @@ TEST_F(ModelSetTest, TrackSetWithItsCollisionPolygons)
     ASSERT_EQ(set.modelCount, 5);
     EXPECT_EQ(set.flags, MODEL_SET_COLLISION);
     EXPECT_EQ(set.firstSlot, 0u) << "the record is zeroed before reading";
-    EXPECT_EQ(set.hdModel, nullptr);
+    EXPECT_EQ(set.hdModel, 0u);
 
     const SetModel &floor = set.models[0];
     EXPECT_EQ(floor.radius, 6144u);

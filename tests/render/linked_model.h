@@ -1,0 +1,49 @@
+/*
+ * linked_model.h -- a model the test owns, linked to a model set the way the asset
+ * manager links what it loads: a handle into generation 1 of the manager's object table,
+ * both variants at one slot. Without a manager a private one stands in while the link
+ * lives. The slot is emptied when the link ends, so a later flush never frees the
+ * test's model.
+ */
+#pragma once
+
+#include <memory>
+
+#include "render/hdassets.h"
+
+class LinkedObjectModel {
+public:
+    explicit LinkedObjectModel(HDModel *model)
+    {
+        if (!g_hdAssets) {
+            own_ = std::make_unique<HDAssetManager>();
+            g_hdAssets = own_.get();
+        }
+        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[ASSET_GENERATION_LEVEL];
+        slot_ = (uint32_t)g.variants[0].size();
+        for (auto &v : g.variants)
+            v.push_back(model);
+        handle = AssetHandleMake(ASSET_GENERATION_LEVEL, slot_);
+    }
+    ~LinkedObjectModel()
+    {
+        if (own_) {
+            g_hdAssets = nullptr;
+            return;
+        }
+        if (!g_hdAssets)
+            return;
+        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[ASSET_GENERATION_LEVEL];
+        for (auto &v : g.variants)
+            if (slot_ < v.size())
+                v[slot_] = nullptr;
+    }
+    LinkedObjectModel(const LinkedObjectModel &) = delete;
+    LinkedObjectModel &operator=(const LinkedObjectModel &) = delete;
+
+    AssetHandle handle = ASSET_HANDLE_NONE;
+
+private:
+    std::unique_ptr<HDAssetManager> own_;
+    uint32_t slot_ = 0;
+};

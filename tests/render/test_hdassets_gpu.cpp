@@ -1,0 +1,197 @@
+/*
+ * test_hdassets_gpu.cpp -- the asset manager on the Vulkan device (lavapipe, validation
+ * on, offscreen) through the renderer's start-up: the start-up preload runs the level GPU
+ * set-up (the blob shadows, their materials selecting the subtractive unlit row), textures
+ * of the sample game's remaster tree load (the detail texture, atlases, skies with
+ * "TB00_sky" the black default, palettes, the lighting volume's three 3-D textures), and
+ * damaged DDS files are logged and missing; everything is released at shutdown.
+ */
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/forge/kit.h"
+#include "render/forgeos.h"
+#include "render/hdassets.h"
+#include "render/hdmaterial.h"
+#include "render/hdshadow.h"
+#include "render/render_context.h"
+#include "render/renderer.h"
+#include "source/csource/app/platformlayer.h"
+#include "source/csource/world/levelmap.h"
+#include "tests/render/render_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_support.h"
+#include "tools/mkdds/ddswrite.h"
+
+namespace {
+
+/* The row of the material table the blob shadows draw with. */
+#define SHADOW_PROGRAM_ROW 62
+
+class HDAssetsGpuTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        RenderTestGpuEnvironment();
+        if (const char *cache = getenv("XDG_CACHE_HOME"))
+            std::filesystem::create_directories(cache);
+        game = TestGameDir();
+        gdata = game + "/gdata";
+        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
+        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
+        ForgeOSFileSystemInfo info = {"test", &platform};
+        ForgeOSInitFileSystem(&info);
+        kitSetOsHooks(ForgeOSGetHooks());
+        VxTestBeginLibrary();
+        CaptureLogs();
+        errorsBefore = kitValidationErrorCount();
+        remaster = game + "/remaster";
+        HDAssetsUseRemasterFolder(remaster.c_str());
+        NativeWindowHandle none{};
+        ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+        ASSERT_NE(g_hdAssets, nullptr);
+    }
+    void TearDown() override
+    {
+        RendererShutdown();
+        EXPECT_EQ(g_hdAssets, nullptr);
+        EXPECT_EQ(g_blobShadows.circle, nullptr);
+        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
+        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
+        ReleaseLogs();
+        VxTestEndLibrary();
+        kitSetOsHooks(nullptr);
+        ForgeOSInitFileSystem(nullptr);
+        HDAssetsSetGameLink(nullptr);
+        TempDirTest::TearDown();
+    }
+    void Preload(int level)
+    {
+        HDAssetsRequestPreload(level);
+        for (int i = 0; i < 100000 && !HDAssetsIsPreloadDone(); ++i)
+            SDL_Delay(1);
+        ASSERT_TRUE(HDAssetsIsPreloadDone());
+    }
+    std::string game, gdata, remaster;
+    PlatformContext platform = {};
+    uint64_t errorsBefore = 0;
+};
+
+TEST_F(HDAssetsGpuTest, TheStartupPreloadMakesTheBlobShadowsWithTheirAtlasesAndRow)
+{
+    EXPECT_EQ(g_blobShadows.circle, nullptr) << "made by the level GPU set-up, not before";
+    Preload(0);
+    for (HDModel *model : {g_blobShadows.circle, g_blobShadows.square}) {
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->parts.size(), 1u);
+        const HDModelPart &part = model->parts[0];
+        EXPECT_NE(part.vertexBuffer, nullptr);
+        EXPECT_NE(part.indexBuffer, nullptr);
+        ASSERT_EQ(part.subMeshes.size(), 1u);
+        EXPECT_EQ(part.subMeshes[0].indexCount, 6u);
+        ASSERT_EQ(part.materials.size(), 1u);
+        const HDMaterial *m = part.materials[0].material;
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->blendMode, (uint32_t)MATERIAL_BLEND_SUBTRACT) << "found by name, not parsed as '|' fields";
+        EXPECT_EQ(m->unlit, 1);
+        EXPECT_EQ(m->atlasName, part.subMeshes[0].material);
+        for (uint32_t lighting : {0u, 1u}) {
+            MaterialModes modes;
+            modes.lightingMode = lighting;
+            EXPECT_EQ(MaterialSelectRow(*m, MATERIAL_LAYOUT_OBJECT, false, modes), SHADOW_PROGRAM_ROW)
+                << "whatever the lighting mode";
+        }
+        /* The atlas of the shadow's name, in generation 0, loaded. */
+        EXPECT_EQ(part.materials[0].atlasGeneration, 0u);
+        const AtlasAsset *atlas = g_hdAssets->atlases.Get(
+            AssetHandleMake(part.materials[0].atlasGeneration, part.materials[0].atlasSlot), 1);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_NE(atlas->texture, nullptr);
+    }
+    EXPECT_STREQ(g_blobShadows.circle->parts[0].subMeshes[0].material, "shadow_circle");
+    EXPECT_STREQ(g_blobShadows.square->parts[0].subMeshes[0].material, "shadow_square");
+    EXPECT_EQ(ShadowModelFor(&g_blobShadows, 0), g_blobShadows.circle);
+    EXPECT_EQ(ShadowModelFor(&g_blobShadows, 7), g_blobShadows.square);
+    EXPECT_FLOAT_EQ(g_blobShadows.opacity, 0.6f);
+
+    /* A level unload keeps generation 0: the shadows' atlases stay. */
+    HDModel *circle = g_blobShadows.circle;
+    Preload(0);
+    EXPECT_EQ(g_blobShadows.circle, circle) << "the set-up runs once";
+    HDAssetsUnloadLevel(1);
+    EXPECT_NE(g_hdAssets->atlases.Get(AssetHandleMake(0, circle->parts[0].materials[0].atlasSlot), 0), nullptr);
+    EXPECT_EQ(CountLog("", 1), 0);
+}
+
+TEST_F(HDAssetsGpuTest, TexturesOfTheSampleLevelLoadAndTheBlackSkyIsTheDefault)
+{
+    EXPECT_NE(g_hdAssets->detailTexture, nullptr) << "DetailScale120_RG.DDS";
+    Preload(0);
+    Preload(10);
+    for (auto &g : g_hdAssets->atlases.generations)
+        for (uint32_t v = 0; v < 2; ++v)
+            for (const AtlasAsset &a : g.variants[v])
+                EXPECT_NE(a.texture, nullptr);
+
+    AssetHandle black = g_hdAssets->skies.GetOrLoad("TB00_sky", 1);
+    EXPECT_EQ(*g_hdAssets->skies.Get(black, 0), g_renderContext->blackTexture);
+    EXPECT_EQ(*g_hdAssets->skies.Get(black, 1), g_renderContext->blackTexture);
+    AssetHandle sky = g_hdAssets->skies.GetOrLoad("TB10_sky", 1);
+    EXPECT_NE(*g_hdAssets->skies.Get(sky, 1), nullptr);
+
+    LevelMap map = {};
+    HDAssetsLinkMap("MP010_00.MAP", &map, 1);
+    VolumeInfo *volume = *g_hdAssets->volumes.Get(map.hdVolume);
+    ASSERT_NE(volume, nullptr);
+    for (Texture *t : volume->textures)
+        EXPECT_NE(t, nullptr);
+    EXPECT_NE(*g_hdAssets->palettes.Get(map.hdPalette), nullptr);
+    LevelMap room = {};
+    HDAssetsLinkMap("MP010_01.MAP", &room, 1);
+    EXPECT_NE(*g_hdAssets->palettes.Get(room.hdPalette), nullptr) << "falls back to TARQ.DDS";
+
+    /* The black sky is the context's: a flush leaves it. */
+    HDAssetsUnloadLevel(1);
+    EXPECT_EQ(g_hdAssets->skies.Count(1), 0u);
+    EXPECT_NE(g_renderContext->blackTexture, nullptr);
+    EXPECT_EQ(CountLog("", 1), 0);
+}
+
+TEST_F(HDAssetsGpuTest, DamagedTexturesAreLoggedAndMissing)
+{
+    /* A remaster folder of damaged twins of a good DDS. */
+    std::string dir = path("remaster");
+    HDAssetsUseRemasterFolder(dir.c_str());
+    DdsPicture pic = DDSWRITE_Pattern("checker", 16, 16, 1, 0);
+    DdsWriteOptions options;
+    std::string good, error;
+    ASSERT_TRUE(DDSWRITE_Build(pic, options, &good, nullptr, &error)) << error;
+    for (const char *folder : {"atlases/original", "atlases/hd", "skies/original", "skies/hd", "palettes"})
+        std::filesystem::create_directories(dir + "/" + folder);
+    int n = 0;
+    for (const char *kind : {"magic", "cut-data", "size"}) {
+        std::string bad;
+        ASSERT_TRUE(DDSWRITE_Corrupt(good, kind, &bad, &error)) << error;
+        std::string name = std::string("BAD_") + kind;
+        for (const char *folder : {"atlases/original", "atlases/hd", "skies/original", "skies/hd", "palettes"})
+            writeFile("remaster/" + std::string(folder) + "/" + name + ".DDS", bad);
+        AssetHandle a = g_hdAssets->atlases.GetOrLoad(name.c_str(), 1);
+        EXPECT_EQ(g_hdAssets->atlases.Get(a, 0)->texture, nullptr) << kind;
+        AssetHandle s = g_hdAssets->skies.GetOrLoad(name.c_str(), 1);
+        EXPECT_EQ(*g_hdAssets->skies.Get(s, 1), nullptr) << kind;
+        AssetHandle p = g_hdAssets->palettes.GetOrLoad(name.c_str(), 1);
+        EXPECT_EQ(*g_hdAssets->palettes.Get(p), nullptr) << kind;
+        n += 5;
+    }
+    EXPECT_GE(CountLog("could not be loaded", 1), n);
+    HDAssetsUnloadLevel(1);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+/*
+ * hdassets.cpp -- preloads a level's high-definition assets from a game folder, as the
+ * game's loading does (the start-up preload, then the level's, on the preload thread),
+ * and prints each asset table with what is missing. Textures need a Vulkan device; the
+ * render context runs offscreen (--no-gpu reads the models and volumes only).
+ */
+#include <SDL.h>
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "render/forgeos.h"
+#include "render/hdassets.h"
+#include "render/hdmaterial.h"
+#include "render/render_context.h"
+#include "render/renderer.h"
+#include "source/csource/app/platformlayer.h"
+#include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfw.h"
+
+#ifndef HDASSETS_GAME_DIR
+#define HDASSETS_GAME_DIR "."
+#endif
+
+static const char *const usage =
+    "usage: hdassets [--game DIR] [--level N] [--mesh-quality Q] [--no-gpu]\n"
+    "\n"
+    "Preloads level 0 (the start-up assets) and level N (default 10) of the game folder's\n"
+    "remaster/preload.json through the asset manager's preload thread, then prints each\n"
+    "table: generation.slot, name, and each variant \"ok\" or \"missing\"; also the \"TARQ\"\n"
+    "palette, the maps' own palettes and the level's sky that its start asks for. Without a GPU\n"
+    "(--no-gpu) textures are not loaded and read as missing.\n"
+    "\n"
+    "Exit status: 0 nothing missing, 1 something missing, 2 bad arguments.\n";
+
+int main(int argc, char **argv)
+{
+    std::string game = HDASSETS_GAME_DIR;
+    int level = 10, quality = 1;
+    bool gpu = true;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(usage, stdout);
+            return 0;
+        } else if (!strcmp(a, "--game") && v) {
+            game = v;
+            i++;
+        } else if (!strcmp(a, "--level") && v) {
+            level = atoi(v);
+            i++;
+        } else if (!strcmp(a, "--mesh-quality") && v) {
+            quality = atoi(v);
+            i++;
+        } else if (!strcmp(a, "--no-gpu")) {
+            gpu = false;
+        } else {
+            fputs(usage, stderr);
+            return 2;
+        }
+    }
+    VxFwBegin();
+    SDL_Init(0);
+    KelvoRenderContext ctx;
+    /* The kit finds its shaders under the game folder's gdata, as in the game. */
+    std::string gdata = game + "/gdata";
+    PlatformContext platform = {};
+    platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
+    platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
+    ForgeOSFileSystemInfo files = {"hdassets", &platform};
+    if (gpu)
+        ForgeOSInitFileSystem(&files);
+    if (gpu) {
+        g_renderContext = &ctx;
+        WindowHandle none{};
+        if (!ctx.Init(none, 64, 64, 2, 1, false)) {
+            fprintf(stderr, "hdassets: no Vulkan device; textures are not loaded.\n");
+            ctx.Shutdown();
+            g_renderContext = nullptr;
+        }
+    }
+    std::string remaster = game + "/remaster";
+    HDAssetsUseRemasterFolder(remaster.c_str());
+    HDAssetManagerCreate();
+    g_hdAssets->meshQuality = quality;
+    for (int l : {0, level}) {
+        HDAssetsRequestPreload(l);
+        while (!HDAssetsIsPreloadDone())
+            SDL_Delay(1);
+    }
+    /* What the level's start asks for besides its preload: the renderer's "TARQ" palette,
+     * each map's own palette (its link) and the level's sky. */
+    g_hdAssets->palettes.GetOrLoad("TARQ", ASSET_GENERATION_STARTUP);
+    for (const std::string &map : g_hdAssets->levels[level].maps) {
+        std::string upper = map;
+        for (char &c : upper)
+            c = (char)toupper((unsigned char)c);
+        g_hdAssets->palettes.GetOrLoad(upper.c_str(), ASSET_GENERATION_LEVEL);
+    }
+    char sky[16];
+    snprintf(sky, sizeof sky, "TB%02d_sky", level % 100);
+    g_hdAssets->skies.GetOrLoad(sky, ASSET_GENERATION_LEVEL);
+    printf("remaster folder %s, level %d, mesh quality %d\n", remaster.c_str(), level, quality);
+    int missing = HDAssetsPrintTables(stdout);
+    HDAssetManagerDestroy();
+    if (g_renderContext) {
+        ctx.Shutdown();
+        g_renderContext = nullptr;
+    }
+    if (gpu)
+        ForgeOSInitFileSystem(nullptr);
+    SDL_Quit();
+    VxFwEnd();
+    return missing ? 1 : 0;
+}

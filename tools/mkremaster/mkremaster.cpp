@@ -1,0 +1,434 @@
+/*
+ * mkremaster.cpp -- writes the game folder's "remaster" tree (high-definition models, map
+ * models, morphs, atlases, skies, palettes, lighting volumes, the detail texture and
+ * preload.json) from one readable description, driving the mesh and DDS writers.
+ *
+ * Textures are procedural pictures (grass, rock, water, wood, crystal and the rest, see
+ * --help) made here, so the description stays a few readable lines per file. Map models
+ * are built from the legacy map's own pieces and track models, placed with the game's own
+ * piece transforms, so what is drawn is what the hero collides with.
+ */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/csource/world/gamemath.h"
+#include "source/csource/world/levelmap.h"
+#include "tools/jsonread/jsonread.h"
+#include "tools/mkdds/ddswrite.h"
+#include "tools/mkhdmesh/hdmeshwrite.h"
+
+using jsonread::Value;
+
+namespace {
+
+void usage(FILE *to)
+{
+    fprintf(to,
+            "usage: mkremaster DESCRIPTION.json SOURCE_ROOT OUT_DIR\n"
+            "\n"
+            "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
+            "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs).\n"
+            "\n"
+            "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
+            "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
+            "                \"seed\": n, \"mips\": n}]\n"
+            "     patterns: grass rock water wood crystal sand brick stone skin metal feather\n"
+            "               sky night circle square palette detail light\n"
+            "     formats: the DDS writer's names (RGBA8, BC1, BC3, R8G8, ...); d > 1 makes a volume\n"
+            "  \"atlases\", \"skies\": [{\"name\": N, \"pattern\": P, \"size\": side, \"seed\": n}]\n"
+            "               both variants: original/N.DDS at side, hd/N.DDS at twice it (BC3, mips)\n"
+            "  \"models\":   [{\"file\": OUT, \"json\": IN}]                   a model description\n"
+            "               [{\"file\": OUT, \"legacy\": IN, \"materials\": {LEGACY: STRING},\n"
+            "                 \"default\": STRING}]                          from a legacy model set\n"
+            "  \"maps\":     [{\"file\": OUT, \"map\": IN, \"track\": IN, \"materials\": {...}}]\n"
+            "  \"morphs\":   [{\"file\": OUT, \"json\": IN, \"kind\": \"kmor\"|\"kmos\"}]\n"
+            "\n"
+            "Exit status: 0 done, 1 a file could not be made or written, 2 bad arguments.\n");
+}
+
+std::string g_sourceRoot, g_outRoot;
+
+/* A required member; an Error naming its path when missing. */
+const Value &Req(const Value &object, const char *key, const std::string &path)
+{
+    const Value *v = object.IsObject() ? jsonread::Find(object, key) : nullptr;
+    if (!v) {
+        auto it = object.IsObject() ? object.FindMember(key) : object.MemberEnd();
+        if (!object.IsObject() || it == object.MemberEnd())
+            throw jsonread::Error(jsonread::At(path, key) + ": missing");
+        return it->value;
+    }
+    return *v;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        std::string dir = path.substr(0, slash);
+        std::string cmd = "mkdir -p '" + dir + "'";
+        if (system(cmd.c_str()) != 0)
+            throw jsonread::Error("cannot make the folder " + dir);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    if (!out)
+        throw jsonread::Error("cannot write " + path);
+}
+
+std::string ReadWhole(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw jsonread::Error("cannot read " + path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/* A small deterministic hash noise in 0..1. */
+float Hash(uint32_t x, uint32_t y, uint32_t z, uint32_t seed)
+{
+    uint32_t h = x * 374761393u + y * 668265263u + z * 2147483647u + seed * 144665u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return (float)(h & 0xFFFF) / 65535.0f;
+}
+
+/* Smooth value noise over a tiling period (in cells). */
+float Noise(float x, float y, uint32_t period, uint32_t seed)
+{
+    int ix = (int)floorf(x), iy = (int)floorf(y);
+    float fx = x - (float)ix, fy = y - (float)iy;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int a, int b) {
+        return Hash((uint32_t)((a % (int)period + (int)period) % (int)period),
+                    (uint32_t)((b % (int)period + (int)period) % (int)period), 0, seed);
+    };
+    float a = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * fx;
+    float b = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx;
+    return a + (b - a) * fy;
+}
+
+/* Three octaves of tiling noise at u, v in 0..1. */
+float Fractal(float u, float v, uint32_t seed)
+{
+    float sum = 0, amp = 0.5f;
+    uint32_t period = 4;
+    for (int o = 0; o < 3; ++o, amp *= 0.5f, period *= 2)
+        sum += amp * Noise(u * (float)period, v * (float)period, period, seed + (uint32_t)o);
+    return sum / 0.875f;
+}
+
+uint8_t Byte(float v)
+{
+    return (uint8_t)(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
+}
+
+void Mix(const float a[3], const float b[3], float t, float out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+/* One texel of a pattern: u, v, w in 0..1; rgba in 0..1. */
+void Texel(const std::string &pattern, float u, float v, float w, uint32_t seed, float rgba[4])
+{
+    float n = Fractal(u, v, seed);
+    rgba[3] = 1.0f;
+    auto set = [&](const float lo[3], const float hi[3], float t) { Mix(lo, hi, t, rgba); };
+    if (pattern == "grass") {
+        static const float lo[3] = {0.16f, 0.34f, 0.08f}, hi[3] = {0.45f, 0.70f, 0.22f};
+        float blade = Hash((uint32_t)(u * 256), (uint32_t)(v * 64), 0, seed) * 0.25f;
+        set(lo, hi, n * 0.8f + blade);
+    } else if (pattern == "rock" || pattern == "stone") {
+        static const float lo[3] = {0.30f, 0.29f, 0.28f}, hi[3] = {0.66f, 0.63f, 0.58f};
+        float crack = fabsf(Noise(u * 8, v * 8, 8, seed + 9) - 0.5f) < 0.03f ? -0.3f : 0.0f;
+        set(lo, hi, n + crack);
+    } else if (pattern == "sand") {
+        static const float lo[3] = {0.72f, 0.58f, 0.36f}, hi[3] = {0.93f, 0.82f, 0.56f};
+        set(lo, hi, n * 0.7f + 0.3f * sinf((u * 6 + n) * 6.2831853f) * 0.5f + 0.15f);
+    } else if (pattern == "brick") {
+        static const float mortar[3] = {0.78f, 0.74f, 0.66f}, lo[3] = {0.50f, 0.22f, 0.14f}, hi[3] = {0.72f, 0.36f,
+                                                                                                        0.22f};
+        float row = v * 8;
+        float col = u * 4 + ((int)row % 2 ? 0.5f : 0.0f);
+        bool joint = row - floorf(row) < 0.1f || col - floorf(col) < 0.05f;
+        if (joint)
+            Mix(mortar, mortar, 0, rgba);
+        else
+            set(lo, hi, n);
+    } else if (pattern == "water") {
+        static const float lo[3] = {0.05f, 0.22f, 0.42f}, hi[3] = {0.30f, 0.60f, 0.80f};
+        float ripple = 0.5f + 0.5f * sinf((u + n * 0.3f) * 6.2831853f * 4) * sinf((v + n * 0.2f) * 6.2831853f * 3);
+        set(lo, hi, 0.6f * ripple + 0.4f * n);
+        rgba[3] = 0.8f;
+    } else if (pattern == "wood") {
+        static const float lo[3] = {0.36f, 0.22f, 0.10f}, hi[3] = {0.66f, 0.45f, 0.24f};
+        float grain = 0.5f + 0.5f * sinf((v * 12 + n * 3) * 6.2831853f);
+        set(lo, hi, grain * 0.7f + n * 0.3f);
+    } else if (pattern == "crystal") {
+        static const float lo[3] = {0.20f, 0.45f, 0.85f}, hi[3] = {0.80f, 0.95f, 1.00f};
+        float facet = fabsf(fmodf(u * 3 + v * 2 + n, 1.0f) - 0.5f) * 2;
+        set(lo, hi, facet);
+        rgba[3] = 0.85f;
+    } else if (pattern == "skin" || pattern == "metal" || pattern == "feather") {
+        static const float skin[2][3] = {{0.70f, 0.45f, 0.20f}, {0.95f, 0.70f, 0.35f}};
+        static const float metal[2][3] = {{0.35f, 0.38f, 0.42f}, {0.75f, 0.78f, 0.82f}};
+        static const float feather[2][3] = {{0.55f, 0.12f, 0.10f}, {0.95f, 0.55f, 0.20f}};
+        const float(*c)[3] = pattern == "skin" ? skin : pattern == "metal" ? metal : feather;
+        set(c[0], c[1], n);
+    } else if (pattern == "sky" || pattern == "night") {
+        static const float day[2][3] = {{0.85f, 0.75f, 0.60f}, {0.25f, 0.50f, 0.85f}};
+        static const float dark[2][3] = {{0.10f, 0.08f, 0.20f}, {0.01f, 0.01f, 0.05f}};
+        const float(*c)[3] = pattern == "sky" ? day : dark;
+        set(c[0], c[1], 1.0f - v);
+        float cloud = Fractal(u, v * 0.5f, seed + 3);
+        if (pattern == "sky" && cloud > 0.55f && v < 0.7f)
+            for (int i = 0; i < 3; ++i)
+                rgba[i] += (1.0f - rgba[i]) * (cloud - 0.55f) * 2.0f;
+    } else if (pattern == "circle" || pattern == "square") {
+        /* Blob shadows subtract this: strongest in the middle, nothing at the rim. */
+        float dx = u * 2 - 1, dy = v * 2 - 1;
+        float d = pattern == "circle" ? sqrtf(dx * dx + dy * dy) : fmaxf(fabsf(dx), fabsf(dy));
+        float s = d >= 1 ? 0.0f : 1.0f - d * d;
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = s;
+    } else if (pattern == "palette") {
+        /* 256 entries: a warm ramp, varied by the seed. */
+        float t = u;
+        rgba[0] = 0.5f + 0.5f * sinf(6.2831853f * (t + 0.00f + 0.07f * (float)seed));
+        rgba[1] = 0.5f + 0.5f * sinf(6.2831853f * (t + 0.33f));
+        rgba[2] = 0.5f + 0.5f * sinf(6.2831853f * (t + 0.67f - 0.05f * (float)seed));
+    } else if (pattern == "detail") {
+        rgba[0] = Fractal(u, v, seed);
+        rgba[1] = Fractal(u, v, seed + 17);
+        rgba[2] = 0;
+    } else if (pattern == "light") {
+        /* A lighting volume: warm from below, cool from above, brighter to one side. */
+        rgba[0] = 0.4f + 0.5f * u;
+        rgba[1] = 0.4f + 0.3f * (1.0f - w);
+        rgba[2] = 0.4f + 0.5f * v;
+    } else {
+        throw jsonread::Error("unknown pattern \"" + pattern + "\"");
+    }
+}
+
+void MakeTextureFile(const std::string &file, const std::string &pattern, DdsPicture pic, const std::string &format,
+                     uint32_t seed, uint32_t mips, const std::string &path)
+{
+    DdsWriteOptions options;
+    if (!DDSWRITE_FormatByName(format, &options.format))
+        throw jsonread::Error(path + ".format: unknown format " + format);
+    options.mips = mips;
+    pic.rgba.resize((size_t)pic.width * pic.height * pic.depth * 4);
+    for (uint32_t z = 0; z < pic.depth; ++z)
+        for (uint32_t y = 0; y < pic.height; ++y)
+            for (uint32_t x = 0; x < pic.width; ++x) {
+                float rgba[4];
+                Texel(pattern, ((float)x + 0.5f) / (float)pic.width, ((float)y + 0.5f) / (float)pic.height,
+                      ((float)z + 0.5f) / (float)pic.depth, seed, rgba);
+                uint8_t *p = &pic.rgba[(((size_t)z * pic.height + y) * pic.width + x) * 4];
+                for (int i = 0; i < 4; ++i)
+                    p[i] = Byte(rgba[i]);
+            }
+    std::string bytes, error;
+    if (!DDSWRITE_Build(pic, options, &bytes, nullptr, &error))
+        throw jsonread::Error(path + ": " + error);
+    WriteFile(g_outRoot + "/" + file, bytes);
+}
+
+void MakeTexture(const Value &t, const std::string &path)
+{
+    std::string file = jsonread::Text(Req(t, "file", path), path + ".file");
+    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    const Value &size = jsonread::Array(t, "size", path);
+    if (size.Size() < 2 || size.Size() > 3)
+        throw jsonread::Error(path + ".size: two or three numbers expected");
+    DdsPicture pic;
+    pic.width = (uint32_t)jsonread::Integer(size[0], path + ".size[0]", 1, 1024);
+    pic.height = (uint32_t)jsonread::Integer(size[1], path + ".size[1]", 1, 1024);
+    pic.depth = size.Size() == 3 ? (uint32_t)jsonread::Integer(size[2], path + ".size[2]", 1, 64) : 1;
+    uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
+    std::string format = t.HasMember("format") ? jsonread::Text(Req(t, "format", path), path + ".format") : "RGBA8";
+    uint32_t mips = (uint32_t)jsonread::IntegerOr(t, "mips", path, 0, 16, 1);
+    MakeTextureFile(file, pattern, pic, format, seed, mips, path);
+}
+
+/* An atlas or a sky: both variants, "original" at the small size and "hd" at twice it,
+ * block-compressed with their mip chains. */
+void MakeVariantTexture(const Value &t, const char *folder, const std::string &path)
+{
+    std::string name = jsonread::Text(Req(t, "name", path), path + ".name");
+    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
+    uint32_t side = (uint32_t)jsonread::IntegerOr(t, "size", path, 4, 512, 64);
+    static const char *const variants[2] = {"original", "hd"};
+    for (int v = 0; v < 2; ++v) {
+        DdsPicture pic;
+        pic.width = pic.height = side << v;
+        MakeTextureFile(std::string(folder) + "/" + variants[v] + "/" + name + ".DDS", pattern, pic, "BC3", seed, 0,
+                        path);
+    }
+}
+
+HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
+{
+    HdmLegacyOptions options;
+    if (const Value *mats = jsonread::Find(m, "materials"))
+        for (auto it = mats->MemberBegin(); it != mats->MemberEnd(); ++it)
+            options.materials.push_back(
+                {it->name.GetString(), jsonread::Text(it->value, path + ".materials." + it->name.GetString())});
+    if (m.HasMember("default"))
+        options.defaultMaterial = jsonread::Text(Req(m, "default", path), path + ".default");
+    return options;
+}
+
+void MakeModel(const Value &m, const std::string &path)
+{
+    std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
+    std::string bytes, error;
+    if (m.HasMember("json")) {
+        if (!HDMESH_FromJson("kmod", g_sourceRoot + "/" + jsonread::Text(Req(m, "json", path), path + ".json"), &bytes, &error))
+            throw jsonread::Error(path + ": " + error);
+    } else {
+        HdmModel model;
+        if (!HDMESH_FromLegacyModelSet(g_sourceRoot + "/" + jsonread::Text(Req(m, "legacy", path), path + ".legacy"),
+                                       LegacyOptions(m, path), &model, &error) ||
+            !HDMESH_BuildKmod(model, &bytes, &error))
+            throw jsonread::Error(path + ": " + error);
+    }
+    WriteFile(g_outRoot + "/" + file, bytes);
+}
+
+/* The map's pieces, each its track model turned and moved as the game places it (the
+ * same fixed-point transform), merged into one part with a sub-mesh per material. */
+void MakeMap(const Value &m, const std::string &path)
+{
+    std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
+    std::string error;
+    HdmModel track;
+    if (!HDMESH_FromLegacyModelSet(g_sourceRoot + "/" + jsonread::Text(Req(m, "track", path), path + ".track"),
+                                   LegacyOptions(m, path), &track, &error))
+        throw jsonread::Error(path + ": " + error);
+    rapidjson::Document map = jsonread::ReadFile(g_sourceRoot + "/" + jsonread::Text(Req(m, "map", path), path + ".map"));
+    long long style = jsonread::Integer(Req(map, "style", "map"), "map.style", 0, MAP_STYLE_COUNT - 1);
+    const Value &pieces = jsonread::Array(map, "pieces", "map");
+    std::vector<std::string> materials;
+    std::vector<std::vector<uint32_t>> byMaterial;
+    HdmPart out;
+    for (rapidjson::SizeType i = 0; i < pieces.Size(); ++i) {
+        std::string p = jsonread::At("map.pieces", i);
+        const Value &cell = jsonread::Array(pieces[i], "cell", p);
+        long long model = jsonread::Integer(Req(pieces[i], "model", p), p + ".model", 0, (long long)track.parts.size() - 1);
+        MATH_Transform t;
+        vx_uint16 angles[3] = {0, (vx_uint16)jsonread::IntegerOr(pieces[i], "angle", p, -32768, 65535, 0), 0};
+        MATH_RotMatrixYXZ(angles, &t.m);
+        t.t[0] = (vx_int32)jsonread::Integer(cell[0], p + ".cell[0]", 0, 65535) << 12;
+        t.t[1] = (vx_int32)jsonread::IntegerOr(pieces[i], "step", p, 0, 65535, 0) * MapHeightScale[style];
+        t.t[2] = (vx_int32)jsonread::Integer(cell[1], p + ".cell[1]", 0, 65535) << 12;
+        const HdmPart &src = track.parts[(size_t)model];
+        uint32_t base = (uint32_t)out.vertices.size();
+        for (const HdmVertex &v : src.vertices) {
+            HdmVertex w = v;
+            vx_int16 point[3] = {(vx_int16)lrintf(v.position[0]), (vx_int16)lrintf(v.position[1]),
+                                 (vx_int16)lrintf(v.position[2])};
+            vx_int32 placed[3];
+            MATH_TransformPoint(&t, point, placed);
+            for (int k = 0; k < 3; ++k) {
+                w.position[k] = (float)placed[k];
+                w.normal[k] = 0;
+                for (int j = 0; j < 3; ++j)
+                    w.normal[k] += (float)t.m.m[k][j] / 4096.0f * v.normal[j];
+            }
+            out.vertices.push_back(w);
+        }
+        for (const HdmSubMesh &s : src.subMeshes) {
+            size_t k = 0;
+            while (k < materials.size() && materials[k] != s.material)
+                ++k;
+            if (k == materials.size()) {
+                materials.push_back(s.material);
+                byMaterial.emplace_back();
+            }
+            for (uint32_t x = 0; x < s.indexCount; ++x)
+                byMaterial[k].push_back(base + src.indices[s.firstIndex + x]);
+        }
+    }
+    for (size_t k = 0; k < materials.size(); ++k) {
+        HdmSubMesh s;
+        s.material = materials[k];
+        s.firstIndex = (uint32_t)out.indices.size();
+        s.indexCount = (uint32_t)byMaterial[k].size();
+        out.indices.insert(out.indices.end(), byMaterial[k].begin(), byMaterial[k].end());
+        out.subMeshes.push_back(s);
+    }
+    HdmModel model;
+    model.parts.push_back(out);
+    std::string bytes;
+    if (!HDMESH_BuildKmod(model, &bytes, &error))
+        throw jsonread::Error(path + ": " + error);
+    WriteFile(g_outRoot + "/" + file, bytes);
+}
+
+void MakeMorph(const Value &m, const std::string &path)
+{
+    std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
+    std::string kind = jsonread::Text(Req(m, "kind", path), path + ".kind");
+    std::string bytes, error;
+    if (!HDMESH_FromJson(kind, g_sourceRoot + "/" + jsonread::Text(Req(m, "json", path), path + ".json"), &bytes, &error))
+        throw jsonread::Error(path + ": " + error);
+    WriteFile(g_outRoot + "/" + file, bytes);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    if (argc != 4) {
+        usage(stderr);
+        return 2;
+    }
+    g_sourceRoot = argv[2];
+    g_outRoot = argv[3];
+    try {
+        rapidjson::Document doc = jsonread::ReadFile(argv[1]);
+        const Value &copies = jsonread::Array(doc, "copy", "", false);
+        for (rapidjson::SizeType i = 0; i < copies.Size(); ++i) {
+            std::string p = jsonread::At("copy", i);
+            WriteFile(g_outRoot + "/" + jsonread::Text(Req(copies[i], "to", p), p + ".to"),
+                      ReadWhole(g_sourceRoot + "/" + jsonread::Text(Req(copies[i], "from", p), p + ".from")));
+        }
+        const Value &textures = jsonread::Array(doc, "textures", "", false);
+        for (rapidjson::SizeType i = 0; i < textures.Size(); ++i)
+            MakeTexture(textures[i], jsonread::At("textures", i));
+        const Value &atlases = jsonread::Array(doc, "atlases", "", false);
+        for (rapidjson::SizeType i = 0; i < atlases.Size(); ++i)
+            MakeVariantTexture(atlases[i], "atlases", jsonread::At("atlases", i));
+        const Value &skies = jsonread::Array(doc, "skies", "", false);
+        for (rapidjson::SizeType i = 0; i < skies.Size(); ++i)
+            MakeVariantTexture(skies[i], "skies", jsonread::At("skies", i));
+        const Value &models = jsonread::Array(doc, "models", "", false);
+        for (rapidjson::SizeType i = 0; i < models.Size(); ++i)
+            MakeModel(models[i], jsonread::At("models", i));
+        const Value &maps = jsonread::Array(doc, "maps", "", false);
+        for (rapidjson::SizeType i = 0; i < maps.Size(); ++i)
+            MakeMap(maps[i], jsonread::At("maps", i));
+        const Value &morphs = jsonread::Array(doc, "morphs", "", false);
+        for (rapidjson::SizeType i = 0; i < morphs.Size(); ++i)
+            MakeMorph(morphs[i], jsonread::At("morphs", i));
+    } catch (const std::exception &e) {
+        fprintf(stderr, "mkremaster: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

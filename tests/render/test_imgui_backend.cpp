@@ -26,6 +26,7 @@
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "source/csource/app/platformlayer.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
@@ -199,23 +200,6 @@ TEST(ImGuiClip, ClipRectanglesBecomeScissorsThatNeverWrap)
 
 /* ---- on the Vulkan device ---- */
 
-void GpuEnvironment()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char tmpl[] = "/tmp/render-runtime-XXXXXX";
-    if (mkdtemp(tmpl)) {
-        chmod(tmpl, 0700);
-        setenv("XDG_RUNTIME_DIR", tmpl, 0);
-    }
-    setenv("KIT_VALIDATION", "1", 0);
-    const char *lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (access(lvp, R_OK) == 0)
-        setenv("VK_ICD_FILENAMES", lvp, 0);
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
-}
 
 /* The renderer on an offscreen swap chain with the overlay on its render context. */
 class OverlayFrameTest : public TempDirTest {
@@ -223,7 +207,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        GpuEnvironment();
+        RenderTestGpuEnvironment();
         if (const char *cache = getenv("XDG_CACHE_HOME"))
             std::filesystem::create_directories(cache);
         game = TestGameDir();

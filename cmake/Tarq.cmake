@@ -23,6 +23,9 @@ function(tarq_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tarq_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
+  if(NOT TARQ_TEST_DEBUG_INFO)
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${T_PROPERTIES})

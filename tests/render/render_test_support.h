@@ -1,6 +1,7 @@
 /*
  * render_test_support.h -- what the renderer's tests on the Vulkan device share: the
- * environment that selects lavapipe with validation on and gives it a runtime folder.
+ * environment that selects lavapipe with validation on and gives it a runtime folder,
+ * and the built game folder handed to the kit's file layer.
  */
 #pragma once
 
@@ -8,6 +9,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "render/forgeos.h"
+#include "source/csource/app/platformlayer.h"
+#include "tests/support/test_support.h"
 
 /* Once per process: lavapipe, validation, a private XDG_RUNTIME_DIR. */
 inline void RenderTestGpuEnvironment()
@@ -29,3 +37,24 @@ inline void RenderTestGpuEnvironment()
      * name (and suppressed) rather than as an unknown module. */
     dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
 }
+
+/* The built game folder, reached by the kit's file layer through a platform context of
+ * the test's own (which points into these strings: the fixture must not be copied). */
+struct RenderTestGameFolder {
+    std::string game, gdata;
+    PlatformContext platform{};
+
+    /* Lavapipe, the cache folder, and the kit's file layer on the game folder. */
+    void BeginGameFolder()
+    {
+        RenderTestGpuEnvironment();
+        if (const char *cache = getenv("XDG_CACHE_HOME"))
+            std::filesystem::create_directories(cache);
+        game = TestGameDir();
+        gdata = game + "/gdata";
+        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
+        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
+        ForgeOSFileSystemInfo info = {"test", &platform};
+        ForgeOSInitFileSystem(&info);
+    }
+};

@@ -34,20 +34,12 @@ namespace {
 /* The row of the material table the blob shadows draw with. */
 #define SHADOW_PROGRAM_ROW 62
 
-class HDAssetsGpuTest : public TempDirTest {
+class HDAssetsGpuTest : public TempDirTest, protected RenderTestGameFolder {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        RenderTestGpuEnvironment();
-        if (const char *cache = getenv("XDG_CACHE_HOME"))
-            std::filesystem::create_directories(cache);
-        game = TestGameDir();
-        gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginGameFolder();
         kitSetOsHooks(ForgeOSGetHooks());
         VxTestBeginLibrary();
         CaptureLogs();
@@ -79,8 +71,7 @@ protected:
             SDL_Delay(1);
         ASSERT_TRUE(HDAssetsIsPreloadDone());
     }
-    std::string game, gdata, remaster;
-    PlatformContext platform = {};
+    std::string remaster;
     uint64_t errorsBefore = 0;
 };
 

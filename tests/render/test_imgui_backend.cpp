@@ -202,20 +202,12 @@ TEST(ImGuiClip, ClipRectanglesBecomeScissorsThatNeverWrap)
 
 
 /* The renderer on an offscreen swap chain with the overlay on its render context. */
-class OverlayFrameTest : public TempDirTest {
+class OverlayFrameTest : public TempDirTest, protected RenderTestGameFolder {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        RenderTestGpuEnvironment();
-        if (const char *cache = getenv("XDG_CACHE_HOME"))
-            std::filesystem::create_directories(cache);
-        game = TestGameDir();
-        gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginGameFolder();
         kitSetOsHooks(ForgeOSGetHooks());
         VxTestBeginLibrary();
         CaptureLogs();
@@ -261,8 +253,6 @@ protected:
     }
 
     static const int kWidth = 960, kHeight = 540;
-    std::string game, gdata;
-    PlatformContext platform{};
     uint32_t errorsBefore = 0;
     SDL_Window *window = nullptr;
     DebugUI *ui = nullptr;

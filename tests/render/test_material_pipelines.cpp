@@ -73,20 +73,12 @@ void WriteModelConstants(Buffer *b, const float tint[4])
     memcpy(b->pCpuMappedAddress, block, sizeof block);
 }
 
-class MaterialPipelineTest : public TempDirTest {
+class MaterialPipelineTest : public TempDirTest, protected RenderTestGameFolder {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        RenderTestGpuEnvironment();
-        if (const char *cache = getenv("XDG_CACHE_HOME"))
-            std::filesystem::create_directories(cache);
-        game = TestGameDir();
-        gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginGameFolder();
         kitSetOsHooks(ForgeOSGetHooks());
         VxTestBeginLibrary();
         CaptureLogs();
@@ -220,8 +212,6 @@ protected:
     }
 
     KelvoRenderContext ctx;
-    PlatformContext platform{};
-    std::string game, gdata;
     uint32_t errorsBefore = 0;
     MaterialBindings b;
 };

@@ -67,20 +67,12 @@ void OutOfDateAcquire(Renderer *r, SwapChain *sc, Semaphore *s, Fence *f, uint32
     acquireNextImage(r, sc, s, f, index);
 }
 
-class RenderContextTest : public TempDirTest {
+class RenderContextTest : public TempDirTest, protected RenderTestGameFolder {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        RenderTestGpuEnvironment();
-        if (const char *cache = getenv("XDG_CACHE_HOME"))
-            std::filesystem::create_directories(cache);
-        game = TestGameDir();
-        gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginGameFolder();
         hooks = *ForgeOSGetHooks();
         hooks.present = CountPresent;
         kitSetOsHooks(&hooks);
@@ -154,8 +146,6 @@ protected:
 
     KelvoRenderContext ctx;
     KitOsHooks hooks{};
-    PlatformContext platform{};
-    std::string game, gdata;
     uint32_t errorsBefore = 0;
 };
 

@@ -107,7 +107,7 @@ void YuvToRgb(int y, int u, int v, int rgb[3])
 /* Four quadrants of the frame with their own (Y, U, V). */
 const int kQuadrants[4][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
 
-class VideoOverlayGpu : public TempDirTest {
+class VideoOverlayGpu : public TempDirTest, protected RenderTestGameFolder {
 protected:
     static constexpr uint32_t W = 64, H = 48;
     static constexpr uint32_t kPad = 24; /* source rows longer than the texture's */
@@ -115,15 +115,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        RenderTestGpuEnvironment();
-        if (const char *cache = getenv("XDG_CACHE_HOME"))
-            std::filesystem::create_directories(cache);
-        game = TestGameDir();
-        gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginGameFolder();
         hooks = *ForgeOSGetHooks();
         kitSetOsHooks(&hooks);
         VxTestBeginLibrary();
@@ -196,8 +188,6 @@ protected:
 
     KelvoRenderContext ctx;
     KitOsHooks hooks{};
-    PlatformContext platform{};
-    std::string game, gdata;
     uint32_t errorsBefore = 0;
     VideoOverlay overlay;
     std::vector<uint8_t> yPlane, cPlane[2];

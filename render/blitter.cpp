@@ -39,6 +39,21 @@ uint32_t CreatePerFrameUniformBuffers(std::vector<Buffer *> *buffers, Descriptor
     return size;
 }
 
+Buffer *CreateMappedBuffer(uint64_t size, uint32_t descriptors, ResourceState startState, const char *name)
+{
+    Buffer *buffer = nullptr;
+    BufferLoadDesc load{};
+    load.ppBuffer = &buffer;
+    load.mDesc.mSize = size;
+    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_CPU_TO_GPU;
+    load.mDesc.mFlags = BUFFER_CREATION_FLAG_PERSISTENT_MAP_BIT;
+    load.mDesc.mDescriptors = descriptors;
+    load.mDesc.mStartState = startState;
+    load.mDesc.pName = name;
+    addResource(&load, nullptr);
+    return buffer;
+}
+
 void RenderTargetBarrierOne(Cmd *cmd, RenderTarget *target, ResourceState from, ResourceState to)
 {
     ::RenderTargetBarrier b{};

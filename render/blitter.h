@@ -35,6 +35,11 @@ uint32_t PerFrameUniformBufferSize(uint32_t alignment, uint32_t blockSize);
 uint32_t CreatePerFrameUniformBuffers(std::vector<Buffer *> *buffers, DescriptorSet *set, const char *blockName,
                                       uint32_t blockSize, uint32_t count);
 
+/* One CPU-writable buffer, mapped for its whole life (the pointer in pCpuMappedAddress),
+ * with the given descriptor types and start state; null when the kit could not make it
+ * (logged by the kit). */
+Buffer *CreateMappedBuffer(uint64_t size, uint32_t descriptors, ResourceState startState, const char *name);
+
 /* One kit barrier call with one or two render-target transitions (the kit already
  * names its barrier record RenderTargetBarrier, hence "One" for the single form). */
 void RenderTargetBarrierOne(Cmd *cmd, RenderTarget *target, ResourceState from, ResourceState to);

@@ -4,6 +4,8 @@
  */
 #include "render/imgui_impl_sdl_theforge.h"
 
+#include "render/blitter.h"
+
 #include <SDL.h>
 #include <float.h>
 #include <string.h>
@@ -83,21 +85,6 @@ void SetClipboard(void *, const char *text)
     SDL_SetClipboardText(text);
 }
 
-Buffer *MakeBuffer(uint64_t size, uint32_t descriptors, ResourceState state, const char *name)
-{
-    Buffer *buffer = nullptr;
-    BufferLoadDesc load = {};
-    load.ppBuffer = &buffer;
-    load.mDesc.mSize = size;
-    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_CPU_TO_GPU;
-    load.mDesc.mFlags = BUFFER_CREATION_FLAG_PERSISTENT_MAP_BIT;
-    load.mDesc.mDescriptors = descriptors;
-    load.mDesc.mStartState = state;
-    load.mDesc.pName = name;
-    addResource(&load, nullptr);
-    return buffer;
-}
-
 void RemoveRing(ImGuiForgeState &s)
 {
     if (s.vertexBuffer)
@@ -111,10 +98,10 @@ void RemoveRing(ImGuiForgeState &s)
 /* The vertex and index buffers of the ring at the slot sizes in the state. */
 bool MakeRing(ImGuiForgeState &s)
 {
-    s.vertexBuffer = MakeBuffer(uint64_t(IMGUI_FORGE_RING_SLOTS) * s.slotVertices * IMGUI_FORGE_VERTEX_BYTES,
+    s.vertexBuffer = CreateMappedBuffer(uint64_t(IMGUI_FORGE_RING_SLOTS) * s.slotVertices * IMGUI_FORGE_VERTEX_BYTES,
                                 DESCRIPTOR_TYPE_VERTEX_BUFFER, RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER,
                                 "ImGui Vertex Buffer");
-    s.indexBuffer = MakeBuffer(uint64_t(IMGUI_FORGE_RING_SLOTS) * s.slotIndices * sizeof(ImDrawIdx),
+    s.indexBuffer = CreateMappedBuffer(uint64_t(IMGUI_FORGE_RING_SLOTS) * s.slotIndices * sizeof(ImDrawIdx),
                                DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_STATE_INDEX_BUFFER, "ImGui Index Buffer");
     return s.vertexBuffer && s.indexBuffer;
 }
@@ -321,7 +308,7 @@ void ImGui_ImplSdlTheForge_CreateResources(Renderer *renderer, Format format)
 
     MakeRing(s);
     for (uint32_t i = 0; i < IMGUI_FORGE_RING_SLOTS; i++)
-        s.constantBuffers[i] = MakeBuffer(IMGUI_FORGE_PROJECTION_BYTES, DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+        s.constantBuffers[i] = CreateMappedBuffer(IMGUI_FORGE_PROJECTION_BYTES, DESCRIPTOR_TYPE_UNIFORM_BUFFER,
                                           RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "ImGui Constants");
 
     bool shadersOk = true;

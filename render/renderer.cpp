@@ -249,20 +249,6 @@ void DestroyScenePass(GpuRenderer &r)
     sp = ScenePass();
 }
 
-Buffer *MappedUniformBuffer(uint64_t size, const char *name)
-{
-    Buffer *b = nullptr;
-    BufferLoadDesc load{};
-    load.ppBuffer = &b;
-    load.mDesc.mSize = size;
-    load.mDesc.mMemoryUsage = RESOURCE_MEMORY_USAGE_CPU_TO_GPU;
-    load.mDesc.mFlags = BUFFER_CREATION_FLAG_PERSISTENT_MAP_BIT;
-    load.mDesc.mDescriptors = DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    load.mDesc.pName = name;
-    addResource(&load, nullptr);
-    return b;
-}
-
 /* The frame set, the lights buffers and the per-item pool; false (logged) when a kit
  * object could not be made or the device's alignment leaves no room for an item. */
 bool CreateScenePass(GpuRenderer &r)
@@ -296,7 +282,8 @@ bool CreateScenePass(GpuRenderer &r)
         DescriptorSetDesc pd{rs, DESCRIPTOR_UPDATE_FREQ_PER_BATCH, frames};
         addDescriptorSet(ctx.renderer, &pd, &page.set);
         for (uint32_t i = 0; i < frames; i++)
-            page.buffers.push_back(MappedUniformBuffer(page.entries * sp.pool.stride, "Model_rootcbv"));
+            page.buffers.push_back(CreateMappedBuffer(page.entries * sp.pool.stride, DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+                                                      RESOURCE_STATE_UNDEFINED, "Model_rootcbv"));
         sp.pages.push_back(page);
         if (!page.set)
             return false;

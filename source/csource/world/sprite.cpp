@@ -4,6 +4,7 @@
 #include "source/csource/world/sprite.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -30,14 +31,18 @@ static const float kBoxDepth = 0.001f;
 static const float kMaxU = 0.99999988f;
 static const float kInset = 1.1920929e-07f; /* 2^-23 */
 
+static void forget_kept_pictures(void);
+
 void SPRITE_Reset(void)
 {
-    /* The records are the process heap's; their actors are the library's (only forgotten). */
+    /* The records are the process heap's; their actors and the kept pictures are the
+     * library's (only forgotten). */
     while (SpriteList) {
         Sprite *next = SpriteList->next;
         free(SpriteList);
         SpriteList = next;
     }
+    forget_kept_pictures();
 }
 
 static float hither(void)
@@ -57,15 +62,85 @@ static void load_picture(void *arg)
     p->pm = VxPixelmapLoad(p->path);
 }
 
+/* Pictures read once and kept for the rest of the run: every level start makes the
+ * panel's sprites again from the same files, and a copy in memory costs a fraction of
+ * a file's open and parse. The kept pictures hang under an anchor of their own below
+ * the pixelmap state, so a failed load's roll-back (which frees the pixelmaps that
+ * appeared during it) never takes one, and the library's end frees them. Only plain
+ * pictures are kept: one with a palette or mip levels is read from its file each time. */
+#define PICTURE_CACHE_SIZE 64
+
+struct KeptPicture {
+    char path[256]; /* the file's path in the game folder of the time */
+    vx_pixelmap *pm;
+};
+
+static void *s_keptAnchor;
+static KeptPicture s_kept[PICTURE_CACHE_SIZE];
+static int s_keptCount;
+
+static void forget_kept_pictures(void)
+{
+    s_keptAnchor = NULL;
+    s_keptCount = 0;
+}
+
+static vx_pixelmap *kept_picture(const char *path)
+{
+    for (int i = 0; i < s_keptCount; i++)
+        if (strcmp(s_kept[i].path, path) == 0)
+            return s_kept[i].pm;
+    return NULL;
+}
+
+static vx_pixelmap *copy_picture(vx_pixelmap *from)
+{
+    vx_pixelmap *pm = VxPixelmapAllocate(from->type, from->width, from->height, NULL, 0);
+    if (!pm)
+        return NULL;
+    if (VxPixelmapCopy(pm, from) != 0) {
+        VxPixelmapFree(pm);
+        return NULL;
+    }
+    pm->origin_x = from->origin_x;
+    pm->origin_y = from->origin_y;
+    if (from->identifier)
+        pm->identifier = VxResStrDup(pm, from->identifier);
+    return pm;
+}
+
+static void keep_picture(const char *path, vx_pixelmap *loaded)
+{
+    if (s_keptCount == PICTURE_CACHE_SIZE || strlen(path) >= sizeof s_kept[0].path || loaded->map ||
+        loaded->mip_offset)
+        return;
+    if (!s_keptAnchor)
+        s_keptAnchor = VxResAllocate(VxPixelmapStateQuery()->res, 0, VX_MEMORY_APPLICATION);
+    vx_pixelmap *kept = s_keptAnchor ? copy_picture(loaded) : NULL;
+    if (!kept)
+        return;
+    VxResAdd(s_keptAnchor, kept);
+    KeptPicture *k = &s_kept[s_keptCount++];
+    snprintf(k->path, sizeof k->path, "%s", path);
+    k->pm = kept;
+}
+
 vx_pixelmap *SPRITE_LoadPicture(const char *name)
 {
     if (!name)
         return NULL;
-    PictureLoad load = {WORLD_GamePath(name), NULL};
+    const char *path = WORLD_GamePath(name);
+    if (!path)
+        return NULL;
+    if (vx_pixelmap *kept = kept_picture(path))
+        return copy_picture(kept);
+    PictureLoad load = {path, NULL};
     WorldFsScope fs;
     WORLD_EnterStdio(&fs);
     WORLD_GuardedLoad(SPRITE_CATEGORY, name, load_picture, &load);
     WORLD_LeaveFs(&fs);
+    if (load.pm)
+        keep_picture(path, load.pm);
     return load.pm;
 }
 

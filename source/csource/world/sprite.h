@@ -73,7 +73,9 @@ void SPRITE_Show(Sprite *sprite);
 /* Shows another picture; a missing one is logged and the old one stays. */
 void SPRITE_ChangeImage(Sprite *sprite, const char *name);
 
-/* Loads a picture relative to the game folder (guarded; null when missing or bad). */
+/* Loads a picture relative to the game folder (guarded; null when missing or bad). The
+ * caller owns what it gets. A name read once is kept in memory for the rest of the run
+ * and later calls return a copy of it without reading the file again. */
 vx_pixelmap *SPRITE_LoadPicture(const char *name);
 
 /* Frees the records and forgets the list (the actors are left to the library). */

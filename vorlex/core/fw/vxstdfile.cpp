@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <string.h>
 #include <strings.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -22,6 +25,86 @@
 
 /* Longest host name accepted, as on the platform the data was made for. */
 #define HOST_NAME_MAX_UNITS 4096
+
+/* The entries of the folders searched without regard to case, kept while the folder is
+ * unchanged: every archived file is first looked for loose in the game folder, and a
+ * miss would otherwise read the whole folder again. A listing is trusted only when the
+ * folder's change time is over two seconds old, since a file system stamps times
+ * coarsely and a change within the same tick would not show. */
+namespace {
+
+struct FolderListing {
+    std::string folder;
+    dev_t dev;
+    ino_t ino;
+    struct timespec mtime;
+    std::vector<std::string> entries;
+};
+
+std::mutex listings_lock;
+std::vector<FolderListing> listings;
+constexpr size_t kMaxListings = 64;
+constexpr time_t kSettledSeconds = 2;
+
+bool same_time(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool settled(const struct stat &st)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - st.st_mtim.tv_sec > kSettledSeconds;
+}
+
+bool read_folder(const std::string &folder, std::vector<std::string> &entries)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (struct dirent *e = readdir(dir))
+        entries.emplace_back(e->d_name);
+    closedir(dir);
+    return true;
+}
+
+/* The entry of folder matching part without regard to case, in the folder's order. */
+bool find_entry(const std::string &folder, std::string &part)
+{
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    auto match = [&part](const std::vector<std::string> &entries) {
+        for (const std::string &e : entries)
+            if (strcasecmp(e.c_str(), part.c_str()) == 0) {
+                part = e;
+                return true;
+            }
+        return false;
+    };
+    bool keep = settled(st);
+    if (keep) {
+        std::lock_guard<std::mutex> lock(listings_lock);
+        for (const FolderListing &l : listings)
+            if (l.folder == folder && l.dev == st.st_dev && l.ino == st.st_ino && same_time(l.mtime, st.st_mtim))
+                return match(l.entries);
+    }
+    std::vector<std::string> entries;
+    if (!read_folder(folder, entries))
+        return false;
+    bool found = match(entries);
+    if (keep) {
+        std::lock_guard<std::mutex> lock(listings_lock);
+        std::erase_if(listings, [&folder](const FolderListing &l) { return l.folder == folder; });
+        if (listings.size() == kMaxListings)
+            listings.clear();
+        listings.push_back({folder, st.st_dev, st.st_ino, st.st_mtim, std::move(entries)});
+    }
+    return found;
+}
+
+} // namespace
 
 /* Replaces each component of path that does not exist in the case given by an entry of
  * its folder that matches without regard to case. Returns false when some component
@@ -40,22 +123,8 @@ static bool resolve_case(const std::string &path, std::string &out)
         if (!part.empty()) {
             std::string folder = out.empty() ? "." : out;
             std::string candidate = out + part;
-            if (part != "." && part != ".." && access(candidate.c_str(), F_OK) != 0) {
-                DIR *dir = opendir(folder.c_str());
-                if (!dir)
-                    return false;
-                bool found = false;
-                while (struct dirent *e = readdir(dir)) {
-                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                        part = e->d_name;
-                        found = true;
-                        break;
-                    }
-                }
-                closedir(dir);
-                if (!found)
-                    return false;
-            }
+            if (part != "." && part != ".." && access(candidate.c_str(), F_OK) != 0 && !find_entry(folder, part))
+                return false;
             out += part;
         }
         if (slash == std::string::npos)

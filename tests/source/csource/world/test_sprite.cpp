@@ -189,6 +189,56 @@ TEST_F(SpriteTest, ChangeImageKeepsTheOldOneWhenTheNewIsMissing)
     EXPECT_NE(s->actor->material->flags & VX_MATF_FORCE_FRONT, 0u);
 }
 
+/* The panel's pictures are made again at every level start: a picture is read from its
+ * file once, and later sprites get copies of it, alike to the byte and each their own. A
+ * failed load in between (which frees the pixelmaps that appeared during it) leaves the
+ * kept picture alone. */
+TEST_F(SpriteTest, APictureIsReadOnceAndLaterSpritesGetCopies)
+{
+    std::string good = ReadBytes(GameDir() + "/" + kTitle);
+    WriteBytes(dir_ + "/kept.pix", good);
+    WriteBytes(dir_ + "/bad.pix", good.substr(0, 64));
+    WorldServices sv = *WORLD_GetServices();
+    static std::string folder;
+    folder = dir_;
+    sv.gamePath = [](const char *name) -> const char * {
+        static std::string p;
+        p = folder + "/" + name;
+        return p.c_str();
+    };
+    WORLD_SetServices(&sv);
+
+    Sprite *first = SPRITE_Create("kept.pix", 148, 88, 0, 0, 0, 1.0f);
+    ASSERT_NE(first->actor->material->colour_map, nullptr);
+    WriteBytes(dir_ + "/kept.pix", good.substr(0, 64)); /* a read now would fail */
+    Sprite *bad = SPRITE_Create("bad.pix", 10, 10, 0, 0, 0, 1.0f);
+    EXPECT_EQ(bad->actor->material->colour_map, nullptr);
+    Sprite *second = SPRITE_Create("kept.pix", 148, 88, 0, 0, 0, 1.0f);
+    vx_pixelmap *a = first->actor->material->colour_map;
+    vx_pixelmap *b = second->actor->material->colour_map;
+    ASSERT_NE(b, nullptr) << "the second sprite did not read the file again";
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->type, a->type);
+    EXPECT_EQ(b->width, a->width);
+    EXPECT_EQ(b->height, a->height);
+    EXPECT_STREQ(b->identifier, a->identifier);
+    int differing = 0;
+    for (int y = 0; y < a->height; y++)
+        for (int x = 0; x < a->width; x++)
+            differing += VxPixelmapPixelQuery(a, x, y) != VxPixelmapPixelQuery(b, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(OpenCount(VX_MEMORY_FILE), 0);
+
+    SPRITE_Destroy(first);
+    Sprite *third = SPRITE_Create("kept.pix", 148, 88, 0, 0, 0, 1.0f);
+    ASSERT_NE(third->actor->material->colour_map, nullptr);
+    EXPECT_EQ(VxPixelmapPixelQuery(third->actor->material->colour_map, 10, 10), VxPixelmapPixelQuery(b, 10, 10));
+    SPRITE_Destroy(second);
+    SPRITE_Destroy(third);
+    SPRITE_Destroy(bad);
+    EXPECT_EQ(VxMapCount(NULL), 0u) << "the sprites' copies are gone with them";
+}
+
 /* Sprites and texts ease alike at any frame rate: the time to settle differs by at most
  * a frame or so, and midway they are near each other. */
 TEST_F(SpriteTest, EasingIsAlikeAtAnyFrameRate)

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
 #include <string>
@@ -56,6 +57,40 @@ TEST_F(StandardIO, NamesMissingInTheirCaseAreFoundWithoutCase)
     EXPECT_EQ(VxFileGetChar(f), -1);
     VxFileClose(f);
     EXPECT_EQ(VxFileOpenRead("gdata/level2/map.bin", 0, nullptr, nullptr), nullptr);
+}
+
+/* Folders searched without case are listed once while they stay unchanged; a file added
+ * or removed since is seen at once, also in a folder whose listing was kept. */
+TEST_F(StandardIO, CaseSearchesSeeFilesAddedAndRemovedSinceTheFolderWasListed)
+{
+    writeFile("Old/Present.bin", "p");
+    auto age = [this](const char *folder, time_t seconds_ago) {
+        struct timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds_ago;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/" + folder).c_str(), times, 0), 0);
+    };
+    auto opens = [](const char *name) {
+        vx_file *f = VxFileOpenRead(name, 0, nullptr, nullptr);
+        if (f)
+            VxFileClose(f);
+        return f != nullptr;
+    };
+    age("Old", 60);
+    EXPECT_TRUE(opens("old/present.BIN"));
+    EXPECT_FALSE(opens("old/added.bin"));
+    EXPECT_TRUE(opens("old/present.bin")) << "from the kept listing";
+
+    writeFile("Old/Added.bin", "a");
+    EXPECT_TRUE(opens("old/added.bin"));
+    age("Old", 50);
+    EXPECT_TRUE(opens("OLD/ADDED.BIN"));
+
+    std::filesystem::remove(dir_ + "/Old/Present.bin");
+    age("Old", 40);
+    EXPECT_FALSE(opens("old/present.bin"));
+    EXPECT_TRUE(opens("old/added.bin"));
 }
 
 int sniff_text(const vx_uint8 *bytes, int count)

@@ -1,0 +1,434 @@
+#!/usr/bin/env python3
+"""Plays the built game the way a person would: the real executable on an X server of
+its own (Xvfb), keys pressed through the server (xdotool), what the player sees read
+back from the server's screen, what they hear written by SDL's disk sound driver.
+
+The only things read from the game are its window and the lines of its own log (to
+know when a state has been reached rather than guessing with sleeps). Each stage saves
+the frame it checked as a PNG under the output folder, with the sound file and the log,
+so a reviewer can look at what the run saw.
+
+Usage: playthrough.py --game BUILD/game --out DIR [--stages a,b,c] [--keep-going]
+Exit status 0 when every stage passed.
+"""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+WIDTH, HEIGHT = 1280, 720
+
+# ---------------------------------------------------------------------------------------
+# The X server and its screen
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class Screen:
+    """Reads the root window of a display: what a person looking at it sees."""
+
+    def __init__(self, display):
+        lib = ctypes.util.find_library("X11") or "libX11.so.6"
+        self.x = ctypes.cdll.LoadLibrary(lib)
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+
+    def grab(self):
+        """The screen as a Frame (RGB rows)."""
+        ZPIXMAP = 2
+        img = self.x.XGetImage(self.dpy, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, ZPIXMAP)
+        if not img:
+            raise RuntimeError("XGetImage failed")
+        im = img.contents
+        if im.bits_per_pixel != 32:
+            self.x.XDestroyImage(img)
+            raise RuntimeError("unexpected screen depth %d" % im.bits_per_pixel)
+        raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        stride = im.bytes_per_line
+        self.x.XDestroyImage(img)
+        rgb = bytearray(WIDTH * HEIGHT * 3)
+        for y in range(HEIGHT):
+            row = raw[y * stride:y * stride + WIDTH * 4]
+            # BGRX in memory on a little-endian server
+            rgb[y * WIDTH * 3 + 0:(y + 1) * WIDTH * 3:3] = row[2::4]
+            rgb[y * WIDTH * 3 + 1:(y + 1) * WIDTH * 3:3] = row[1::4]
+            rgb[y * WIDTH * 3 + 2:(y + 1) * WIDTH * 3:3] = row[0::4]
+        return Frame(WIDTH, HEIGHT, bytes(rgb))
+
+    def close_window(self, window):
+        """Asks a window to close as a window manager does when its close box is clicked:
+        a WM_DELETE_WINDOW message (the game quits as from its own quit)."""
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        ev = ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = window
+        ev.message_type = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = self.x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
+        ev.data[1] = 0  # CurrentTime
+        self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(ev))
+        self.x.XFlush(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+
+class Frame:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def save_png(self, path):
+        rows = b"".join(b"\x00" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+    def region(self, x0, y0, x1, y1, step=2):
+        """Luminance samples of a box given as shares of the frame (0..1)."""
+        xa, xb = int(x0 * self.width), int(x1 * self.width)
+        ya, yb = int(y0 * self.height), int(y1 * self.height)
+        out = []
+        for y in range(ya, yb, step):
+            base = y * self.width * 3
+            row = self.rgb[base + xa * 3:base + xb * 3]
+            for i in range(0, len(row), 3 * step):
+                r, g, b = row[i], row[i + 1], row[i + 2]
+                out.append((r * 299 + g * 587 + b * 114) // 1000)
+        return out
+
+    def measures(self, box=(0, 0, 1, 1)):
+        """Measures a person's eye would agree with, none of them exact pixels: mean and
+        spread of brightness, share of sharp edges (text and geometry have many, a flat
+        fill or a blank screen none) and the number of distinct coarse colours."""
+        lum = self.region(*box)
+        n = max(1, len(lum))
+        mean = sum(lum) / n
+        spread = (sum((v - mean) ** 2 for v in lum) / n) ** 0.5
+        edges = sum(1 for a, b in zip(lum, lum[1:]) if abs(a - b) > 40) / n
+        xa, xb = int(box[0] * self.width), int(box[2] * self.width)
+        ya, yb = int(box[1] * self.height), int(box[3] * self.height)
+        colours = set()
+        for y in range(ya, yb, 4):
+            base = y * self.width * 3
+            for x in range(xa, xb, 4):
+                i = base + x * 3
+                colours.add((self.rgb[i] >> 5, self.rgb[i + 1] >> 5, self.rgb[i + 2] >> 5))
+        return {"mean": round(mean, 1), "spread": round(spread, 1), "edges": round(edges, 4),
+                "colours": len(colours)}
+
+
+def start_xvfb():
+    """An X server of our own; returns (process, display name)."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < deadline:
+        piece = os.read(read_end, 16)
+        if not piece:
+            break
+        number += piece
+    os.close(read_end)
+    if not number.strip():
+        proc.kill()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+# ---------------------------------------------------------------------------------------
+# The game
+
+
+class Game:
+    def __init__(self, game_dir, out_dir, display, args=()):
+        self.out = out_dir
+        self.home = tempfile.mkdtemp(prefix="tarq-play-")
+        self.log_path = os.path.join(self.home, "share", "TarqRemaster", "output.log")
+        self.sound_path = os.path.join(out_dir, "sound.raw")
+        self.display = display
+        env = dict(os.environ)
+        env.update({"DISPLAY": display, "HOME": self.home, "XDG_DATA_HOME": os.path.join(self.home, "share"),
+                    "XDG_RUNTIME_DIR": self.home, "SDL_AUDIODRIVER": "disk",
+                    "SDL_DISKAUDIOFILE": self.sound_path, "SDL_VIDEODRIVER": "x11"})
+        env.pop("WAYLAND_DISPLAY", None)
+        for key in ("KIT_CAPTURE_DIR", "KIT_CAPTURE_FRAMES", "TARQ_RUN_SCRIPT", "TARQ_QUIT_AFTER_FRAMES"):
+            env.pop(key, None)
+        self.stdout = open(os.path.join(out_dir, "tarq.stdout"), "wb")
+        self.proc = subprocess.Popen([os.path.join(game_dir, "tarq"), *args], cwd=game_dir, env=env,
+                                     stdout=self.stdout, stderr=subprocess.STDOUT)
+        self.log_seen = 0
+        self.window = None
+
+    def log_lines(self):
+        try:
+            with open(self.log_path, "r", errors="replace") as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def wait_log(self, pattern, timeout, since_start=False):
+        """Waits for a new log line matching pattern; returns the match or None."""
+        regex = re.compile(pattern)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            lines = self.log_lines()
+            start = 0 if since_start else self.log_seen
+            for i in range(start, len(lines)):
+                m = regex.search(lines[i])
+                if m:
+                    self.log_seen = i + 1
+                    return m
+            if self.proc.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def state(self):
+        states = [m.group(1) for m in (re.search(r"Game state \S+ -> (\S+)", l) for l in self.log_lines()) if m]
+        return states[-1] if states else None
+
+    def xdotool(self, *args):
+        env = dict(os.environ, DISPLAY=self.display)
+        return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30)
+
+    def find_window(self, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.proc.poll() is None:
+            r = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid))
+            ids = r.stdout.split()
+            if ids:
+                self.window = ids[-1]
+                self.xdotool("windowfocus", "--sync", self.window)
+                return True
+            time.sleep(0.2)
+        return False
+
+    def key(self, name, hold=0.12):
+        """A press and release as a person makes one: down, a short hold, up."""
+        self.xdotool("keydown", name)
+        time.sleep(hold)
+        self.xdotool("keyup", name)
+        time.sleep(0.08)
+
+    def hold(self, names, seconds):
+        for n in names:
+            self.xdotool("keydown", n)
+        time.sleep(seconds)
+        for n in names:
+            self.xdotool("keyup", n)
+
+    def stop(self, timeout=15):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.stdout.close()
+        if os.path.exists(self.log_path):
+            shutil.copy(self.log_path, os.path.join(self.out, "output.log"))
+        shutil.rmtree(self.home, ignore_errors=True)
+
+# ---------------------------------------------------------------------------------------
+# Sound
+
+
+def sound_levels(path, rate=48000, channels=2, window=0.5):
+    """RMS of the disk driver's file per window, as signed 16-bit or 32-bit float
+    samples (whichever reads as sound): a list of (seconds, rms 0..1)."""
+    try:
+        data = open(path, "rb").read()
+    except OSError:
+        return []
+    if not data:
+        return []
+    # Float samples have exponent bytes in a narrow range; 16-bit ones do not.
+    as_float = len(data) % 4 == 0
+    if as_float:
+        count = len(data) // 4
+        values = struct.unpack("<%df" % count, data[:count * 4])
+        if any(abs(v) > 4.0 for v in values[:20000] if v == v):
+            as_float = False
+    if not as_float:
+        count = len(data) // 2
+        values = [v / 32768.0 for v in struct.unpack("<%dh" % count, data[:count * 2])]
+    per = int(rate * channels * window)
+    out = []
+    for i in range(0, len(values), per):
+        block = values[i:i + per]
+        rms = (sum(v * v for v in block) / max(1, len(block))) ** 0.5
+        out.append((round(i / (rate * channels), 2), rms))
+    return out
+
+# ---------------------------------------------------------------------------------------
+# Stages
+
+
+class Run:
+    def __init__(self, game, screen, out):
+        self.game, self.screen, self.out = game, screen, out
+        self.results = []
+
+    def look(self, name, box=(0, 0, 1, 1)):
+        frame = self.screen.grab()
+        frame.save_png(os.path.join(self.out, name + ".png"))
+        return frame.measures(box)
+
+    def check(self, stage, ok, detail):
+        self.results.append((stage, ok, detail))
+        print("%-14s %s  %s" % (stage, "ok  " if ok else "FAIL", detail), flush=True)
+        return ok
+
+    def until_state(self, wanted, timeout, press=None, every=1.0):
+        """Waits for the game to enter one of the wanted states, pressing a key now and
+        then (as an impatient person would) when asked."""
+        deadline = time.time() + timeout
+        last = 0.0
+        while time.time() < deadline and self.game.proc.poll() is None:
+            if self.game.state() in wanted:
+                return True
+            if press and time.time() - last >= every:
+                self.game.key(press)
+                last = time.time()
+            time.sleep(0.1)
+        return self.game.state() in wanted
+
+
+def stage_start(run):
+    g = run.game
+    ok = g.find_window(60) and g.wait_log(r"Game state GS_MIN -> ", 60, since_start=True) is not None
+    return run.check("start", ok, "window %s, state %s" % (g.window, g.state()))
+
+
+def stage_films(run):
+    g = run.game
+    ok = run.until_state({"GS_FMV"}, 30)
+    time.sleep(1.5)
+    m = run.look("01_film")
+    seen = m["spread"] > 10 and m["colours"] > 4
+    return run.check("films", ok and seen, "state %s, %s" % (g.state(), m))
+
+
+def stage_title(run):
+    g = run.game
+    ok = run.until_state({"GS_MAIN_MENU"}, 120, press="Return", every=1.5)
+    time.sleep(2.0)
+    m = run.look("02_title")
+    menu = run.screen.grab().measures((0.25, 0.35, 0.75, 0.95))
+    seen = m["spread"] > 8 and menu["edges"] > 0.005
+    return run.check("title", ok and seen, "state %s, frame %s, menu %s" % (g.state(), m, menu))
+
+
+def stage_sound(run):
+    levels = sound_levels(run.game.sound_path)
+    loud = [t for t, rms in levels if rms > 0.003]
+    return run.check("sound", bool(loud), "%d windows, %d with sound, first at %s s" %
+                     (len(levels), len(loud), loud[0] if loud else "-"))
+
+
+def stage_quit(run):
+    g = run.game
+    if g.window:
+        run.screen.close_window(int(g.window))
+    try:
+        g.proc.wait(20)
+    except subprocess.TimeoutExpired:
+        return run.check("quit", False, "still running 20 s after its window was closed")
+    return run.check("quit", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
+
+
+STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "sound": stage_sound,
+          "quit": stage_quit}
+DEFAULT = "start,films,title,sound,quit"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--game", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--stages", default=DEFAULT)
+    p.add_argument("--keep-going", action="store_true", help="run later stages after a failure")
+    a = p.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    for f in os.listdir(a.out):
+        if f.endswith((".png", ".raw", ".log", ".stdout")):
+            os.remove(os.path.join(a.out, f))
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print("playthrough: %s is not installed (scripts/setup installs it)" % tool)
+            return 2
+    xvfb, display = start_xvfb()
+    game = None
+    screen = None
+    failed = False
+    try:
+        screen = Screen(display)
+        game = Game(os.path.abspath(a.game), os.path.abspath(a.out), display)
+        run = Run(game, screen, a.out)
+        for name in a.stages.split(","):
+            if not STAGES[name](run):
+                failed = True
+                if not a.keep_going:
+                    break
+    finally:
+        if game:
+            game.stop()
+        if screen:
+            screen.close()
+        xvfb.terminate()
+        xvfb.wait()
+    print("playthrough: %s; frames, sound and log in %s" % ("FAILED" if failed else "passed", a.out))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -188,10 +188,15 @@ def start_xvfb():
 
 
 class Game:
-    def __init__(self, game_dir, out_dir, display, args=()):
+    def __init__(self, game_dir, out_dir, display, args=(), config=None, env_extra=None):
         self.out = out_dir
         self.home = tempfile.mkdtemp(prefix="tarq-play-")
-        self.log_path = os.path.join(self.home, "share", "TarqRemaster", "output.log")
+        prefs = os.path.join(self.home, "share", "TarqRemaster")
+        self.log_path = os.path.join(prefs, "output.log")
+        if config:
+            os.makedirs(prefs, exist_ok=True)
+            with open(os.path.join(prefs, "config.ini"), "w") as f:
+                f.write(config)
         self.sound_path = os.path.join(out_dir, "sound.raw")
         self.display = display
         env = dict(os.environ)
@@ -201,7 +206,9 @@ class Game:
         env.pop("WAYLAND_DISPLAY", None)
         for key in ("KIT_CAPTURE_DIR", "KIT_CAPTURE_FRAMES", "TARQ_RUN_SCRIPT", "TARQ_QUIT_AFTER_FRAMES"):
             env.pop(key, None)
+        env.update(env_extra or {})
         self.stdout = open(os.path.join(out_dir, "tarq.stdout"), "wb")
+        self.started = time.time()
         self.proc = subprocess.Popen([os.path.join(game_dir, "tarq"), *args], cwd=game_dir, env=env,
                                      stdout=self.stdout, stderr=subprocess.STDOUT)
         self.log_seen = 0

@@ -332,6 +332,24 @@ static vx_uint32 quit_after_frames(void)
     return n > 0 ? (vx_uint32)n : 0;
 }
 
+/* Where the main loop's time went, summed over the run, for the benchmark that reads the
+ * log: the logic ticks, the frame's recording (draw list, UI, submission, presentation
+ * wait), and the whole frame. */
+struct FrameTimes {
+    Uint64 tick, render, frame;
+    vx_uint32 frames;
+};
+
+static void log_frame_times(const FrameTimes *t, Uint64 frequency)
+{
+    if (t->frames == 0 || t->frame == 0)
+        return;
+    double per = 1000.0 / (double)frequency / (double)t->frames;
+    VxLogInfo("TARQ", "Frame times over %u frames: tick %.3f ms, render %.3f ms, whole frame %.3f ms (%.1f frames/s).",
+              t->frames, (double)t->tick * per, (double)t->render * per, (double)t->frame * per,
+              (double)t->frames * (double)frequency / (double)t->frame);
+}
+
 extern "C" int SDL_main(int argc, char *argv[])
 {
     SDL_SetMainReady();
@@ -468,6 +486,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     SCENE_SetOverlayLinked(0);
     vx_uint32 quit_after = quit_after_frames();
     vx_uint32 counted_frames = 0;
+    FrameTimes times = {};
 
     /* The main loop. */
     bool running = true;
@@ -490,11 +509,18 @@ extern "C" int SDL_main(int argc, char *argv[])
 
         APP_InputUpdate();
         FMV_UpdatePlayer(g_rawFrameTime);
+        Uint64 tick_start = SDL_GetPerformanceCounter();
         GameFrame(1, g_frameTime, &accumulator);
+        Uint64 render_start = SDL_GetPerformanceCounter();
         if (IsCutsceneActive())
             SCENE_RenderCutsceneFrame();
         else
             SCENE_RenderFrame();
+        Uint64 render_end = SDL_GetPerformanceCounter();
+        times.tick += render_start - tick_start;
+        times.render += render_end - render_start;
+        times.frame += render_end - now;
+        times.frames++;
         UpdateGameState();
         SCRIPTRUN_Frame();
         g_frameCounter++;
@@ -509,6 +535,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* Shutdown, in order. */
     VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
+    log_frame_times(&times, frequency);
     SaveConfigFile();
     DestroyTarqUI(g_tarqUI);
     g_tarqUI = NULL;

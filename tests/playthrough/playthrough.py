@@ -142,6 +142,11 @@ class Frame:
                 out.append((r * 299 + g * 587 + b * 114) // 1000)
         return out
 
+    def changed(self, other, box=(0, 0, 1, 1)):
+        """Share of the box's sampled pixels that differ visibly from another frame."""
+        a, b = self.region(*box), other.region(*box)
+        return sum(1 for x, y in zip(a, b) if abs(x - y) > 24) / max(1, len(a))
+
     def measures(self, box=(0, 0, 1, 1)):
         """Measures a person's eye would agree with, none of them exact pixels: mean and
         spread of brightness, share of sharp edges (text and geometry have many, a flat
@@ -193,6 +198,9 @@ class Game:
         self.home = tempfile.mkdtemp(prefix="tarq-play-")
         prefs = os.path.join(self.home, "share", "TarqRemaster")
         self.log_path = os.path.join(prefs, "output.log")
+        self.pad_path = os.path.join(self.home, "pad")
+        os.mkfifo(self.pad_path)
+        self.pad_fd = -1
         if config:
             os.makedirs(prefs, exist_ok=True)
             with open(os.path.join(prefs, "config.ini"), "w") as f:
@@ -202,7 +210,8 @@ class Game:
         env = dict(os.environ)
         env.update({"DISPLAY": display, "HOME": self.home, "XDG_DATA_HOME": os.path.join(self.home, "share"),
                     "XDG_RUNTIME_DIR": self.home, "SDL_AUDIODRIVER": "disk",
-                    "SDL_DISKAUDIOFILE": self.sound_path, "SDL_VIDEODRIVER": "x11"})
+                    "SDL_DISKAUDIOFILE": self.sound_path, "SDL_VIDEODRIVER": "x11",
+                    "TARQ_VIRTUAL_PAD": self.pad_path})
         env.pop("WAYLAND_DISPLAY", None)
         for key in ("KIT_CAPTURE_DIR", "KIT_CAPTURE_FRAMES", "TARQ_RUN_SCRIPT", "TARQ_QUIT_AFTER_FRAMES"):
             env.pop(key, None)
@@ -265,6 +274,23 @@ class Game:
         self.xdotool("keyup", name)
         time.sleep(0.08)
 
+    def pad(self, line):
+        """Writes one line to the game's virtual pad ("button a 1", "axis leftx -32768")."""
+        if self.pad_fd < 0:
+            deadline = time.time() + 10
+            while self.pad_fd < 0 and time.time() < deadline:
+                try:
+                    self.pad_fd = os.open(self.pad_path, os.O_WRONLY | os.O_NONBLOCK)
+                except OSError:
+                    time.sleep(0.1)
+        os.write(self.pad_fd, (line + "\n").encode())
+
+    def button(self, name, hold=0.15):
+        self.pad("button %s 1" % name)
+        time.sleep(hold)
+        self.pad("button %s 0" % name)
+        time.sleep(0.1)
+
     def hold(self, names, seconds):
         for n in names:
             self.xdotool("keydown", n)
@@ -273,6 +299,9 @@ class Game:
             self.xdotool("keyup", n)
 
     def stop(self, timeout=15):
+        if self.pad_fd >= 0:
+            os.close(self.pad_fd)
+            self.pad_fd = -1
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -375,6 +404,28 @@ def stage_title(run):
     return run.check("title", ok and seen, "state %s, frame %s, menu %s" % (g.state(), m, menu))
 
 
+MENU_BOX = (0.25, 0.25, 0.75, 0.65)
+
+
+def stage_menu_moves(run):
+    """The title menu's highlight moves down and back, by the keyboard and by the pad."""
+    g = run.game
+    results = []
+    for down, up, press in (("Down", "Up", g.key), ("dpdown", "dpup", g.button)):
+        before = run.screen.grab()
+        press(down)
+        time.sleep(0.6)
+        moved = run.screen.grab()
+        press(up)
+        time.sleep(0.6)
+        back = run.screen.grab()
+        results.append((moved.changed(before, MENU_BOX), back.changed(before, MENU_BOX)))
+    moved.save_png(os.path.join(run.out, "03_menu_moved.png"))
+    ok = all(m > 0.002 and b < m / 2 for m, b in results)
+    return run.check("menu moves", ok, "keys: moved %.4f, back %.4f; pad: moved %.4f, back %.4f" %
+                     (results[0] + results[1]))
+
+
 def stage_sound(run):
     levels = sound_levels(run.game.sound_path)
     loud = [t for t, rms in levels if rms > 0.003]
@@ -393,9 +444,9 @@ def stage_quit(run):
     return run.check("quit", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
-STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "sound": stage_sound,
-          "quit": stage_quit}
-DEFAULT = "start,films,title,sound,quit"
+STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
+          "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,sound,quit"
 
 
 def main():

@@ -18,12 +18,14 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqlog.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/app/virtualpad.h"
 #include "source/csource/app/wadfile.h"
 
 void GAME_ResetAppModules(void)
 {
     APP_ResetWiring(); /* destroys the input context before the pad forgets its actions */
     PAD_Reset();
+    VIRTUALPAD_Reset();
     CONFIG_Reset();
     OPTIONS_Reset();
     GameStateReset();

@@ -2,6 +2,7 @@
  * tarqmain.cpp -- the game's main function: start-up, main loop, shutdown.
  */
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/app/virtualpad.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -407,6 +408,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
+    VIRTUALPAD_Begin(); /* only when a test names its FIFO */
     OptionsAutoConfigureDisplay();
     if (g_OptionBlock.msaaSamples == 0)
         g_OptionBlock.msaaSamples = 2;
@@ -497,6 +499,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         DebugUIScaleFrameTime(g_debugUI, &g_frameTime);
         accumulator += g_frameTime;
 
+        VIRTUALPAD_Poll();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (!route_event(e)) {
@@ -549,6 +552,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* A film still playing lets go of its sound before the sound module goes. */
     FMV_Reset();
     AUDIO_Shutdown();
+    VIRTUALPAD_End();
     APP_DestroyInput();
     shutdown_from_achievements();
     g_window = NULL;

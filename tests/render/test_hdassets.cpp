@@ -516,24 +516,24 @@ TEST_F(HDLinkTest, MapsLinkTheirModelVolumeAndPalette)
     HDModel *model = *g_hdAssets->maps.Get(map.hdMapModel, 0);
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->parts[0].cpuPositions.empty()) << "the original map keeps its CPU copy";
-    /* Built from the legacy pieces where the game places them: cells 8..11 across x and
-     * 8..9 across z, one cell being 4096 units, each piece a cell wide around its cell. */
+    /* Built from the legacy pieces where the game places them, in render units: cells
+     * 8..11 across x and 8..9 across z, each piece a cell wide around its cell. */
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     const std::vector<float> &p = model->parts[0].cpuPositions;
     for (size_t i = 0; i < p.size(); ++i) {
         lo[i % 3] = std::min(lo[i % 3], p[i]);
         hi[i % 3] = std::max(hi[i % 3], p[i]);
     }
-    EXPECT_FLOAT_EQ(lo[0], 8 * 4096 - 2048);
-    EXPECT_FLOAT_EQ(hi[0], 11 * 4096 + 2048);
-    EXPECT_FLOAT_EQ(lo[2], 8 * 4096 - 2048);
-    EXPECT_FLOAT_EQ(hi[2], 9 * 4096 + 2048);
+    EXPECT_FLOAT_EQ(lo[0], 7.5f);
+    EXPECT_FLOAT_EQ(hi[0], 11.5f);
+    EXPECT_FLOAT_EQ(lo[2], 7.5f);
+    EXPECT_FLOAT_EQ(hi[2], 9.5f);
     EXPECT_FLOAT_EQ(lo[1], 0.0f);
     EXPECT_NE(HDAssetsGetMapSweepPart(&map), nullptr);
     ASSERT_NE(*g_hdAssets->maps.Get(map.hdMapModel, 1), nullptr);
     VolumeInfo *volume = *g_hdAssets->volumes.Get(map.hdVolume);
     ASSERT_NE(volume, nullptr);
-    EXPECT_FLOAT_EQ(volume->center[0], 38912.0f);
+    EXPECT_FLOAT_EQ(volume->center[0], 9.5f); /* render units */
     EXPECT_EQ(volume->resolution[2], 8u);
     EXPECT_FLOAT_EQ(volume->brightnessScale, 1.25f);
     EXPECT_EQ(g_hdAssets->palettes.generations[1].names.count("MP010_00"), 1u) << "palettes by upper-case name";

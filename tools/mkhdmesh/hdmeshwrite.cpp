@@ -337,7 +337,7 @@ void Floats(const Value &v, const std::string &path, float *out, size_t n)
         out[i] = (float)jsonread::Number(v[(rapidjson::SizeType)i], jsonread::At(path, i));
 }
 
-HdmFrame Points(const Value &v, const std::string &path)
+HdmFrame Points(const Value &v, const std::string &path, float scale)
 {
     if (!v.IsArray())
         throw jsonread::Error(path + ": expected an array of points");
@@ -345,12 +345,12 @@ HdmFrame Points(const Value &v, const std::string &path)
     for (rapidjson::SizeType i = 0; i < v.Size(); i++) {
         float p[3];
         Floats(v[i], jsonread::At(path, i), p, 3);
-        frame.push_back({p[0], p[1], p[2]});
+        frame.push_back({p[0] * scale, p[1] * scale, p[2] * scale});
     }
     return frame;
 }
 
-HdmPart ReadPartJson(const Value &v, const std::string &path)
+HdmPart ReadPartJson(const Value &v, const std::string &path, float scale)
 {
     HdmPart part;
     if (const Value *grid = jsonread::Find(v, "grid")) {
@@ -358,6 +358,8 @@ HdmPart ReadPartJson(const Value &v, const std::string &path)
         float size[2] = {1, 1};
         if (const Value *s = jsonread::Find(*grid, "size"))
             Floats(*s, gp + ".size", size, 2);
+        size[0] *= scale;
+        size[1] *= scale;
         uint32_t cx = (uint32_t)jsonread::IntegerOr(*grid, "cellsX", gp, 1, 256, 1);
         uint32_t cy = (uint32_t)jsonread::IntegerOr(*grid, "cellsY", gp, 1, 256, 1);
         std::string material;
@@ -375,6 +377,8 @@ HdmPart ReadPartJson(const Value &v, const std::string &path)
         HdmVertex hv;
         if (const Value *p = jsonread::Find(verts[i], "p"))
             Floats(*p, vp + ".p", hv.position, 3);
+        for (float &f : hv.position)
+            f *= scale;
         if (const Value *n = jsonread::Find(verts[i], "n"))
             Floats(*n, vp + ".n", hv.normal, 3);
         if (const Value *t = jsonread::Find(verts[i], "uv"))
@@ -421,18 +425,24 @@ bool HDMESH_FromJson(const std::string &kind, const std::string &jsonPath, std::
 {
     try {
         rapidjson::Document doc = jsonread::ReadFile(jsonPath);
+        /* Positions may be written in fractions of a render unit ("unit": 4096 takes the
+         * legacy 20.12 numbers); the file holds render units. */
+        double unit = jsonread::NumberOr(doc, "unit", "", 1.0);
+        if (!(unit > 0.0))
+            throw jsonread::Error("unit: a positive number is expected");
+        const float scale = (float)(1.0 / unit);
         if (kind == "kmod") {
             HdmModel model;
             const Value &parts = jsonread::Array(doc, "parts", "");
             for (rapidjson::SizeType i = 0; i < parts.Size(); i++)
-                model.parts.push_back(ReadPartJson(parts[i], jsonread::At("parts", i)));
+                model.parts.push_back(ReadPartJson(parts[i], jsonread::At("parts", i), scale));
             return HDMESH_BuildKmod(model, file, error);
         }
         if (kind == "kmor") {
             std::vector<HdmFrame> frames;
             const Value &fs = jsonread::Array(doc, "frames", "", false);
             for (rapidjson::SizeType i = 0; i < fs.Size(); i++)
-                frames.push_back(Points(fs[i], jsonread::At("frames", i)));
+                frames.push_back(Points(fs[i], jsonread::At("frames", i), scale));
             if (const Value *grid = jsonread::Find(doc, "grid")) {
                 /* Frames of a subdivision grid's points: a wave growing frame by frame. */
                 uint32_t cx = (uint32_t)jsonread::IntegerOr(*grid, "cellsX", "grid", 1, 256, 1);
@@ -441,9 +451,10 @@ bool HDMESH_FromJson(const std::string &kind, const std::string &jsonPath, std::
                 float size[2] = {1, 1};
                 if (const Value *s = jsonread::Find(*grid, "size"))
                     Floats(*s, "grid.size", size, 2);
-                double wave = jsonread::NumberOr(*grid, "wave", "grid", 0.0);
+                double wave = jsonread::NumberOr(*grid, "wave", "grid", 0.0) * scale;
                 for (uint32_t f = 0; f < n; f++)
-                    frames.push_back(HDMESH_GridPoints(size[0], size[1], cx, cy, (float)(wave * f / n)));
+                    frames.push_back(
+                        HDMESH_GridPoints(size[0] * scale, size[1] * scale, cx, cy, (float)(wave * f / n)));
             }
             return HDMESH_BuildKmor(frames, file, error);
         }
@@ -459,7 +470,7 @@ bool HDMESH_FromJson(const std::string &kind, const std::string &jsonPath, std::
                     std::string rp = jsonread::At(mp, i);
                     HdmSparseRun run;
                     run.key = (uint32_t)jsonread::IntegerOr(ms[m][i], "key", rp, 0, UINT32_MAX, 0);
-                    run.points = Points(jsonread::Array(ms[m][i], "points", rp), rp + ".points");
+                    run.points = Points(jsonread::Array(ms[m][i], "points", rp), rp + ".points", scale);
                     runs.push_back(run);
                 }
                 meshes.push_back(runs);

@@ -33,6 +33,8 @@ static void usage(FILE *to)
             "kmor: {\"frames\": [[[x,y,z]...]...]} and/or\n"
             "  {\"grid\": {\"size\": [w,h], \"cellsX\": n, \"cellsY\": n, \"frames\": n, \"wave\": h}}\n"
             "kmos: {\"meshes\": [[{\"key\": k, \"points\": [[x,y,z]...]}...]...]}\n"
+            "Every kind takes \"unit\": n at the top (default 1): positions, grid sizes and waves\n"
+            "  are written in 1/n of a render unit (4096 for the legacy 20.12 numbers).\n"
             "legacy: --material maps a legacy material name to a material string (others take\n"
             "  --default, \"000||||0|0|0|0|\" unless given); --scale multiplies positions (default 1).\n"
             "\n"

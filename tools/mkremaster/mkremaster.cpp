@@ -298,8 +298,10 @@ void MakeModel(const Value &m, const std::string &path)
             throw jsonread::Error(path + ": " + error);
     } else {
         HdmModel model;
+        HdmLegacyOptions options = LegacyOptions(m, path);
+        options.scale = 1.0f / 4096.0f; /* legacy model units (20.12) to render units */
         if (!HDMESH_FromLegacyModelSet(g_sourceRoot + "/" + jsonread::Text(Req(m, "legacy", path), path + ".legacy"),
-                                       LegacyOptions(m, path), &model, &error) ||
+                                       options, &model, &error) ||
             !HDMESH_BuildKmod(model, &bytes, &error))
             throw jsonread::Error(path + ": " + error);
     }
@@ -341,7 +343,7 @@ void MakeMap(const Value &m, const std::string &path)
             vx_int32 placed[3];
             MATH_TransformPoint(&t, point, placed);
             for (int k = 0; k < 3; ++k) {
-                w.position[k] = (float)placed[k];
+                w.position[k] = (float)placed[k] / 4096.0f; /* 20.12 to render units */
                 w.normal[k] = 0;
                 for (int j = 0; j < 3; ++j)
                     w.normal[k] += (float)t.m.m[k][j] / 4096.0f * v.normal[j];

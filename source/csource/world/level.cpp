@@ -162,12 +162,16 @@ static LevelMap *read_named_map(const char *name)
 {
     WorldFsScope fs;
     WORLD_EnterWad(&fs, WORLD_WAD_MAPS);
-    LevelMap *map = MAP_Read(name, 0);
+    char found[80];
+    snprintf(found, sizeof found, "%s", name);
+    LevelMap *map = MAP_Read(found, 0);
     if (!map && !strchr(name, '.')) {
-        char withExt[80];
-        snprintf(withExt, sizeof withExt, "%s.MAP", name);
-        map = MAP_Read(withExt, 0);
+        snprintf(found, sizeof found, "%s.MAP", name);
+        map = MAP_Read(found, 0);
     }
+    /* Linked to its high-definition model, volume and palette as a world's maps are. */
+    if (map && WORLD_GetServices()->linkMap)
+        WORLD_GetServices()->linkMap(found, map, 1);
     WORLD_LeaveFs(&fs);
     if (!map)
         VxLogWarning(LEVEL_CATEGORY, "The map \"%s\" could not be read; back to the main menu.", name);

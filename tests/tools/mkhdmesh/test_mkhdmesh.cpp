@@ -187,4 +187,44 @@ TEST_F(MkHdMeshTest, TheProgramWritesDescriptionsLegacyModelsAndTwins)
     EXPECT_EQ(Run("--help"), 0);
 }
 
+/* "unit" n writes every position of a description in 1/n of a render unit: the legacy
+ * 20.12 numbers of the sample models come out at the size the game places them. */
+TEST_F(MkHdMeshTest, DescriptionUnitsScaleEveryPosition)
+{
+    struct Case {
+        const char *kind;
+        const char *json;
+        size_t at;    /* a float of the output that the unit divides */
+        float value;  /* its value with "unit": 4096 */
+    } const cases[] = {
+        /* The first vertex's x, and the first part's bounds (its -x corner). */
+        {"kmod", R"({"unit": 4096, "parts": [{"vertices": [{"p": [-2048, 0, 4096]}, {"p": [2048, 0, 0]},
+                    {"p": [0, 8192, 0]}], "indices": [0, 1, 2], "subMeshes": [{"material": "001||||0|0|0|0|"}]}]})",
+         12 + 64 + 4, -0.5f},
+        {"kmod", R"({"unit": 4096, "parts": [{"grid": {"size": [8192, 4096], "cellsX": 1, "cellsY": 1}}]})", 12 + 40,
+         -1.0f},
+        /* The first frame's first point (a grid of 2 x 1 units, its top-left corner). */
+        {"kmor", R"({"unit": 4096, "grid": {"size": [8192, 4096], "cellsX": 1, "cellsY": 1, "frames": 1}})", 12,
+         -1.0f},
+        {"kmor", R"({"unit": 4096, "frames": [[[4096, 2048, 1024]]]})", 12 + 4, 0.5f},
+        {"kmos", R"({"unit": 4096, "meshes": [[{"key": 0, "points": [[1024, 0, 0]]}]]})", 8 + 4 + 12, 0.25f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        writeFile("unit.json", c.json);
+        std::string f, error;
+        ASSERT_TRUE(HDMESH_FromJson(c.kind, path("unit.json"), &f, &error)) << error;
+        ASSERT_GE(f.size(), c.at + 4);
+        EXPECT_FLOAT_EQ(F32(f, c.at), c.value);
+    }
+    /* A unit that is not a positive number is refused with a message. */
+    for (const char *bad : {R"({"unit": 0, "frames": [[[1, 2, 3]]]})", R"({"unit": -2, "frames": [[[1, 2, 3]]]})",
+                            R"({"unit": "big", "frames": [[[1, 2, 3]]]})"}) {
+        writeFile("unit.json", bad);
+        std::string f, error;
+        EXPECT_FALSE(HDMESH_FromJson("kmor", path("unit.json"), &f, &error)) << bad;
+        EXPECT_NE(error.find("unit"), std::string::npos) << error;
+    }
+}
+
 } // namespace

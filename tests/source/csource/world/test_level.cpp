@@ -66,7 +66,7 @@ TEST_F(LevelStart, TheFourModes)
         int worldAfter, subAfter, slots;
         std::vector<std::string> maps;
     } cases[] = {
-        {"named map", 1024, 0, "MP010_01", LEVEL_KIND_NORMAL, 1024, 0, 1, {}},
+        {"named map", 1024, 0, "MP010_01", LEVEL_KIND_NORMAL, 1024, 0, 1, {"MP010_01.MAP"}},
         {"island", 10, LEVEL_SUB_ISLAND, "", LEVEL_KIND_SPECIAL, 10, 0, 1, {"MP100_01.MAP"}},
         {"front end", 2, LEVEL_SUB_FRONTEND, "", LEVEL_KIND_SPECIAL, 10, 0, 1, {"MP092_00.MAP"}},
         {"credits scene", 4, LEVEL_SUB_FRONTEND, "", LEVEL_KIND_SPECIAL, 10, 0, 1, {"MP094_00.MAP"}},

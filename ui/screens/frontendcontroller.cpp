@@ -380,6 +380,9 @@ void FrontendUIController::RelinkMenus()
                 item->RemoveEventListener(id, this);
         }
     UIController::OnReload();
+    /* An item that just appeared may have brought new glyphs: their faces are rebuilt
+     * now, before it is drawn. */
+    UI::CommitPreloadedGlyphs();
 }
 
 UI::MenuElement &FrontendUIController::CurrentEntry()
@@ -589,6 +592,9 @@ void FrontendUIController::SelectSave(int slot)
         UI::PlaySound(UI_SOUND_SELECT);
     if (current)
         *current = uint8_t(slot);
+    /* A dialog closed over the panel gives the focus back to this slot, not to the one
+     * current when the panel was entered (whose focus would select it again). */
+    stateTable[FRONTEND_MENU_SAVES].focusId = "save-" + std::to_string(slot);
     if (link.progress)
         memcpy(link.progress, savePayload + SAVE_SLOT_PROGRESS_OFFSET(slot), SAVE_PROGRESS_SIZE);
     model->Dirty("show_delete_prompt");

@@ -413,6 +413,7 @@ void APP_InstallLayerLinks(void)
     APP_InstallDebugUILink();
     FMV_SetGameLink(&links.film);
     UI_SetGameLink(&links.ui);
+    APP_InstallFrontendLink();
     CAMERA_SetGameLink(&links.camera);
 }
 

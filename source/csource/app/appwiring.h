@@ -49,6 +49,8 @@ void APP_BuildGameLinks(AppGameLinks *links);
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);
+/* The title screen's link (frontendwiring.cpp); part of APP_InstallLayerLinks. */
+void APP_InstallFrontendLink(void);
 
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);

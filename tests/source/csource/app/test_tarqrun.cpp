@@ -634,4 +634,67 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
     EXPECT_NE(log().find("UI: SwitchScreen 3"), std::string::npos) << log();
 }
 
+/* Under an X server, played as a person would with real key presses (xdotool through the
+ * X server): the title screen shows its menu, Return on "New Game" opens the save slots,
+ * Return on the first slot starts a new game, and the game goes through the loading
+ * screen to the island. */
+TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string listed = "1";
+    for (int frame = 5; frame <= 4000; frame += 5)
+        listed += "," + std::to_string(frame);
+    pid_t pid = start(game_, {}, 4000, {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
+                                        {"KIT_CAPTURE_FRAMES", listed}});
+    ASSERT_GT(pid, 0);
+    Window window = WindowOfProcess(x, pid, 30);
+    bool island = false;
+    if (window && waitForLog("UI: SwitchScreen 3", 120)) {
+        /* The screen's fade and input settle are over well within this. */
+        auto press = [&](const char *key) {
+            usleep(1500 * 1000);
+            const std::string command =
+                "xdotool key --window " + std::to_string((unsigned long)window) + " " + key + " >/dev/null 2>&1";
+            EXPECT_EQ(system(command.c_str()), 0) << command;
+        };
+        press("Return"); /* "New Game": the save slots */
+        press("Return"); /* the first slot, empty: a new game */
+        island = waitForLog("Game state GS_LOADING -> GS_ISLAND", 120);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, 60), 0) << log();
+    XCloseDisplay(x);
+    ASSERT_NE(window, 0u) << "no window of the game";
+    EXPECT_TRUE(island) << log();
+    expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3",
+                          "Game state GS_MAIN_MENU -> GS_LOADING", "Game state GS_LOADING -> GS_ISLAND",
+                          "UI: SwitchScreen 8"});
+    /* The captured frames: the title with its menu, then the wider save panel, whose
+     * lower part reaches below the main menu's. */
+    int title = 0, saves = 0;
+    for (int frame = 5; frame <= 4000; frame += 5) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string file = captures + name;
+        if (!fs::exists(file))
+            continue;
+        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
+            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+            title = frame;
+        if (title && !saves && CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000)
+            saves = frame;
+    }
+    EXPECT_GT(title, 0) << "no captured frame shows the title screen";
+    EXPECT_GT(saves, title) << "no captured frame after it shows the save slots";
+}
+
 } // namespace

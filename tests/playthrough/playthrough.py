@@ -386,11 +386,20 @@ def stage_start(run):
 
 
 def stage_films(run):
+    """A logo film shows: a frame with colour and contrast while the films play (the
+    first frames may still be black on a slow machine)."""
     g = run.game
     ok = run.until_state({"GS_FMV"}, 30)
-    time.sleep(1.5)
-    m = run.look("01_film")
-    seen = m["spread"] > 10 and m["colours"] > 4
+    deadline = time.time() + 20
+    m = {}
+    while time.time() < deadline and g.state() == "GS_FMV":
+        frame = run.screen.grab()
+        m = frame.measures()
+        if m["spread"] > 10 and m["colours"] > 4:
+            frame.save_png(os.path.join(run.out, "01_film.png"))
+            break
+        time.sleep(0.3)
+    seen = m.get("spread", 0) > 10 and m.get("colours", 0) > 4
     return run.check("films", ok and seen, "state %s, %s" % (g.state(), m))
 
 

@@ -435,6 +435,21 @@ def stage_menu_moves(run):
                      (results[0] + results[1]))
 
 
+def stage_new_game(run):
+    """Return on "New Game" opens the save slots, Return on the first (empty) slot starts
+    a new game, and the game goes through the loading screen to the island."""
+    g = run.game
+    g.key("Return")
+    time.sleep(1.0)
+    m = run.look("04_save_slots", (0.25, 0.25, 0.75, 0.85))
+    g.key("Return")
+    ok = run.until_state({"GS_ISLAND"}, 120)
+    time.sleep(3.0)
+    island = run.look("05_island")
+    seen = island["spread"] > 10 and island["colours"] > 8
+    return run.check("new game", ok and seen, "slots %s; state %s, island %s" % (m, g.state(), island))
+
+
 def stage_sound(run):
     levels = sound_levels(run.game.sound_path)
     loud = [t for t, rms in levels if rms > 0.003]
@@ -454,8 +469,8 @@ def stage_quit(run):
 
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
-          "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,sound,quit"
+          "newgame": stage_new_game, "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,newgame,sound,quit"
 
 
 def main():

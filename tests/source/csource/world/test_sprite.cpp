@@ -19,6 +19,19 @@ protected:
         SceneTest::SetUp();
         SCENE_CreateRoot();
     }
+    /* Picture names resolve under folder instead of the game folder. */
+    static void PicturesFrom(const std::string &folder)
+    {
+        static std::string base;
+        base = folder;
+        WorldServices sv = *WORLD_GetServices();
+        sv.gamePath = [](const char *name) -> const char * {
+            static std::string p;
+            p = base + "/" + name;
+            return p.c_str();
+        };
+        WORLD_SetServices(&sv);
+    }
 };
 
 const char *kTitle = "gdata/frontend/tarqtitf.pix";
@@ -74,15 +87,7 @@ TEST_F(SpriteTest, MissingPictureIsAnUntexturedQuad)
     std::string good = ReadBytes(GameDir() + "/" + kTitle);
     std::string bad = good.substr(0, 64);
     WriteBytes(dir_ + "/bad.pix", bad);
-    WorldServices sv = *WORLD_GetServices();
-    static std::string folder;
-    folder = dir_;
-    sv.gamePath = [](const char *name) -> const char * {
-        static std::string p;
-        p = folder + "/" + name;
-        return p.c_str();
-    };
-    WORLD_SetServices(&sv);
+    PicturesFrom(dir_);
     Sprite *b = SPRITE_Create("bad.pix", 10, 10, 0, 0, 0, 1.0f);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->actor->material->colour_map, nullptr);
@@ -198,15 +203,7 @@ TEST_F(SpriteTest, APictureIsReadOnceAndLaterSpritesGetCopies)
     std::string good = ReadBytes(GameDir() + "/" + kTitle);
     WriteBytes(dir_ + "/kept.pix", good);
     WriteBytes(dir_ + "/bad.pix", good.substr(0, 64));
-    WorldServices sv = *WORLD_GetServices();
-    static std::string folder;
-    folder = dir_;
-    sv.gamePath = [](const char *name) -> const char * {
-        static std::string p;
-        p = folder + "/" + name;
-        return p.c_str();
-    };
-    WORLD_SetServices(&sv);
+    PicturesFrom(dir_);
 
     Sprite *first = SPRITE_Create("kept.pix", 148, 88, 0, 0, 0, 1.0f);
     ASSERT_NE(first->actor->material->colour_map, nullptr);

@@ -551,3 +551,87 @@ TEST_F(FrontendScreen, OptionPanelsReturnToTheOptionsMenu)
 }
 
 } // namespace
+
+namespace {
+
+/* The model alone in a context of its own. */
+TEST(FrontendModel, StartValuesAndWhatEachSetterMarksDirty)
+{
+    const std::string remaster = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
+        GTEST_SKIP() << "the game folder is not built";
+    FakeGame::Install(remaster);
+    FakeFrontend &fake = FakeFrontend::Install();
+    auto ui = std::make_unique<TarqUI>(nullptr);
+    Rml::Context *context = ui->GetRoot()->GetContext();
+    {
+        FrontendUIModel model(context, "frontend-probe");
+        Rml::DataModelHandle handle = model.GetModelHandle();
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(model.GetMenuState(), 0);
+        EXPECT_EQ(model.GetModalState(), FRONTEND_MODAL_NONE);
+        EXPECT_EQ(model.GetPassword(), FrontendUIModel::Password{});
+        ASSERT_EQ(model.GetSaveSlots().size(), 3u);
+        EXPECT_EQ(model.GetSaveSlots()[2].sublevel, "");
+        EXPECT_FALSE(model.GetSaveSlots()[2].achievements);
+
+        context->Update(); /* clean */
+        model.SetMenuState(0);
+        EXPECT_FALSE(handle.IsVariableDirty("menu_state"));
+        model.SetMenuState(2);
+        EXPECT_TRUE(handle.IsVariableDirty("menu_state"));
+        model.SetModalState(FRONTEND_MODAL_NONE);
+        EXPECT_TRUE(handle.IsVariableDirty("modal_state"));
+        context->Update();
+        model.SetPasswordSymbol(15, 2);
+        model.SetPasswordSymbol(-1, 0);
+        EXPECT_TRUE(handle.IsVariableDirty("password"));
+        EXPECT_EQ(model.GetPassword(), FrontendUIModel::Password{});
+        model.SetPasswordSymbol(14, 3);
+        EXPECT_EQ(model.GetPassword()[14], 3);
+        model.ClearPassword();
+        for (int v : model.GetPassword())
+            EXPECT_EQ(v, FRONTEND_PASSWORD_CLEARED);
+
+        /* "show_delete_prompt" reads the live progress. */
+        fake.progress[PROGRESS_ACHIEVEMENTS] = 1;
+        EXPECT_FALSE(FrontendUIModel::ShowDeletePrompt()); /* a fresh game */
+        fake.progress[PROGRESS_PERCENT] = 1;
+        EXPECT_TRUE(FrontendUIModel::ShowDeletePrompt());
+        fake.progress[PROGRESS_PERCENT] = 0;
+        fake.progress[PROGRESS_ACHIEVEMENTS] = 0; /* achievements given up by a password */
+        EXPECT_TRUE(FrontendUIModel::ShowDeletePrompt());
+
+        /* A second model of the same name is refused and leaves the first alone. */
+        FrontendUIModel twin(context, "frontend-probe");
+        EXPECT_FALSE(twin.GetModelHandle());
+    }
+    EXPECT_FALSE(context->GetDataModel("frontend-probe")); /* removed with its owner */
+    ui.reset();
+    FRONTEND_SetGameLink(nullptr);
+    UI_SetGameLink(nullptr);
+}
+
+TEST_F(FrontendScreen, MenuStateAndDialogSurviveAnotherScreen)
+{
+    /* The credits ask for the options menu before the title screen shows again. */
+    root->SwitchScreen(UI_SCREEN_CREDITS);
+    ui->SetFrontendMenuState(FRONTEND_MENU_OPTIONS);
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_OPTIONS);
+    EXPECT_EQ(Focused(), "controls-button");
+
+    /* A dialog open when another screen shows is open and focused again after it. */
+    Press(UI_ACTION_BACK);
+    Press(UI_ACTION_BACK);
+    ASSERT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+    root->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    EXPECT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+    EXPECT_EQ(Focused(), "quit-no-button");
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
+} // namespace

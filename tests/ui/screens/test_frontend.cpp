@@ -406,6 +406,28 @@ TEST_F(FrontendScreen, BackOnTheMainMenuOpensTheQuitDialogAndBackClosesIt)
     EXPECT_EQ(RendererPreFadeDepth(), 0);
 }
 
+TEST_F(FrontendScreen, ClosingTakesOffOnlyTheVeilsTheScreenPushed)
+{
+    /* Another owner's colour stays under a close with no dialog open. */
+    const float other[4] = {1.f, 0.f, 0.f, 0.5f};
+    RendererPushPreFadeColour(other);
+    fe->CloseModal();
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    /* A dialog opened over another: one close takes both veils. */
+    fe->OpenModal(FRONTEND_MODAL_QUIT);
+    fe->OpenModal(FRONTEND_MODAL_SECRET);
+    EXPECT_EQ(RendererPreFadeDepth(), 3);
+    EXPECT_EQ(Focused(), "secret-close-button");
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(fe->GetModalState(), FRONTEND_MODAL_NONE);
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    float top[4];
+    ASSERT_EQ(RendererGetPreFadeColour(top), 1);
+    EXPECT_FLOAT_EQ(top[0], 1.f);
+    RendererPopPreFadeColour();
+    EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
 TEST_F(FrontendScreen, ThirtyIdleSecondsOnTheMainMenuStartTheDemoOnce)
 {
     for (int i = 0; i < 30; i++)

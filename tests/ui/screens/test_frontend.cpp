@@ -17,10 +17,12 @@
 
 #include "render/renderer.h"
 #include "source/csource/app/save.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fake_game.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/frontendlink.h"
+#include "ui/screens/optioncontrollers.h"
 #include "ui/tarqui.h"
 #include "ui/tarquiroot.h"
 
@@ -654,6 +656,68 @@ TEST_F(FrontendScreen, MenuStateAndDialogSurviveAnotherScreen)
     EXPECT_EQ(RendererPreFadeDepth(), 1);
     Press(UI_ACTION_BACK);
     EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* An audio sub-screen that lets the player leave only when told to. */
+class GatedAudio : public AudioOptionsController {
+public:
+    GatedAudio(Rml::Context *context, std::string name) : AudioOptionsController(context, std::move(name)) {}
+    bool HandleEscape(int) override { return mayLeave; }
+    bool mayLeave = false;
+};
+
+/* A title screen built by hand with only an audio sub-screen: the others are reported
+ * missing, their panels are left at once, and the audio panel stays while its
+ * sub-screen declines. */
+TEST(FrontendSubScreens, MissingOnesAreReportedAndADecliningOneKeepsItsPanel)
+{
+    const std::string remaster = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
+        GTEST_SKIP() << "the game folder is not built";
+    FakeGame::Install(remaster);
+    FakeFrontend::Install();
+    CapturedLog().clear();
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+    CaptureSdlLog();
+    auto ui = std::make_unique<TarqUI>(nullptr);
+    Rml::Context *context = ui->GetRoot()->GetContext();
+    {
+        GatedAudio audio(context, "audio-options");
+        FrontendUIController fe(context, {&audio});
+        for (const char *name : {"Controls", "Display", "Graphics", "Lincese", "Debug"})
+            EXPECT_EQ(CountLog(std::string("FrontendUIController::SetupStateTable: ") + name + " subcontroller not found."),
+                      1)
+                << name;
+        EXPECT_EQ(CountLog("subcontroller not found."), 5);
+        EXPECT_EQ(CountLog("not found."), 5); /* every element of the document is there */
+        fe.SetVisible(true);
+
+        fe.SetMenuState(FRONTEND_MENU_AUDIO);
+        EXPECT_EQ(audio.GetOwner(), &fe);
+        EXPECT_EQ(audio.GetEntry()->elementId, "audio-settings");
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_AUDIO);
+        EXPECT_FALSE(fe.HandleAction(UI_ACTION_ACCEPT)); /* the document's */
+        audio.mayLeave = true;
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_OPTIONS);
+        Rml::Element *focus = fe.GetDocument()->GetFocusLeafNode();
+        EXPECT_EQ(focus ? focus->GetId() : "", "controls-button");
+
+        /* A panel without its sub-screen: nothing to ask, BACK leaves it. */
+        fe.SetMenuState(FRONTEND_MENU_GRAPHICS);
+        fe.Update(1.f);
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_OPTIONS);
+    }
+    ui.reset();
+    ReleaseLogs();
+    FRONTEND_SetGameLink(nullptr);
+    UI_SetGameLink(nullptr);
 }
 
 } // namespace

@@ -419,6 +419,7 @@ void FrontendUIController::OpenModal(int modal)
         panel.element->SetProperty("display", "none");
     }
     RendererPushPreFadeColour(kDialogVeil);
+    veilsPushed++;
     model->SetModalState(modal);
     UI::PlaySound(UI_SOUND_START);
     if (modalTable[modal].element)
@@ -433,7 +434,11 @@ void FrontendUIController::CloseModal()
         panel.element->SetClass("disabled", false);
         panel.element->RemoveProperty("display");
     }
-    RendererPopPreFadeColour();
+    /* Only the veils this screen pushed come off: a close with no dialog open (a plain
+     * reset) leaves another owner's colour alone, and a dialog opened over another
+     * takes both of its veils with it. */
+    for (; veilsPushed > 0; veilsPushed--)
+        RendererPopPreFadeColour();
     if (model->GetModalState() != FRONTEND_MODAL_NONE)
         model->SetModalState(FRONTEND_MODAL_NONE);
     FocusCurrentEntry();

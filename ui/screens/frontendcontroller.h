@@ -83,7 +83,8 @@ public:
     int GetMenuState() const { return model->GetMenuState(); }
     /* Opens dialog 0..3 over the current panel (others are ignored). */
     void OpenModal(int modal);
-    /* Closes the open dialog; run with none open too, as a plain reset of the panel. */
+    /* Closes the open dialog and takes off the veils it pushed; run with none open too,
+     * as a plain reset of the panel. */
     void CloseModal();
     int GetModalState() const { return model->GetModalState(); }
     void FocusCurrentEntry();
@@ -130,6 +131,9 @@ private:
     std::unique_ptr<FrontendUIModel> model;
     uint8_t savePayload[SAVE_PAYLOAD_SIZE];
     int passwordCursor = 0;
+    /* Dialog veils on the renderer's pre-fade stack that this screen pushed and has not
+     * taken off yet. */
+    int veilsPushed = 0;
     UI::MenuElement stateTable[FRONTEND_MENU_STATES];
     UI::MenuElement modalTable[FRONTEND_MODALS];
 };

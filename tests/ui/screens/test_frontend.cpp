@@ -17,10 +17,12 @@
 
 #include "render/renderer.h"
 #include "source/csource/app/save.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fake_game.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/frontendlink.h"
+#include "ui/screens/optioncontrollers.h"
 #include "ui/tarqui.h"
 #include "ui/tarquiroot.h"
 
@@ -406,6 +408,28 @@ TEST_F(FrontendScreen, BackOnTheMainMenuOpensTheQuitDialogAndBackClosesIt)
     EXPECT_EQ(RendererPreFadeDepth(), 0);
 }
 
+TEST_F(FrontendScreen, ClosingTakesOffOnlyTheVeilsTheScreenPushed)
+{
+    /* Another owner's colour stays under a close with no dialog open. */
+    const float other[4] = {1.f, 0.f, 0.f, 0.5f};
+    RendererPushPreFadeColour(other);
+    fe->CloseModal();
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    /* A dialog opened over another: one close takes both veils. */
+    fe->OpenModal(FRONTEND_MODAL_QUIT);
+    fe->OpenModal(FRONTEND_MODAL_SECRET);
+    EXPECT_EQ(RendererPreFadeDepth(), 3);
+    EXPECT_EQ(Focused(), "secret-close-button");
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(fe->GetModalState(), FRONTEND_MODAL_NONE);
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    float top[4];
+    ASSERT_EQ(RendererGetPreFadeColour(top), 1);
+    EXPECT_FLOAT_EQ(top[0], 1.f);
+    RendererPopPreFadeColour();
+    EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
 TEST_F(FrontendScreen, ThirtyIdleSecondsOnTheMainMenuStartTheDemoOnce)
 {
     for (int i = 0; i < 30; i++)
@@ -548,6 +572,152 @@ TEST_F(FrontendScreen, OptionPanelsReturnToTheOptionsMenu)
     Press(UI_ACTION_BACK);
     EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
     EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* The model alone in a context of its own. */
+TEST(FrontendModel, StartValuesAndWhatEachSetterMarksDirty)
+{
+    const std::string remaster = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
+        GTEST_SKIP() << "the game folder is not built";
+    FakeGame::Install(remaster);
+    FakeFrontend &fake = FakeFrontend::Install();
+    auto ui = std::make_unique<TarqUI>(nullptr);
+    Rml::Context *context = ui->GetRoot()->GetContext();
+    {
+        FrontendUIModel model(context, "frontend-probe");
+        Rml::DataModelHandle handle = model.GetModelHandle();
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(model.GetMenuState(), 0);
+        EXPECT_EQ(model.GetModalState(), FRONTEND_MODAL_NONE);
+        EXPECT_EQ(model.GetPassword(), FrontendUIModel::Password{});
+        ASSERT_EQ(model.GetSaveSlots().size(), 3u);
+        EXPECT_EQ(model.GetSaveSlots()[2].sublevel, "");
+        EXPECT_FALSE(model.GetSaveSlots()[2].achievements);
+
+        context->Update(); /* clean */
+        model.SetMenuState(0);
+        EXPECT_FALSE(handle.IsVariableDirty("menu_state"));
+        model.SetMenuState(2);
+        EXPECT_TRUE(handle.IsVariableDirty("menu_state"));
+        model.SetModalState(FRONTEND_MODAL_NONE);
+        EXPECT_TRUE(handle.IsVariableDirty("modal_state"));
+        context->Update();
+        model.SetPasswordSymbol(15, 2);
+        model.SetPasswordSymbol(-1, 0);
+        EXPECT_TRUE(handle.IsVariableDirty("password"));
+        EXPECT_EQ(model.GetPassword(), FrontendUIModel::Password{});
+        model.SetPasswordSymbol(14, 3);
+        EXPECT_EQ(model.GetPassword()[14], 3);
+        model.ClearPassword();
+        for (int v : model.GetPassword())
+            EXPECT_EQ(v, FRONTEND_PASSWORD_CLEARED);
+
+        /* "show_delete_prompt" reads the live progress. */
+        fake.progress[PROGRESS_ACHIEVEMENTS] = 1;
+        EXPECT_FALSE(FrontendUIModel::ShowDeletePrompt()); /* a fresh game */
+        fake.progress[PROGRESS_PERCENT] = 1;
+        EXPECT_TRUE(FrontendUIModel::ShowDeletePrompt());
+        fake.progress[PROGRESS_PERCENT] = 0;
+        fake.progress[PROGRESS_ACHIEVEMENTS] = 0; /* achievements given up by a password */
+        EXPECT_TRUE(FrontendUIModel::ShowDeletePrompt());
+
+        /* A second model of the same name is refused and leaves the first alone. */
+        FrontendUIModel twin(context, "frontend-probe");
+        EXPECT_FALSE(twin.GetModelHandle());
+    }
+    EXPECT_FALSE(context->GetDataModel("frontend-probe")); /* removed with its owner */
+    ui.reset();
+    FRONTEND_SetGameLink(nullptr);
+    UI_SetGameLink(nullptr);
+}
+
+TEST_F(FrontendScreen, MenuStateAndDialogSurviveAnotherScreen)
+{
+    /* The credits ask for the options menu before the title screen shows again. */
+    root->SwitchScreen(UI_SCREEN_CREDITS);
+    ui->SetFrontendMenuState(FRONTEND_MENU_OPTIONS);
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_OPTIONS);
+    EXPECT_EQ(Focused(), "controls-button");
+
+    /* A dialog open when another screen shows is open and focused again after it. */
+    Press(UI_ACTION_BACK);
+    Press(UI_ACTION_BACK);
+    ASSERT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+    root->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    EXPECT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+    EXPECT_EQ(Focused(), "quit-no-button");
+    EXPECT_EQ(RendererPreFadeDepth(), 1);
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* An audio sub-screen that lets the player leave only when told to. */
+class GatedAudio : public AudioOptionsController {
+public:
+    GatedAudio(Rml::Context *context, std::string name) : AudioOptionsController(context, std::move(name)) {}
+    bool HandleEscape(int) override { return mayLeave; }
+    bool mayLeave = false;
+};
+
+/* A title screen built by hand with only an audio sub-screen: the others are reported
+ * missing, their panels are left at once, and the audio panel stays while its
+ * sub-screen declines. */
+TEST(FrontendSubScreens, MissingOnesAreReportedAndADecliningOneKeepsItsPanel)
+{
+    const std::string remaster = TestGameDir() + "/remaster";
+    if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
+        GTEST_SKIP() << "the game folder is not built";
+    FakeGame::Install(remaster);
+    FakeFrontend::Install();
+    CapturedLog().clear();
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
+    CaptureSdlLog();
+    auto ui = std::make_unique<TarqUI>(nullptr);
+    Rml::Context *context = ui->GetRoot()->GetContext();
+    {
+        GatedAudio audio(context, "audio-options");
+        FrontendUIController fe(context, {&audio});
+        for (const char *name : {"Controls", "Display", "Graphics", "Lincese", "Debug"})
+            EXPECT_EQ(CountLog(std::string("FrontendUIController::SetupStateTable: ") + name + " subcontroller not found."),
+                      1)
+                << name;
+        EXPECT_EQ(CountLog("subcontroller not found."), 5);
+        EXPECT_EQ(CountLog("not found."), 5); /* every element of the document is there */
+        fe.SetVisible(true);
+
+        fe.SetMenuState(FRONTEND_MENU_AUDIO);
+        EXPECT_EQ(audio.GetOwner(), &fe);
+        EXPECT_EQ(audio.GetEntry()->elementId, "audio-settings");
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_AUDIO);
+        EXPECT_FALSE(fe.HandleAction(UI_ACTION_ACCEPT)); /* the document's */
+        audio.mayLeave = true;
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_OPTIONS);
+        Rml::Element *focus = fe.GetDocument()->GetFocusLeafNode();
+        EXPECT_EQ(focus ? focus->GetId() : "", "controls-button");
+
+        /* A panel without its sub-screen: nothing to ask, BACK leaves it. */
+        fe.SetMenuState(FRONTEND_MENU_GRAPHICS);
+        fe.Update(1.f);
+        EXPECT_TRUE(fe.HandleAction(UI_ACTION_BACK));
+        EXPECT_EQ(fe.GetMenuState(), FRONTEND_MENU_OPTIONS);
+    }
+    ui.reset();
+    ReleaseLogs();
+    FRONTEND_SetGameLink(nullptr);
+    UI_SetGameLink(nullptr);
 }
 
 } // namespace

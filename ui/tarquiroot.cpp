@@ -228,6 +228,7 @@ void TarqUIRoot::CreateScreens()
                                                                      debugOptions.get(), scrollReader.get()}));
     build(intro, std::make_unique<IntroUIController>(context));
     build(levelSelect, std::make_unique<LevelSelectUIController>(context));
+    levelSelect->SetFrontendMenuStateCall([this](int state) { SetFrontendMenuState(state); });
     build(demo, std::make_unique<DemoUIController>(context));
     build(credits, std::make_unique<CreditsUIController>(context, "frontend/credits-html.html"));
     build(continueScreen, std::make_unique<ContinueUIController>(context));

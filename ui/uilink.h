@@ -37,6 +37,32 @@ typedef struct UIGameLink {
     void (*setGamePaused)(int paused);
     /* The player skips the running cut-scene (intro, game over, in-game action). */
     void (*requestCutsceneSkip)(void);
+    /* Requests a game state (SetGameState; GS_* numbers) and writes the option block
+     * and config.ini (SAVE_SaveGlobalData). */
+    void (*setGameState)(int state);
+    void (*saveGlobalData)(void);
+    /* The film player: the state after the running film list (GetFMVNextState), its
+     * pause, resume and skip, and the option block's "logo films once seen" flag. */
+    int (*filmNextState)(void);
+    void (*pauseFilm)(void);
+    void (*resumeFilm)(void);
+    void (*skipFilm)(void);
+    int (*logoFilmsSeen)(void);
+    /* The island map's selection: the selected position (0..44), the level number of a
+     * position (-1 outside 0..44), the current level number's setter, a position's
+     * progress word (bit 15 done, bits 0..14 creatures), a jigsaw piece's flag (0..7),
+     * the two moves with their own sounds, and where each move would go (-1: refused). */
+    int (*islandIndex)(void);
+    int (*islandLevelNumber)(int index);
+    void (*setCurrentLevel)(int level);
+    unsigned (*levelProgressWord)(int index);
+    int (*jigsawPiece)(int piece);
+    void (*islandPrev)(void);
+    void (*islandNext)(void);
+    int (*islandPrevTarget)(void);
+    int (*islandNextTarget)(void);
+    /* The level name of a level number in the game database (null when it has none). */
+    const char *(*mapName)(int level);
     /* The game database whose texts the menus show (null: texts stay as written). */
     struct TarqDatabase *(*database)(void);
     /* The input context's predicate of a UI action (UI_ACTION_*): non-zero while held

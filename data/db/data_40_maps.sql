@@ -12,6 +12,48 @@ INSERT INTO MapInfo (entry_id, name, `count`) VALUES
     (30, 'Frost Hollow',   2),
     (41, 'Ember Vault',    1);
 
+-- The other levels of the island map, named for the level-select screen; the sample game
+-- has no maps for them, so they list no sub-levels and cannot be played or warped to.
+INSERT INTO MapInfo (entry_id, name, `count`) VALUES
+    (12, 'Bramble Rise', 0),
+    (13, 'Thornback Lair', 0),
+    (14, 'Willow Steps', 0),
+    (17, 'Mudjaw Den', 0),
+    (18, 'Hidden Grotto', 0),
+    (19, 'Whisper Cave', 0),
+    (21, 'Cinder Flats', 0),
+    (22, 'Glass Dunes', 0),
+    (23, 'Scorch Pit', 0),
+    (24, 'Oasis Run', 0),
+    (25, 'Salt Caves', 0),
+    (26, 'Mirage Road', 0),
+    (27, 'Sandworm Nest', 0),
+    (28, 'Buried Court', 0),
+    (29, 'Dust Shrine', 0),
+    (31, 'Ice Shelf', 0),
+    (32, 'Snowcap Pass', 0),
+    (33, 'Glacier Keep', 0),
+    (34, 'Rime Woods', 0),
+    (35, 'Crystal Lake', 0),
+    (36, 'Hailstone Ridge', 0),
+    (37, 'Frostfang Hall', 0),
+    (38, 'Aurora Vault', 0),
+    (39, 'Polar Hollow', 0),
+    (40, 'Lava Gate', 0),
+    (42, 'Ash Falls', 0),
+    (43, 'Magma Core', 0),
+    (44, 'Smoke Stack', 0),
+    (45, 'Obsidian Run', 0),
+    (46, 'Cinder Bridge', 0),
+    (47, 'Firebrand Forge', 0),
+    (48, 'Molten Cave', 0),
+    (49, 'Sulphur Spring', 0),
+    (50, 'Sky Dock', 0),
+    (51, 'Cloud Steps', 0),
+    (52, 'Storm Spire', 0),
+    (53, 'Thunder Walk', 0),
+    (54, 'Crystal Throne', 0);
+
 -- Screen and sky colours by background index (the same numbering).
 INSERT INTO BackgroundClear (`index`, screen_red, screen_green, screen_blue,
                              sky_red, sky_green, sky_blue, clear_screen) VALUES

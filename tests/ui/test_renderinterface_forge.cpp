@@ -386,7 +386,7 @@ TEST_F(UiRenderTest, TheLoadingScreenDrawsIntoAnOffscreenTarget)
      * edges; the icon's frame box 32 x 32, 8 into it; the text 52 across, 17 down. */
     const int panel_x = kWidth - 24 - 180, panel_y = kHeight - 24 - 48, panel_w = 180, panel_h = 48;
     const int ix = panel_x + 8, iy = panel_y + 8, cx = ix + 16, cy = iy + 16;
-    const Rml::Vector2f panel_at = doc->GetElementById("loading-panel")->GetAbsoluteOffset(Rml::BoxArea::Border);
+    const Rml::Vector2f panel_at = doc->GetElementById("loading-screen")->GetAbsoluteOffset(Rml::BoxArea::Border);
     EXPECT_EQ(panel_at, Rml::Vector2f(float(panel_x), float(panel_y)));
     Frame(0, [&] { context->Render(); });
     std::vector<uint8_t> px = Pixels();

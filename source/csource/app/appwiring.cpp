@@ -75,6 +75,24 @@ static void set_camera_invert(int axis, int invert)
 }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
+static void save_global_data(void) { SAVE_SaveGlobalData(); }
+static void skip_film(void) { SkipFMVPlayback(); }
+static int logo_films_seen(void) { return g_OptionBlock.canSkipPublisher; }
+static int island_index(void) { return CurrentLevelIndex; }
+static int island_level_number(int index)
+{
+    return index >= 0 && index < LEVEL_ORDER_COUNT ? LevelOrder[index] : -1;
+}
+static void set_current_level(int level) { g_levelNumber = level; }
+static unsigned level_progress_word(int index)
+{
+    return index >= 0 && index < PROGRESSBLOCK_LEVEL_WORD_COUNT ? ProgressGetLevelWord(&g_progress, index) : 0;
+}
+static int jigsaw_piece(int piece)
+{
+    return piece >= 0 && piece < PLAYER_CONTROL_ISLAND - PLAYER_CONTROL_JIGSAW ? PlayerControl[PLAYER_CONTROL_JIGSAW + piece] : 0;
+}
+static const char *map_name(int level) { return TARQDB_GetMapName(g_TarqDatabase, level); }
 /* The UI actions' predicates and consumes of the input context, by UI action. */
 typedef int (*NavPredicate)(const Input2Context *);
 typedef void (*NavConsume)(Input2Context *);
@@ -351,6 +369,23 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.setCameraInvert = set_camera_invert;
     ui.setGamePaused = set_game_paused;
     ui.requestCutsceneSkip = request_cutscene_skip;
+    ui.setGameState = SetGameState;
+    ui.saveGlobalData = save_global_data;
+    ui.filmNextState = GetFMVNextState;
+    ui.pauseFilm = PauseFMVPlayback;
+    ui.resumeFilm = ResumeFMVPlayback;
+    ui.skipFilm = skip_film;
+    ui.logoFilmsSeen = logo_films_seen;
+    ui.islandIndex = island_index;
+    ui.islandLevelNumber = island_level_number;
+    ui.setCurrentLevel = set_current_level;
+    ui.levelProgressWord = level_progress_word;
+    ui.jigsawPiece = jigsaw_piece;
+    ui.islandPrev = IslandPrevLevel;
+    ui.islandNext = IslandNextLevel;
+    ui.islandPrevTarget = IslandPrevTarget;
+    ui.islandNextTarget = IslandNextTarget;
+    ui.mapName = map_name;
 
     ui.database = game_database;
     ui.uiActionDown = ui_action_down;

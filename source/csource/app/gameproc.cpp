@@ -725,18 +725,37 @@ static void island_moved(int index)
     g_subLevel = 0;
 }
 
-void IslandPrevLevel(void)
+int IslandPrevTarget(void)
 {
     int i = CurrentLevelIndex;
-    if (i <= 0 || i >= LEVEL_ORDER_COUNT) {
-        play_refusal();
-        return;
-    }
+    if (i <= 0 || i >= LEVEL_ORDER_COUNT)
+        return -1;
     int k = i - 1;
     while (k >= 1 && ProgressGetLevelWord(&g_progress, k - 1) == 0)
         k--;
-    if (k < 1)
-        k = 0;
+    return k < 1 ? 0 : k;
+}
+
+int IslandNextTarget(void)
+{
+    int i = CurrentLevelIndex;
+    if (i > 43 || i < 0)
+        return -1;
+    for (int s = i;; s++) {
+        if (s == LEVEL_ORDER_COUNT || (s == 39 && !world5_open()))
+            return -1;
+        if (ProgressGetLevelWord(&g_progress, s) & PROGRESS_WORD_DONE)
+            return s + 1;
+    }
+}
+
+void IslandPrevLevel(void)
+{
+    int k = IslandPrevTarget();
+    if (k < 0) {
+        play_refusal();
+        return;
+    }
     island_moved(k);
 }
 
@@ -745,16 +764,12 @@ void IslandNextLevel(void)
     int i = CurrentLevelIndex;
     if (i > 43 || i < 0)
         return;
-    for (int s = i;; s++) {
-        if (s == LEVEL_ORDER_COUNT || (s == 39 && !world5_open())) {
-            play_refusal();
-            return;
-        }
-        if (ProgressGetLevelWord(&g_progress, s) & PROGRESS_WORD_DONE) {
-            island_moved(s + 1);
-            return;
-        }
+    int s = IslandNextTarget();
+    if (s < 0) {
+        play_refusal();
+        return;
     }
+    island_moved(s);
 }
 
 const char *GetLevelLabel(int level)

@@ -89,6 +89,10 @@ void RestartLevel(void);
 /* The island screen: the previous open level, and the next one. */
 void IslandPrevLevel(void);
 void IslandNextLevel(void);
+/* Where IslandPrevLevel and IslandNextLevel would move the selection to (a level index),
+ * or -1 where they refuse or do nothing: the island screen's arrows show these. */
+int IslandPrevTarget(void);
+int IslandNextTarget(void);
 /* "%d:%s" world and short level name of a level number (a buffer the next call reuses). */
 const char *GetLevelLabel(int level);
 /* The save after a level: the current slot and the achievements when due, else the

@@ -1,7 +1,8 @@
 /*
  * The game-state procedures' rules: the next level after a boss level, the level-end
  * states of play, the boss intro before the level loads, the demo choice, the warp
- * refusals, the island's next and previous level and the level labels.
+ * refusals, the island's next and previous level with the level-select screen's arrows
+ * over them, and the level labels.
  */
 #include <set>
 #include <string>
@@ -21,7 +22,9 @@
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/source/csource/world/world_test_support.h"
+#include "ui/screens/levelselectcontroller.h"
 #include "ui/tarqui.h"
+#include "ui/tarquiroot.h"
 #include "video/fmv.h"
 #include "vorlex/core/v1db/vxv1db.h"
 
@@ -303,6 +306,90 @@ TEST_F(GameProcs, IslandNextAndPrevious)
             EXPECT_EQ(g_subLevel, 0);
         }
     }
+}
+
+/* Progress fixtures for the island: the first island's boss done without its secret
+ * level (the level after the boss skipped it), its secret done without the boss (a
+ * password), an island played out of order, and the last island open. */
+struct IslandFixture {
+    const char *what;
+    std::vector<std::pair<int, vx_uint16>> words;
+};
+const IslandFixture kIslandFixtures[] = {
+    {"boss done, secret skipped", {{0, 0x8003}, {1, 0x8006}, {2, 0x8004}, {3, 0x8000}, {5, 0x0002}}},
+    {"secret done, boss not", {{0, 0x8006}, {1, 0x8006}, {2, 0x8006}, {4, 0x8000}}},
+    {"out of order", {{7, 0x8001}, {12, 0x0003}, {20, 0x8000}}},
+    {"last island open", {{38, 0x8000}, {39, 0x8000}, {40, 0xc000}, {41, 0x8000}, {43, 0x8000}}},
+};
+
+void ApplyIslandFixture(const IslandFixture &f)
+{
+    PROGRESS_Reset();
+    for (auto [index, word] : f.words)
+        ProgressSetLevelWord(&g_progress, index, word);
+}
+
+TEST_F(GameProcs, IslandTargetsAreWhereTheMovesGo)
+{
+    for (const IslandFixture &f : kIslandFixtures) {
+        for (int i = 0; i < LEVEL_ORDER_COUNT; i++) {
+            for (bool next : {false, true}) {
+                SCOPED_TRACE(testing::Message() << f.what << ", position " << i << (next ? " next" : " previous"));
+                ApplyIslandFixture(f);
+                CurrentLevelIndex = i;
+                const int target = next ? IslandNextTarget() : IslandPrevTarget();
+                if (next)
+                    IslandNextLevel();
+                else
+                    IslandPrevLevel();
+                EXPECT_EQ(CurrentLevelIndex, target < 0 ? i : target);
+            }
+        }
+    }
+}
+
+/* The level-select screen over the game's own island moves: each arrow is shown exactly
+ * when its move goes somewhere, also where the arrows' completion rule alone (the level
+ * before, or the secret slot after a boss) would say otherwise. */
+TEST_F(GameProcs, LevelSelectArrowsShowWhatTheIslandMovesDo)
+{
+    g_tarqUI->CreateScreens();
+    auto *select = dynamic_cast<LevelSelectUIController *>(g_tarqUI->GetRoot()->GetScreen(UI_SCREEN_ISLAND));
+    ASSERT_NE(select, nullptr);
+    int disagreements = 0;
+    for (const IslandFixture &f : kIslandFixtures) {
+        for (int i = 0; i < LEVEL_ORDER_COUNT; i++) {
+            SCOPED_TRACE(testing::Message() << f.what << ", position " << i);
+            ApplyIslandFixture(f);
+            CurrentLevelIndex = i;
+            select->RefreshLevelData();
+            const LevelSelectData data = select->GetLevelData();
+            EXPECT_EQ(g_levelNumber, LevelOrder[i]);
+            IslandNextLevel();
+            EXPECT_EQ(data.can_go_up, CurrentLevelIndex != i);
+            CurrentLevelIndex = i;
+            IslandPrevLevel();
+            EXPECT_EQ(data.can_go_down, CurrentLevelIndex != i);
+
+            const int after = i % 10 == 3 || i % 10 == 8 ? i + 1 : i; /* a boss slot looks at its secret slot */
+            const bool done_rule_up = i <= 43 && (ProgressGetLevelWord(&g_progress, after) & 0x8000);
+            const bool done_rule_down = i > 0 && (ProgressGetLevelWord(&g_progress, i - 1) & 0x8000);
+            disagreements += (done_rule_up != data.can_go_up) + (done_rule_down != data.can_go_down);
+        }
+    }
+    EXPECT_GT(disagreements, 0) << "the fixtures hold the cases where the two rules part";
+
+    /* The first island's boss done and its secret level skipped: right of the boss goes
+     * to the secret slot, left of the level after it goes back there. */
+    ApplyIslandFixture(kIslandFixtures[0]);
+    CurrentLevelIndex = 3;
+    select->RefreshLevelData();
+    EXPECT_EQ(select->GetLevelData().sublevel_name, "B1");
+    EXPECT_TRUE(select->GetLevelData().can_go_up);
+    CurrentLevelIndex = 5;
+    select->RefreshLevelData();
+    EXPECT_EQ(select->GetLevelData().plimm_count, 2);
+    EXPECT_TRUE(select->GetLevelData().can_go_down);
 }
 
 TEST_F(GameProcs, LevelLabels)

@@ -598,9 +598,10 @@ bool IsTitleGold(const unsigned char *p) { return p[0] > 200 && p[1] > 150 && p[
 bool IsTextOnPanel(const unsigned char *p) { return p[0] > 110 && p[1] > 110 && p[2] > 100 && abs(p[0] - p[1]) < 40; }
 bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[2] < 70; }
 
-/* Under an X server: the real UI root draws the loading screen (its panel, the turning
- * icon and the text) while the start-up loads, and then the title screen's document
- * (its gold title and the light menu texts on the panel). */
+/* Under an X server: the real UI root draws the loading screen (its panel and the text;
+ * the turning icon only once the load has taken a second) while the start-up loads, and
+ * then the title screen's document (its gold title and the light menu texts on the
+ * panel). */
 TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
 {
     const char *display = getenv("DISPLAY");
@@ -613,7 +614,7 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
                                           {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(finish(pid, 120), 0) << log();
-    int loading = 0, title = 0;
+    int loading = 0, title = 0, spinner = 0;
     for (int frame = 1; frame <= frames; frame++) {
         char name[32];
         snprintf(name, sizeof name, "/frame_%05d.png", frame);
@@ -622,14 +623,19 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
             continue;
         /* The loading panel sits in the lower right corner; the title at the top middle. */
         if (!loading && CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsPanelBlue) > 2000 &&
-            CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsTextOnPanel) > 60 &&
-            CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsSpinnerRed) > 50)
+            CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsTextOnPanel) > 60)
             loading = frame;
+        if (CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsSpinnerRed) > 50)
+            spinner = frame;
         if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
             CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
             title = frame;
     }
     EXPECT_GT(loading, 0) << "no captured frame shows the loading screen\n" << log();
+    /* The icon comes only once the loading screen has been up for a second. */
+    if (spinner) {
+        EXPECT_GT(spinner, loading) << "the icon showed before the panel";
+    }
     EXPECT_GT(title, loading) << "no captured frame after it shows the title screen\n" << log();
     EXPECT_NE(log().find("UI: SwitchScreen 3"), std::string::npos) << log();
 }

@@ -214,6 +214,7 @@ void TarqUIRoot::CreateScreens()
     graphicsOptions = std::make_unique<GraphicsOptionsController>(context, "graphics-options");
     debugOptions = std::make_unique<DebugOptionsController>(context, "debug-options");
     scrollReader = std::make_unique<ScrollReaderController>(context, "licenses", "frontend/licenses.txt");
+    debugOptions->SetReloadAll([this] { Reload(); });
 
     /* A screen replaced here may be the active one: it goes before the pointer dangles. */
     auto build = [this](auto &member, auto made) {
@@ -231,6 +232,7 @@ void TarqUIRoot::CreateScreens()
     levelSelect->SetFrontendMenuStateCall([this](int state) { SetFrontendMenuState(state); });
     build(demo, std::make_unique<DemoUIController>(context));
     build(credits, std::make_unique<CreditsUIController>(context, "frontend/credits-html.html"));
+    credits->SetFrontendMenuStateCall([this](int state) { SetFrontendMenuState(state); });
     build(continueScreen, std::make_unique<ContinueUIController>(context));
     build(dead, std::make_unique<DeadUIController>(context));
     build(bonusContent, std::make_unique<BonusContentUIController>(context));

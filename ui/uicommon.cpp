@@ -5,6 +5,7 @@
 #include "ui/uicommon.h"
 
 #include <RmlUi/Core/ElementText.h>
+#include <RmlUi/Core/FileInterface.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -201,4 +202,60 @@ int UI::PreloadTranslatedGlyphs(Rml::FontFaceHandle face, const std::vector<std:
         total += engine->PreloadGlyphs(face, text);
     }
     return total;
+}
+
+int UI::PreloadFoundTokenGlyphs(Rml::FontFaceHandle face, const char *search)
+{
+    Rml::FontEngineInterface *engine = Rml::GetFontEngineInterface();
+    const UIGameLink &link = UI_GetGameLink();
+    if (!engine || !link.findTokens || !search)
+        return 0;
+    int total = 0;
+    for (const std::string &text : link.findTokens(search))
+        total += engine->PreloadGlyphs(face, text);
+    return total;
+}
+
+bool UI::ReadUIFile(const std::string &path, std::string &out, const char *who)
+{
+    out.clear();
+    Rml::FileInterface *files = Rml::GetFileInterface();
+    Rml::FileHandle file = files ? files->Open(path) : 0;
+    if (!file) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s: File %s not found.", who, path.c_str());
+        return false;
+    }
+    const size_t length = files->Length(file);
+    out.resize(length);
+    const size_t read = length ? files->Read(out.data(), length, file) : 0;
+    files->Close(file);
+    if (read < length) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s: File %s failed to read all bytes.", who, path.c_str());
+        /* What arrived is kept; the rest would be zero bytes in the middle of a text. */
+        out.resize(read);
+    }
+    return true;
+}
+
+bool UI::StepOption(int &value, int key_identifier, int count)
+{
+    int step;
+    if (key_identifier == Rml::Input::KI_LEFT)
+        step = -1;
+    else if (key_identifier == Rml::Input::KI_RIGHT)
+        step = 1;
+    else
+        return false;
+    const int next = value + step;
+    if (next < 0) {
+        value = 0;
+        PlaySound(UI_SOUND_REJECT);
+    } else if (next >= count) {
+        value = count - 1;
+        PlaySound(UI_SOUND_REJECT);
+    } else {
+        value = next;
+        PlaySound(UI_SOUND_SELECT);
+    }
+    return true;
 }

@@ -112,5 +112,18 @@ std::vector<uint64_t> &TouchedFontFaces();
 void CommitPreloadedGlyphs();
 /* Translates each key and preloads its text's glyphs; the sum of glyphs newly loaded. */
 int PreloadTranslatedGlyphs(Rml::FontFaceHandle face, const std::vector<std::string> &keys);
+/* An option row's step by key: Left (90) steps value down, Right (92) up, within
+ * 0..count-1; a step beyond the range clamps to the nearest end and plays the reject
+ * sound, a step within it plays the select sound. False, and nothing changed or played,
+ * for any other key. */
+bool StepOption(int &value, int key_identifier, int count);
+/* Reads the UI file path whole through the UI library's file interface into out. A file
+ * that cannot be opened logs "<who>: File <path> not found." and leaves out empty; a short
+ * read logs "<who>: File <path> failed to read all bytes." and keeps what arrived. False
+ * when the file could not be opened. */
+bool ReadUIFile(const std::string &path, std::string &out, const char *who);
+/* Preloads the glyphs of the texts, in every language, of every token whose key contains
+ * search (the game link's findTokens); the sum of glyphs newly loaded. */
+int PreloadFoundTokenGlyphs(Rml::FontFaceHandle face, const char *search);
 
 } // namespace UI

@@ -16,6 +16,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 struct TarqDatabase;
 
@@ -82,6 +83,25 @@ typedef struct UIGameLink {
     int (*hideGameUI)(void);
     int (*cheatsEnabled)(void);
     void (*setDebugUIEnabled)(int enabled);
+    /* The simple screens' calls: request a game state (SetGameState), write the option
+     * block and config.ini (SAVE_SaveGlobalData), where the credits return to (0 title
+     * menu, 1 island map, else the title screen's options), restore the lives and level
+     * counters (LEVEL_RestartWorld), have the next island map start a new game, and
+     * start a screen fade of a kind (FADE_Start). */
+    void (*setGameState)(int state);
+    int (*saveGlobalData)(void);
+    int (*creditsReturnMode)(void);
+    void (*restartWorld)(void);
+    void (*setNewGamePending)(int pending);
+    void (*startFade)(int kind);
+    /* The game-speed factor every frame time is scaled by (the debug overlay's). */
+    void (*setGameSpeed)(float factor);
+    /* The settings the debug options edit that the game owns, each as one byte: the
+     * pseudo-localisation switch and the language index (its low-order byte). */
+    unsigned char *(*pseudoLocalisation)(void);
+    unsigned char *(*languageIndex)(void);
+    /* Texts of every token containing text, in every language (TARQDB_FindTokens). */
+    std::vector<std::string> (*findTokens)(const char *text);
 } UIGameLink;
 
 #define UI_CAMERA_AXIS_X 0

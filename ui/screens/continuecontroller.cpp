@@ -3,7 +3,105 @@
  */
 #include "ui/screens/continuecontroller.h"
 
-ContinueUIController::ContinueUIController(Rml::Context *context_) : ScreenController(context_, "continue.rml", {}, "continue")
+#include "ui/uilink.h"
+
+namespace {
+
+const int kGameStateIsland = 8;
+const int kGameStateDead = 10;
+/* The fade out to black before the game-over state. */
+const int kFadeOutToBlack = 8;
+
+void set_game_state(int state)
 {
+    if (UI_GetGameLink().setGameState)
+        UI_GetGameLink().setGameState(state);
+}
+
+void restart_world()
+{
+    if (UI_GetGameLink().restartWorld)
+        UI_GetGameLink().restartWorld();
+}
+
+void set_game_paused(int paused)
+{
+    if (UI_GetGameLink().setGamePaused)
+        UI_GetGameLink().setGamePaused(paused);
+}
+
+} // namespace
+
+ContinueUIController::ContinueUIController(Rml::Context *context_)
+    : ScreenController(context_, "continue.rml", {}, "continue")
+{
+    screenEntry.elementId = "continue-screen";
+    screenEntry.focusId = "continue-yes-button";
+    screenEntry.escapeAction = UI_ACTION_BACK;
+    if (model)
+        model.BindEventCallback("continue", &ContinueUIController::OnContinue, this);
     Reload();
+}
+
+void ContinueUIController::OnReload()
+{
+    UIController::OnReload();
+    screenEntry.elementId = "continue-screen";
+    screenEntry.element = FindScreenElement(screenEntry.elementId);
+    screenEntry.focusId = "continue-yes-button";
+    screenEntry.onEscape = [] {
+        restart_world();
+        set_game_state(kGameStateIsland);
+    };
+    if (screenEntry.element)
+        screenEntry.element->AddEventListener(Rml::EventId::Animationend, this);
+}
+
+void ContinueUIController::Update(float)
+{
+}
+
+void ContinueUIController::SetVisible(bool visible)
+{
+    UIController::SetVisible(visible);
+    if (!visible)
+        return;
+    UI::FocusElement(screenEntry.element, screenEntry.focusId, true);
+    if (screenEntry.element)
+        screenEntry.element->SetClass("onscreen", true);
+    set_game_paused(1);
+}
+
+bool ContinueUIController::HandleAction(int action)
+{
+    if (action != screenEntry.escapeAction)
+        return false;
+    screenEntry.onEscape();
+    set_game_paused(0);
+    return true;
+}
+
+void ContinueUIController::OnContinue(Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &arguments)
+{
+    if (arguments.empty())
+        return;
+    const bool yes = arguments[0].Get<bool>();
+    restart_world();
+    if (yes) {
+        set_game_state(kGameStateIsland);
+        return;
+    }
+    const UIGameLink &link = UI_GetGameLink();
+    if (link.setNewGamePending)
+        link.setNewGamePending(1);
+    if (link.startFade)
+        link.startFade(kFadeOutToBlack);
+    set_game_state(kGameStateDead);
+}
+
+void ContinueUIController::ProcessEvent(Rml::Event &event)
+{
+    UIController::ProcessEvent(event);
+    if (event.GetId() == Rml::EventId::Animationend && event.GetCurrentElement())
+        event.GetCurrentElement()->SetClass("onscreen", false);
 }

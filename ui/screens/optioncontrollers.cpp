@@ -3,11 +3,6 @@
  */
 #include "ui/screens/optioncontrollers.h"
 
-ShowControlsController::ShowControlsController(Rml::Context *context_, std::string model_name)
-    : UITemplateController(context_, std::move(model_name))
-{
-}
-
 AudioOptionsController::AudioOptionsController(Rml::Context *context_, std::string model_name)
     : UITemplateController(context_, std::move(model_name))
 {
@@ -43,14 +38,4 @@ void GraphicsOptionsController::CycleRenderMode()
     renderPreset = (renderPreset + 1) % presets;
     if (modelHandle)
         modelHandle.DirtyVariable("render_preset");
-}
-
-DebugOptionsController::DebugOptionsController(Rml::Context *context_, std::string model_name)
-    : UITemplateController(context_, std::move(model_name))
-{
-}
-
-ScrollReaderController::ScrollReaderController(Rml::Context *context_, std::string model_name, std::string text_file)
-    : UITemplateController(context_, std::move(model_name)), textFile(std::move(text_file))
-{
 }

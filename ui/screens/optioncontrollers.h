@@ -1,6 +1,7 @@
 /*
  * optioncontrollers.h -- the option sub-screens the title and in-game screens embed:
- * controls, audio, display, graphics and debug options, and the licence reader. Each
+ * controls, audio, display, graphics and debug options, and the licence reader (the
+ * controls and debug options and the reader have their own headers, included here). Each
  * owns its data model; for now they hold only what the UI root asks of them (the
  * graphics preset that the select action cycles, the display keep timer).
  *
@@ -8,12 +9,10 @@
  */
 #pragma once
 
+#include "ui/screens/controlsoptions.h"
+#include "ui/screens/debugoptions.h"
+#include "ui/screens/scrollreader.h"
 #include "ui/uitemplatecontroller.h"
-
-class ShowControlsController : public UITemplateController {
-public:
-    ShowControlsController(Rml::Context *context, std::string model_name);
-};
 
 class AudioOptionsController : public UITemplateController {
 public:
@@ -51,19 +50,4 @@ public:
 private:
     int renderPreset = 0;
     bool customExists = false;
-};
-
-class DebugOptionsController : public UITemplateController {
-public:
-    DebugOptionsController(Rml::Context *context, std::string model_name);
-};
-
-class ScrollReaderController : public UITemplateController {
-public:
-    /* text_file: the text shown, under the UI folder. */
-    ScrollReaderController(Rml::Context *context, std::string model_name, std::string text_file);
-    const std::string &GetTextFile() const { return textFile; }
-
-private:
-    std::string textFile;
 };

@@ -3,6 +3,8 @@
  */
 #include "ui/screens/screencontroller.h"
 
+#include <RmlUi/Core/ElementDocument.h>
+
 #include "ui/uitemplatecontroller.h"
 
 ScreenController::ScreenController(Rml::Context *context_, std::string document_path,
@@ -31,4 +33,11 @@ void ScreenController::AddSubScreenPreloaders()
     for (UITemplateController *sub : subScreens)
         if (sub)
             sub->AddGlyphPreloaders(glyphPreloaders);
+}
+
+Rml::Element *ScreenController::FindScreenElement(const std::string &id) const
+{
+    if (!document)
+        return nullptr;
+    return document->GetId() == id ? document : document->GetElementById(id);
 }

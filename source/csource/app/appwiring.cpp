@@ -162,6 +162,24 @@ static void set_debug_ui_enabled(int enabled)
 }
 
 static int cheats_enabled(void) { return g_GameConfig.cheatsEnabled; }
+/* The simple screens' calls: the credits' return mode is the ending that led to them
+ * (the title menu sets its own), and a "no" on the continue screen starts a new game at
+ * the next island map. */
+static int credits_return_mode(void) { return g_endingVariant; }
+static int save_global_data(void) { return SAVE_SaveGlobalData(); }
+static void set_new_game_pending(int pending) { g_resetProgress = pending; }
+static void set_game_speed(float factor) { DebugUISetTimeScale(DebugUIGet(), factor); }
+/* The debug options edit these as one byte each: for the language index, its low-order
+ * byte. */
+static unsigned char *pseudo_localisation(void) { return &g_PseudoLocalisation; }
+static unsigned char *language_index(void)
+{
+    return (unsigned char *)&g_LanguageIndex + (SDL_BYTEORDER == SDL_BIG_ENDIAN ? sizeof(g_LanguageIndex) - 1 : 0);
+}
+static std::vector<std::string> find_tokens(const char *text)
+{
+    return TARQDB_FindTokens(g_TarqDatabase, text, text ? SDL_strlen(text) : 0);
+}
 static void render_ui(float frameTime)
 {
     if (g_tarqUI)
@@ -396,6 +414,16 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.cheatsEnabled = cheats_enabled;
     ui.hideGameUI = hide_game_ui;
     ui.setDebugUIEnabled = set_debug_ui_enabled;
+    ui.setGameState = SetGameState;
+    ui.saveGlobalData = save_global_data;
+    ui.creditsReturnMode = credits_return_mode;
+    ui.restartWorld = LEVEL_RestartWorld;
+    ui.setNewGamePending = set_new_game_pending;
+    ui.startFade = FADE_Start;
+    ui.setGameSpeed = set_game_speed;
+    ui.pseudoLocalisation = pseudo_localisation;
+    ui.languageIndex = language_index;
+    ui.findTokens = find_tokens;
 
     CameraGameLink &camera = links->camera;
     camera.player = camera_player;

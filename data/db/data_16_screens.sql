@@ -1,0 +1,25 @@
+-- Texts of the credits, intro, game-over, demo and continue screens and of the controls
+-- and debug option sub-screens.
+INSERT INTO LangTokens (token, lang, value) VALUES
+    ('PromptDeleteSkip',     NULL, 'Press Delete to skip'),
+    ('PromptAcceptMenu',     NULL, 'Main Menu'),
+    ('PromptScroll',         NULL, 'Scroll'),
+    ('Controls',             NULL, 'Controls'),
+    ('ControlsInvertX',      NULL, 'Invert camera left / right'),
+    ('ControlsInvertY',      NULL, 'Invert camera up / down'),
+    ('ControlsMove',         NULL, 'Move: arrow keys or left stick'),
+    ('ControlsJump',         NULL, 'Jump: Space or A'),
+    ('ControlsCamera',       NULL, 'Camera: right stick'),
+    ('Licenses',             NULL, 'Licences'),
+    ('DebugOptions',         NULL, 'Debug Options'),
+    ('Off',                  NULL, 'Off'),
+    ('On',                   NULL, 'On'),
+    ('DebugUIDrawTweekN',    NULL, 'Debug windows'),
+    ('DebugUIDrawSafeN',     NULL, 'Safe areas'),
+    ('DebugUILangDebugN',    NULL, 'Pseudo-localisation'),
+    ('DebugUILangOverrideN', NULL, 'Language'),
+    ('DebugUIForceCrashN',   NULL, 'Force a crash'),
+    ('DebugUIToggleCrash',   NULL, 'Press Right'),
+    ('DebugUICrashed',       NULL, 'Crashing'),
+    ('Cred04',               NULL, 'Sound and music'),
+    ('Cred05',               NULL, 'Thanks for playing');

@@ -49,6 +49,8 @@ void APP_BuildGameLinks(AppGameLinks *links);
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);
+/* The bonus-content browser's link (bonuswiring.cpp); part of APP_InstallLayerLinks. */
+void APP_InstallBonusLink(void);
 
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);

@@ -120,9 +120,6 @@ public:
     float panVelocity[2] = {0.f, 0.f};
     float lastPointer[2] = {0.f, 0.f};
     float panSpeed = 0.f;
-    /* Pad 1's right stick and triggers (x, y, left, right) for the zoomed image; the
-     * game's axes when null. */
-    void (*readPadAxes)(float out[4]) = nullptr;
 
 private:
     void OnSetState(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args);

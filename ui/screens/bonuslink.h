@@ -46,6 +46,12 @@ typedef struct BonusGameLink {
     /* Whether the track is playing now, and its length in seconds (0 when unknown). */
     bool (*trackPlaying)(BonusTrackStream *track);
     float (*trackLength)(BonusTrackStream *track);
+    /* The music group paused and started again (SOUND_PauseMusic, SOUND_ResumeMusic). */
+    void (*pauseMusic)(void);
+    void (*resumeMusic)(void);
+    /* A pad axis of the input context (INPUT2_GetAxis): 3 and 4 pad 1's right stick,
+     * 5 and 6 its triggers. */
+    float (*padAxis)(int axis);
 } BonusGameLink;
 
 /* Installs the link (copied); null removes it. */

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "audio/soundint.h"
+#include "source/csource/app/input2.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
@@ -68,7 +69,6 @@ static void start_track(BonusTrackStream *track)
         return;
     ma_sound_set_volume(&track->sound, SOUND_GetMusicVolume(g_soundContext));
     ma_sound_start(&track->sound);
-    SOUND_ResumeMusic(g_soundContext);
 }
 static void stop_track(BonusTrackStream *track)
 {
@@ -90,6 +90,10 @@ static float track_length(BonusTrackStream *track)
     return seconds;
 }
 
+static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
+static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
+static float pad_axis(int axis) { return INPUT2_GetAxis(g_input, axis); }
+
 void APP_InstallBonusLink(void)
 {
     BonusGameLink link = {};
@@ -107,5 +111,8 @@ void APP_InstallBonusLink(void)
     link.trackAtEnd = track_at_end;
     link.trackPlaying = track_playing;
     link.trackLength = track_length;
+    link.pauseMusic = pause_music;
+    link.resumeMusic = resume_music;
+    link.padAxis = pad_axis;
     BONUS_SetGameLink(&link);
 }

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "tests/support/test_support.h"
+#include "tests/ui/screens/bonus_fixture.h"
 #include "tests/ui/ui_fake_game.h"
 #include "ui/screens/bonuscontentcontroller.h"
 #include "ui/screens/bonuslink.h"
@@ -48,10 +49,7 @@ protected:
         if (!fs::exists(real + "/bonus_content.rml"))
             GTEST_SKIP() << "the game folder is not built";
         /* The real UI folder without its bonus folder, which each test makes itself. */
-        fs::create_directories(path("remaster/ui"));
-        for (const fs::directory_entry &e : fs::directory_iterator(real))
-            if (e.path().filename() != "bonus_content")
-                fs::create_directory_symlink(e.path(), path("remaster/ui/") + e.path().filename().string());
+        LinkUiFolderWithoutBonus(real, path("remaster/ui"));
         game = &FakeGame::Install(path("remaster"));
         UIPadInputActive = 0;
         FakeBonusGame::Get() = FakeBonusGame();

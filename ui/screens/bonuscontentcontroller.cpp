@@ -223,7 +223,10 @@ void BonusContentUIController::FocusCurrentState()
     if (!IsState(state))
         return;
     const UI::MenuElement entry = stateTable[state];
-    UI::FocusElement(entry.element, entry.focusId, true);
+    /* The film lists name their own element as the focus: UI::FocusElement looks below
+     * its root only. */
+    const bool self = entry.element && entry.focusId == entry.element->GetId();
+    UI::FocusElement(entry.element, self ? std::string() : entry.focusId, true);
 }
 
 void BonusContentUIController::ShowCurrentState()
@@ -263,8 +266,12 @@ void BonusContentUIController::Update(float dt)
         const BonusGameLink &link = BONUS_GetGameLink();
         const int playing = musicModel->GetPlayingTrackIndex();
         MusicUIModel::TrackData *track = musicModel->GetTrack(playing);
-        if (track && track->stream && link.trackAtEnd && link.trackAtEnd(track->stream.get()))
+        if (track && track->stream && link.trackAtEnd && link.trackAtEnd(track->stream.get())) {
+            /* The finished track no longer shows as playing beside the next one. */
+            track->playing = false;
+            musicModel->DirtyTracks();
             PlayTrack(playing + 1 < musicModel->GetTrackCount() ? playing + 1 : 0);
+        }
     }
     if (model->GetScreenType() == BC_SCREEN_CAROUSEL_ZOOMED)
         UpdateZoomedImage(dt);

@@ -342,6 +342,7 @@ void BonusContentUIController::OnUpdateMusicInputs(Rml::DataModelHandle, Rml::Ev
             MusicUIModel::TrackData *playing = musicModel->GetPlayingTrack();
             if (playing && playing->stream) {
                 StopTrack(playing);
+                musicModel->DirtyTracks();
                 musicModel->SetIsPlaying(false);
             }
             PlayTrack(s);

@@ -264,6 +264,9 @@ TEST_F(BonusMediaTest, TextKeysFollowThePageKind)
     EXPECT_EQ(M()->GetCarouselItem(1).text_field, "#BCImageTextFieldInterview02");
     EXPECT_EQ(M()->GetCarouselItem(1).description, "#BCImageDescriptionInterview02");
     EXPECT_EQ(bc->GetStateEntry(BC_STATE_INTERVIEWS).elementId, "bc-vid-detailed-screen");
+    /* The page itself has the focus, so that its keys reach the carousel. */
+    Frame();
+    EXPECT_EQ(root->GetContext()->GetFocusElement(), bc->GetStateEntry(BC_STATE_INTERVIEWS).element);
     bc->HandleAction(UI_ACTION_BACK);
 
     bc->SetState(BC_STATE_TEST_LEVELS);
@@ -565,6 +568,7 @@ TEST_F(BonusMediaTest, MusicPlaysPausesSwitchesWrapsAndLeavesForTheTitleMusic)
     EXPECT_EQ(music->GetPlayingTrackIndex(), 0);
     EXPECT_TRUE(open["om01.ogg"]->started);
     EXPECT_EQ(music->GetSelectedTrackIndex(), 2);
+    EXPECT_FALSE(music->GetTrack(2)->playing); /* only the sounding track shows as playing */
     /* The silent track never ends: the next one waits. */
     open["om01.ogg"]->atEnd = true;
     bc->Update(1.f / 60.f);

@@ -474,6 +474,7 @@ void APP_InstallLayerLinks(void)
     services.linkMorph = HDAssetsLinkMorph;
     WORLD_SetServices(&services);
     APP_InstallDebugUILink();
+    APP_InstallBonusLink();
     FMV_SetGameLink(&links.film);
     UI_SetGameLink(&links.ui);
     APP_InstallFrontendLink();

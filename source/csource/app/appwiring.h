@@ -51,6 +51,8 @@ void APP_InstallLayerLinks(void);
 void APP_InstallDebugUILink(void);
 /* The title screen's link (frontendwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallFrontendLink(void);
+/* The bonus-content browser's link (bonuswiring.cpp); part of APP_InstallLayerLinks. */
+void APP_InstallBonusLink(void);
 
 /* Save manager (save folder, progress link) and the option block. */
 void APP_SaveInit(void);

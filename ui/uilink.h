@@ -39,9 +39,9 @@ typedef struct UIGameLink {
     /* The player skips the running cut-scene (intro, game over, in-game action). */
     void (*requestCutsceneSkip)(void);
     /* Requests a game state (SetGameState; GS_* numbers) and writes the option block
-     * and config.ini (SAVE_SaveGlobalData). */
+     * and config.ini (SAVE_SaveGlobalData; non-zero when written). */
     void (*setGameState)(int state);
-    void (*saveGlobalData)(void);
+    int (*saveGlobalData)(void);
     /* The film player: the state after the running film list (GetFMVNextState), its
      * pause, resume and skip, and the option block's "logo films once seen" flag. */
     int (*filmNextState)(void);
@@ -83,13 +83,10 @@ typedef struct UIGameLink {
     int (*hideGameUI)(void);
     int (*cheatsEnabled)(void);
     void (*setDebugUIEnabled)(int enabled);
-    /* The simple screens' calls: request a game state (SetGameState), write the option
-     * block and config.ini (SAVE_SaveGlobalData), where the credits return to (0 title
-     * menu, 1 island map, else the title screen's options), restore the lives and level
-     * counters (LEVEL_RestartWorld), have the next island map start a new game, and
-     * start a screen fade of a kind (FADE_Start). */
-    void (*setGameState)(int state);
-    int (*saveGlobalData)(void);
+    /* The simple screens' calls: where the credits return to (0 title menu, 1 island
+     * map, else the title screen's options), restore the lives and level counters
+     * (LEVEL_RestartWorld), have the next island map start a new game, and start a
+     * screen fade of a kind (FADE_Start). */
     int (*creditsReturnMode)(void);
     void (*restartWorld)(void);
     void (*setNewGamePending)(int pending);

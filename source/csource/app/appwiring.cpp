@@ -75,7 +75,6 @@ static void set_camera_invert(int axis, int invert)
 }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
-static void save_global_data(void) { SAVE_SaveGlobalData(); }
 static void skip_film(void) { SkipFMVPlayback(); }
 static int logo_films_seen(void) { return g_OptionBlock.canSkipPublisher; }
 static int island_index(void) { return CurrentLevelIndex; }
@@ -414,8 +413,6 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.cheatsEnabled = cheats_enabled;
     ui.hideGameUI = hide_game_ui;
     ui.setDebugUIEnabled = set_debug_ui_enabled;
-    ui.setGameState = SetGameState;
-    ui.saveGlobalData = save_global_data;
     ui.creditsReturnMode = credits_return_mode;
     ui.restartWorld = LEVEL_RestartWorld;
     ui.setNewGamePending = set_new_game_pending;

@@ -50,7 +50,7 @@ struct FilmIslandFake {
         Get() = FilmIslandFake();
         UIGameLink link = UI_GetGameLink();
         link.setGameState = [](int s) { Get().states.push_back(s); };
-        link.saveGlobalData = [] { Get().saves++; };
+        link.saveGlobalData = [] { Get().saves++; return 1; };
         link.filmNextState = [] { return Get().filmNext; };
         link.pauseFilm = [] { Get().pauses++; };
         link.resumeFilm = [] { Get().resumes++; };

@@ -446,6 +446,11 @@ void FrontendUIController::CloseModal()
 
 void FrontendUIController::FocusCurrentEntry()
 {
+    /* A hidden title screen keeps its place but takes no focus: another screen may be
+     * showing and taking keys (the level select sets the menu state it returns to).
+     * Showing the screen enters its menu state again, and focuses it then. */
+    if (!IsVisible())
+        return;
     UI::MenuElement &entry = CurrentEntry();
     UI::FocusElement(entry.element, entry.focusId, true);
 }

@@ -156,11 +156,16 @@ protected:
     Rml::ElementDocument *LoadTitleWithPanel(const std::string &panel_id)
     {
         std::string rml = ReadAll(gameRoot + "/ui/frontend.rml");
-        const std::string hidden = "id=\"" + panel_id + "\" class=\"panel subscreen\" data-if=\"false\"";
-        const size_t at = rml.find(hidden);
+        /* The panel shows in its own menu state: that state's condition is made true. */
+        const size_t at = rml.find("id=\"" + panel_id + "\"");
         if (at == std::string::npos)
             return nullptr;
-        rml.replace(at, hidden.size(), "id=\"" + panel_id + "\" class=\"panel subscreen\"");
+        const std::string shown_in = "data-if=\"menu_state == ";
+        const size_t cond = rml.rfind(shown_in, at);
+        if (cond == std::string::npos)
+            return nullptr;
+        const size_t end = rml.find('"', cond + shown_in.size());
+        rml.replace(cond, end + 1 - cond, "data-if=\"true\"");
         Rml::ElementDocument *doc = Context()->LoadDocumentFromMemory(rml, "frontend.rml");
         if (doc) {
             doc->Show(Rml::ModalFlag::None, Rml::FocusFlag::None);

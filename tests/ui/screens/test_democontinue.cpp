@@ -79,6 +79,7 @@ TEST_F(DemoContinue, YesNoAndBackWithThePause)
 TEST_F(DemoContinue, AnAnswerlessContinueChangesNothing)
 {
     root->SwitchScreen(UI_SCREEN_CONTINUE);
+    game->calls.clear(); /* what the switch itself asked (the hidden level select saves) */
     struct Call : Rml::EventListener {
         ContinueUIController *screen;
         void ProcessEvent(Rml::Event &event) override { screen->OnContinue({}, event, {}); }

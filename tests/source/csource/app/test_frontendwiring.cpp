@@ -96,7 +96,10 @@ TEST_F(FrontendWiring, UnusableSaveFilesAreKeptAsideBeforeTheSlotsReplaceThem)
         {"good", Hashed("0.11" + body), false, 3, 6, false},
         {"wrong version", Hashed("0.10" + body), true, 0, 0, false},
         {"wrong size", Hashed("0.11" + body + "x"), true, 0, 0, false},
-        {"corrupt", corrupt, true, 1, 3, true},
+        /* Making the screens hides the level select, which writes the option block:
+         * over an unusable file (kept aside first) that is the default payload, so the
+         * panel then reads a file of unplayed slots rather than writing its own. */
+        {"corrupt", corrupt, true, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/levelstate.h"
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_QUIT };
+enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_QUIT };
 
 struct Step {
     int state;  /* SCRIPT_ANY_STATE: any */
@@ -31,6 +32,7 @@ struct Step {
     Action action;
     int args[2];
     double height;
+    vx_uint8 code[PROGRESS_PASSWORD_LENGTH + 1]; /* symbols 1..4 and a terminating 0 */
     std::string text; /* the line, for the log */
 };
 
@@ -94,6 +96,9 @@ void run(const Step &step)
     case ACT_LEVELEND:
         LevelTransition = step.args[0];
         break;
+    case ACT_CODE:
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: the code gives %d.", PROGRESS_DecodePassword(step.code));
+        break;
     case ACT_QUIT:
         RequestQuit();
         break;
@@ -153,6 +158,14 @@ bool SCRIPTRUN_Parse(const std::string &text, std::string *error)
             if (!(words >> step.args[0]) || step.args[0] < LEVEL_TRANSITION_DIED ||
                 step.args[0] > LEVEL_TRANSITION_ISLAND)
                 return fail("levelend: expected a level-end state 1..6");
+        } else if (action == "code") {
+            std::string symbols;
+            step.action = ACT_CODE;
+            if (!(words >> symbols) || symbols.size() != PROGRESS_PASSWORD_LENGTH ||
+                symbols.find_first_not_of("1234") != std::string::npos)
+                return fail("code: expected 15 symbols 1..4");
+            for (size_t i = 0; i <= PROGRESS_PASSWORD_LENGTH; i++)
+                step.code[i] = i < PROGRESS_PASSWORD_LENGTH ? (vx_uint8)(symbols[i] - '0') : 0;
         } else if (action == "quit") {
             step.action = ACT_QUIT;
         } else {

@@ -20,6 +20,8 @@
  *                    the key (an SDL key name such as Up or Space) pressed or released,
  *                    as the keyboard would: the scripted pad of the hero;
  *   levelend N       the level-end state N, as the level-end strat commands set it;
+ *   code SYMBOLS     PROGRESS_DecodePassword of 15 symbols 1..4, as the title screen's
+ *                    password entry passes a password or a secret code;
  *   quit             ends the run as closing the window does.
  * Each step that runs is logged ("Script: step N: ..."). A script that cannot be read
  * or has a bad line is refused whole with a logged error, and the game runs unscripted.

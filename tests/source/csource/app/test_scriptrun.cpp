@@ -41,6 +41,8 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
         {"GS_GAME 5 keydown NoSuchKey\n", "line 1: keydown, keyup: expected a key name"},
         {"GS_GAME 5 levelend 7\n", "line 1: levelend: expected a level-end state 1..6"},
         {"GS_GAME 5 quit now\n", "line 1: unexpected words after the action"},
+        {"GS_MAIN_MENU 5 code 12341234123412\n", "line 1: code: expected 15 symbols 1..4"},
+        {"GS_MAIN_MENU 5 code 123412341234125\n", "line 1: code: expected 15 symbols 1..4"},
         {"GS_GAME 5 quit\nGS_GAME 5 levelend 0\n", "line 2: levelend"},
     };
     for (const Case &c : cases) {
@@ -51,9 +53,11 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
         EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
     }
     std::string error;
-    EXPECT_TRUE(SCRIPTRUN_Parse("\n# only words\n  * 3 levelend 3   # trailing\nGS_ISLAND 0 keyup Up\n", &error))
+    EXPECT_TRUE(SCRIPTRUN_Parse("\n# only words\n  * 3 levelend 3   # trailing\nGS_ISLAND 0 keyup Up\n"
+                                "* 0 code 223311442233114\n",
+                                &error))
         << error;
-    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 2);
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 3);
 }
 
 TEST_F(ScriptRun, StepsWaitForAFreshEntryOfTheirState)
@@ -83,6 +87,16 @@ TEST_F(ScriptRun, StepsWaitForAFreshEntryOfTheirState)
     SCRIPTRUN_Frame();
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
     EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
+}
+
+TEST_F(ScriptRun, ACodeStepIsTakenAsThePasswordEntryTakesIt)
+{
+    std::string error;
+    ASSERT_TRUE(SCRIPTRUN_Parse("* 0 code 223311442233114\n", &error)) << error;
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 0);
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 1) << "the secret code that opens every level";
 }
 
 /* Only a plain file is read as a script: a folder would read as an empty script taken

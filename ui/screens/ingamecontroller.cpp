@@ -743,6 +743,7 @@ void InGameUIController::StatsPulse()
     if (((uint32_t)statsCrystalMark - (uint32_t)count) & 3u)
         return;
     statsCrystalMark = count;
+    statsPulses++;
     RestartClass(statsCrystal, "onstats");
     RestartClass(statsCrystalTotal, "onstats");
 }

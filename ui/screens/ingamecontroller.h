@@ -111,6 +111,8 @@ public:
     bool IsSkipPromptShown() const { return skipPromptShown; }
     bool IsVeilPushed() const { return veilPushed; }
     BossTracker *GetCurrentBoss() const { return currentBoss; }
+    /* How many times the statistics pulse restarted. */
+    int GetStatsPulses() const { return statsPulses; }
     /* The program-wide flag: the intro panel was entered since the screen was hidden. */
     static bool IsIntroShown();
 
@@ -163,4 +165,5 @@ private:
     bool listening = false;
     /* The current state's focus waits for the context's next update. */
     bool focusPending = false;
+    int statsPulses = 0;
 };

@@ -105,6 +105,9 @@ InGameUIController::InGameUIController(Rml::Context *context_, std::vector<UITem
     for (UITemplateController *sub : subScreens)
         if (sub)
             sub->AddGlyphPreloaders(glyphPreloaders);
+    /* The states and their escapes hold without a document too (a game folder without
+     * the UI): the statistics can still be accepted and play goes on. */
+    SetupStateTable(false);
     Reload();
 }
 
@@ -227,7 +230,7 @@ void InGameUIController::BindEvents()
 void InGameUIController::OnReload()
 {
     UIController::OnReload();
-    SetupStateTable();
+    SetupStateTable(true);
     for (UI::MenuElement &row : stateTable)
         if (row.element) {
             row.element->RemoveEventListener(Rml::EventId::Animationend, this);
@@ -249,7 +252,7 @@ void InGameUIController::OnReload()
     }
 }
 
-void InGameUIController::SetupStateTable()
+void InGameUIController::SetupStateTable(bool report)
 {
     struct Row {
         const char *id;
@@ -378,6 +381,8 @@ void InGameUIController::SetupStateTable()
     };
     stateTable[INGAME_MENU_SECRETS].onEscape = [this] { SetActiveMenu(INGAME_MENU_PAUSE); };
 
+    if (!report)
+        return;
     for (const UI::MenuElement &row : stateTable)
         if (!row.element)
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "InGameUIController::SetupStateTable: Element with id %s not found.",

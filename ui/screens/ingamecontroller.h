@@ -117,7 +117,8 @@ public:
     static bool IsIntroShown();
 
 private:
-    void SetupStateTable();
+    /* Every row from the document; report: log the rows and sub-screens not found. */
+    void SetupStateTable(bool report);
     void HideCurrentMenu();
     void ShowCurrentMenu();
     void FocusCurrentMenu();

@@ -27,7 +27,7 @@ struct FakeIngame {
     uint8_t debugUnlocked = 0;
     uint32_t unlocked = 0, on = 0;
     int level = 10, introStarted = 0, holds = 0, fade = 0, tallyActive = 0, skip = 0;
-    int veilDepth = 0, saves = 0, streamsPaused = 0;
+    int veilDepth = 0, saves = 0, streamsPaused = 0, globalSaves = 0, quits = 0;
     std::vector<int> states, fades;
     std::vector<BossListener *> listeners;
 
@@ -69,6 +69,8 @@ struct FakeIngame {
         l.pauseStreams = [] { Get().streamsPaused = 1; };
         l.resumeStreams = [] { Get().streamsPaused = 0; };
         l.setGameState = [](int s) { Get().states.push_back(s); };
+        l.saveGlobalData = [] { return ++Get().globalSaves, 0; };
+        l.requestQuit = [] { Get().quits++; };
         l.addBossListener = [](BossListener *b) { Get().listeners.push_back(b); };
         l.removeBossListener = [](BossListener *b) { std::erase(Get().listeners, b); };
         UI_SetIngameLink(&l);
@@ -494,6 +496,51 @@ TEST_F(InGame, SecretsAreSwitchedFromThePauseMenu)
     screen->GetSecretsModel().SetSecretOn(-1, true);
     screen->Resume();
     EXPECT_EQ(fake->veilDepth, 0);
+}
+
+/* The document's events and their arguments: a missing or extra argument plays the
+ * reject sound only; a state outside 0..12 does nothing; leaving the statistics by
+ * "set_active_menu" banks first; "exit_to_desktop" saves the options and quits. */
+TEST_F(InGame, DocumentEventsCheckTheirArguments)
+{
+    struct Case {
+        const char *call;
+        int state; /* the state before */
+        int after;
+        const char *sound; /* the one sound heard, or "" for none */
+        int quits;
+    } cases[] = {
+        {"set_active_menu()", INGAME_MENU_OVERLAY, INGAME_MENU_OVERLAY, "BON_BEEP", 0},
+        {"set_active_menu(13)", INGAME_MENU_OVERLAY, INGAME_MENU_OVERLAY, "", 0},
+        {"set_active_menu(-1)", INGAME_MENU_OVERLAY, INGAME_MENU_OVERLAY, "", 0},
+        {"set_active_menu(6)", INGAME_MENU_PAUSE, INGAME_MENU_OPTIONS, "START", 0},
+        {"set_active_menu(0)", INGAME_MENU_STATS, INGAME_MENU_PAUSE, "START", 0},
+        {"resume(1)", INGAME_MENU_PAUSE, INGAME_MENU_PAUSE, "BON_BEEP", 0},
+        {"exit_level(1)", INGAME_MENU_EXIT_LEVEL, INGAME_MENU_EXIT_LEVEL, "BON_BEEP", 0},
+        {"exit_to_desktop(1)", INGAME_MENU_EXIT_DESKTOP, INGAME_MENU_EXIT_DESKTOP, "BON_BEEP", 0},
+        {"exit_to_desktop()", INGAME_MENU_EXIT_DESKTOP, INGAME_MENU_EXIT_DESKTOP, "", 1},
+    };
+    for (const Case &c : cases) {
+        fake->pickupCount = 40;
+        fake->quits = fake->globalSaves = 0;
+        screen->SetActiveMenu(c.state);
+        Frame();
+        Rml::ElementDocument *doc = screen->GetDocument();
+        Rml::Element *holder = doc->AppendChild(doc->CreateElement("div"));
+        holder->SetInnerRML(std::string("<p id='probe' data-event-click=\"") + c.call + "\">x</p>");
+        Frame();
+        game->sounds.clear();
+        Click("probe");
+        EXPECT_EQ(screen->GetActiveMenu(), c.after) << c.call;
+        std::string heard;
+        for (auto &s : game->sounds)
+            heard += s.first;
+        EXPECT_EQ(heard, c.sound) << c.call;
+        EXPECT_EQ(fake->quits, c.quits) << c.call;
+        EXPECT_EQ(fake->globalSaves, c.quits) << c.call;
+        EXPECT_EQ(fake->pickupCount, c.state == INGAME_MENU_STATS ? 0 : 40) << c.call;
+        doc->RemoveChild(holder);
+    }
 }
 
 } // namespace

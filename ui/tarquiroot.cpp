@@ -315,10 +315,8 @@ void TarqUIRoot::OnTallyStart()
 
 void TarqUIRoot::ShowIngameOverlay()
 {
-    if (inGame) {
-        inGame->SetInputHeld(true);
-        inGame->SetActiveMenu(INGAME_MENU_OVERLAY);
-    }
+    if (inGame)
+        inGame->EnterPlay();
 }
 
 bool TarqUIRoot::IsHoldingInput()
@@ -351,8 +349,10 @@ void TarqUIRoot::ReloadDocuments()
         if (screen)
             screen->UIController::Reload();
     if (screensBuilt) {
-        UIController *rest[] = {inGame.get(), intro.get(),  frontend.get(), levelSelect.get(),  demo.get(),
-                                credits.get(), continueScreen.get(), dead.get(), bonusContent.get()};
+        /* The in-game screen last: its menu states update the context, which lays out
+         * every document, and none may still hold the released font resources. */
+        UIController *rest[] = {intro.get(),         frontend.get(), levelSelect.get(),  demo.get(), credits.get(),
+                                continueScreen.get(), dead.get(),     bonusContent.get(), inGame.get()};
         for (UIController *screen : rest)
             if (screen)
                 screen->UIController::Reload();

@@ -111,11 +111,13 @@ void UIController::OnReload()
             Rml::Element *item = list->GetChild(i);
             if (!item || item->GetTagName() != "li")
                 continue;
-            item->AddEventListener(Rml::EventId::Focus, this);
-            item->AddEventListener(Rml::EventId::Click, this);
-            item->AddEventListener(Rml::EventId::Blur, this);
-            item->AddEventListener(Rml::EventId::Animationend, this);
-            item->AddEventListener(Rml::EventId::Transitionend, this);
+            /* Screens run this set-up again when a menu state opens: an item keeps one
+             * listener of each kind, so a focus plays its sound once. */
+            for (Rml::EventId id : {Rml::EventId::Focus, Rml::EventId::Click, Rml::EventId::Blur,
+                                    Rml::EventId::Animationend, Rml::EventId::Transitionend}) {
+                item->RemoveEventListener(id, this);
+                item->AddEventListener(id, this);
+            }
         }
     }
     UI::PreloadGlyphs(document, &glyphPreloaders, &UI::TouchedFontFaces());

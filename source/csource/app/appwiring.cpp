@@ -14,6 +14,7 @@
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "ui/tarqui.h"
+#include "ui/screens/ingamelink.h"
 #include "ui/uilink.h"
 #include "video/fmv.h"
 
@@ -33,6 +34,8 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/gameproc.h"
+#include "source/csource/strat/boss.h"
+#include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
@@ -458,6 +461,74 @@ void APP_BuildGameLinks(AppGameLinks *links)
     save.levelLabel = GetLevelLabel;
 }
 
+/* The in-game screen's link: the counters it shows and the game calls it makes. */
+static uint32_t secrets_unlocked(void)
+{
+    return (uint32_t)ProgressGetI32(&g_progress, PROGRESSBLOCK_UNLOCKED);
+}
+static uint32_t secrets_on(void)
+{
+    return (uint32_t)ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE);
+}
+/* Secret k is the entered-code flag and the secret mode of bit k, as the fixed codes set
+ * them and the save slot folds them back into the mask. */
+static void set_secrets_on(uint32_t mask)
+{
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, (vx_int32)mask);
+    for (int k = 0; k < SECRET_MODE_COUNT; k++) {
+        SecretModeFlags[k] = (vx_int32)((mask >> k) & 1u);
+        EnteredCodeFlags[k] = SecretModeFlags[k];
+    }
+    /* The strat tick turns the hero's collision off each tick while the mode is on;
+     * switched off, the hero collides again at once. */
+    if (!STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION) && PlayerStrat)
+        PlayerStrat->flags &= ~STRAT_F_NO_PLAYER_COLLISION;
+}
+static int save_current_slot(void) { return SAVE_SaveSlot(g_OptionBlock.currentSlot); }
+static int current_level(void) { return g_levelNumber; }
+static int level_intro_started(void) { return LevelIntroStarted; }
+static int player_pause_count(void) { return PlayerPauseCount; }
+static void set_cutscene_skip(int skip) { CutsceneSkipRequested = skip ? 1 : 0; }
+static void pause_streams(void) { SOUND_PauseStreams(g_soundContext); }
+static void resume_streams(void) { SOUND_ResumeStreams(g_soundContext); }
+static void add_boss_listener(BossListener *listener) { BOSS_AddListener(listener); }
+static void remove_boss_listener(BossListener *listener) { BOSS_RemoveListener(listener); }
+
+void APP_BuildIngameLink(IngameGameLink *link)
+{
+    *link = IngameGameLink{};
+    link->pickupCount = &crystalCount;
+    link->pickupTotal = &crystalTotal;
+    link->plimmCount = &plimmCount;
+    link->playerLives = &lives;
+    link->keyCollected = &hasKey;
+    link->littleKeyCollected = &hasKey2;
+    link->bonusLetters = &colourCrystals;
+    link->jigsawPieces = &PlayerControl[PLAYER_CONTROL_JIGSAW];
+    link->debugUnlocked = &g_OptionBlock.debugUnlocked;
+    link->secretsUnlocked = secrets_unlocked;
+    link->secretsOn = secrets_on;
+    link->setSecretsOn = set_secrets_on;
+    link->saveCurrentSlot = save_current_slot;
+    link->saveGlobalData = SAVE_SaveGlobalData;
+    link->currentLevel = current_level;
+    link->levelIntroStarted = level_intro_started;
+    link->playerPauseCount = player_pause_count;
+    link->fadeRunning = FADE_IsRunning;
+    link->fadeStart = FADE_Start;
+    link->setCutsceneSkip = set_cutscene_skip;
+    link->tallyIdle = TALLY_IsIdle;
+    link->tallyStop = TALLY_Stop;
+    link->pushPreFade = RendererPushPreFadeColour;
+    link->popPreFade = RendererPopPreFadeColour;
+    link->pauseStreams = pause_streams;
+    link->resumeStreams = resume_streams;
+    link->setGameState = SetGameState;
+    link->requestQuit = RequestQuit;
+    link->addBossListener = add_boss_listener;
+    link->removeBossListener = remove_boss_listener;
+}
+
 void APP_InstallLayerLinks(void)
 {
     AppGameLinks links;
@@ -475,6 +546,9 @@ void APP_InstallLayerLinks(void)
     FMV_SetGameLink(&links.film);
     UI_SetGameLink(&links.ui);
     APP_InstallFrontendLink();
+    IngameGameLink ingame;
+    APP_BuildIngameLink(&ingame);
+    UI_SetIngameLink(&ingame);
     CAMERA_SetGameLink(&links.camera);
 }
 

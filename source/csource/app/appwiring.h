@@ -17,6 +17,7 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/save.h"
 #include "source/csource/world/camera.h"
+#include "ui/screens/ingamelink.h"
 #include "ui/uilink.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxtypes.h"
@@ -46,6 +47,9 @@ void APP_BuildGameLinks(AppGameLinks *links);
 /* Installs the renderer's, the asset manager's, the film player's, the UI's and the
  * legacy camera's links, and the world loaders' links to the high-definition assets.
  * Once, after WORLD_UsePlatform and before the renderer and the film player start. */
+/* The in-game screen's link: the game's counters, secrets, tally, veil, streams, fades,
+ * state switch, save file and boss hub. */
+void APP_BuildIngameLink(IngameGameLink *link);
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);

@@ -50,6 +50,7 @@ vx_int32 IslandLevelSteps;
 ModelSet g_frontendHeroSet;
 ModelSet g_frontendRockSet;
 int g_cutsceneId = CUTSCENE_NONE;
+int LevelIntroStarted;
 int g_pendingEndCutscene;
 int g_slotSaveDue;
 int g_endingVariant;
@@ -98,6 +99,7 @@ int BossCutscenes(int level, int *intro, int *end)
 
 void GameProcReset(void)
 {
+    LevelIntroStarted = 0;
     g_levelNumber = 0;
     g_subLevel = 0;
     g_worldReload = 0;
@@ -481,6 +483,7 @@ void GameProc(int state, int phase)
         }
         CUTSCENE_Reset();
         if (g_cutsceneId != CUTSCENE_NONE) {
+            LevelIntroStarted = 1;
             g_bossIntroSeen = 1;
             LEVEL_Stop();
             FADE_Start(1);
@@ -569,6 +572,7 @@ void IslandProc(int state, int phase)
             PROGRESS_ApplyCodeFlags();
             g_resetProgress = 0;
         }
+        LevelIntroStarted = 0;
         crystalCount = plimmCount = 0;
         colourCrystals = 0;
         hasKey = hasKey2 = 0;

@@ -38,6 +38,9 @@ extern struct ModelSet g_frontendRockSet;
 #define CUTSCENE_NONE (-1)
 #define CUTSCENE_FINISHED (-2)
 extern int g_cutsceneId;
+/* Set when play sets up a level's intro cut-scene, cleared by the island: the in-game
+ * screen shows its intro panel once while it is set. */
+extern int LevelIntroStarted;
 /* The cut-scene to play once the current level is finished (0 none). */
 extern int g_pendingEndCutscene;
 /* The next save writes the current slot and the achievements. */

@@ -6,6 +6,7 @@
  * fakes, still pass; so every entry must be filled. Then the pad reader through the
  * game's own link: the turn toward the stick and the hang rule reach the hero.
  */
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -20,6 +21,8 @@
 #include "source/csource/strat/collect.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/strat/player.h"
+#include "source/csource/strat/stratglobals.h"
+#include "source/csource/world/levelstate.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
@@ -63,6 +66,10 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(links.pad), kNone) << "PadGameLink";
     EXPECT_EQ(NullEntries(links.save), kNone) << "SaveGameLink";
     EXPECT_EQ(NullEntries(links.hd), kNone) << "HDAssetsGameLink";
+    IngameGameLink ingame;
+    APP_BuildIngameLink(&ingame);
+    /* The game keeps no boss-hit flag for its level-end checks yet. */
+    EXPECT_EQ(NullEntries(ingame, {offsetof(IngameGameLink, setLevelKillFlag)}), kNone) << "IngameGameLink";
 
     SoundGameLink sound;
     AUDIO_BuildGameLink(&sound);
@@ -115,6 +122,33 @@ TEST_F(GameLinks, ThePadReaderReachesTheHero)
     EXPECT_EQ(PlayerPauseCount, 0);
     EXPECT_EQ(PlayerControl[PC_DOOR_JUMP], 0);
     PlayerStrat = nullptr;
+}
+
+/* The secrets switched from the in-game screen: the mask goes into the progress block,
+ * secret k sets the entered-code flag and the secret mode of bit k (as the fixed codes do
+ * and as the save slot folds them back), and switching the no-collision mode off gives
+ * the hero its collision back at once. */
+TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
+{
+    IngameGameLink link;
+    APP_BuildIngameLink(&link);
+    Strat hero = {};
+    PlayerStrat = &hero;
+    hero.flags = STRAT_F_NO_PLAYER_COLLISION;
+    link.setSecretsOn(0x9);
+    EXPECT_EQ(link.secretsOn(), 0x9u);
+    EXPECT_EQ(SecretModeFlags[0], 1);
+    EXPECT_EQ(EnteredCodeFlags[3], 1);
+    EXPECT_NE(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u) << "kept while the mode is on";
+    link.setSecretsOn(0x8);
+    EXPECT_EQ(ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE), 0x8);
+    EXPECT_EQ(SecretModeFlags[0], 0);
+    EXPECT_EQ(EnteredCodeFlags[0], 0);
+    EXPECT_EQ(SecretModeFlags[3], 1);
+    EXPECT_EQ(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u);
+    PlayerStrat = nullptr;
+    link.setSecretsOn(0); /* no hero: nothing to give back */
+    EXPECT_EQ(SecretModeFlags[3], 0);
 }
 
 } // namespace

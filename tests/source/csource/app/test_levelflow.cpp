@@ -3,8 +3,8 @@
  * main loop's frame driver and state switch over the built game folder, a scripted pad
  * turning the hero round and running it along the crystal trail. The level end ends the
  * sub-level once the third crystal is held, the tally counts the crystals into the total,
- * the level statistics are accepted (as the in-game screen does) and play goes on to the
- * island, which writes the save slot.
+ * the level statistics are accepted through the in-game screen's own action and play goes
+ * on to the island, which writes the save slot.
  */
 #include <string.h>
 
@@ -36,7 +36,9 @@
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
 #include "tests/source/csource/world/scene_test_support.h"
+#include "ui/screens/ingamecontroller.h"
 #include "ui/tarqui.h"
+#include "ui/tarquiroot.h"
 #include "video/fmv.h"
 
 namespace {
@@ -150,7 +152,10 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
         g_LogicalKeys[LKEY_MOVE_FORWARDS] = walking && facingTrail;
         /* The statistics panel: the player accepts once every crystal is counted. */
         if (g_tallyStarts && acceptFrame < 0 && crystalCount == 0 && !TALLY_IsIdle()) {
-            TALLY_Stop();
+            InGameUIController *screen = g_tarqUI->GetRoot()->GetInGame();
+            ASSERT_NE(screen, nullptr);
+            ASSERT_EQ(screen->GetActiveMenu(), INGAME_MENU_STATS);
+            EXPECT_TRUE(screen->HandleAction(UI_ACTION_ACCEPT));
             acceptFrame = frame;
         }
         accumulator += 1.0f / 30.0f;

@@ -596,6 +596,8 @@ bool IsLightText(const unsigned char *p) { return p[0] > 180 && p[1] > 170 && p[
 bool IsTitleGold(const unsigned char *p) { return p[0] > 200 && p[1] > 150 && p[1] < 220 && p[2] < 90; }
 /* The loading text: thin letters, their light colour blended into the panel. */
 bool IsTextOnPanel(const unsigned char *p) { return p[0] > 110 && p[1] > 110 && p[2] > 100 && abs(p[0] - p[1]) < 40; }
+/* Small gold figures, their edges blended into the panel. */
+bool IsGoldText(const unsigned char *p) { return p[0] > 150 && p[1] > 100 && p[2] < 90 && p[0] > p[1]; }
 bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[2] < 70; }
 
 /* Under an X server: the real UI root draws the loading screen (its panel and the text;
@@ -701,6 +703,74 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     }
     EXPECT_GT(title, 0) << "no captured frame shows the title screen";
     EXPECT_GT(saves, title) << "no captured frame after it shows the save slots";
+}
+
+/* Under an X server, the first level played by key presses (SDL key events, as the
+ * keyboard sends them, from the scripted run): Escape opens the pause menu over the
+ * veiled level and Escape again closes it; the hero backs along the crystal trail, the
+ * crystal counter slides in, the level statistics show once the third
+ * crystal is held, and Return accepts them, so play goes on to the island. */
+TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("flow.txt", "GS_GAME 40 keydown Escape\n"
+                          "* 2 keyup Escape\n"
+                          "* 30 keydown Escape\n"
+                          "* 2 keyup Escape\n"
+                          "* 20 keydown Down\n"
+                          "* 100 keyup Down\n"
+                          "* 60 keydown Return\n"
+                          "* 2 keyup Return\n"
+                          "GS_ISLAND 10 quit\n");
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    const int frames = 420;
+    workDir_ = game_;
+    /* Every second frame is enough to see each step, at half the cost. */
+    std::string listed = "1";
+    for (int frame = 3; frame <= frames; frame += 2)
+        listed += "," + std::to_string(frame);
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
+                      {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", listed}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 240), 0) << log();
+    std::string text = log();
+    expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 40 keydown Escape",
+                         "Script: step 3: * 30 keydown Escape", "UI: OnTallyStart", "Script: step 7: * 60 keydown Return",
+                         "Game state GS_GAME -> GS_LOADING", "Game state GS_LOADING -> GS_ISLAND"});
+    /* The frames: the pause menu's gold "Resume" bar in the middle; later none (resumed);
+     * the crystal counter in the upper left; then the statistics' gold figures. */
+    int paused = 0, resumed = 0, hidden = 0, counter = 0, stats = 0;
+    for (int frame = 1; frame <= frames; frame++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string file = captures + name;
+        if (!fs::exists(file))
+            continue;
+        const int bar = CountPixels(file, 0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold);
+        if (!paused && bar > 3000)
+            paused = frame;
+        else if (paused && !resumed && bar < 100)
+            resumed = frame;
+        /* The counters shown by the pause slide away after it; a crystal brings the
+         * crystal counter back. */
+        const bool counterShown = CountPixels(file, 0.02f, 0.03f, 0.2f, 0.1f, IsTitleGold) > 400;
+        if (resumed && !hidden && !counterShown)
+            hidden = frame;
+        if (hidden && !counter && counterShown)
+            counter = frame;
+        if (counter && !stats && bar < 100 && CountPixels(file, 0.6f, 0.26f, 0.63f, 0.4f, IsGoldText) > 40)
+            stats = frame;
+    }
+    EXPECT_GT(paused, 0) << "no captured frame shows the pause menu\n" << text;
+    EXPECT_GT(resumed, paused) << "the pause menu never closed";
+    EXPECT_GT(hidden, resumed) << "the counters stayed after the pause";
+    EXPECT_GT(counter, hidden) << "the crystal counter never showed";
+    EXPECT_GT(stats, counter) << "the level statistics never showed";
 }
 
 } // namespace

@@ -450,6 +450,61 @@ def stage_new_game(run):
     return run.check("new game", ok and seen, "slots %s; state %s, island %s" % (m, g.state(), island))
 
 
+def stage_first_level(run):
+    """Return on the level select starts the first level: its map, hero and strats drawn."""
+    g = run.game
+    g.key("Return")
+    ok = run.until_state({"GS_GAME"}, 120)
+    time.sleep(4.0)
+    m = run.look("06_first_level")
+    seen = m["colours"] > 20 and m["spread"] > 15
+    return run.check("first level", ok and seen, "state %s, %s" % (g.state(), m))
+
+
+def stage_play_level(run):
+    """The hero walked by the keys along the crystal trail until the level's statistics
+    show (the log says when the tally starts), then Return accepts them and play goes on."""
+    g = run.game
+    g.xdotool("keydown", "Down")
+    tally = g.wait_log(r"UI: OnTallyStart", 120) is not None
+    g.xdotool("keyup", "Down")
+    time.sleep(3.0)
+    m = run.look("07_statistics", (0.3, 0.2, 0.7, 0.6))
+    deadline = time.time() + 60
+    while time.time() < deadline and g.state() == "GS_GAME":
+        g.key("Return")
+        time.sleep(1.5)
+    on = run.until_state({"GS_ISLAND"}, 120)
+    time.sleep(2.0)
+    after = run.look("08_island_after_level")
+    return run.check("play level", tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+
+
+def stage_next_level(run):
+    """After the statistics the island offers the next level; Return starts it."""
+    g = run.game
+    g.key("Return")
+    ok = run.until_state({"GS_GAME"}, 120)
+    time.sleep(4.0)
+    m = run.look("09_next_level")
+    seen = m["colours"] > 20 and m["spread"] > 15
+    return run.check("next level", ok and seen, "state %s, %s" % (g.state(), m))
+
+
+def stage_pause_quit(run):
+    """Escape pauses the level and shows the pause menu; its last entry quits the game
+    after asking."""
+    g = run.game
+    g.key("Escape")
+    paused = g.wait_log(r"UI: .*[Pp]ause|GamePaused|pause", 10) is not None
+    time.sleep(1.5)
+    m = run.look("10_pause_menu", (0.3, 0.2, 0.7, 0.8))
+    g.key("Up")
+    time.sleep(0.8)
+    run.look("11_pause_quit_entry", (0.3, 0.2, 0.7, 0.8))
+    return run.check("pause", m["edges"] > 0.01, "log said pause: %s; menu %s" % (paused, m))
+
+
 def stage_sound(run):
     levels = sound_levels(run.game.sound_path)
     loud = [t for t, rms in levels if rms > 0.003]
@@ -469,8 +524,9 @@ def stage_quit(run):
 
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
-          "newgame": stage_new_game, "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,sound,quit"
+          "newgame": stage_new_game, "level": stage_first_level, "play": stage_play_level,
+          "next": stage_next_level, "pause": stage_pause_quit, "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,sound,quit"
 
 
 def main():

@@ -30,6 +30,11 @@
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */
 #define RENDER_TICK_SECONDS (1.0f / 30.0f)
+/* The frame's GPU timestamp queries, in the order the debug overlay's timings read them. */
+const char *const kGpuPassNames[DEBUGUI_GPU_PASSES] = {"Depth Pre-Pass", "SSAO Depth to Z", "SSAO Minify Z",
+                                                      "SSAO Sample AO", "SSAO Blur",       "Main Geometry Pass",
+                                                      "Resolve",        "UI"};
+static_assert(DEBUGUI_GPU_PASSES == 8, "renderer.h hands out eight pass times");
 /* Bytes of the fade's constant block: one colour. */
 #define RENDER_FADE_BLOCK_SIZE 16
 
@@ -93,6 +98,9 @@ struct GpuRenderer {
     uint64_t lastPresent = 0;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<std::array<float, 4>> preFade;
+    /* Timestamps of the frame's passes; invalid on a device without them. */
+    ProfileToken profiler = PROFILE_TOKEN_INVALID;
+    float gpuTimes[DEBUGUI_GPU_PASSES] = {};
 };
 
 RendererGameLink g_gameLink;
@@ -606,12 +614,14 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     depth.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
     depth.mDepthStencil.mOverrideClearValue = true;
     depth.mDepthStencil.mClearValue.depth = 1.0f;
+    cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_DEPTH_PREPASS]);
     cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Depth Pre-Pass");
     cmdBindRenderTargets(cmd, &depth);
     SetViewport(cmd, f.viewport);
     DrawItems(r, f, true);
     cmdBindRenderTargets(cmd, nullptr);
     cmdEndDebugMarker(cmd);
+    cmdEndGpuTimestampQuery(cmd, r.profiler);
 
     BindRenderTargetsDesc main{};
     main.mRenderTargetCount = 1;
@@ -621,6 +631,7 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     main.mDepthStencil.pDepthStencil = ctx.depthTarget;
     main.mDepthStencil.mLoadAction = LOAD_ACTION_LOAD;
     main.mDepthStencil.mLoadActionStencil = LOAD_ACTION_LOAD;
+    cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_MAIN]);
     cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Main Geometry Pass");
     cmdBindRenderTargets(cmd, &main);
     SetViewport(cmd, f.viewport);
@@ -632,6 +643,7 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     DrawItems(r, f, false);
     cmdBindRenderTargets(cmd, nullptr);
     cmdEndDebugMarker(cmd);
+    cmdEndGpuTimestampQuery(cmd, r.profiler);
 }
 
 /* The asset manager's preload thread runs the one-time level set-up before the start-up
@@ -686,6 +698,10 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     }
     r.initialised = true;
     ReadChainState(r);
+    initGpuProfilers();
+    r.profiler = addGpuProfiler(r.context.renderer, r.context.queue, "Renderer");
+    if (r.profiler == PROFILE_TOKEN_INVALID)
+        VxLogInfo("RENDER", "This device has no GPU timestamps: the GPU timings stay at zero.");
     HDAssetsSetLevelSetup(SetupLevelOnPreloadThread);
     HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
@@ -700,6 +716,10 @@ void RendererShutdown(void)
         return;
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
+    removeGpuProfiler(r.profiler);
+    exitGpuProfilers();
+    r.profiler = PROFILE_TOKEN_INVALID;
+    memset(r.gpuTimes, 0, sizeof r.gpuTimes);
     /* The preload thread is joined first: it may be inside the level set-up. */
     HDAssetManagerDestroy();
     {
@@ -799,6 +819,11 @@ void RendererRenderFrame(void)
     bool uiDone = false;
     if (r.initialised && r.context.mainTarget) {
         KelvoRenderContext &ctx = r.context;
+        Cmd *cmd = ctx.CurrentFrame().cmd;
+        /* The averages of the frames measured so far, then this frame's profile. */
+        for (int i = 0; i < DEBUGUI_GPU_PASSES; i++)
+            r.gpuTimes[i] = getGpuProfileAvgTime(r.profiler, kGpuPassNames[i]);
+        cmdBeginGpuFrameProfile(cmd, r.profiler);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
             RendererPrepareFrame(ctx.mainTarget->mWidth, ctx.mainTarget->mHeight, leftover / RENDER_TICK_SECONDS);
@@ -807,7 +832,6 @@ void RendererRenderFrame(void)
             DrawScene(r, f);
         } else {
             /* Before the level set-up only the overlays show, over a cleared frame. */
-            Cmd *cmd = ctx.CurrentFrame().cmd;
             BindRenderTargetsDesc bind{};
             bind.mRenderTargetCount = 1;
             bind.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
@@ -818,7 +842,10 @@ void RendererRenderFrame(void)
             cmdBindRenderTargets(cmd, &bind);
             cmdBindRenderTargets(cmd, nullptr);
         }
+        cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_RESOLVE]);
         ctx.ResolveToPost();
+        cmdEndGpuTimestampQuery(cmd, r.profiler);
+        cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_UI]);
         RendererDrawVideoOverlay();
         /* Overlays in their order: the pre-fade colour (only the stack's last entry),
          * then the fade. */
@@ -828,6 +855,8 @@ void RendererRenderFrame(void)
         RenderUI();
         uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
+        cmdEndGpuTimestampQuery(cmd, r.profiler);
+        cmdEndGpuFrameProfile(cmd, r.profiler);
     }
     /* The menus update every frame, and draw only when there is a frame to draw into. */
     if (!uiDone)
@@ -908,6 +937,11 @@ void RendererEndFrame(void)
             SDL_Delay(ms);
     }
     r.lastPresent = SDL_GetPerformanceCounter();
+}
+
+void RendererGetGpuTimes(float ms[DEBUGUI_GPU_PASSES])
+{
+    memcpy(ms, State().gpuTimes, sizeof State().gpuTimes);
 }
 
 void RendererPushPreFadeColour(const float rgba[4])

@@ -546,6 +546,15 @@ bool Drawable(const DrawItem *item)
     return !part->stencils || part->stencils->morph.currentBuffer;
 }
 
+/* Binds item i's record of the per-item pool as its root constant buffer. */
+void BindItemConstants(Cmd *cmd, const ScenePass &sp, uint32_t frame, uint32_t i)
+{
+    const CbvPage &page = sp.pages[i / sp.pool.entriesPerPage];
+    DescriptorDataRange range{sp.poolIndex, (uint32_t)((i % sp.pool.entriesPerPage) * sp.pool.stride),
+                              (uint32_t)sp.pool.stride};
+    cmdBindDescriptorSetWithRootCbvs(cmd, frame, page.set, 1, &range);
+}
+
 /* One geometry pass over the first drawCount items: binds change only when they differ
  * from the previous item's. depthOnly: the opaque items through their depth pipelines. */
 void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
@@ -565,6 +574,23 @@ void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
         Pipeline *pipeline = depthOnly ? part->SelectDepthPipeline(item->subMesh) : item->pipeline;
         if (!pipeline)
             continue;
+        if (!depthOnly && item->blendMode == MATERIAL_BLEND_ALPHA) {
+            /* A blended item first lays down its own depth (colour writes off), so that
+             * its far side does not show through its near side; then every remembered
+             * binding is forgotten. */
+            Pipeline *depth = part->SelectDepthPipeline(item->subMesh);
+            if (depth) {
+                cmdBindPipeline(cmd, depth);
+                cmdBindDescriptorSet(cmd, frame, sp.frameSet);
+                cmdBindDescriptorSet(cmd, 0, item->atlasSet ? item->atlasSet : sp.whiteAtlas);
+                BindItemConstants(cmd, sp, frame, i);
+                HDModelBindBuffers(cmd, part, item->noMorphBlend != 0);
+                HDModelDrawSubMesh(cmd, part, item->subMesh);
+                lastPipeline = nullptr;
+                lastAtlas = nullptr;
+                lastPart = nullptr;
+            }
+        }
         if (pipeline != lastPipeline) {
             if (!depthOnly) {
                 if (markerOpen)
@@ -583,10 +609,7 @@ void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
             lastAtlas = atlas;
             lastPart = nullptr;
         }
-        const CbvPage &page = sp.pages[i / sp.pool.entriesPerPage];
-        DescriptorDataRange range{sp.poolIndex, (uint32_t)((i % sp.pool.entriesPerPage) * sp.pool.stride),
-                                  (uint32_t)sp.pool.stride};
-        cmdBindDescriptorSetWithRootCbvs(cmd, frame, page.set, 1, &range);
+        BindItemConstants(cmd, sp, frame, i);
         if (part != lastPart) {
             HDModelBindBuffers(cmd, part, item->noMorphBlend != 0);
             lastPart = part;

@@ -265,33 +265,48 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
         inv = own;
     }
     /* A sphere round the moved box: a light farther from its centre than its outer
-     * radius plus the sphere's cannot reach the box, and needs no exact test. */
+     * radius plus the sphere's cannot reach the box, and one that reaches the centre
+     * surely does; only the others need the exact test. */
     float centreLocal[3], centre[3];
     for (int k = 0; k < 3; k++)
         centreLocal[k] = (boxMin[k] + boxMax[k]) * 0.5f;
     Transform(centre, world, centreLocal);
-    float scale = 0.0f;
-    for (int c = 0; c < 3; c++)
-        scale = std::max(scale, sqrtf(world[c * 4] * world[c * 4] + world[c * 4 + 1] * world[c * 4 + 1] +
-                                      world[c * 4 + 2] * world[c * 4 + 2]));
+    /* The moved box's farthest corner from its moved centre: by symmetry one of four
+     * corners, (hx, +-hy, +-hz) through the matrix (exact under any stretch or shear). */
     float hx = (boxMax[0] - boxMin[0]) * 0.5f, hy = (boxMax[1] - boxMin[1]) * 0.5f,
           hz = (boxMax[2] - boxMin[2]) * 0.5f;
-    float reach = scale * sqrtf(hx * hx + hy * hy + hz * hz) * 1.001f;
+    float corner2 = 0.0f;
+    for (int sy = -1; sy <= 1; sy += 2)
+        for (int sz = -1; sz <= 1; sz += 2) {
+            float v2 = 0.0f;
+            for (int k = 0; k < 3; k++) {
+                float v = world[k] * hx + world[4 + k] * hy * (float)sy + world[8 + k] * hz * (float)sz;
+                v2 += v * v;
+            }
+            corner2 = std::max(corner2, v2);
+        }
+    float reach = sqrtf(corner2) * 1.001f;
     uint32_t n = 0;
     uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
     for (uint32_t j = 0; j < count; j++) {
         const PointLightConstants &l = lights.points[j];
         float cx = l.position[0] - centre[0], cy = l.position[1] - centre[1], cz = l.position[2] - centre[2];
         float limit = l.outerRadius + reach;
-        if (cx * cx + cy * cy + cz * cz > limit * limit)
+        float distance2 = cx * cx + cy * cy + cz * cz;
+        if (distance2 > limit * limit)
             continue;
+        /* A light whose outer radius holds the box's centre reaches the box. */
+        if (distance2 <= l.outerRadius * l.outerRadius) {
+            out[n++] = j;
+            continue;
+        }
         float local[3], back[3];
         Transform(local, inv, l.position);
         for (int k = 0; k < 3; k++)
             local[k] = std::min(std::max(local[k], boxMin[k]), boxMax[k]);
         Transform(back, world, local);
         float dx = back[0] - l.position[0], dy = back[1] - l.position[1], dz = back[2] - l.position[2];
-        if (sqrtf(dx * dx + dy * dy + dz * dz) <= l.outerRadius)
+        if (dx * dx + dy * dy + dz * dz <= l.outerRadius * l.outerRadius)
             out[n++] = j;
     }
     return n;

@@ -30,13 +30,20 @@
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */
 #define RENDER_TICK_SECONDS (1.0f / 30.0f)
+/* The frame's GPU timestamp queries, in the order the debug overlay's timings read them. */
+const char *const kGpuPassNames[DEBUGUI_GPU_PASSES] = {"Depth Pre-Pass", "SSAO Depth to Z", "SSAO Minify Z",
+                                                      "SSAO Sample AO", "SSAO Blur",       "Main Geometry Pass",
+                                                      "Resolve",        "UI"};
+static_assert(DEBUGUI_GPU_PASSES == 8, "renderer.h hands out eight pass times");
 /* Bytes of the fade's constant block: one colour. */
 #define RENDER_FADE_BLOCK_SIZE 16
 
 namespace {
 
-/* The full-screen fade: a pipeline blending the "Fade" colour by its alpha over the
- * post target, with one colour buffer per frame in flight. */
+/* A full-screen pass of one pipeline and one uniform block per frame in flight: the fade
+ * (blending the "Fade" colour by its alpha over the post target) and the sky (a triangle
+ * at the far plane drawn first in the main pass, with its "Sky" block, texture and
+ * sampler in its set). */
 struct FadePass {
     Shader *shader = nullptr;
     RootSignature *rootSignature = nullptr;
@@ -64,6 +71,8 @@ struct ScenePass {
     uint32_t poolIndex = KIT_INVALID_INDEX;
     /* Stands for an atlas that is not (or no longer) loaded: white texels. */
     DescriptorSet *whiteAtlas = nullptr;
+    /* Stands for a level without a lighting volume: a white 3-D texture. */
+    Texture *whiteVolume = nullptr;
 };
 
 struct GpuRenderer {
@@ -75,6 +84,7 @@ struct GpuRenderer {
     Sampler *smoothSampler = nullptr;
     Sampler *pixelSampler = nullptr;
     ScenePass scene;
+    FadePass sky;
     /* Set last by the level set-up (release), read first by a frame (acquire). */
     std::atomic<uint8_t> gpuReady{0};
     /* The level set-up (preload thread) and a resize (main thread) both touch the
@@ -88,6 +98,9 @@ struct GpuRenderer {
     uint64_t lastPresent = 0;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<std::array<float, 4>> preFade;
+    /* Timestamps of the frame's passes; invalid on a device without them. */
+    ProfileToken profiler = PROFILE_TOKEN_INVALID;
+    float gpuTimes[DEBUGUI_GPU_PASSES] = {};
 };
 
 RendererGameLink g_gameLink;
@@ -96,6 +109,19 @@ GpuRenderer &State()
 {
     static GpuRenderer state;
     return state;
+}
+
+/* Source colour by its alpha over the target, as the fade and the sky blend. */
+BlendStateDesc AlphaBlend(void)
+{
+    BlendStateDesc blend{};
+    blend.mSrcFactors[0] = BC_SRC_ALPHA;
+    blend.mDstFactors[0] = BC_ONE_MINUS_SRC_ALPHA;
+    blend.mSrcAlphaFactors[0] = BC_ONE;
+    blend.mDstAlphaFactors[0] = BC_ONE_MINUS_SRC_ALPHA;
+    blend.mColorWriteMasks[0] = COLOR_MASK_ALL;
+    blend.mRenderTargetMask = BLEND_STATE_TARGET_0;
+    return blend;
 }
 
 bool CreateFadePass(KelvoRenderContext &ctx, FadePass &fade)
@@ -113,13 +139,7 @@ bool CreateFadePass(KelvoRenderContext &ctx, FadePass &fade)
     rs.mBlockSizeCount = 1;
     if (fade.shader)
         addRootSignature(r, &rs, &fade.rootSignature);
-    BlendStateDesc blend{};
-    blend.mSrcFactors[0] = BC_SRC_ALPHA;
-    blend.mDstFactors[0] = BC_ONE_MINUS_SRC_ALPHA;
-    blend.mSrcAlphaFactors[0] = BC_ONE;
-    blend.mDstAlphaFactors[0] = BC_ONE_MINUS_SRC_ALPHA;
-    blend.mColorWriteMasks[0] = COLOR_MASK_ALL;
-    blend.mRenderTargetMask = BLEND_STATE_TARGET_0;
+    BlendStateDesc blend = AlphaBlend();
     Format format = Format::R8G8B8A8_UNORM; /* the post target's */
     PipelineDesc pd{};
     pd.mType = PIPELINE_TYPE_GRAPHICS;
@@ -246,7 +266,147 @@ void DestroyScenePass(GpuRenderer &r)
         removeDescriptorSet(kr, sp.frameSet);
         removeDescriptorSet(kr, sp.whiteAtlas);
     }
+    if (sp.whiteVolume)
+        removeResource(sp.whiteVolume);
     sp = ScenePass();
+}
+
+/* A 2 x 2 x 2 white RGBA8 3-D texture, waited for; null (logged by the kit) on failure. */
+Texture *MakeWhiteVolume(void)
+{
+    Texture *texture = nullptr;
+    TextureDesc desc{};
+    desc.mWidth = desc.mHeight = desc.mDepth = 2;
+    desc.mArraySize = 1;
+    desc.mMipLevels = 1;
+    desc.mSampleCount = 1;
+    desc.mFormat = Format::R8G8B8A8_UNORM;
+    desc.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
+    desc.pName = "White Volume";
+    TextureLoadDesc load{};
+    load.ppTexture = &texture;
+    load.pDesc = &desc;
+    addResource(&load, nullptr);
+    if (!texture)
+        return nullptr;
+    TextureUpdateDesc update{};
+    update.pTexture = texture;
+    beginUpdateResource(&update);
+    if (update.pMappedData)
+        memset(update.pMappedData, 0xFF, (size_t)update.mDstSliceStride * update.mDepth);
+    SyncToken token = 0;
+    endUpdateResource(&update, &token);
+    waitForToken(&token);
+    return texture;
+}
+
+/* Binds a level's three lighting-volume textures into every frame's set; a missing first
+ * texture binds the white volume for all three. The GPU must be idle. */
+void BindVolumeTextures(GpuRenderer &r, Texture *const textures[3])
+{
+    ScenePass &sp = r.scene;
+    if (!sp.frameSet || !sp.whiteVolume)
+        return;
+    static const char *const names[3] = {"volume0", "volume1", "volume2"};
+    for (uint32_t i = 0; i < r.context.FramesInFlight(); i++) {
+        DescriptorData data[3] = {};
+        Texture *chosen[3];
+        for (int v = 0; v < 3; v++) {
+            chosen[v] = textures && textures[0] && textures[v] ? textures[v] : sp.whiteVolume;
+            data[v].pName = names[v];
+            data[v].ppTextures = &chosen[v];
+        }
+        updateDescriptorSet(r.context.renderer, i, sp.frameSet, 3, data);
+    }
+}
+
+void DestroySkyPipeline(GpuRenderer &r)
+{
+    if (r.context.renderer)
+        removePipeline(r.context.renderer, r.sky.pipeline);
+    r.sky.pipeline = nullptr;
+}
+
+/* The "skybox" pipeline for the main target's format and sample count: depth test
+ * less-or-equal without writes (the sky sits at depth 1.0 behind every item), no culling,
+ * the fade's alpha blending. */
+bool CreateSkyPipeline(GpuRenderer &r)
+{
+    KelvoRenderContext &ctx = r.context;
+    FadePass &sky = r.sky;
+    if (!sky.rootSignature || !ctx.mainTarget || !ctx.depthTarget)
+        return false;
+    BlendStateDesc blend = AlphaBlend();
+    DepthStateDesc depth{};
+    depth.mDepthTest = true;
+    depth.mDepthWrite = false;
+    depth.mDepthFunc = CMP_LEQUAL;
+    RasterizerStateDesc raster{};
+    raster.mCullMode = CULL_MODE_NONE;
+    Format format = ctx.mainTarget->mFormat;
+    PipelineDesc pd{};
+    pd.mType = PIPELINE_TYPE_GRAPHICS;
+    pd.pName = "skybox";
+    pd.mGraphicsDesc.pShaderProgram = sky.shader;
+    pd.mGraphicsDesc.pRootSignature = sky.rootSignature;
+    pd.mGraphicsDesc.pBlendState = &blend;
+    pd.mGraphicsDesc.pDepthState = &depth;
+    pd.mGraphicsDesc.pRasterizerState = &raster;
+    pd.mGraphicsDesc.pColorFormats = &format;
+    pd.mGraphicsDesc.mRenderTargetCount = 1;
+    pd.mGraphicsDesc.mSampleCount = ctx.mainTarget->mSampleCount;
+    pd.mGraphicsDesc.mDepthStencilFormat = ctx.depthTarget->mFormat;
+    pd.mGraphicsDesc.mPrimitiveTopo = PRIMITIVE_TOPO_TRI_LIST;
+    addPipeline(ctx.renderer, &pd, &sky.pipeline);
+    return sky.pipeline != nullptr;
+}
+
+void DestroySkyPass(GpuRenderer &r)
+{
+    FadePass &sky = r.sky;
+    for (Buffer *b : sky.buffers)
+        if (b)
+            removeResource(b);
+    DestroySkyPipeline(r);
+    if (r.context.renderer) {
+        removeDescriptorSet(r.context.renderer, sky.set);
+        removeRootSignature(r.context.renderer, sky.rootSignature);
+        removeShader(r.context.renderer, sky.shader);
+    }
+    sky = FadePass();
+}
+
+/* The sky's shader, root signature, pipeline, set and "Sky" buffers; false when one could
+ * not be made. */
+bool CreateSkyPass(GpuRenderer &r)
+{
+    KelvoRenderContext &ctx = r.context;
+    FadePass &sky = r.sky;
+    ShaderLoadDesc sl{};
+    sl.mStages[SHADER_STAGE_VERT].pFileName = "sky.vert";
+    sl.mStages[SHADER_STAGE_FRAG].pFileName = "sky.frag";
+    addShader(ctx.renderer, &sl, &sky.shader);
+    if (!sky.shader)
+        return false;
+    ShaderBlockSize block = {"Sky", (uint32_t)sizeof(SkyConstants)};
+    RootSignatureDesc rs{};
+    rs.ppShaders = &sky.shader;
+    rs.mShaderCount = 1;
+    rs.pBlockSizes = &block;
+    rs.mBlockSizeCount = 1;
+    addRootSignature(ctx.renderer, &rs, &sky.rootSignature);
+    if (!sky.rootSignature || !CreateSkyPipeline(r))
+        return false;
+    DescriptorSetDesc sd{sky.rootSignature, DESCRIPTOR_UPDATE_FREQ_NONE, ctx.FramesInFlight()};
+    addDescriptorSet(ctx.renderer, &sd, &sky.set);
+    if (!sky.set)
+        return false;
+    sky.bufferSize = CreatePerFrameUniformBuffers(&sky.buffers, sky.set, "Sky", (uint32_t)sizeof(SkyConstants),
+                                                  sd.mMaxSets);
+    for (Buffer *b : sky.buffers)
+        if (!b)
+            return false;
+    return true;
 }
 
 /* The frame set, the lights buffers and the per-item pool; false (logged) when a kit
@@ -304,9 +464,11 @@ bool CreateScenePass(GpuRenderer &r)
     atlas.pName = "atlas";
     atlas.ppTextures = &ctx.whiteTexture;
     updateDescriptorSet(ctx.renderer, 0, sp.whiteAtlas, 1, &atlas);
-    /* No detail texture or ambient occlusion yet: white in their place. The lighting
-     * volumes are 3-D textures, which the 2-D white texture cannot stand for: they stay
-     * unbound until the level's volume is loaded. */
+    sp.whiteVolume = MakeWhiteVolume();
+    if (!sp.whiteVolume)
+        return false;
+    /* No detail texture or ambient occlusion yet: white in their place; the white volume
+     * until a level binds its own. */
     for (uint32_t i = 0; i < frames; i++) {
         DescriptorData data[4] = {};
         data[0].pName = "detail";
@@ -319,6 +481,7 @@ bool CreateScenePass(GpuRenderer &r)
         data[3].ppSamplers = &r.smoothSampler;
         updateDescriptorSet(ctx.renderer, i, sp.frameSet, 4, data);
     }
+    BindVolumeTextures(r, nullptr);
     return true;
 }
 
@@ -344,10 +507,31 @@ void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
         for (uint32_t e = 0; e < page.entries && written < f.drawCount; e++, written++)
             memcpy(base + e * sp.pool.stride, &f.constants[written], sizeof(ModelConstants));
     }
+    Sampler **atlasSampler = RendererGetTextureMode() == 0 ? &r.pixelSampler : &r.smoothSampler;
     DescriptorData sampler{};
     sampler.pName = "samplerAtlas";
-    sampler.ppSamplers = RendererGetTextureMode() == 0 ? &r.pixelSampler : &r.smoothSampler;
+    sampler.ppSamplers = atlasSampler;
     updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+
+    FadePass &sky = r.sky;
+    if (!sky.set || sky.buffers.empty())
+        return;
+    BufferUpdateDesc update{};
+    update.pBuffer = sky.buffers[index % sky.buffers.size()];
+    update.mSize = sky.bufferSize;
+    beginUpdateResource(&update);
+    if (update.pMappedData)
+        memcpy(update.pMappedData, &f.sky, sizeof f.sky);
+    endUpdateResource(&update, nullptr);
+    Texture *texture = f.skyTextured ? RendererGetSkyTexture() : nullptr;
+    if (!texture)
+        texture = r.context.blackTexture;
+    DescriptorData data[2] = {};
+    data[0].pName = "uTexture0";
+    data[0].ppTextures = &texture;
+    data[1].pName = "uSampler0";
+    data[1].ppSamplers = atlasSampler;
+    updateDescriptorSet(r.context.renderer, index, sky.set, 2, data);
 }
 
 /* True when an item can be drawn: a pipeline, a sub-mesh its part has, and a morph frame
@@ -360,6 +544,15 @@ bool Drawable(const DrawItem *item)
     if (item->subMesh >= part->subMeshes.size())
         return false;
     return !part->stencils || part->stencils->morph.currentBuffer;
+}
+
+/* Binds item i's record of the per-item pool as its root constant buffer. */
+void BindItemConstants(Cmd *cmd, const ScenePass &sp, uint32_t frame, uint32_t i)
+{
+    const CbvPage &page = sp.pages[i / sp.pool.entriesPerPage];
+    DescriptorDataRange range{sp.poolIndex, (uint32_t)((i % sp.pool.entriesPerPage) * sp.pool.stride),
+                              (uint32_t)sp.pool.stride};
+    cmdBindDescriptorSetWithRootCbvs(cmd, frame, page.set, 1, &range);
 }
 
 /* One geometry pass over the first drawCount items: binds change only when they differ
@@ -381,6 +574,23 @@ void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
         Pipeline *pipeline = depthOnly ? part->SelectDepthPipeline(item->subMesh) : item->pipeline;
         if (!pipeline)
             continue;
+        if (!depthOnly && item->blendMode == MATERIAL_BLEND_ALPHA) {
+            /* A blended item first lays down its own depth (colour writes off), so that
+             * its far side does not show through its near side; then every remembered
+             * binding is forgotten. */
+            Pipeline *depth = part->SelectDepthPipeline(item->subMesh);
+            if (depth) {
+                cmdBindPipeline(cmd, depth);
+                cmdBindDescriptorSet(cmd, frame, sp.frameSet);
+                cmdBindDescriptorSet(cmd, 0, item->atlasSet ? item->atlasSet : sp.whiteAtlas);
+                BindItemConstants(cmd, sp, frame, i);
+                HDModelBindBuffers(cmd, part, item->noMorphBlend != 0);
+                HDModelDrawSubMesh(cmd, part, item->subMesh);
+                lastPipeline = nullptr;
+                lastAtlas = nullptr;
+                lastPart = nullptr;
+            }
+        }
         if (pipeline != lastPipeline) {
             if (!depthOnly) {
                 if (markerOpen)
@@ -399,10 +609,7 @@ void DrawItems(GpuRenderer &r, const RendererFrameState &f, bool depthOnly)
             lastAtlas = atlas;
             lastPart = nullptr;
         }
-        const CbvPage &page = sp.pages[i / sp.pool.entriesPerPage];
-        DescriptorDataRange range{sp.poolIndex, (uint32_t)((i % sp.pool.entriesPerPage) * sp.pool.stride),
-                                  (uint32_t)sp.pool.stride};
-        cmdBindDescriptorSetWithRootCbvs(cmd, frame, page.set, 1, &range);
+        BindItemConstants(cmd, sp, frame, i);
         if (part != lastPart) {
             HDModelBindBuffers(cmd, part, item->noMorphBlend != 0);
             lastPart = part;
@@ -430,12 +637,14 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     depth.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
     depth.mDepthStencil.mOverrideClearValue = true;
     depth.mDepthStencil.mClearValue.depth = 1.0f;
+    cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_DEPTH_PREPASS]);
     cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Depth Pre-Pass");
     cmdBindRenderTargets(cmd, &depth);
     SetViewport(cmd, f.viewport);
     DrawItems(r, f, true);
     cmdBindRenderTargets(cmd, nullptr);
     cmdEndDebugMarker(cmd);
+    cmdEndGpuTimestampQuery(cmd, r.profiler);
 
     BindRenderTargetsDesc main{};
     main.mRenderTargetCount = 1;
@@ -445,12 +654,19 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     main.mDepthStencil.pDepthStencil = ctx.depthTarget;
     main.mDepthStencil.mLoadAction = LOAD_ACTION_LOAD;
     main.mDepthStencil.mLoadActionStencil = LOAD_ACTION_LOAD;
+    cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_MAIN]);
     cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Main Geometry Pass");
     cmdBindRenderTargets(cmd, &main);
     SetViewport(cmd, f.viewport);
+    if (r.sky.pipeline && r.sky.set) {
+        cmdBindPipeline(cmd, r.sky.pipeline);
+        cmdBindDescriptorSet(cmd, (uint32_t)ctx.CurrentFrame().index, r.sky.set);
+        cmdDraw(cmd, 3, 0);
+    }
     DrawItems(r, f, false);
     cmdBindRenderTargets(cmd, nullptr);
     cmdEndDebugMarker(cmd);
+    cmdEndGpuTimestampQuery(cmd, r.profiler);
 }
 
 /* The asset manager's preload thread runs the one-time level set-up before the start-up
@@ -505,6 +721,10 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     }
     r.initialised = true;
     ReadChainState(r);
+    initGpuProfilers();
+    r.profiler = addGpuProfiler(r.context.renderer, r.context.queue, "Renderer");
+    if (r.profiler == PROFILE_TOKEN_INVALID)
+        VxLogInfo("RENDER", "This device has no GPU timestamps: the GPU timings stay at zero.");
     HDAssetsSetLevelSetup(SetupLevelOnPreloadThread);
     HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
@@ -519,11 +739,16 @@ void RendererShutdown(void)
         return;
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
+    removeGpuProfiler(r.profiler);
+    exitGpuProfilers();
+    r.profiler = PROFILE_TOKEN_INVALID;
+    memset(r.gpuTimes, 0, sizeof r.gpuTimes);
     /* The preload thread is joined first: it may be inside the level set-up. */
     HDAssetManagerDestroy();
     {
         std::lock_guard<std::mutex> lock(r.setupMutex);
         DestroyScenePass(r);
+        DestroySkyPass(r);
         ShadowMeshesDestroy(&g_blobShadows);
         r.gpuReady.store(0, std::memory_order_release);
     }
@@ -567,9 +792,14 @@ void RendererResize(int width, int height, int sampleCount, int vsync)
     if (!r.context.CreateSwapChain((uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                                    (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0))
         VxLogError("RENDER", "The swap chain could not be rebuilt at %dx%d.", width, height);
-    else if (r.gpuReady.load(std::memory_order_acquire) && r.context.sampleCount != samplesBefore &&
-             !MaterialRebuildPipelines())
-        VxLogError("RENDER", "The material pipelines could not be rebuilt for %u samples.", r.context.sampleCount);
+    else if (r.gpuReady.load(std::memory_order_acquire) && r.context.sampleCount != samplesBefore) {
+        if (!MaterialRebuildPipelines())
+            VxLogError("RENDER", "The material pipelines could not be rebuilt for %u samples.", r.context.sampleCount);
+        DestroySkyPipeline(r);
+        if (!CreateSkyPipeline(r))
+            VxLogError("RENDER", "The sky pipeline could not be rebuilt for %u samples; no sky is drawn.",
+                       r.context.sampleCount);
+    }
     ReadChainState(r);
 }
 
@@ -612,6 +842,11 @@ void RendererRenderFrame(void)
     bool uiDone = false;
     if (r.initialised && r.context.mainTarget) {
         KelvoRenderContext &ctx = r.context;
+        Cmd *cmd = ctx.CurrentFrame().cmd;
+        /* The averages of the frames measured so far, then this frame's profile. */
+        for (int i = 0; i < DEBUGUI_GPU_PASSES; i++)
+            r.gpuTimes[i] = getGpuProfileAvgTime(r.profiler, kGpuPassNames[i]);
+        cmdBeginGpuFrameProfile(cmd, r.profiler);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
             RendererPrepareFrame(ctx.mainTarget->mWidth, ctx.mainTarget->mHeight, leftover / RENDER_TICK_SECONDS);
@@ -620,7 +855,6 @@ void RendererRenderFrame(void)
             DrawScene(r, f);
         } else {
             /* Before the level set-up only the overlays show, over a cleared frame. */
-            Cmd *cmd = ctx.CurrentFrame().cmd;
             BindRenderTargetsDesc bind{};
             bind.mRenderTargetCount = 1;
             bind.mRenderTargets[0].pRenderTarget = ctx.mainTarget;
@@ -631,7 +865,10 @@ void RendererRenderFrame(void)
             cmdBindRenderTargets(cmd, &bind);
             cmdBindRenderTargets(cmd, nullptr);
         }
+        cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_RESOLVE]);
         ctx.ResolveToPost();
+        cmdEndGpuTimestampQuery(cmd, r.profiler);
+        cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_UI]);
         RendererDrawVideoOverlay();
         /* Overlays in their order: the pre-fade colour (only the stack's last entry),
          * then the fade. */
@@ -641,6 +878,8 @@ void RendererRenderFrame(void)
         RenderUI();
         uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
+        cmdEndGpuTimestampQuery(cmd, r.profiler);
+        cmdEndGpuFrameProfile(cmd, r.profiler);
     }
     /* The menus update every frame, and draw only when there is a frame to draw into. */
     if (!uiDone)
@@ -660,9 +899,10 @@ int RendererSetupLevelGPU(void)
         return 0;
     if (r.gpuReady.load(std::memory_order_acquire))
         return 1;
-    if (!MaterialCreateShaders() || !CreateScenePass(r)) {
+    if (!MaterialCreateShaders() || !CreateSkyPass(r) || !CreateScenePass(r)) {
         VxLogError("RENDER", "The scene passes could not be made; only the overlays will be drawn.");
         DestroyScenePass(r);
+        DestroySkyPass(r);
         MaterialDestroyAll();
         return 0;
     }
@@ -671,6 +911,16 @@ int RendererSetupLevelGPU(void)
         ShadowMeshesCreate(&g_blobShadows);
     r.gpuReady.exchange(1, std::memory_order_release);
     return 1;
+}
+
+void RendererBindLevelVolume(Texture *const textures[3])
+{
+    GpuRenderer &r = State();
+    if (!r.initialised || !r.gpuReady.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(r.setupMutex);
+    waitQueueIdle(r.context.queue);
+    BindVolumeTextures(r, textures);
 }
 
 int RendererIsGPUReady(void)
@@ -710,6 +960,11 @@ void RendererEndFrame(void)
             SDL_Delay(ms);
     }
     r.lastPresent = SDL_GetPerformanceCounter();
+}
+
+void RendererGetGpuTimes(float ms[DEBUGUI_GPU_PASSES])
+{
+    memcpy(ms, State().gpuTimes, sizeof State().gpuTimes);
 }
 
 void RendererPushPreFadeColour(const float rgba[4])

@@ -171,6 +171,10 @@ void RendererSetLevelAmbient(const struct LevelMap *map);
 
 /* Frames presented since start-up. */
 uint64_t RendererFrameCount(void);
+/* The running averages (milliseconds) of the frame's eight timed GPU passes, in the debug
+ * overlay's order (depth pre-pass, the four ambient-occlusion steps, main geometry,
+ * resolve, overlays) as of the last frame begun; zeros without GPU timestamps. */
+void RendererGetGpuTimes(float ms[8]);
 
 /* The preload thread: request a level's assets (plus 1000 for the intro variant), poll. */
 void HDAssetsRequestPreload(int level);

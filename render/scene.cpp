@@ -7,11 +7,14 @@
 #include <math.h>
 #include <string.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <new>
 #include <unordered_set>
 
 #include "render/hdassetlink.h"
+#include "render/hdassets.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "source/csource/strat/strat.h"
@@ -35,6 +38,8 @@ static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == ST
 #define SCENE_SETMODEL_BILLBOARD_BYTE 10
 /* Generation whose atlases a model's materials refer to when parsed here. */
 #define SCENE_MATERIAL_GENERATION 1
+/* Generation of the level's sky texture. */
+#define SCENE_SKY_GENERATION 1
 /* What TextureMode 1 (Retro Smooth) hands the shaders, and every other mode. */
 #define SCENE_TEXTURE_MODE_SMOOTH 1
 #define SCENE_TEXTURE_MODE_REMASTERED 2
@@ -59,6 +64,9 @@ struct SceneState {
     int32_t levelNumber = 0;
     int32_t theme = -1;
     float skyRotation = 0.0f;
+    AssetHandle sky = ASSET_HANDLE_NONE;
+    /* The level's lighting volume (owned by the asset manager), null without one. */
+    const VolumeInfo *volume = nullptr;
     const LevelMap *environmentMap = nullptr;
     std::vector<DrawItem> list;
     std::vector<ModelRequest> requests;
@@ -330,14 +338,29 @@ void RendererSetupLevelEnvironment(const struct LevelMap *map)
     sc.partsLogged.clear();
     if (!map)
         return;
+    VolumeInfo *const *volume = g_hdAssets ? g_hdAssets->volumes.Get(map->hdVolume) : nullptr;
+    sc.volume = volume ? *volume : nullptr;
+    RendererBindLevelVolume(sc.volume ? sc.volume->textures : nullptr);
+    char sky[32];
+    snprintf(sky, sizeof sky, "TB%02d_sky", (int)v.levelNumber);
+    sc.sky = g_hdAssets ? g_hdAssets->skies.GetOrLoad(sky, SCENE_SKY_GENERATION) : ASSET_HANDLE_NONE;
     sc.levelNumber = v.levelNumber;
     sc.skyRotation = v.cutsceneActive ? DrawAngle12(map->startAngle) : 0.0f;
     sc.theme = (int32_t)map->style;
-    /* No lighting volume is linked yet: a neutral brightness. */
-    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, 0.0f, 1.0f);
+    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, sc.volume ? sc.volume->brightnessOffset : 0.0f,
+                                      sc.volume ? sc.volume->brightnessScale : 1.0f);
     MaterialModes m = MaterialGetModes();
     m.levelStyle = (int32_t)map->style;
     MaterialSetModes(m);
+}
+
+Texture *RendererGetSkyTexture(void)
+{
+    SceneState &sc = Scene();
+    if (!g_hdAssets || sc.sky == ASSET_HANDLE_NONE)
+        return nullptr;
+    Texture *const *texture = g_hdAssets->skies.Get(sc.sky, (uint32_t)sc.remastered);
+    return texture ? *texture : nullptr;
 }
 
 const LevelEnvironment &RendererGetLevelEnvironment(void)
@@ -519,15 +542,25 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         l.target[3] = height ? (float)(1.0 / (double)height) : 0.0f;
         memcpy(l.ambient, sc.ambient, sizeof l.ambient);
         memcpy(l.eye, v.eye, 3 * sizeof(float));
-        /* No lighting volume yet: its corner and inverse size stay zero. */
+        /* The lighting volume's corner and inverse size; zero without a volume. */
+        const VolumeInfo *vol = sc.volume;
+        memset(l.volumeMin, 0, sizeof l.volumeMin);
+        memset(l.volumeInvSize, 0, sizeof l.volumeInvSize);
+        memset(l.volumeTop, 0, sizeof l.volumeTop);
+        for (int i = 0; vol && i < 3; i++) {
+            l.volumeMin[i] = vol->center[i] - vol->size[i] / 2.0f;
+            l.volumeInvSize[i] = vol->size[i] != 0.0f ? 1.0f / vol->size[i] : 0.0f;
+        }
+        if (vol && hd)
+            l.volumeTop[0] = l.volumeTop[1] = l.volumeMin[1] + vol->size[1];
         l.constant045 = 0.45f;
         const float white0[4] = {1, 1, 1, 0};
         memcpy(l.levelColourA, hd ? sc.env.colourA : white0, sizeof l.levelColourA);
         memcpy(l.levelColourB, hd ? sc.env.colourB : white0, sizeof l.levelColourB);
         RendererThemeColours(sc.theme, l.themeColours, &l.themeValue1, &l.themeValue2);
         l.levelFactor = hd ? sc.env.factor : 0.0f;
-        l.volumeBrightnessOffset = 0.0f;
-        l.volumeBrightnessScale = 1.0f;
+        l.volumeBrightnessOffset = vol ? vol->brightnessOffset : 0.0f;
+        l.volumeBrightnessScale = vol ? vol->brightnessScale : 1.0f;
         l.constants[0] = 0.0f;
         l.constants[1] = 0.1f;
         l.tickFraction = std::min(std::max(tickFraction, 0.0f), 1.0f);

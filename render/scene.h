@@ -50,5 +50,12 @@ const RendererFrameState &RendererGetFrameState(void);
 /* The environment the last RendererSetupLevelEnvironment made current. */
 const LevelEnvironment &RendererGetLevelEnvironment(void);
 const float *RendererGetAmbient(void);
+/* The level's sky texture in the current texture variant; null without a level sky (the
+ * frame then shows the black texture). */
+struct Texture *RendererGetSkyTexture(void);
+/* Binds a level's three lighting-volume textures for every frame in flight after the GPU
+ * is idle; null (or a missing first texture) binds white ones. Nothing before the level
+ * set-up (renderer.cpp). */
+void RendererBindLevelVolume(struct Texture *const textures[3]);
 /* Modes, environment, lists and warnings back to their start values (tests). */
 void RendererSceneReset(void);

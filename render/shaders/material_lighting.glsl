@@ -4,7 +4,7 @@
 // scaled and offset by the volume brightness, weighted by the level factor), level
 // colour A as a tint of the light and level colour B as the colour that rises from below
 // the volume top, the theme's shadow colour, the screen-space ambient occlusion and the
-// brightness as an exposure in stops.
+// brightness as a scale of the light (1.0 neutral).
 
 vec3 PointLighting(vec3 n, vec3 world)
 {
@@ -50,7 +50,7 @@ vec3 HDLighting(vec3 normal, vec3 world)
     light += lights.themeColours[2].rgb * lights.themeColours[2].a * shade * lights.themeValue2 * 0.25;
 
     float occlusion = texture(sampler2D(ao, samplerDefault), gl_FragCoord.xy * lights.targetSize.zw).r;
-    return light * occlusion * exp2(lights.brightness);
+    return light * occlusion * lights.brightness;
 }
 
 // Retro Smooth quantises the lit colour in steps of textureModeMix.y; the other modes keep it.

@@ -186,6 +186,22 @@ TEST(FrameLights, ItemLightListsReachTheBoxNotTheCentre)
     EXPECT_EQ(list[0], 1u);
     EXPECT_EQ(list[1], 3u);
 
+    /* A sheared item: its corner (1, 1, 0) lands 1.95 from its centre, farther than any
+     * column's length times the half-diagonal; a small light just past that corner
+     * still reaches it. */
+    lc = LightsConstants{};
+    float sheared[16];
+    DrawIdentity(sheared);
+    sheared[4] = 0.9f;
+    sheared[5] = 0.43589f; /* column 1 of length 1, leaning toward x */
+    const float corner[3] = {1.9f, 0.43589f, 0.0f};
+    const float along = 1.0f + 0.2f / sqrtf(corner[0] * corner[0] + corner[1] * corner[1]);
+    add(corner[0] * along, 0.25f);
+    lc.points[0].position[1] = corner[1] * along;
+    ASSERT_EQ(RendererItemLightList(lc, mn, mx, sheared, list), 1u) << "0.2 from the sheared corner";
+    lc.points[0].outerRadius = 0.15f;
+    EXPECT_EQ(RendererItemLightList(lc, mn, mx, sheared, list), 0u);
+
     /* All 64 lights close by: the list holds 64, in order. */
     lc = LightsConstants{};
     for (int i = 0; i < LIGHTS_MAX_POINT; i++)

@@ -424,4 +424,28 @@ TEST_F(OverlayFrameTest, PanelsAreDrawnOverTheFrame)
     EXPECT_NEAR(p[2], 102, 2);
 }
 
+/* The renderer times its passes with GPU timestamps: after a few frames the resolve and
+ * the overlay step have averages, while the passes that did not run (no level set-up:
+ * no depth pre-pass or main pass; no ambient occlusion) stay at zero. */
+TEST_F(OverlayFrameTest, PassTimesComeFromTheFramesTimestamps)
+{
+    float ms[DEBUGUI_GPU_PASSES];
+    RendererGetGpuTimes(ms);
+    for (float t : ms)
+        EXPECT_EQ(t, 0.0f) << "nothing measured before the first frame";
+    for (int frame = 0; frame < 6; frame++) {
+        RendererBeginFrame();
+        RendererRenderFrame();
+        RendererEndFrame();
+    }
+    RendererGetGpuTimes(ms);
+    if (!g_renderContext->renderer->pActiveGpuSettings->mTimestampQueries)
+        GTEST_SKIP() << "the device has no timestamps";
+    EXPECT_GT(ms[DEBUGUI_GPU_RESOLVE], 0.0f);
+    EXPECT_GT(ms[DEBUGUI_GPU_UI], 0.0f);
+    for (int i : {DEBUGUI_GPU_DEPTH_PREPASS, DEBUGUI_GPU_SSAO_DEPTH_TO_Z, DEBUGUI_GPU_SSAO_MINIFY,
+                  DEBUGUI_GPU_SSAO_SAMPLE, DEBUGUI_GPU_SSAO_BLUR, DEBUGUI_GPU_MAIN})
+        EXPECT_EQ(ms[i], 0.0f) << i;
+}
+
 } // namespace

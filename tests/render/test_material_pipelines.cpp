@@ -20,6 +20,7 @@
 
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
+#include "render/frameconst.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "render/render_context.h"
@@ -309,9 +310,9 @@ TEST_F(MaterialPipelineTest, APlainModelDrawsThroughItsSelectedPipeline)
     EXPECT_TRUE(Near(Pixel(rgba, W, 32, 44), 0, 0, 0, 0));
     EXPECT_TRUE(Near(Pixel(rgba, W, 32, 6), 255, 128, 255, 0));
 
-    /* The same under high-definition lighting with a white ambient light and nothing else
-     * (no volume weight, no level colours, the default white occlusion): the lit colour
-     * is the texel's. */
+    /* The same under high-definition lighting with a white ambient light, the neutral
+     * brightness 1.0 and nothing else (no volume weight, no level colours, the default
+     * white occlusion): the lit colour is the texel's. */
     MaterialModes hd;
     hd.lightingMode = 1;
     MaterialSetModes(hd);
@@ -319,6 +320,8 @@ TEST_F(MaterialPipelineTest, APlainModelDrawsThroughItsSelectedPipeline)
     const float ambient[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     ASSERT_NE(b.lights->pCpuMappedAddress, nullptr);
     memcpy((uint8_t *)b.lights->pCpuMappedAddress + 16, ambient, 16);
+    const float brightness = 1.0f;
+    memcpy((uint8_t *)b.lights->pCpuMappedAddress + offsetof(LightsConstants, brightness), &brightness, 4);
     rgba = DrawFrame(model, MATERIAL_LAYOUT_OBJECT, false);
     ASSERT_EQ(rgba.size(), (size_t)W * H * 4);
     EXPECT_TRUE(Near(Pixel(rgba, W, 20, 16), 255, 0, 0, 255));

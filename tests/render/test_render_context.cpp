@@ -606,6 +606,64 @@ TEST_F(RendererFrameTest, ResizesWhileTheLevelSetUpRunsAreSerialised)
     EXPECT_EQ(RendererFrameCount(), 1u);
 }
 
+/* The main pass draws the level's sky behind everything: a level whose number names a
+ * sky shows its texture (white here) wherever no item stands; a map of level 0 or no map
+ * shows the black texture. */
+TEST_F(RendererFrameTest, TheSkyFillsTheFrameBehindTheItems)
+{
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+    RendererSceneReset();
+    RendererSetFadeColour(0, 0, 0, 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    HDModel unused;
+    LinkedObjectModel manager(&unused); /* an asset manager whose sky table the test fills */
+    LevelMap map{};
+    map.style = 2;
+    memset(&g_sceneView, 0, sizeof g_sceneView);
+    g_sceneView.map = &map;
+    g_sceneView.levelNumber = 10;
+    g_sceneView.pitch = -0.3f; /* looking a little up */
+    RendererGameLink link = {};
+    link.frameView = SceneView;
+    RendererSetGameLink(&link);
+    RendererSetupLevelEnvironment(&map);
+    AssetTable<Texture *, 2>::Generation &skies = g_hdAssets->skies.generations[ASSET_GENERATION_LEVEL];
+    ASSERT_EQ(skies.names.count("TB10_sky"), 1u) << "the level's sky is asked for by its number";
+    const uint32_t slot = AssetHandleSlot(skies.names["TB10_sky"]);
+    Texture *loaded[2] = {};
+    for (int v = 0; v < 2; v++) {
+        loaded[v] = skies.variants[v][slot];
+        skies.variants[v][slot] = g_renderContext->whiteTexture;
+    }
+
+    struct Case {
+        int32_t level;
+        const LevelMap *map;
+        uint8_t expected;
+    } const cases[] = {{10, &map, 255}, {0, &map, 0}, {10, nullptr, 0}};
+    for (const Case &c : cases) {
+        g_sceneView.levelNumber = c.level;
+        g_sceneView.map = c.map;
+        RendererSetupLevelEnvironment(&map);
+        RendererBuildDrawList();
+        RendererBeginFrame();
+        RendererRenderFrame();
+        RendererEndFrame();
+        std::vector<uint8_t> px = PresentedNow();
+        ASSERT_EQ(px.size(), 64u * 48u * 4u);
+        for (int at : {(2 * 64 + 2) * 4, (24 * 64 + 32) * 4, (45 * 64 + 60) * 4})
+            EXPECT_EQ(px[size_t(at) + 1], c.expected) << "level " << c.level << (c.map ? "" : " without a map");
+    }
+    EXPECT_EQ(CountLog("update skipped"), 0);
+    for (int v = 0; v < 2; v++)
+        skies.variants[v][slot] = loaded[v]; /* the context's texture is not the table's to free */
+    RendererSetGameLink(nullptr);
+    RendererClearDrawList();
+    waitQueueIdle(g_renderContext->queue);
+    RendererSceneReset();
+}
+
 /* Material programs that cannot be loaded: the set-up is a logged failure, and frames go
  * on drawing their overlays over a cleared frame. */
 TEST_F(RendererFrameTest, ALevelSetUpThatCannotLoadItsProgramsLeavesTheOverlays)

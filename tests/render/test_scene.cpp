@@ -378,6 +378,54 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
     EXPECT_EQ(memcmp(f.constants[0].world, f.culled[0]->world, sizeof f.constants[0].world), 0);
 }
 
+/* The level's lighting volume reaches the lights block: its corner (centre - size / 2),
+ * inverse size, top under high-definition lighting and brightness pair; style 0 mixes
+ * the level brightness by them. A map without a volume gives zeros and the neutral pair. */
+TEST_F(SceneTest, TheLevelsLightingVolumeReachesTheLightsBlock)
+{
+    HDModel unused;
+    LinkedObjectModel manager(&unused); /* an asset manager for the volume's table */
+    VolumeInfo volume;
+    const float centre[3] = {9.5f, 1.0f, 8.5f}, size[3] = {6.0f, 4.0f, 2.0f};
+    memcpy(volume.center, centre, sizeof centre);
+    memcpy(volume.size, size, sizeof size);
+    volume.brightnessOffset = 0.05f;
+    volume.brightnessScale = 1.25f;
+    AssetTable<VolumeInfo *, 1>::Generation &g = g_hdAssets->volumes.generations[ASSET_GENERATION_LEVEL];
+    g.variants[0].push_back(&volume);
+    LevelMap map{};
+    map.style = 0;
+    map.hdVolume = AssetHandleMake(ASSET_GENERATION_LEVEL, (uint32_t)g.variants[0].size() - 1);
+    g_view.map = &map;
+    RendererSetLightingMode(1);
+    RendererSetupLevelEnvironment(&map);
+    RendererPrepareFrame(640, 480, 0.0f);
+    const LightsConstants &l = RendererGetFrameState().lights;
+    for (int k = 0; k < 3; k++) {
+        EXPECT_FLOAT_EQ(l.volumeMin[k], centre[k] - size[k] / 2.0f) << k;
+        EXPECT_FLOAT_EQ(l.volumeInvSize[k], 1.0f / size[k]) << k;
+    }
+    EXPECT_FLOAT_EQ(l.volumeTop[0], 3.0f);
+    EXPECT_FLOAT_EQ(l.volumeTop[1], 3.0f);
+    EXPECT_FLOAT_EQ(l.volumeBrightnessOffset, 0.05f);
+    EXPECT_FLOAT_EQ(l.volumeBrightnessScale, 1.25f);
+    /* a = (0.05 + 0.25) x 10 clamped to 1: the brightness is the bright end. */
+    EXPECT_FLOAT_EQ(l.brightness, 0.88f);
+    RendererSetLightingMode(0);
+    RendererPrepareFrame(640, 480, 0.0f);
+    EXPECT_EQ(RendererGetFrameState().lights.volumeTop[0], 0.0f) << "the top is high-definition lighting's";
+
+    map.hdVolume = ASSET_HANDLE_NONE;
+    RendererSetupLevelEnvironment(&map);
+    RendererPrepareFrame(640, 480, 0.0f);
+    EXPECT_EQ(l.volumeMin[0], 0.0f);
+    EXPECT_EQ(l.volumeInvSize[1], 0.0f);
+    EXPECT_EQ(l.volumeBrightnessOffset, 0.0f);
+    EXPECT_EQ(l.volumeBrightnessScale, 1.0f);
+    EXPECT_FLOAT_EQ(l.brightness, 0.77f);
+    g.variants[0].back() = nullptr; /* the test's volume is not the manager's to free */
+}
+
 TEST_F(SceneTest, ModesAndOverlayState)
 {
     RendererSetTextureMode(1);

@@ -163,5 +163,6 @@ void APP_InstallDebugUILink(void)
     link.mipInterpolation = mip_interpolation;
     link.setMipInterpolation = OptionsSetMipInterpolation;
     link.setModelMode = RendererSetModelMode;
+    link.gpuTimes = RendererGetGpuTimes;
     DebugUISetGameLink(&link);
 }

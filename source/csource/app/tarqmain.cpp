@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "audio/sound.h"
@@ -351,6 +352,35 @@ static void log_frame_times(const FrameTimes *t, Uint64 frequency)
               (double)t->frames * (double)frequency / (double)t->frame);
 }
 
+/* An automated run's fixed frame time (seconds): TARQ_FIXED_FRAME_TIME makes every pass
+ * step the game by the same time, so that frame N of a run shows the same moment on any
+ * machine (the render smoke run and its goldens); 0 without it. */
+static float fixed_frame_time(void)
+{
+    const char *text = getenv("TARQ_FIXED_FRAME_TIME");
+    float t = text && *text ? strtof(text, NULL) : 0.0f;
+    return t > 0.0f && t <= 1.0f ? t : 0.0f;
+}
+
+/* The graphics modes an automated run asks for, TARQ_RENDER_MODES=model,texture,lighting
+ * (as the renderer's setters take them); a malformed value is logged and ignored. */
+static void apply_render_modes(void)
+{
+    const char *text = getenv("TARQ_RENDER_MODES");
+    if (!text || !*text)
+        return;
+    int model = 0, texture = 0, lighting = 0;
+    char extra = 0;
+    if (sscanf(text, "%d,%d,%d%c", &model, &texture, &lighting, &extra) != 3 || model < 0 || model > 1 ||
+        texture < 0 || texture > 2 || lighting < 0 || lighting > 1) {
+        VxLogWarning("TARQ", "TARQ_RENDER_MODES=\"%s\" is not model,texture,lighting; the modes stay.", text);
+        return;
+    }
+    RendererSetModelMode(model);
+    RendererSetTextureMode(texture);
+    RendererSetLightingMode(lighting);
+}
+
 extern "C" int SDL_main(int argc, char *argv[])
 {
     SDL_SetMainReady();
@@ -447,6 +477,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     RendererSetModelMode(1);
+    apply_render_modes();
     if (g_hdAssets)
         g_hdAssets->meshQuality = g_OptionBlock.meshQuality;
     VxFilesystemSet(previous);
@@ -489,12 +520,15 @@ extern "C" int SDL_main(int argc, char *argv[])
     vx_uint32 quit_after = quit_after_frames();
     vx_uint32 counted_frames = 0;
     FrameTimes times = {};
+    const float fixed_time = fixed_frame_time();
 
     /* The main loop. */
     bool running = true;
     while (running) {
         Uint64 now = SDL_GetPerformanceCounter();
         g_rawFrameTime = (float)((double)(now - previous_counter) / (double)frequency);
+        if (fixed_time > 0.0f)
+            g_rawFrameTime = fixed_time;
         g_frameTime = ClampFrameTime(g_rawFrameTime);
         DebugUIScaleFrameTime(g_debugUI, &g_frameTime);
         accumulator += g_frameTime;
@@ -528,9 +562,10 @@ extern "C" int SDL_main(int argc, char *argv[])
         SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
-        /* Frames spent waiting for the preload thread do not count: how many there are
-         * depends on the machine, and an automated run means N frames past the load. */
-        if (!(GetGameState() == GS_LOADING && !HDAssetsIsPreloadDone()))
+        /* Loading frames do not count: how many there are depends on the machine (the
+         * preload thread may finish at any point of a frame), and an automated run means
+         * N frames past the load. */
+        if (GetGameState() != GS_LOADING)
             counted_frames++;
         if (quit_after && counted_frames == quit_after)
             RequestQuit();

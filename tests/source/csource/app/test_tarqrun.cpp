@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -774,3 +775,59 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
 }
 
 } // namespace
+
+/* The render smoke run: the sample game's first level drawn offscreen by
+ * scripts/render-smoke in the graphics-mode combinations the options offer, each frame
+ * compared with its golden (tests/source/csource/app/golden/render_M_T_L.png) at a
+ * per-channel tolerance of 8 with at most 0.5 % of the pixels beyond it, and checked to
+ * be a level rather than a cleared frame: many colours, sky above, ground below.
+ * TARQ_UPDATE_GOLDEN=1 rewrites the goldens from this run (look at them first). */
+TEST_F(TarqRun, RenderSmokeFramesMatchTheirGoldens)
+{
+    const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
+    const bool update = getenv("TARQ_UPDATE_GOLDEN") && std::string(getenv("TARQ_UPDATE_GOLDEN")) == "1";
+    const int kTolerance = 8;
+    const double kMaxBeyond = 0.005;
+    for (const char *modes : {"1,2,0", "0,0,0", "1,1,1", "0,2,1"}) {
+        SCOPED_TRACE(modes);
+        std::string out = path(std::string("smoke_") + modes);
+        std::string command = "'" + TestSourceDir() + "/scripts/render-smoke' --game '" + game_ + "' --out '" + out +
+                              "' --frames 40 --size 384x216 --modes " + modes + " >'" + path("smoke.log") + "' 2>&1";
+        ASSERT_EQ(system(command.c_str()), 0) << readFile("smoke.log");
+        std::string name = std::string("render_") + modes + ".png";
+        for (char &c : name)
+            c = c == ',' ? '_' : c;
+        const std::string frame = out + "/frame_040.png";
+        if (update)
+            fs::copy_file(frame, golden + "/" + name, fs::copy_options::overwrite_existing);
+
+        int w = 0, h = 0, n = 0, gw = 0, gh = 0;
+        unsigned char *px = stbi_load(frame.c_str(), &w, &h, &n, 3);
+        unsigned char *want = stbi_load((golden + "/" + name).c_str(), &gw, &gh, &n, 3);
+        ASSERT_TRUE(px && want) << "frame or golden " << name << " missing";
+        ASSERT_EQ(w, 384);
+        ASSERT_EQ(h, 216);
+        ASSERT_EQ(gw, w);
+        ASSERT_EQ(gh, h);
+        size_t beyond = 0;
+        std::vector<int> colours;
+        for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
+            int worst = 0;
+            for (int c = 0; c < 3; c++)
+                worst = std::max(worst, abs(int(px[i * 3 + c]) - int(want[i * 3 + c])));
+            beyond += worst > kTolerance;
+            colours.push_back(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+        }
+        stbi_image_free(px);
+        stbi_image_free(want);
+        EXPECT_LE(double(beyond), kMaxBeyond * w * h) << beyond << " pixels differ from " << name;
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 200) << "a level, not a cleared frame";
+        /* The sky is bluer than it is red at the top middle; the sand floor is redder
+         * than it is blue at the bottom middle. */
+        auto bluish = [](const unsigned char *p) { return p[2] > p[0]; };
+        auto sandy = [](const unsigned char *p) { return p[0] > p[2] + 30; };
+        EXPECT_GT(CountPixels(frame, 0.3f, 0.0f, 0.4f, 0.15f, +bluish), 300) << "sky";
+        EXPECT_GT(CountPixels(frame, 0.2f, 0.85f, 0.8f, 1.0f, +sandy), 2000) << "ground";
+    }
+}

@@ -158,6 +158,8 @@ void CreditsUIController::UpdateVelocity(Rml::DataModelHandle, Rml::Event &event
 
 void CreditsUIController::FinishCredits()
 {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "CreditsUIController::FinishCredits: at %.0f of %.0f, return mode %d.",
+                scrollPos, scrollEnd, return_mode());
     set_game_speed(1.f);
     RendererSetAspectOverride(-1.f);
     UIController::SetVisible(false);

@@ -52,6 +52,18 @@ TEST_F(Cutscenes, APromptShownByAKeyHidesOnTheFirstFrameAfterThreeSeconds)
     }
 }
 
+/* Keys the UI root injects reach the screen's document. */
+TEST_F(Cutscenes, AnInjectedKeyShowsThePrompt)
+{
+    for (CutsceneScreenController *screen : {(CutsceneScreenController *)intro, (CutsceneScreenController *)dead}) {
+        root->SwitchScreen(screen == intro ? UI_SCREEN_INTRO : UI_SCREEN_DEAD);
+        root->Render(0.016f);
+        Context()->ProcessKeyDown(Rml::Input::KI_UP, 0);
+        EXPECT_TRUE(Shows(screen)) << screen->GetDocumentPath();
+        screen->SetPromptVisible(false);
+    }
+}
+
 TEST_F(Cutscenes, TheIntroSkipsOnTheFirstDelete)
 {
     root->SwitchScreen(UI_SCREEN_INTRO);

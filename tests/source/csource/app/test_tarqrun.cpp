@@ -120,16 +120,17 @@ Window WindowOfProcess(Display *x, pid_t pid, int seconds)
     return 0;
 }
 
-/* Sends the window a press and release of Alt+Return, as the keyboard would. */
-void PressAltReturn(Display *x, Window window)
+/* One key event of a sequence sent to a window. */
+struct KeyEvent {
+    KeySym sym;
+    unsigned int state;
+    int type;
+};
+
+/* Sends the window the key events in order, as the keyboard would. */
+void SendKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
 {
-    struct Key {
-        KeySym sym;
-        unsigned int state;
-        int type;
-    } const keys[] = {{XK_Alt_L, 0, KeyPress}, {XK_Return, Mod1Mask, KeyPress},
-                      {XK_Return, Mod1Mask, KeyRelease}, {XK_Alt_L, Mod1Mask, KeyRelease}};
-    for (const Key &k : keys) {
+    for (const KeyEvent &k : keys) {
         XKeyEvent e{};
         e.type = k.type;
         e.display = x;
@@ -143,6 +144,13 @@ void PressAltReturn(Display *x, Window window)
         XSync(x, False);
         usleep(50 * 1000);
     }
+}
+
+/* Sends the window a press and release of Alt+Return. */
+void PressAltReturn(Display *x, Window window)
+{
+    SendKeys(x, window, {{XK_Alt_L, 0, KeyPress}, {XK_Return, Mod1Mask, KeyPress},
+                         {XK_Return, Mod1Mask, KeyRelease}, {XK_Alt_L, Mod1Mask, KeyRelease}});
 }
 
 /* The game folder: from the test environment, else the build's game folder found from
@@ -772,6 +780,66 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
     EXPECT_GT(hidden, resumed) << "the counters stayed after the pause";
     EXPECT_GT(counter, hidden) << "the crystal counter never showed";
     EXPECT_GT(stats, counter) << "the level statistics never showed";
+}
+
+/* The credits on the window: they roll (two captured frames show the text at different
+ * heights under the same title), and a real Escape key leaves them for the title screen. */
+TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string frames;
+    for (int frame = 20; frame <= 4000; frame += 20)
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    writeFile("flow.txt", "GS_MAIN_MENU 10 state GS_CREDITS\nGS_MAIN_MENU 10 quit\n");
+    workDir_ = game_;
+    pid_t pid = start(game_, {}, 4000,
+                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", frames},
+                       {"TARQ_RUN_SCRIPT", path("flow.txt")}});
+    ASSERT_GT(pid, 0);
+    Display *x = XOpenDisplay(display);
+    ASSERT_NE(x, nullptr);
+    Window window = WindowOfProcess(x, pid, 60);
+    EXPECT_NE(window, 0u);
+    ASSERT_TRUE(waitForLog("UI: SwitchScreen 6\n", 60)) << log();
+
+    /* Two captures of the rolling credits whose headings stand at different heights. */
+    std::vector<int> first;
+    bool moved = false;
+    for (int polls = 0; polls < 1200 && !moved; polls++) {
+        for (const auto &e : fs::directory_iterator(captures)) {
+            const std::string file = e.path().string();
+            if (CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold) < 200)
+                continue; /* not the credits' title */
+            std::vector<int> headings = CreditsHeadings(file);
+            if (first.empty())
+                first = headings;
+            else if (headings != first)
+                moved = true;
+        }
+        if (!moved)
+            usleep(50 * 1000);
+    }
+    EXPECT_TRUE(moved) << "no two captures of the credits differ\n" << log();
+
+    SendKeys(x, window, {{XK_Escape, 0, KeyPress}});
+    usleep(200 * 1000); /* held over a few frames, as a finger would */
+    SendKeys(x, window, {{XK_Escape, 0, KeyRelease}});
+    XCloseDisplay(x);
+    EXPECT_EQ(finish(pid, 120), 0) << log();
+    /* Left by the key, before the roll reached its end. */
+    const std::string text = log();
+    const size_t at = text.find("CreditsUIController::FinishCredits: at ");
+    ASSERT_NE(at, std::string::npos) << text;
+    float offset = -1.f, end = -1.f;
+    ASSERT_EQ(sscanf(text.c_str() + at, "CreditsUIController::FinishCredits: at %f of %f", &offset, &end), 2);
+    EXPECT_LT(offset, end) << text.substr(at, 80);
+    expectInOrder(text, {"UI: SwitchScreen 6\n", "CreditsUIController::FinishCredits: at ",
+                          "Game state GS_CREDITS -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU",
+                          "Script: step 2: GS_MAIN_MENU 10 quit"});
 }
 
 } // namespace

@@ -782,6 +782,16 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
     EXPECT_GT(stats, counter) << "the level statistics never showed";
 }
 
+/* Gold pixels of the credits' box, counted in eight bands from its top: where the
+ * headings of the credits text are in a frame. */
+std::vector<int> CreditsHeadings(const std::string &file)
+{
+    std::vector<int> bands;
+    for (int band = 0; band < 8; band++)
+        bands.push_back(CountPixels(file, 0.3f, 0.2f + band * 0.075f, 0.7f, 0.275f + band * 0.075f, IsTitleGold));
+    return bands;
+}
+
 /* The credits on the window: they roll (two captured frames show the text at different
  * heights under the same title), and a real Escape key leaves them for the title screen. */
 TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)

@@ -9,48 +9,13 @@
 #pragma once
 
 #include "ui/uitemplatecontroller.h"
+#include "ui/screens/audiooptions.h"
+#include "ui/screens/displayoptions.h"
+#include "ui/screens/graphicsoptions.h"
 
 class ShowControlsController : public UITemplateController {
 public:
     ShowControlsController(Rml::Context *context, std::string model_name);
-};
-
-class AudioOptionsController : public UITemplateController {
-public:
-    AudioOptionsController(Rml::Context *context, std::string model_name);
-};
-
-/* Seconds the player has to keep a new display mode. */
-#define DISPLAY_KEEP_SECONDS 15.f
-
-class DisplayOptionsController : public UITemplateController {
-public:
-    DisplayOptionsController(Rml::Context *context, std::string model_name);
-    /* While a display change waits for the player's word, the keep countdown starts
-     * again at 15 seconds; otherwise nothing. */
-    void RestartKeepTimer();
-    /* A display change now waits for the player's word. */
-    void BeginKeepCountdown();
-    float GetKeepTimer() const { return keepTimer; }
-    bool IsKeepPending() const { return keepPending; }
-
-private:
-    bool keepPending = false;
-    float keepTimer = 0.f;
-};
-
-class GraphicsOptionsController : public UITemplateController {
-public:
-    GraphicsOptionsController(Rml::Context *context, std::string model_name);
-    /* The next render preset: after two presets it wraps, after three when a custom
-     * preset exists. Stored in the model as "render_preset". */
-    void CycleRenderMode();
-    int GetRenderPreset() const { return renderPreset; }
-    void SetCustomPresetExists(bool exists) { customExists = exists; }
-
-private:
-    int renderPreset = 0;
-    bool customExists = false;
 };
 
 class DebugOptionsController : public UITemplateController {

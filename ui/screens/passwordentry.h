@@ -1,25 +1,68 @@
 /*
  * passwordentry.h -- the title screen's password panel: 15 symbols typed with the four
- * direction keys, deleted and cleared, and handed to the game's password decoder on the
- * fifteenth.
+ * direction keys (up 1, right 2, down 3, left 4), the last one deleted with the delete key,
+ * and the code handed to the game's password decoder on the fifteenth. A rejected code
+ * clears the entry at once; a progress code waits in a dialog for the player's word (it
+ * disables achievements for the slot), a secret code in a notice.
  *
- * Platform services: the UI library.
+ * The panel lives in the title screen's document and data model ("frontend"): the screen
+ * binds the entry into its model and hands it its dialogs and menu state.
+ *
+ * Platform services: the UI library; the game link (decoder, slots, game state).
  */
 #pragma once
 
 #include <RmlUi/Core.h>
 
+#include <functional>
+#include <vector>
+
 /* Places of a password. */
 #define PASSWORD_ENTRY_LENGTH 15
+/* What the title screen's dialogs are numbered. */
+#define PASSWORD_MODAL_PROGRESS 1 /* "disable-achievements-modal" */
+#define PASSWORD_MODAL_SECRET 3   /* "secret-modal" */
+/* Values of a place besides the symbols 1..4. */
+#define PASSWORD_PLACE_DELETED 0
+#define PASSWORD_PLACE_CLEARED (-1)
 
 class PasswordEntry {
 public:
-    /* The places as the document shows them: 1..4 a symbol, 0 a deleted place, -1 after
-     * a clear. */
-    const int *GetPlaces() const { return places; }
+    /* What the entry asks of the title screen; null entries are skipped. */
+    struct Screen {
+        std::function<void(int)> openModal;
+        std::function<void()> closeModal;
+        std::function<void(int)> setMenuState;
+    };
+
+    PasswordEntry();
+    /* Binds "password" and the events "keydown_to_set_password_key", "clear_password",
+     * "apply_password" and "undo_password" into the screen's model. */
+    void Bind(Rml::DataModelConstructor &model, Screen screen);
+
+    /* Entering the panel: an empty entry. */
+    void OnEntry();
+    /* The back action on the panel: the slot's stored progress back, the island map. */
+    void OnEscape();
+    /* A symbol, or delete, by the library's key identifier; other keys do nothing. */
+    void KeyDown(int key);
+    /* Clears every place and the cursor, and closes a dialog. */
+    void ResetPasswordEntry();
+    /* The player confirms a progress code: stored in the slot without achievements. */
+    void ApplyPassword();
+    /* The player declines it: the slot's stored progress is live again. */
+    void UndoPassword();
+
+    const std::vector<int> &GetPlaces() const { return places; }
     int GetCursor() const { return cursor; }
 
 private:
-    int places[PASSWORD_ENTRY_LENGTH] = {};
+    void CheckPassword();
+    void SetPlace(int index, int value);
+    void ClearPassword();
+
+    Rml::DataModelHandle handle;
+    Screen screen;
+    std::vector<int> places;
     int cursor = 0;
 };

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include "ui/screens/passwordentry.h"
 #include "ui/screens/screencontroller.h"
 
 /* Menu states of the title screen. */
@@ -21,6 +22,9 @@ public:
     int GetMenuState() const { return menuState; }
     void SetVisible(bool show) override;
 
+    PasswordEntry &GetPasswordEntry() { return password; }
+
 private:
     int menuState = 0;
+    PasswordEntry password;
 };

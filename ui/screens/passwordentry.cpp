@@ -55,14 +55,24 @@ PasswordEntry::PasswordEntry() : places(PASSWORD_ENTRY_LENGTH, PASSWORD_PLACE_DE
 {
 }
 
-void PasswordEntry::Bind(Rml::DataModelConstructor &model, Screen screen_)
+void PasswordEntry::SetScreen(Screen screen_)
 {
     screen = std::move(screen_);
+}
+
+void PasswordEntry::BindPlaces(Rml::DataModelConstructor &model)
+{
     if (!model)
         return;
     handle = model.GetModelHandle();
     model.RegisterArray<std::vector<int>>();
     model.Bind("password", &places);
+}
+
+void PasswordEntry::BindEvents(Rml::DataModelConstructor &model)
+{
+    if (!model)
+        return;
     typedef Rml::DataModelHandle H;
     typedef const Rml::VariantList L;
     model.BindEventCallback("keydown_to_set_password_key", [this](H, Rml::Event &event, L &) { KeyDown(UI::EventKey(event)); });
@@ -77,6 +87,8 @@ void PasswordEntry::SetPlace(int index, int value)
     if (index < 0 || index >= PASSWORD_ENTRY_LENGTH)
         return;
     places[size_t(index)] = value;
+    if (screen.setPlace)
+        screen.setPlace(index, value);
     if (handle)
         handle.DirtyVariable("password");
 }
@@ -85,6 +97,8 @@ void PasswordEntry::ClearPassword()
 {
     for (int &place : places)
         place = PASSWORD_PLACE_CLEARED;
+    if (screen.clearPlaces)
+        screen.clearPlaces();
     if (handle)
         handle.DirtyVariable("password");
 }

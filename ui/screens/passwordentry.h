@@ -28,21 +28,29 @@
 
 class PasswordEntry {
 public:
-    /* What the entry asks of the title screen; null entries are skipped. */
+    /* What the entry asks of the title screen; null entries are skipped. setPlace and
+     * clearPlaces mirror the places into the screen's own model when it holds them
+     * (otherwise BindPlaces binds the entry's own copy). */
     struct Screen {
         std::function<void(int)> openModal;
         std::function<void()> closeModal;
         std::function<void(int)> setMenuState;
+        std::function<void(int index, int value)> setPlace;
+        std::function<void()> clearPlaces;
     };
 
     PasswordEntry();
-    /* Binds "password" and the events "keydown_to_set_password_key", "clear_password",
-     * "apply_password" and "undo_password" into the screen's model. */
-    void Bind(Rml::DataModelConstructor &model, Screen screen);
+    void SetScreen(Screen screen);
+    /* Binds "password" to the entry's own places, for a model that does not hold them. */
+    void BindPlaces(Rml::DataModelConstructor &model);
+    /* Binds "keydown_to_set_password_key", "clear_password", "apply_password" and
+     * "undo_password"; none stops the event. */
+    void BindEvents(Rml::DataModelConstructor &model);
 
     /* Entering the panel: an empty entry. */
     void OnEntry();
-    /* The back action on the panel: the slot's stored progress back, the island map. */
+    /* The back action on the panel: the slot's stored progress back, the island map, and
+     * the save panel at the next visit. */
     void OnEscape();
     /* A symbol, or delete, by the library's key identifier; other keys do nothing. */
     void KeyDown(int key);

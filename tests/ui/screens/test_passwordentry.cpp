@@ -5,6 +5,8 @@
 #include "tests/ui/screens/option_fixture.h"
 #include "ui/screens/passwordentry.h"
 
+#include <array>
+
 namespace {
 
 struct FakeProgress {
@@ -51,8 +53,13 @@ protected:
         screen.openModal = [this](int m) { progress->calls.push_back("open " + std::to_string(m)); };
         screen.closeModal = [this] { progress->calls.push_back("close"); };
         screen.setMenuState = [this](int s) { progress->calls.push_back("menu " + std::to_string(s)); };
+        /* A screen whose model holds the places gets every change. */
+        screen.setPlace = [this](int i, int v) { mirror[size_t(i)] = v; };
+        screen.clearPlaces = [this] { mirror.fill(-1); };
         constructor = context->CreateDataModel("frontend");
-        entry_.Bind(constructor, screen);
+        entry_.SetScreen(screen);
+        entry_.BindPlaces(constructor);
+        entry_.BindEvents(constructor);
         Document("<div data-model='frontend'><div id='enter-password-screen' data-event-keydown='keydown_to_set_password_key()'>"
                  "<span data-for='p : password' data-class-set='p > 0'>*</span></div>"
                  "<div id='apply' data-event-click='apply_password()'/><div id='undo' data-event-click='undo_password()'/>"
@@ -77,6 +84,7 @@ protected:
     std::vector<int> Places() { return entry_.GetPlaces(); }
 
     FakeProgress *progress = nullptr;
+    std::array<int, 15> mirror = {};
     Rml::DataModelConstructor constructor;
     PasswordEntry entry_;
 };
@@ -103,6 +111,8 @@ TEST_F(Password, KeysMapToSymbolsAndDeleteEmptiesThePlace)
     EXPECT_EQ(entry_.GetCursor(), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>(4, kSelect));
     EXPECT_TRUE(progress->codes.empty());
+    Type("rd");
+    EXPECT_EQ(std::vector<int>(mirror.begin(), mirror.end()), Places());
 }
 
 TEST_F(Password, TheFifteenthSymbolIsCheckedAndEachResultRoutes)

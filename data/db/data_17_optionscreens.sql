@@ -26,7 +26,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('OptApply',         NULL, 'Apply'),
     ('OptCancel',        NULL, 'Cancel'),
     ('OptApplyAsk',      NULL, 'Apply these display settings?'),
-    ('OptKeepAsk',       NULL, 'Keep these settings? They go back in'),
+    ('OptKeepAsk',       NULL, 'Keep these settings?'),
     ('OptKeep',          NULL, 'Keep'),
     ('OptRevert',        NULL, 'Revert'),
     ('OptCancelAsk',     NULL, 'Throw away your changes?'),

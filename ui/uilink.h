@@ -86,13 +86,12 @@ typedef struct UIGameLink {
     /* The password panel: the decoder (15 symbols 1..4 and a terminating 0: 1 a progress
      * code applied to the live progress, 2 a secret code, else rejected); clearing the
      * live progress's achievements flag; the slots (SAVE_SaveSlot of a slot, SAVE_LoadSlot
-     * of the current one: 0, or -1); the game-state request; the new-game flag. */
+     * of the current one: 0, or -1); the game-state request. */
     int (*decodePassword)(const unsigned char *code);
     void (*disableAchievements)(void);
     int (*saveSlot)(int slot);
     int (*loadSlot)(void);
     void (*setGameState)(int state);
-    void (*setNewGamePending)(int pending);
 } UIGameLink;
 
 #define UI_CAMERA_AXIS_X 0

@@ -40,15 +40,6 @@ void LoadCurrentSlot()
         link.loadSlot();
 }
 
-void LeaveToIsland()
-{
-    const UIGameLink &link = UI_GetGameLink();
-    if (link.setNewGamePending)
-        link.setNewGamePending(0);
-    if (link.setGameState)
-        link.setGameState(kGameStateIsland);
-}
-
 } // namespace
 
 PasswordEntry::PasswordEntry() : places(PASSWORD_ENTRY_LENGTH, PASSWORD_PLACE_DELETED)
@@ -101,6 +92,15 @@ void PasswordEntry::ClearPassword()
         screen.clearPlaces();
     if (handle)
         handle.DirtyVariable("password");
+}
+
+void PasswordEntry::LeaveToIsland()
+{
+    if (screen.clearNewGamePending)
+        screen.clearNewGamePending();
+    const UIGameLink &link = UI_GetGameLink();
+    if (link.setGameState)
+        link.setGameState(kGameStateIsland);
 }
 
 void PasswordEntry::OnEntry()

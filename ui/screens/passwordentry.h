@@ -30,13 +30,15 @@ class PasswordEntry {
 public:
     /* What the entry asks of the title screen; null entries are skipped. setPlace and
      * clearPlaces mirror the places into the screen's own model when it holds them
-     * (otherwise BindPlaces binds the entry's own copy). */
+     * (otherwise BindPlaces binds the entry's own copy). clearNewGamePending tells the
+     * screen's new-game flag that the island goes on from the code's progress. */
     struct Screen {
         std::function<void(int)> openModal;
         std::function<void()> closeModal;
         std::function<void(int)> setMenuState;
         std::function<void(int index, int value)> setPlace;
         std::function<void()> clearPlaces;
+        std::function<void()> clearNewGamePending;
     };
 
     PasswordEntry();
@@ -68,6 +70,7 @@ private:
     void CheckPassword();
     void SetPlace(int index, int value);
     void ClearPassword();
+    void LeaveToIsland();
 
     Rml::DataModelHandle handle;
     Screen screen;

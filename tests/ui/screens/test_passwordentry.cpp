@@ -46,7 +46,6 @@ protected:
             return 0;
         };
         link.setGameState = [](int state) { FakeProgress::Get().calls.push_back("state " + std::to_string(state)); };
-        link.setNewGamePending = [](int p) { FakeProgress::Get().calls.push_back("pending " + std::to_string(p)); };
         UI_SetGameLink(&link);
 
         PasswordEntry::Screen screen;
@@ -56,6 +55,7 @@ protected:
         /* A screen whose model holds the places gets every change. */
         screen.setPlace = [this](int i, int v) { mirror[size_t(i)] = v; };
         screen.clearPlaces = [this] { mirror.fill(-1); };
+        screen.clearNewGamePending = [this] { progress->calls.push_back("pending 0"); };
         constructor = context->CreateDataModel("frontend");
         entry_.SetScreen(screen);
         entry_.BindPlaces(constructor);

@@ -13,12 +13,15 @@
  */
 #pragma once
 
+#include <SDL.h>
 #include <stddef.h>
 
 #include <string>
 #include <vector>
 
 struct TarqDatabase;
+struct OptionBlock;
+struct GameConfig;
 
 /* What the UI asks of the game; every entry may be null. Copied when installed. */
 typedef struct UIGameLink {
@@ -99,6 +102,37 @@ typedef struct UIGameLink {
     unsigned char *(*languageIndex)(void);
     /* Texts of every token containing text, in every language (TARQDB_FindTokens). */
     std::vector<std::string> (*findTokens)(const char *text);
+
+    /* The option sub-screens. The live option block and config record (null: the
+     * sub-screens work on a zeroed record of their own; the global save is saveGlobalData
+     * above); the volume setters (AUDIO_Set*,
+     * which store the level in the option block); the display setters that apply a
+     * selection (OptionsSet*, which validate and push a size-changed event); the display
+     * of the game window (0 without one); and the standard window sizes, largest first,
+     * with their count. */
+    struct OptionBlock *(*optionBlock)(void);
+    struct GameConfig *(*gameConfig)(void);
+    void (*setMusicVolume)(int volume);
+    void (*setEffectsVolume)(int volume);
+    void (*setAmbientVolume)(int volume);
+    void (*setWindowMode)(int mode);
+    void (*setResolution)(int width, int height);
+    void (*setDisplayMode)(const SDL_DisplayMode *mode);
+    void (*setVSync)(int on);
+    void (*setMSAA)(int samples);
+    void (*setAO)(int mode);
+    void (*setMeshQuality)(int quality);
+    int (*windowDisplay)(void);
+    const SDL_DisplayMode *(*standardWindowSizes)(int *count);
+
+    /* The password panel: the decoder (15 symbols 1..4 and a terminating 0: 1 a progress
+     * code applied to the live progress, 2 a secret code, else rejected); clearing the
+     * live progress's achievements flag; the slots (SAVE_SaveSlot of a slot, SAVE_LoadSlot
+     * of the current one: 0, or -1). */
+    int (*decodePassword)(const unsigned char *code);
+    void (*disableAchievements)(void);
+    int (*saveSlot)(int slot);
+    int (*loadSlot)(void);
 } UIGameLink;
 
 #define UI_CAMERA_AXIS_X 0

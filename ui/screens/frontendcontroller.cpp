@@ -218,11 +218,19 @@ void FrontendUIController::BindEvents()
             link.requestQuit();
         event.StopPropagation();
     });
-    /* The password entry's events: the entry itself is not built yet. */
-    bind("keydown_to_set_password_key", [](Rml::Event &, const Rml::VariantList &) {});
-    bind("clear_password", [](Rml::Event &, const Rml::VariantList &) {});
-    bind("apply_password", [](Rml::Event &, const Rml::VariantList &) {});
-    bind("undo_password", [this](Rml::Event &, const Rml::VariantList &) { UndoPassword(); });
+    /* The password entry: its places live in this screen's model. */
+    PasswordEntry::Screen passwordScreen;
+    passwordScreen.openModal = [this](int modal) { OpenModal(modal); };
+    passwordScreen.closeModal = [this] { CloseModal(); };
+    passwordScreen.setMenuState = [this](int state) { SetMenuState(state); };
+    passwordScreen.setPlace = [this](int index, int value) { model->SetPasswordSymbol(index, value); };
+    passwordScreen.clearPlaces = [this] { model->ClearPassword(); };
+    passwordScreen.clearNewGamePending = [] {
+        if (FRONTEND_GetGameLink().newGamePending)
+            *FRONTEND_GetGameLink().newGamePending = 0;
+    };
+    password.SetScreen(passwordScreen);
+    password.BindEvents(constructor);
     bind("set_game_state", [this](Rml::Event &, const Rml::VariantList &args) {
         int state;
         if (!ArgInRange(args, 0, GS_FMV, GS_LOADING, state))
@@ -670,17 +678,15 @@ void FrontendUIController::DeleteSelectedGame()
 
 void FrontendUIController::EnterPasswordPanel()
 {
-    passwordCursor = 0;
+    password.OnEntry();
 }
 
 void FrontendUIController::LeavePasswordPanel()
 {
-    /* Back to the save panel, with the island map started. */
-    SetMenuState(FRONTEND_MENU_SAVES);
-    RequestGameState(GS_ISLAND);
+    password.OnEscape();
 }
 
 void FrontendUIController::UndoPassword()
 {
-    CloseModal();
+    password.UndoPassword();
 }

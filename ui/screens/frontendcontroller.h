@@ -26,6 +26,7 @@
 
 #include "source/csource/app/save.h"
 #include "ui/screens/frontendmodel.h"
+#include "ui/screens/passwordentry.h"
 #include "ui/uicontroller.h"
 #include "ui/uitemplatecontroller.h"
 
@@ -130,7 +131,7 @@ private:
 
     std::unique_ptr<FrontendUIModel> model;
     uint8_t savePayload[SAVE_PAYLOAD_SIZE];
-    int passwordCursor = 0;
+    PasswordEntry password;
     /* Dialog veils on the renderer's pre-fade stack that this screen pushed and has not
      * taken off yet. */
     int veilsPushed = 0;

@@ -35,6 +35,8 @@
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
+#include "source/csource/app/options.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/strat/boss.h"
 #include "source/csource/strat/gameplay.h"
@@ -78,6 +80,23 @@ static void set_camera_invert(int axis, int invert)
     else if (axis == UI_CAMERA_AXIS_Y)
         g_OptionBlock.invertY = invert ? 1 : 0;
 }
+/* The option sub-screens and the password panel. */
+static OptionBlock *ui_option_block(void) { return &g_OptionBlock; }
+static GameConfig *ui_game_config(void) { return &g_GameConfig; }
+static int ui_window_display(void)
+{
+    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    return display < 0 ? 0 : display;
+}
+static const SDL_DisplayMode *ui_standard_window_sizes(int *count)
+{
+    const std::vector<SDL_DisplayMode> &sizes = GetDefaultDisplayModes();
+    *count = (int)sizes.size();
+    return sizes.data();
+}
+static int ui_decode_password(const unsigned char *code) { return PROGRESS_DecodePassword(code); }
+static void ui_disable_achievements(void) { g_progress.bytes[PROGRESS_ACHIEVEMENTS] = 0; }
+static int ui_load_slot(void) { return SAVE_LoadSlot(); }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
 static void skip_film(void) { SkipFMVPlayback(); }
@@ -438,6 +457,24 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.pseudoLocalisation = pseudo_localisation;
     ui.languageIndex = language_index;
     ui.findTokens = find_tokens;
+    ui.optionBlock = ui_option_block;
+    ui.gameConfig = ui_game_config;
+    ui.setMusicVolume = AUDIO_SetMusicVolume;
+    ui.setEffectsVolume = AUDIO_SetEffectsVolume;
+    ui.setAmbientVolume = AUDIO_SetAmbientVolume;
+    ui.setWindowMode = OptionsSetWindowMode;
+    ui.setResolution = OptionsSetResolution;
+    ui.setDisplayMode = OptionsSetDisplayMode;
+    ui.setVSync = OptionsSetVSync;
+    ui.setMSAA = OptionsSetMSAA;
+    ui.setAO = OptionsSetAO;
+    ui.setMeshQuality = OptionsSetMeshQuality;
+    ui.windowDisplay = ui_window_display;
+    ui.standardWindowSizes = ui_standard_window_sizes;
+    ui.decodePassword = ui_decode_password;
+    ui.disableAchievements = ui_disable_achievements;
+    ui.saveSlot = SAVE_SaveSlot;
+    ui.loadSlot = ui_load_slot;
 
     CameraGameLink &camera = links->camera;
     camera.player = camera_player;

@@ -1,0 +1,140 @@
+/*
+ * The option sub-screens in the game's own documents: each entered from the title screen
+ * and from the pause menu, the ids they need resolving, a row edit reaching the option
+ * block, and every dialog opened and closed with the dim balanced.
+ */
+#include <filesystem>
+
+#include "tests/support/test_support.h"
+#include "tests/ui/screens/option_fixture.h"
+#include "ui/screens/frontendcontroller.h"
+#include "ui/screens/ingamecontroller.h"
+#include "ui/screens/optioncontrollers.h"
+#include "ui/tarqui.h"
+#include "ui/tarquiroot.h"
+
+namespace {
+
+class OptionDocuments : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string remaster = TestGameDir() + "/remaster";
+        if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
+            GTEST_SKIP() << "the game folder is not built";
+        FakeGame::Install(remaster);
+        fake = &FakeOptions::Install();
+        fake->config.windowMode = 0;
+        fake->modes = {SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1920, 1080, 60, nullptr}};
+        while (RendererPreFadeDepth() > 0)
+            RendererPopPreFadeColour();
+        ui = std::make_unique<TarqUI>(nullptr);
+        root = ui->GetRoot();
+        root->CreateScreens();
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        DisplayOptionsController::SetModeSource(nullptr);
+        UI_SetGameLink(nullptr);
+    }
+    /* Shows the owner's panel for the sub-screen and enters it as the owner would. */
+    bool Enter(UIController *owner, UITemplateController *sub, const char *element_id, const char *focus_id)
+    {
+        entry = UI::MenuElement();
+        entry.elementId = element_id;
+        entry.focusId = focus_id;
+        entry.subController = sub;
+        entry.element = owner->GetDocument()->GetElementById(element_id);
+        if (!entry.element)
+            return false;
+        return sub->Initialize(owner, &entry);
+    }
+    bool Shown(UIController *owner, const char *id)
+    {
+        root->GetContext()->Update();
+        Rml::Element *e = owner->GetDocument()->GetElementById(id);
+        return e && e->IsVisible(true);
+    }
+    FakeOptions *fake = nullptr;
+    std::unique_ptr<TarqUI> ui;
+    TarqUIRoot *root = nullptr;
+    UI::MenuElement entry;
+};
+
+TEST_F(OptionDocuments, EachSubScreenWorksInBothOwnersWithTheDimBalanced)
+{
+    struct Owner {
+        UIController *screen;
+        std::function<void(int)> show; /* the owner's state for sub-screen 0..2 */
+    } owners[] = {
+        {root->GetFrontend(), [this](int i) { root->GetFrontend()->SetMenuState(5 + i); }},
+        {root->GetInGame(), [this](int i) { root->GetInGame()->SetActiveMenu(8 + i); }},
+    };
+    for (const Owner &o : owners) {
+        ASSERT_NE(o.screen, nullptr);
+        ASSERT_NE(o.screen->GetDocument(), nullptr);
+        o.screen->SetVisible(true);
+
+        AudioOptionsController *audio = o.screen->FindSubScreen<AudioOptionsController>();
+        o.show(0);
+        ASSERT_TRUE(Enter(o.screen, audio, "audio-settings", "music-volume")) << o.screen->GetDocumentPath();
+        EXPECT_TRUE(Shown(o.screen, "music-volume"));
+        EXPECT_EQ(audio->GetVolumeSettings().size(), 3u);
+        Rml::Dictionary right;
+        right["key_identifier"] = 92;
+        o.screen->GetDocument()->GetElementById("sfx-volume")->DispatchEvent("keydown", right);
+        EXPECT_EQ(fake->options.effectsVolume, 12);
+        fake->options.effectsVolume = 11;
+        audio->OpenModal();
+        EXPECT_TRUE(Shown(o.screen, "reset-no-button"));
+        EXPECT_EQ(RendererPreFadeDepth(), 1);
+        EXPECT_FALSE(audio->HandleEscape(UI_ACTION_BACK));
+        EXPECT_EQ(RendererPreFadeDepth(), 0);
+        EXPECT_TRUE(audio->HandleEscape(UI_ACTION_BACK));
+
+        DisplayOptionsController *display = o.screen->FindSubScreen<DisplayOptionsController>();
+        o.show(1);
+        ASSERT_TRUE(Enter(o.screen, display, "display-settings", "window-setting"));
+        EXPECT_TRUE(Shown(o.screen, "window-setting"));
+        EXPECT_FALSE(Shown(o.screen, "refresh-setting")); /* fullscreen only */
+        const char *modal_buttons[] = {"apply-no-button", "keep-no-button", "cancel-no-button", "back-no-button"};
+        for (unsigned m = 0; m < 4; m++) {
+            display->OpenModal(m);
+            EXPECT_TRUE(Shown(o.screen, modal_buttons[m])) << m;
+            EXPECT_EQ(RendererPreFadeDepth(), 1) << m;
+        }
+        display->CloseModal();
+        EXPECT_EQ(RendererPreFadeDepth(), 0);
+        /* Re-entering with a dialog left open closes it: one pop for the one push. */
+        display->OpenModal(DISPLAY_MODAL_APPLY);
+        ASSERT_TRUE(Enter(o.screen, display, "display-settings", "window-setting"));
+        EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
+        EXPECT_EQ(RendererPreFadeDepth(), 0);
+
+        GraphicsOptionsController *graphics = o.screen->FindSubScreen<GraphicsOptionsController>();
+        o.show(2);
+        ASSERT_TRUE(Enter(o.screen, graphics, "graphics-settings", "render-setting"));
+        EXPECT_TRUE(Shown(o.screen, "render-setting"));
+        EXPECT_TRUE(Shown(o.screen, "shader-setting"));
+        o.screen->SetVisible(false);
+    }
+}
+
+TEST_F(OptionDocuments, ThePasswordPanelTakesKeysInTheTitleDocument)
+{
+    FrontendUIController *frontend = root->GetFrontend();
+    frontend->SetVisible(true);
+    frontend->SetMenuState(3);
+    Rml::Element *panel = frontend->GetDocument()->GetElementById("enter-password-screen");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(Shown(frontend, "enter-password-screen"));
+    Rml::Dictionary up;
+    up["key_identifier"] = 91;
+    panel->DispatchEvent("keydown", up);
+    panel->DispatchEvent("keydown", up);
+    EXPECT_EQ(frontend->GetPasswordEntry().GetCursor(), 2);
+    EXPECT_EQ(frontend->GetPasswordEntry().GetPlaces()[1], 1);
+}
+
+} // namespace

@@ -176,6 +176,9 @@ TarqUIRoot::~TarqUIRoot()
     dead.reset();
     bonusContent.reset();
     activeScreen = nullptr;
+    /* Faces still waiting for their glyph textures die with the font engine: a later
+     * root must not commit them. */
+    UI::TouchedFontFaces().clear();
     if (fontEngine)
         fontEngine->ReleaseFontResources();
     actionBtnInstancer.reset();

@@ -105,6 +105,7 @@ public:
     void DeleteSelectedGame();
 
     FrontendUIModel *GetModel() const { return model.get(); }
+    PasswordEntry &GetPasswordEntry() { return password; }
     const uint8_t *GetSavePayload() const { return savePayload; }
     const UI::MenuElement &GetStateEntry(int state) const { return stateTable[state]; }
     const UI::MenuElement &GetModalEntry(int modal) const { return modalTable[modal]; }

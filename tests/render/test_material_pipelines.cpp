@@ -79,10 +79,7 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        kitSetOsHooks(ForgeOSGetHooks());
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks();
         g_renderContext = &ctx;
         MaterialSetModes(MaterialModes{});
     }
@@ -94,12 +91,7 @@ protected:
         MaterialDestroyAll();
         ctx.Shutdown();
         g_renderContext = nullptr;
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         TempDirTest::TearDown();
     }
     void Start(uint32_t w, uint32_t h, uint32_t samples)
@@ -212,7 +204,6 @@ protected:
     }
 
     KelvoRenderContext ctx;
-    uint32_t errorsBefore = 0;
     MaterialBindings b;
 };
 

@@ -49,6 +49,11 @@ bool RetroPass::Create()
     ok = ok && palettiseVga.CreateWithShader(lowRes->pTexture, palettised->mFormat, "palettize_vga.frag", 1);
     ok = ok && outputCrt.CreateWithShader(palettised->pTexture, ctx->postTarget->mFormat, "retro_crt.frag", 1);
     ok = ok && outputVga.CreateWithShader(palettised->pTexture, ctx->postTarget->mFormat, "retro_vga.frag", 1);
+    lookup = ok ? CreateRenderTargetOf(r, "Retro Palette Lookup", RETRO_LOOKUP_WIDTH, RETRO_LOOKUP_HEIGHT, 1, 1,
+                                       Format::R8G8B8A8_UNORM, RESOURCE_STATE_SHADER_RESOURCE, ClearValue{},
+                                       DESCRIPTOR_TYPE_TEXTURE)
+                : nullptr;
+    ok = ok && lookup && lookupBuilder.CreateWithShader(BoundPalette(), lookup->mFormat, "palette_lookup.frag", 1);
     if (ok) {
         crtBufferSize = CreatePerFrameUniformBuffers(&crtBuffers, outputCrt.GetDescriptorSet(), "RetroParams",
                                                      RETRO_PARAMS_SIZE, frames);
@@ -76,6 +81,7 @@ void RetroPass::Destroy()
     Renderer *r = ctx ? ctx->renderer : nullptr;
     RemovePerFrameUniformBuffers(&crtBuffers);
     RemovePerFrameUniformBuffers(&vgaBuffers);
+    lookupBuilder.Destroy();
     downscale.Destroy();
     palettiseCrt.Destroy();
     palettiseVga.Destroy();
@@ -84,8 +90,9 @@ void RetroPass::Destroy()
     if (r) {
         removeRenderTarget(r, lowRes);
         removeRenderTarget(r, palettised);
+        removeRenderTarget(r, lookup);
     }
-    lowRes = palettised = nullptr;
+    lowRes = palettised = lookup = nullptr;
     created = false;
 }
 
@@ -100,14 +107,22 @@ void RetroPass::BindPalette()
     KelvoRenderContext *ctx = g_renderContext;
     Texture *bound = BoundPalette();
     DescriptorSet *set = palettiseVga.GetDescriptorSet();
-    if (!ctx || !ctx->renderer || !set || !bound)
+    DescriptorSet *builder = lookupBuilder.GetDescriptorSet();
+    if (!ctx || !ctx->renderer || !set || !builder || !bound || !lookup)
         return;
     for (uint32_t i = 0; i < ctx->FramesInFlight(); i++) {
-        DescriptorData d{};
-        d.pName = "palette";
-        d.ppTextures = &bound;
-        updateDescriptorSet(ctx->renderer, i, set, 1, &d);
+        DescriptorData d[2] = {};
+        d[0].pName = "palette";
+        d[0].ppTextures = &bound;
+        d[1].pName = "paletteLookup";
+        d[1].ppTextures = &lookup->pTexture;
+        updateDescriptorSet(ctx->renderer, i, set, 2, d);
+        DescriptorData source{};
+        source.pName = "texture0";
+        source.ppTextures = &bound;
+        updateDescriptorSet(ctx->renderer, i, builder, 1, &source);
     }
+    lookupPending = true;
 }
 
 void RetroPass::SetPalette(Texture *texture)
@@ -137,6 +152,12 @@ void RetroPass::Execute(Cmd *cmd, bool vga)
     RenderTargetBarrierPair(cmd, lowRes, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_SHADER_RESOURCE,
                             ctx->mainTarget, RESOURCE_STATE_SHADER_RESOURCE, RESOURCE_STATE_RENDER_TARGET);
 
+    if (vga && lookupPending) {
+        RenderTargetBarrierOne(cmd, lookup, RESOURCE_STATE_SHADER_RESOURCE, RESOURCE_STATE_RENDER_TARGET);
+        lookupBuilder.Blit(cmd, lookup);
+        RenderTargetBarrierOne(cmd, lookup, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_SHADER_RESOURCE);
+        lookupPending = false;
+    }
     Blitter &palettise = vga ? palettiseVga : palettiseCrt;
     palettise.Draw(cmd, palettised, 0.0f, 0.0f, (float)lowResWidth, (float)h);
     RenderTargetBarrierPair(cmd, palettised, RESOURCE_STATE_RENDER_TARGET, RESOURCE_STATE_SHADER_RESOURCE, lowRes,

@@ -2,8 +2,9 @@
  * retro.h -- the retro pass: the picture with the look of an old display, in place of the
  * plain resolve of the main target into the post target.
  *
- * Five Blitters: the main target is reduced to a 240-line low-resolution image ("Retro
- * Low Res", its width following the main target's aspect), palettised into "Retro
+ * Five Blitters: the 240-line low-resolution image in the main target's top-left corner
+ * (under a retro display the frame draws the scene at that size) is copied into "Retro
+ * Low Res" (its width following the main target's aspect), palettised into "Retro
  * Palettized" (the CRT variant at 240 lines, the VGA variant line-doubled to 480 lines and
  * mapped through the level's palette texture), and drawn into the post target by the CRT
  * or the VGA output shader, which read "RetroParams" (the post target's size). Both
@@ -12,7 +13,11 @@
  *
  * The palette is not owned. Until one is set the render context's white texture stands
  * for it, so the VGA variant never reads an unbound texture; a palette set before the
- * pass exists is bound when it is created, and it survives rebuilds.
+ * pass exists is bound when it is created, and it survives rebuilds. Searching a 256-entry
+ * palette for every pixel of every frame is far too slow on a software device, so the
+ * VGA variant reads a lookup of the nearest entry per 15-bit colour ("Retro Palette
+ * Lookup"), drawn from the palette by a sixth Blitter in the first VGA frame after the
+ * palette (or the pass) changed. It rests in shader-resource state.
  *
  * Platform services: the GPU rendering kit, through the render context.
  */
@@ -30,6 +35,11 @@
 #define RETRO_VGA_LINES 480
 /* Bytes of "RetroParams": the post target's width and height as two u32. */
 #define RETRO_PARAMS_SIZE 8
+/* The palette lookup: for every colour of 5 bits a channel, the nearest palette entry, at
+ * texel (red + 32 * blue, green). */
+#define RETRO_LOOKUP_LEVELS 32
+#define RETRO_LOOKUP_WIDTH (RETRO_LOOKUP_LEVELS * RETRO_LOOKUP_LEVELS)
+#define RETRO_LOOKUP_HEIGHT RETRO_LOOKUP_LEVELS
 
 /* The low-resolution width for a main target of width x height. */
 uint32_t RetroLowResWidth(uint32_t width, uint32_t height);
@@ -59,6 +69,9 @@ public:
     const Blitter &Palettise(bool vga) const { return vga ? palettiseVga : palettiseCrt; }
     const Blitter &Output(bool vga) const { return vga ? outputVga : outputCrt; }
     const std::vector<Buffer *> &ParamBuffers(bool vga) const { return vga ? vgaBuffers : crtBuffers; }
+    RenderTarget *LookupTarget() const { return lookup; }
+    /* Whether the next VGA frame draws the lookup again. */
+    bool LookupPending() const { return lookupPending; }
 
 private:
     void BindPalette();
@@ -78,4 +91,7 @@ private:
     Blitter palettiseVga;
     Blitter outputCrt;
     Blitter outputVga;
+    RenderTarget *lookup = nullptr;
+    Blitter lookupBuilder;
+    bool lookupPending = false;
 };

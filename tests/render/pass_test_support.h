@@ -151,8 +151,8 @@ protected:
         sceneShader = nullptr;
     }
     /* The scene into the main colour and depth targets (left in render-target and
-     * depth-write state). */
-    void DrawScene(Cmd *cmd)
+     * depth-write state), over the whole targets or a top-left w x h corner of them. */
+    void DrawScene(Cmd *cmd, uint32_t w = 0, uint32_t h = 0)
     {
         BindRenderTargetsDesc bind{};
         bind.mRenderTargetCount = 1;
@@ -162,6 +162,8 @@ protected:
         bind.mDepthStencil.mLoadAction = LOAD_ACTION_CLEAR;
         bind.mDepthStencil.mLoadActionStencil = LOAD_ACTION_CLEAR;
         cmdBindRenderTargets(cmd, &bind);
+        if (w && h)
+            cmdSetViewport(cmd, 0.0f, 0.0f, (float)w, (float)h, 0.0f, 1.0f);
         cmdBindPipeline(cmd, scenePipeline);
         cmdBindDescriptorSet(cmd, 0, sceneSet);
         cmdDraw(cmd, 3, 0);

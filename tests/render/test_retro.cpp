@@ -1,7 +1,7 @@
 /*
  * test_retro.cpp -- the retro pass: the low-resolution width for the main target's
  * aspect; and on the Vulkan device (validation on) over a synthetic scene: the targets and
- * Blitters it builds, the downscale reading the whole main image, the CRT variant's
+ * Blitters it builds, the low-resolution corner the frame drew into copied out, the CRT variant's
  * 15-bit colours, the VGA variant's line-doubled palette colours, both outputs over the
  * post target (VGA against its own source, CRT against a golden), the white stand-in
  * palette until one is set, and a palette set early or late kept through rebuilds.
@@ -50,13 +50,16 @@ protected:
         EXPECT_NE(palette, nullptr);
         return palette;
     }
-    /* One frame: the scene, then the pass in place of the resolve. */
-    void Frame(bool vga)
+    /* One frame as the renderer draws it under a retro display: the scene at the
+     * low-resolution size in the main target's corner, then the pass in place of the
+     * resolve. */
+    void Frame(bool vga, RetroPass *which = nullptr)
     {
+        RetroPass &p = which ? *which : pass;
         ctx.BeginFrame();
         Cmd *cmd = ctx.CurrentFrame().cmd;
-        DrawScene(cmd);
-        pass.Execute(cmd, vga);
+        DrawScene(cmd, p.LowResWidth(), RETRO_LINES);
+        p.Execute(cmd, vga);
         ctx.EndFrame();
     }
     static std::vector<uint8_t> Rows(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t rows)
@@ -98,6 +101,8 @@ TEST_F(RetroGpu, TargetsBlittersAndBuffersFollowTheMainTarget)
         EXPECT_STREQ(pass.Output(true).FragmentShaderName(), "retro_vga.frag");
         EXPECT_EQ(pass.ParamBuffers(false).size(), 2u);
         EXPECT_EQ(pass.ParamBuffers(true).size(), 2u);
+        EXPECT_EQ(pass.LookupTarget()->mWidth, 1024u);
+        EXPECT_EQ(pass.LookupTarget()->mHeight, 32u);
 
         /* Switching variants needs no rebuild; each frame writes RetroParams into both
          * variants' buffers of the frame. */
@@ -138,26 +143,9 @@ TEST_F(RetroGpu, EachStageOfTheSyntheticSceneIsWhatItShouldBe)
     std::vector<uint8_t> crt = Rows(Read(pass.PalettisedTarget(), RESOURCE_STATE_RENDER_TARGET), LW, 240);
     std::vector<uint8_t> crtOut = Read(ctx.postTarget, RESOURCE_STATE_RENDER_TARGET);
 
-    /* The downscale reduces the whole main image: low-res pixel (x, y) is the main image
-     * filtered (bilinear, as the context's sampler reads) under its centre. */
-    auto mainAt = [&](int x, int y, int k) {
-        x = std::min(std::max(x, 0), (int)W - 1);
-        y = std::min(std::max(y, 0), (int)H - 1);
-        return (float)main[((size_t)y * W + x) * 4 + k];
-    };
-    uint32_t off = 0;
+    /* The low-resolution corner of the main target is copied out as it is. */
     for (uint32_t y = 0; y < 240; y++)
-        for (uint32_t x = 0; x < LW; x++) {
-            float mx = ((float)x + 0.5f) * W / LW - 0.5f, my = ((float)y + 0.5f) * H / 240 - 0.5f;
-            int ix = (int)floorf(mx), iy = (int)floorf(my);
-            float fx = mx - (float)ix, fy = my - (float)iy;
-            for (int k = 0; k < 3; k++) {
-                float want = (mainAt(ix, iy, k) * (1 - fx) + mainAt(ix + 1, iy, k) * fx) * (1 - fy) +
-                             (mainAt(ix, iy + 1, k) * (1 - fx) + mainAt(ix + 1, iy + 1, k) * fx) * fy;
-                off += fabsf((float)lowRes[(y * LW + x) * 4 + k] - want) > 3.0f;
-            }
-        }
-    EXPECT_LE(off, LW * 240 / 100) << "channels off the main image";
+        ASSERT_EQ(memcmp(&lowRes[(size_t)y * LW * 4], &main[(size_t)y * W * 4], LW * 4), 0) << "row " << y;
 
     /* CRT: 15-bit colour, each channel within a dither step of the low-res value. */
     for (size_t i = 0; i < crt.size(); i++) {
@@ -215,10 +203,15 @@ TEST_F(RetroGpu, ThePaletteIsWhiteUntilSetAndKeptThroughRebuilds)
     for (size_t i = 0; i < white.size(); i++)
         ASSERT_EQ(white[i], 255) << "byte " << i;
 
-    /* Set after creation: bound at once. */
+    /* Set after creation: bound at once, its lookup drawn by the next VGA frame only. */
+    EXPECT_FALSE(pass.LookupPending());
     pass.SetPalette(pal);
     EXPECT_EQ(pass.BoundPalette(), pal);
+    EXPECT_TRUE(pass.LookupPending());
+    Frame(false);
+    EXPECT_TRUE(pass.LookupPending()) << "a CRT frame does not need it";
     Frame(true);
+    EXPECT_FALSE(pass.LookupPending());
     std::vector<uint8_t> once = Read(pass.PalettisedTarget(), RESOURCE_STATE_RENDER_TARGET);
     for (size_t i = 0; i < once.size(); i += 4)
         ASSERT_TRUE(IsPaletteColour(&once[i])) << "pixel " << i / 4;
@@ -234,11 +227,7 @@ TEST_F(RetroGpu, ThePaletteIsWhiteUntilSetAndKeptThroughRebuilds)
     RetroPass early;
     early.SetPalette(pal);
     ASSERT_TRUE(early.Create());
-    ctx.BeginFrame();
-    Cmd *cmd = ctx.CurrentFrame().cmd;
-    DrawScene(cmd);
-    early.Execute(cmd, true);
-    ctx.EndFrame();
+    Frame(true, &early);
     EXPECT_EQ(Read(early.PalettisedTarget(), RESOURCE_STATE_RENDER_TARGET), once);
     early.Destroy();
 }

@@ -12,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "source/csource/app/savemanager.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -632,6 +635,77 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
     EXPECT_GT(loading, 0) << "no captured frame shows the loading screen\n" << log();
     EXPECT_GT(title, loading) << "no captured frame after it shows the title screen\n" << log();
     EXPECT_NE(log().find("UI: SwitchScreen 3"), std::string::npos) << log();
+}
+
+
+bool IsDark(const unsigned char *p) { return p[0] + p[1] + p[2] < 200; }
+bool IsBlack(const unsigned char *p) { return p[0] + p[1] + p[2] < 12; }
+
+/* Distinct colours of a captured frame; -1 when the PNG cannot be read. */
+int CountColours(const std::string &file)
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!px)
+        return -1;
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < w * h; i++)
+        colours.push_back((uint32_t)px[i * 3] << 16 | (uint32_t)px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    stbi_image_free(px);
+    std::sort(colours.begin(), colours.end());
+    return (int)(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+/* The sample level under an X server in each display mode the saved options can choose,
+ * set in the global save file as a player's options would leave it: ambient occlusion
+ * darkens the crease the plain frame shows flat (a dark line down the left of the
+ * start view), the CRT look curves the picture away from the black corners, and the VGA
+ * look draws with the level's palette only. Validation stays clean throughout. */
+TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    /* A first start writes the global save with the default options. */
+    ASSERT_EQ(run(game_, {"-map", "MP010_00.MAP"}, 5), 0) << log();
+    const std::string save = pref("SaveData/game.sav");
+    std::string bytes = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    ASSERT_EQ(bytes.size(), 910u) << save;
+    const size_t options = 8 + 4 + 822; /* hash, version, the payload's option block */
+    struct Mode {
+        const char *name;
+        uint8_t ao, lighting, display;
+    } const modes[] = {{"plain", 0, 1, 0}, {"occlusion", 2, 1, 0}, {"crt", 0, 1, 1}, {"vga", 0, 1, 2}};
+    std::map<std::string, std::string> frames;
+    for (const Mode &m : modes) {
+        std::string payload = bytes.substr(8);
+        payload[options - 8 + 10] = (char)m.ao;
+        payload[options - 8 + 16] = (char)m.lighting;
+        payload[options - 8 + 17] = (char)m.display;
+        std::vector<uint8_t> blob = MakeHashedBlob((const uint8_t *)payload.data(), payload.size());
+        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
+        std::string captures = path(std::string("captures_") + m.name);
+        fs::create_directories(captures);
+        /* The level is in view well before frame 100 (a slow machine may still be loading
+         * at 50). */
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+                          {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
+                           {"KIT_CAPTURE_FRAMES", "100"}});
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
+        EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();
+        frames[m.name] = captures + "/frame_00100.png";
+        ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
+    }
+    /* The crease line, in the left strip of the upper half. */
+    EXPECT_LT(CountPixels(frames["plain"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 20);
+    EXPECT_GT(CountPixels(frames["occlusion"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 150);
+    EXPECT_EQ(CountPixels(frames["plain"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 0);
+    EXPECT_GT(CountPixels(frames["crt"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 10) << "the tube's corner";
+    EXPECT_GT(CountColours(frames["plain"]), 1000);
+    int vga = CountColours(frames["vga"]);
+    EXPECT_GT(vga, 2);
+    EXPECT_LE(vga, 256) << "palette colours only";
 }
 
 } // namespace

@@ -641,16 +641,20 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
 bool IsDark(const unsigned char *p) { return p[0] + p[1] + p[2] < 200; }
 bool IsBlack(const unsigned char *p) { return p[0] + p[1] + p[2] < 12; }
 
-/* Distinct colours of a captured frame; -1 when the PNG cannot be read. */
-int CountColours(const std::string &file)
+/* Distinct colours of a captured frame in the rectangle of fractions (x0, y0)-(x1, y1);
+ * -1 when the PNG cannot be read. */
+int CountColours(const std::string &file, float x0, float y0, float x1, float y1)
 {
     int w = 0, h = 0, n = 0;
     unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
     if (!px)
         return -1;
     std::vector<uint32_t> colours;
-    for (int i = 0; i < w * h; i++)
-        colours.push_back((uint32_t)px[i * 3] << 16 | (uint32_t)px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++) {
+            const unsigned char *p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            colours.push_back((uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]);
+        }
     stbi_image_free(px);
     std::sort(colours.begin(), colours.end());
     return (int)(std::unique(colours.begin(), colours.end()) - colours.begin());
@@ -660,7 +664,7 @@ int CountColours(const std::string &file)
  * set in the global save file as a player's options would leave it: ambient occlusion
  * darkens the crease the plain frame shows flat (a dark line down the left of the
  * start view), the CRT look curves the picture away from the black corners, and the VGA
- * look draws with the level's palette only. Validation stays clean throughout. */
+ * look draws the scene with the level's palette only. Validation stays clean throughout. */
 TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
 {
     const char *display = getenv("DISPLAY");
@@ -702,8 +706,9 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
     EXPECT_GT(CountPixels(frames["occlusion"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 150);
     EXPECT_EQ(CountPixels(frames["plain"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 0);
     EXPECT_GT(CountPixels(frames["crt"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 10) << "the tube's corner";
-    EXPECT_GT(CountColours(frames["plain"]), 1000);
-    int vga = CountColours(frames["vga"]);
+    /* Colours of the scene's lit corner, away from the overlays drawn after the pass. */
+    EXPECT_GT(CountColours(frames["plain"], 0.0f, 0.05f, 0.4f, 0.3f), 1000);
+    int vga = CountColours(frames["vga"], 0.0f, 0.05f, 0.4f, 0.3f);
     EXPECT_GT(vga, 2);
     EXPECT_LE(vga, 256) << "palette colours only";
 }

@@ -713,4 +713,33 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
     EXPECT_LE(vga, 256) << "palette colours only";
 }
 
+
+/* ImGui's dark style: the active title bar and the window background over the scene. */
+bool IsTitleBar(const unsigned char *p) { return abs(p[0] - 41) < 10 && abs(p[1] - 74) < 10 && abs(p[2] - 122) < 10; }
+bool IsPanelDark(const unsigned char *p) { return p[0] < 40 && p[1] < 40 && p[2] < 40 && abs(p[0] - p[2]) < 8; }
+
+/* With cheats enabled in config.ini the debug panels show over the sample level from the
+ * start: the "Show/Hide" switch board at the top left and the "Debug" inspector at the
+ * top right, drawn over the frame, validation clean. */
+TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Config]\nEnableCheats=1\n");
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+                      {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", "100"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 120), 0) << log();
+    const std::string frame = captures + "/frame_00100.png";
+    ASSERT_TRUE(fs::exists(frame)) << log();
+    EXPECT_EQ(log().find("kit: validation"), std::string::npos) << log();
+    EXPECT_GT(CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsTitleBar) + CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsPanelDark), 500)
+        << "Show/Hide";
+    EXPECT_GT(CountPixels(frame, 0.65f, 0.0f, 1.0f, 0.5f, IsPanelDark), 2000) << "Debug";
+}
+
 } // namespace

@@ -39,6 +39,48 @@ uint32_t CreatePerFrameUniformBuffers(std::vector<Buffer *> *buffers, Descriptor
     return size;
 }
 
+void RemovePerFrameUniformBuffers(std::vector<Buffer *> *buffers)
+{
+    for (Buffer *&b : *buffers) {
+        if (b)
+            removeResource(b);
+        b = nullptr;
+    }
+}
+
+void WritePerFrameBlock(Buffer *buffer, uint32_t size, const void *data, uint32_t bytes)
+{
+    BufferUpdateDesc update{};
+    update.pBuffer = buffer;
+    update.mDstOffset = 0;
+    update.mSize = size;
+    beginUpdateResource(&update);
+    if (update.pMappedData)
+        memcpy(update.pMappedData, data, bytes);
+    endUpdateResource(&update, nullptr);
+}
+
+RenderTarget *CreateRenderTargetOf(Renderer *renderer, const char *name, uint32_t w, uint32_t h, uint32_t mips,
+                                   uint32_t samples, Format format, ResourceState start, ClearValue clear,
+                                   uint32_t descriptors)
+{
+    RenderTargetDesc d{};
+    d.pName = name;
+    d.mWidth = w;
+    d.mHeight = h;
+    d.mDepth = 1;
+    d.mArraySize = 1;
+    d.mMipLevels = mips;
+    d.mSampleCount = samples;
+    d.mFormat = format;
+    d.mStartState = start;
+    d.mClearValue = clear;
+    d.mDescriptors = descriptors;
+    RenderTarget *target = nullptr;
+    addRenderTarget(renderer, &d, &target);
+    return target;
+}
+
 Buffer *CreateMappedBuffer(uint64_t size, uint32_t descriptors, ResourceState startState, const char *name)
 {
     Buffer *buffer = nullptr;
@@ -173,11 +215,7 @@ void Blitter::Destroy()
 {
     KelvoRenderContext *ctx = g_renderContext;
     Renderer *r = ctx ? ctx->renderer : nullptr;
-    for (Buffer *&b : paramBuffers) {
-        if (b)
-            removeResource(b);
-        b = nullptr;
-    }
+    RemovePerFrameUniformBuffers(&paramBuffers);
     if (r) {
         removeDescriptorSet(r, descriptorSet);
         removePipeline(r, pipeline);
@@ -214,18 +252,9 @@ void Blitter::Draw(Cmd *cmd, RenderTarget *target, float x, float y, float width
     if (!ctx || !pipeline || !target || paramBuffers.empty())
         return;
     uint32_t i = (uint32_t)ctx->CurrentFrame().index;
-    Buffer *b = paramBuffers[i % paramBuffers.size()];
-    BufferUpdateDesc update{};
-    update.pBuffer = b;
-    update.mDstOffset = 0;
-    update.mSize = paramBufferSize;
-    beginUpdateResource(&update);
-    if (update.pMappedData) {
-        float params[4];
-        GetParams(params);
-        memcpy(update.pMappedData, params, sizeof params);
-    }
-    endUpdateResource(&update, nullptr);
+    float params[4];
+    GetParams(params);
+    WritePerFrameBlock(paramBuffers[i % paramBuffers.size()], paramBufferSize, params, sizeof params);
 
     cmdBeginDebugMarker(cmd, 1.0f, 1.0f, 1.0f, "Blit");
     BindRenderTargetsDesc bind{};

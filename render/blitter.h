@@ -35,6 +35,19 @@ uint32_t PerFrameUniformBufferSize(uint32_t alignment, uint32_t blockSize);
 uint32_t CreatePerFrameUniformBuffers(std::vector<Buffer *> *buffers, DescriptorSet *set, const char *blockName,
                                       uint32_t blockSize, uint32_t count);
 
+/* Removes the buffers of CreatePerFrameUniformBuffers; the array keeps its length (its
+ * entries null) for the next creation. */
+void RemovePerFrameUniformBuffers(std::vector<Buffer *> *buffers);
+/* Writes `bytes` of data at the start of one of those buffers (`size` bytes long). */
+void WritePerFrameBlock(Buffer *buffer, uint32_t size, const void *data, uint32_t bytes);
+
+/* A single-layer w x h render target with the given mips, samples, format, start state,
+ * clear value and descriptor types; null when the kit could not make it (logged by the
+ * kit). */
+RenderTarget *CreateRenderTargetOf(Renderer *renderer, const char *name, uint32_t w, uint32_t h, uint32_t mips,
+                                   uint32_t samples, Format format, ResourceState start, ClearValue clear,
+                                   uint32_t descriptors);
+
 /* One CPU-writable buffer, mapped for its whole life (the pointer in pCpuMappedAddress),
  * with the given descriptor types and start state; null when the kit could not make it
  * (logged by the kit). */

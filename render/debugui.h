@@ -121,7 +121,9 @@ typedef struct DebugUIGameLink {
     void (*padMagnitudes)(int32_t magAng[4]);
     void (*padDirections)(float lrud[4]);
     int32_t *padType;
-    int *localeDebug;
+    /* The text lookup's pseudo-localisation flag (a byte) and the reload of every UI
+     * document that a change of it needs. */
+    vx_uint8 *localeDebug;
     void (*reloadUI)(void);
     /* The light actor in a slot: its light and position; 0 for an empty slot. */
     int (*lightActor)(int slot, struct vx_light **light, float **position);

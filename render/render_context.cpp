@@ -75,21 +75,7 @@ Texture *MakeDefaultTexture(const char *name, uint8_t fill)
 RenderTarget *MakeTarget(Renderer *r, const char *name, uint32_t w, uint32_t h, uint32_t samples, Format format,
                          ResourceState start, ClearValue clear)
 {
-    RenderTargetDesc d{};
-    d.pName = name;
-    d.mWidth = w;
-    d.mHeight = h;
-    d.mDepth = 1;
-    d.mArraySize = 1;
-    d.mMipLevels = 1;
-    d.mSampleCount = samples;
-    d.mFormat = format;
-    d.mStartState = start;
-    d.mClearValue = clear;
-    d.mDescriptors = DESCRIPTOR_TYPE_TEXTURE;
-    RenderTarget *target = nullptr;
-    addRenderTarget(r, &d, &target);
-    return target;
+    return CreateRenderTargetOf(r, name, w, h, 1, samples, format, start, clear, DESCRIPTOR_TYPE_TEXTURE);
 }
 
 } // namespace

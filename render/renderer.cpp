@@ -24,8 +24,11 @@
 #include "render/hdshadow.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
+#include "render/retro.h"
 #include "render/scene.h"
+#include "render/ssao.h"
 #include "render/videooverlay.h"
+#include "source/csource/world/levelmap.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */
@@ -94,6 +97,19 @@ struct GpuRenderer {
     NativeWindowHandle handle = {};
     int aoMode = 0;
     int aoBuilt = 0;
+    /* The display passes, built on the main thread when a frame first wants them and
+     * rebuilt after every swap-chain build (swapChainBuilds when they were built) and
+     * when occlusion changes resolution. A build that failed is not tried again until
+     * the targets or the resolution change. */
+    SSAOPass ssao;
+    RetroPass retro;
+    uint32_t passesBuiltFor = 0;
+    int ssaoFailedFor = -1; /* the full-resolution flag of the failed build */
+    bool retroFailed = false;
+    bool aoThisFrame = false;
+    /* The start-up palette "TARQ" (generation 0): the retro pass's palette where the
+     * current map has none, and after a level's assets are unloaded. */
+    uint64_t startupPalette = ASSET_HANDLE_NONE;
     uint64_t frames = 0;
     uint64_t lastPresent = 0;
     float fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -626,6 +642,109 @@ void SetViewport(Cmd *cmd, const FrameViewport &vp)
     cmdSetScissor(cmd, (uint32_t)vp.x, (uint32_t)vp.y, (uint32_t)vp.width, (uint32_t)vp.height);
 }
 
+/* The ambient-occlusion and retro passes as the modes ask for them, over the current
+ * targets (see GpuRenderer). Main thread, before the frame records anything. */
+void PrepareDisplayPasses(GpuRenderer &r)
+{
+    KelvoRenderContext &ctx = r.context;
+    if (r.passesBuiltFor != ctx.swapChainBuilds) {
+        /* The targets they read were rebuilt under them. */
+        if (r.ssao.IsCreated() || r.retro.IsCreated())
+            waitQueueIdle(ctx.queue);
+        r.ssao.Destroy();
+        r.retro.Destroy();
+        r.passesBuiltFor = ctx.swapChainBuilds;
+        r.ssaoFailedFor = -1;
+        r.retroFailed = false;
+    }
+    bool wantAO = RendererGetLightingMode() == 1 && r.aoMode != 0;
+    bool full = r.aoMode != 1;
+    if (wantAO && (!r.ssao.IsCreated() || r.ssao.FullResolution() != full) && r.ssaoFailedFor != (int)full) {
+        if (r.ssao.IsCreated())
+            waitQueueIdle(ctx.queue);
+        r.ssaoFailedFor = r.ssao.Create(full) ? -1 : (int)full;
+    }
+    int retro = RendererGetRetroShader();
+    if ((retro == 1 || retro == 2) && !r.retro.IsCreated() && !r.retroFailed)
+        r.retroFailed = !r.retro.Create();
+}
+
+/* Whether this frame runs ambient occlusion, and the "ao" texture the main pass reads:
+ * the occlusion result, or white without it. Written before the frame set is bound. */
+void BindOcclusion(GpuRenderer &r)
+{
+    KelvoRenderContext &ctx = r.context;
+    r.aoThisFrame = RendererGetLightingMode() == 1 && r.aoMode != 0 && r.ssao.IsCreated();
+    Texture *ao = r.aoThisFrame ? r.ssao.AOTarget(0)->pTexture : ctx.whiteTexture;
+    DescriptorData data{};
+    data.pName = "ao";
+    data.ppTextures = &ao;
+    updateDescriptorSet(ctx.renderer, (uint32_t)ctx.CurrentFrame().index, r.scene.frameSet, 1, &data);
+}
+
+/* The four occlusion steps between the depth pre-pass and the main geometry pass. */
+void RunAmbientOcclusion(GpuRenderer &r, const RendererFrameState &f, Cmd *cmd)
+{
+    SSAOCamera camera{};
+    camera.x = f.viewport.x;
+    camera.y = f.viewport.y;
+    camera.width = f.viewport.width;
+    camera.height = f.viewport.height;
+    memcpy(camera.projection, f.projection, sizeof camera.projection);
+    memcpy(camera.inverseProjection, f.inverseProjection, sizeof camera.inverseProjection);
+    r.ssao.DepthToZ(cmd, camera);
+    r.ssao.MinifyZ(cmd);
+    r.ssao.SampleAO(cmd, camera);
+    r.ssao.Blur(cmd);
+}
+
+/* The retro pass's palette: the current map's own, else "TARQ", else none (the pass then
+ * reads white). Set only on a change, since setting waits for the GPU. */
+void UpdateRetroPalette(GpuRenderer &r, const LevelMap *map)
+{
+    Texture *palette = nullptr;
+    if (g_hdAssets) {
+        Texture **own = map ? g_hdAssets->palettes.Get(map->hdPalette) : nullptr;
+        Texture **startup = g_hdAssets->palettes.Get(r.startupPalette);
+        palette = own && *own ? *own : startup ? *startup : nullptr;
+    }
+    if (palette != r.retro.Palette())
+        r.retro.SetPalette(palette);
+}
+
+/* After a level's assets are gone: the retro pass back on the start-up palette, before a
+ * palette of the level could be read again. */
+void RetroPaletteAfterUnload(void)
+{
+    GpuRenderer &r = State();
+    Texture **startup = g_hdAssets ? g_hdAssets->palettes.Get(r.startupPalette) : nullptr;
+    r.retro.SetPalette(startup ? *startup : nullptr);
+}
+
+/* A retro display is chosen and its pass is built. */
+bool RetroDisplayOn(const GpuRenderer &r)
+{
+    int retro = RendererGetRetroShader();
+    return (retro == 1 || retro == 2) && r.retro.IsCreated();
+}
+
+/* The "Resolve" step: the retro pass under a retro display, else the plain resolve of
+ * the main target into the post target. */
+void ResolveFrame(GpuRenderer &r, const LevelMap *map)
+{
+    KelvoRenderContext &ctx = r.context;
+    int retro = RendererGetRetroShader();
+    if (!RetroDisplayOn(r)) {
+        ctx.ResolveToPost();
+        return;
+    }
+    UpdateRetroPalette(r, map);
+    Cmd *cmd = ctx.CurrentFrame().cmd;
+    cmdBeginDebugMarker(cmd, 0.4235f, 0.4431f, 0.7686f, "Retro");
+    r.retro.Execute(cmd, retro != 1);
+    cmdEndDebugMarker(cmd);
+}
+
 /* The depth pre-pass and the main geometry pass into the main target. */
 void DrawScene(GpuRenderer &r, const RendererFrameState &f)
 {
@@ -645,6 +764,12 @@ void DrawScene(GpuRenderer &r, const RendererFrameState &f)
     cmdBindRenderTargets(cmd, nullptr);
     cmdEndDebugMarker(cmd);
     cmdEndGpuTimestampQuery(cmd, r.profiler);
+    if (r.aoThisFrame) {
+        /* The occlusion's four steps are timed as one: the timings panel shows their sum. */
+        cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_SSAO_SAMPLE]);
+        RunAmbientOcclusion(r, f, cmd);
+        cmdEndGpuTimestampQuery(cmd, r.profiler);
+    }
 
     BindRenderTargetsDesc main{};
     main.mRenderTargetCount = 1;
@@ -726,6 +851,7 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     if (r.profiler == PROFILE_TOKEN_INVALID)
         VxLogInfo("RENDER", "This device has no GPU timestamps: the GPU timings stay at zero.");
     HDAssetsSetLevelSetup(SetupLevelOnPreloadThread);
+    HDAssetsSetUnloadHook(RetroPaletteAfterUnload);
     HDAssetManagerCreate();
     VxLogInfo("RENDER", "Renderer: %ux%u, %d samples, %s swap chain.", (unsigned)r.chain.width,
               (unsigned)r.chain.height, sampleCount, r.context.swapChain->mOffscreen ? "offscreen" : "window");
@@ -752,6 +878,10 @@ void RendererShutdown(void)
         ShadowMeshesDestroy(&g_blobShadows);
         r.gpuReady.store(0, std::memory_order_release);
     }
+    r.ssao.Destroy();
+    r.retro.Destroy();
+    r.retro.SetPalette(nullptr);
+    r.startupPalette = ASSET_HANDLE_NONE;
     DestroyFadePass(r.context, r.preFadePass);
     DestroyFadePass(r.context, r.fade);
     MaterialDestroyAll();
@@ -847,11 +977,20 @@ void RendererRenderFrame(void)
         for (int i = 0; i < DEBUGUI_GPU_PASSES; i++)
             r.gpuTimes[i] = getGpuProfileAvgTime(r.profiler, kGpuPassNames[i]);
         cmdBeginGpuFrameProfile(cmd, r.profiler);
+        const LevelMap *map = nullptr;
+        PrepareDisplayPasses(r);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
-            RendererPrepareFrame(ctx.mainTarget->mWidth, ctx.mainTarget->mHeight, leftover / RENDER_TICK_SECONDS);
+            /* Under a retro display the scene is drawn at the low-resolution size into the
+             * main target's corner, which the retro pass copies out. */
+            bool lowRes = RetroDisplayOn(r);
+            uint32_t w = lowRes ? r.retro.LowResWidth() : ctx.mainTarget->mWidth;
+            uint32_t h = lowRes ? RETRO_LINES : ctx.mainTarget->mHeight;
+            RendererPrepareFrame(w, h, leftover / RENDER_TICK_SECONDS);
             const RendererFrameState &f = RendererGetFrameState();
+            map = f.view.map;
             WriteSceneConstants(r, f);
+            BindOcclusion(r);
             DrawScene(r, f);
         } else {
             /* Before the level set-up only the overlays show, over a cleared frame. */
@@ -866,7 +1005,7 @@ void RendererRenderFrame(void)
             cmdBindRenderTargets(cmd, nullptr);
         }
         cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_RESOLVE]);
-        ctx.ResolveToPost();
+        ResolveFrame(r, map);
         cmdEndGpuTimestampQuery(cmd, r.profiler);
         cmdBeginGpuTimestampQuery(cmd, r.profiler, kGpuPassNames[DEBUGUI_GPU_UI]);
         RendererDrawVideoOverlay();
@@ -906,6 +1045,10 @@ int RendererSetupLevelGPU(void)
         MaterialDestroyAll();
         return 0;
     }
+    /* The retro pass's start-up palette lives in generation 0 with the other start-up
+     * assets; the frame hands it to the pass. */
+    if (g_hdAssets)
+        r.startupPalette = g_hdAssets->palettes.GetOrLoad("TARQ", ASSET_GENERATION_STARTUP);
     /* The blob shadows' materials need the shaders; their atlases live in generation 0. */
     if (!g_blobShadows.circle)
         ShadowMeshesCreate(&g_blobShadows);

@@ -1,7 +1,8 @@
 /*
  * render_test_support.h -- what the renderer's tests on the Vulkan device share: the
  * environment that selects lavapipe with validation on and gives it a runtime folder,
- * and the built game folder handed to the kit's file layer.
+ * the built game folder handed to the kit's file layer, and the checks every test on
+ * the device ends with (no validation errors, no kit object left behind).
  */
 #pragma once
 
@@ -13,8 +14,12 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/forge/kit.h"
 #include "render/forgeos.h"
 #include "source/csource/app/platformlayer.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
 /* Once per process: lavapipe, validation, a private XDG_RUNTIME_DIR. */
@@ -57,4 +62,31 @@ struct RenderTestGameFolder {
         ForgeOSFileSystemInfo info = {"test", &platform};
         ForgeOSInitFileSystem(&info);
     }
+
+    /* The kit's host (ForgeOS, with a present hook of the test's own when given), the
+     * library begun, logs captured, and the validation count to compare with at the end. */
+    void BeginGpuChecks(void (*present)(void *) = nullptr)
+    {
+        hooks = *ForgeOSGetHooks();
+        if (present)
+            hooks.present = present;
+        kitSetOsHooks(&hooks);
+        VxTestBeginLibrary();
+        CaptureLogs();
+        errorsBefore = kitValidationErrorCount();
+    }
+    /* After the kit was shut down: no validation errors and no kit object left behind
+     * since BeginGpuChecks; then the logs, the library, the host and the file layer go. */
+    void EndGpuChecks()
+    {
+        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
+        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
+        ReleaseLogs();
+        VxTestEndLibrary();
+        kitSetOsHooks(nullptr);
+        ForgeOSInitFileSystem(nullptr);
+    }
+
+    KitOsHooks hooks{};
+    uint32_t errorsBefore = 0;
 };

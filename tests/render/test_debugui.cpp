@@ -450,6 +450,88 @@ TEST_F(DebugUITest, PanelsFollowTheMasterAndPanelSwitches)
     EXPECT_EQ(game.tickClears, 3);
 }
 
+/* Presses a checkbox of a window as a click would, through ImGui's activation by id: the
+ * id is the label hashed under the window's id and the ids pushed inside it (tree nodes).
+ * The press is seen by the next built frame. */
+void PressItem(const char *window, std::initializer_list<const char *> path)
+{
+    ImGuiWindow *w = ImGui::FindWindowByName(window);
+    ASSERT_NE(w, nullptr) << window;
+    ImGuiID id = w->ID;
+    for (const char *label : path)
+        id = ImHashStr(label, 0, id);
+    ImGui::ActivateItem(id);
+    /* Held as the navigation item too, so that a control scrolled out of its window's
+     * view is still reached (clipped items take no activation otherwise). */
+    GImGui->NavId = id;
+    GImGui->NavWindow = w;
+}
+
+struct FakeModes {
+    int model = 0, texture = 0, lighting = 0, retro = 0;
+    vx_uint8 localeDebug = 0;
+    int reloads = 0;
+};
+FakeModes g_modes;
+
+TEST_F(DebugUITest, DebugAndGraphicsCheckboxesActOnTheGameAndTheRenderer)
+{
+    g_modes = FakeModes();
+    DebugUIGameLink link = FakeLink();
+    link.localeDebug = &g_modes.localeDebug;
+    link.reloadUI = [] { g_modes.reloads++; };
+    link.modelMode = [] { return g_modes.model; };
+    link.setModelMode = [](int m) { g_modes.model = m; };
+    link.textureMode = [] { return g_modes.texture; };
+    link.setTextureMode = [](int m) { g_modes.texture = m; };
+    link.lightingMode = [] { return g_modes.lighting; };
+    link.setLightingMode = [](int m) { g_modes.lighting = m; };
+    link.retroShader = [] { return g_modes.retro; };
+    link.setRetroShader = [](int m) { g_modes.retro = m; };
+    DebugUISetGameLink(&link);
+    g_debugUIEnabled = 1;
+    DebugPanelsDraw(ui);
+    /* The graphics controls sit under a header that starts closed: open it. */
+    ImGuiWindow *temp = ImGui::FindWindowByName("Temporary Menu");
+    ASSERT_NE(temp, nullptr);
+    ImGuiID options = ImHashStr("Options##TempMenu", 0, temp->ID);
+    temp->StateStorage.SetInt(ImHashStr("Graphics Options##TempMenu", 0, options), 1);
+    DebugPanelsDraw(ui);
+
+    /* Each press flips what the getter shows, through the setter; the locale flag also
+     * reloads the UI documents, once per change. */
+    const struct {
+        const char *window;
+        std::initializer_list<const char *> path;
+        int *value;
+        int on;
+    } cases[] = {
+        {"Temporary Menu", {"Options##TempMenu", "HD Meshes"}, &g_modes.model, 1},
+        {"Temporary Menu", {"Options##TempMenu", "HD Lighting"}, &g_modes.lighting, 1},
+    };
+    for (const auto &c : cases) {
+        PressItem(c.window, c.path);
+        DebugPanelsDraw(ui);
+        EXPECT_EQ(*c.value, c.on) << *(c.path.end() - 1);
+        PressItem(c.window, c.path);
+        DebugPanelsDraw(ui);
+        EXPECT_EQ(*c.value, 0);
+    }
+    EXPECT_EQ(g_modes.texture, 0) << "untouched";
+    EXPECT_EQ(g_modes.retro, 0) << "untouched";
+
+    PressItem("Debug", {"Locale Debug##Debug"});
+    DebugPanelsDraw(ui);
+    EXPECT_EQ(g_modes.localeDebug, 1);
+    EXPECT_EQ(g_modes.reloads, 1);
+    DebugPanelsDraw(ui);
+    EXPECT_EQ(g_modes.reloads, 1) << "no change, no reload";
+    PressItem("Debug", {"Locale Debug##Debug"});
+    DebugPanelsDraw(ui);
+    EXPECT_EQ(g_modes.localeDebug, 0);
+    EXPECT_EQ(g_modes.reloads, 2);
+}
+
 } // namespace
 
 namespace {

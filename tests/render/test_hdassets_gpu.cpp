@@ -40,10 +40,7 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        kitSetOsHooks(ForgeOSGetHooks());
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks();
         remaster = game + "/remaster";
         HDAssetsUseRemasterFolder(remaster.c_str());
         NativeWindowHandle none{};
@@ -55,12 +52,7 @@ protected:
         RendererShutdown();
         EXPECT_EQ(g_hdAssets, nullptr);
         EXPECT_EQ(g_blobShadows.circle, nullptr);
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         HDAssetsSetGameLink(nullptr);
         TempDirTest::TearDown();
     }
@@ -72,7 +64,6 @@ protected:
         ASSERT_TRUE(HDAssetsIsPreloadDone());
     }
     std::string remaster;
-    uint64_t errorsBefore = 0;
 };
 
 TEST_F(HDAssetsGpuTest, TheStartupPreloadMakesTheBlobShadowsWithTheirAtlasesAndRow)

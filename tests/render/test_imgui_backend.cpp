@@ -208,10 +208,7 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        kitSetOsHooks(ForgeOSGetHooks());
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("overlay", 0, 0, kWidth, kHeight, 0);
@@ -229,12 +226,7 @@ protected:
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         TempDirTest::TearDown();
     }
     std::vector<uint8_t> PresentedNow()
@@ -253,7 +245,6 @@ protected:
     }
 
     static const int kWidth = 960, kHeight = 540;
-    uint32_t errorsBefore = 0;
     SDL_Window *window = nullptr;
     DebugUI *ui = nullptr;
 };

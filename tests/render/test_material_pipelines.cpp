@@ -80,10 +80,7 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        kitSetOsHooks(ForgeOSGetHooks());
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks();
         g_renderContext = &ctx;
         MaterialSetModes(MaterialModes{});
     }
@@ -95,12 +92,7 @@ protected:
         MaterialDestroyAll();
         ctx.Shutdown();
         g_renderContext = nullptr;
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         TempDirTest::TearDown();
     }
     void Start(uint32_t w, uint32_t h, uint32_t samples)
@@ -213,7 +205,6 @@ protected:
     }
 
     KelvoRenderContext ctx;
-    uint32_t errorsBefore = 0;
     MaterialBindings b;
 };
 

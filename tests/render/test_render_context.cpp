@@ -73,26 +73,16 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        hooks = *ForgeOSGetHooks();
-        hooks.present = CountPresent;
-        kitSetOsHooks(&hooks);
         g_presents = 0;
         g_noImageAcquires = 0;
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks(CountPresent);
         g_renderContext = &ctx;
     }
     void TearDown() override
     {
         ctx.Shutdown();
         g_renderContext = nullptr;
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         TempDirTest::TearDown();
     }
     void Start(uint32_t w, uint32_t h, uint32_t samples)
@@ -145,8 +135,6 @@ protected:
     }
 
     KelvoRenderContext ctx;
-    KitOsHooks hooks{};
-    uint32_t errorsBefore = 0;
 };
 
 TEST_F(RenderContextTest, TargetsFollowTheSwapChainAndDefaultsAreAsNamed)

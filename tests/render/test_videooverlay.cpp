@@ -116,11 +116,7 @@ protected:
     {
         TempDirTest::SetUp();
         BeginGameFolder();
-        hooks = *ForgeOSGetHooks();
-        kitSetOsHooks(&hooks);
-        VxTestBeginLibrary();
-        CaptureLogs();
-        errorsBefore = kitValidationErrorCount();
+        BeginGpuChecks();
         g_renderContext = &ctx;
         WindowHandle none{};
         ASSERT_TRUE(ctx.Init(none, W, H, 2, 1, true));
@@ -131,12 +127,7 @@ protected:
         VideoOverlay::Release(&overlay);
         ctx.Shutdown();
         g_renderContext = nullptr;
-        EXPECT_EQ(kitValidationErrorCount(), errorsBefore) << "validation errors";
-        EXPECT_EQ(CountLog("not removed before exitRenderer"), 0) << "kit objects leaked";
-        ReleaseLogs();
-        VxTestEndLibrary();
-        kitSetOsHooks(nullptr);
-        ForgeOSInitFileSystem(nullptr);
+        EndGpuChecks();
         TempDirTest::TearDown();
     }
 
@@ -187,8 +178,6 @@ protected:
     }
 
     KelvoRenderContext ctx;
-    KitOsHooks hooks{};
-    uint32_t errorsBefore = 0;
     VideoOverlay overlay;
     std::vector<uint8_t> yPlane, cPlane[2];
     uint32_t sizes[3][2] = {};

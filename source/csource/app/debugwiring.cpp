@@ -15,6 +15,7 @@
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/options.h"
 #include "source/csource/app/platformlayer.h"
+#include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strat.h"
@@ -25,6 +26,7 @@
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldcalls.h"
+#include "ui/tarqui.h"
 
 /* The build's version text; the source revision is not recorded in the build. */
 #define DEBUGUI_VERSION_TEXT "1.0"
@@ -103,6 +105,11 @@ static int light_actor(int slot, vx_light **light, float **position)
 static void set_music_steps(int steps) { AUDIO_SetMusicVolume(steps); }
 static void set_ambient_steps(int steps) { AUDIO_SetAmbientVolume(steps); }
 static void set_effects_steps(int steps) { AUDIO_SetEffectsVolume(steps); }
+static void reload_ui(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->Reload();
+}
 static int map_interpolation(void) { return g_materialQuality.mapInterpolation; }
 static int mip_interpolation(void) { return g_materialQuality.mipInterpolation; }
 
@@ -162,7 +169,16 @@ void APP_InstallDebugUILink(void)
     link.setMapInterpolation = OptionsSetMapInterpolation;
     link.mipInterpolation = mip_interpolation;
     link.setMipInterpolation = OptionsSetMipInterpolation;
+    link.localeDebug = &g_PseudoLocalisation;
+    link.reloadUI = reload_ui;
+    link.modelMode = RendererGetModelMode;
     link.setModelMode = RendererSetModelMode;
     link.gpuTimes = RendererGetGpuTimes;
+    link.textureMode = RendererGetTextureMode;
+    link.setTextureMode = RendererSetTextureMode;
+    link.lightingMode = RendererGetLightingMode;
+    link.setLightingMode = RendererSetLightingMode;
+    link.retroShader = RendererGetRetroShader;
+    link.setRetroShader = RendererSetRetroShader;
     DebugUISetGameLink(&link);
 }

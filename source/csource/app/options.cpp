@@ -290,6 +290,14 @@ void OptionsSetAO(int mode)
     OptionsPushSizeEvent();
 }
 
+void OptionsApplyStoredDisplayModes(void)
+{
+    int display = g_OptionBlock.displayMode;
+    RendererSetAOMode(g_OptionBlock.aoLevel);
+    RendererSetLightingMode(g_OptionBlock.lightingMode);
+    RendererSetRetroShader(display == 1 || display == 2 ? display : 0);
+}
+
 void OptionsSetMeshQuality(int quality)
 {
     if (quality != 0 && quality != 1) {

@@ -72,6 +72,9 @@ void OptionsSetVSync(int value);
 void OptionsSetMSAA(int count);
 void OptionsSetAO(int mode);
 void OptionsSetMeshQuality(int quality);
+/* The stored ambient-occlusion level, lighting mode and display mode (1 CRT, 2 VGA, any
+ * other value off) handed to the renderer, so a start shows what the player chose. */
+void OptionsApplyStoredDisplayModes(void);
 /* After start-up and every resize: the camera's aspect, the panel's extents. */
 void OptionsUpdateAspect(int width, int height);
 /* Pushes the synthetic size-changed event of the window. */

@@ -466,6 +466,9 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* 19-21: the renderer on the native window, with the WAD tables installed. */
     vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
     GetNativeWindowHandle(g_window, &g_nativeWindow);
+    /* Before the renderer starts, so its occlusion targets are built for the stored level
+     * without a rebuild. */
+    OptionsApplyStoredDisplayModes();
     if (!RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0)) {
         /* No Vulkan device or surface: said in the log (by the renderer) and in a box,
          * then what was started is shut down. */

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "source/csource/app/savemanager.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -850,6 +852,109 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
     expectInOrder(text, {"UI: SwitchScreen 6\n", "CreditsUIController::FinishCredits: at ",
                           "Game state GS_CREDITS -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU",
                           "Script: step 2: GS_MAIN_MENU 10 quit"});
+}
+
+bool IsDark(const unsigned char *p) { return p[0] + p[1] + p[2] < 200; }
+bool IsBlack(const unsigned char *p) { return p[0] + p[1] + p[2] < 12; }
+
+/* Distinct colours of a captured frame in the rectangle of fractions (x0, y0)-(x1, y1);
+ * -1 when the PNG cannot be read. */
+int CountColours(const std::string &file, float x0, float y0, float x1, float y1)
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!px)
+        return -1;
+    std::vector<uint32_t> colours;
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++) {
+            const unsigned char *p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            colours.push_back((uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]);
+        }
+    stbi_image_free(px);
+    std::sort(colours.begin(), colours.end());
+    return (int)(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+/* The sample level under an X server in each display mode the saved options can choose,
+ * set in the global save file as a player's options would leave it: ambient occlusion
+ * darkens the crease the plain frame shows flat (a dark line down the left of the
+ * start view), the CRT look curves the picture away from the black corners, and the VGA
+ * look draws the scene with the level's palette only. Validation stays clean throughout. */
+TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    /* A first start writes the global save with the default options. */
+    ASSERT_EQ(run(game_, {"-map", "MP010_00.MAP"}, 5), 0) << log();
+    const std::string save = pref("SaveData/game.sav");
+    std::string bytes = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    ASSERT_EQ(bytes.size(), 910u) << save;
+    const size_t options = 8 + 4 + 822; /* hash, version, the payload's option block */
+    struct Mode {
+        const char *name;
+        uint8_t ao, lighting, display;
+    } const modes[] = {{"plain", 0, 1, 0}, {"occlusion", 2, 1, 0}, {"crt", 0, 1, 1}, {"vga", 0, 1, 2}};
+    std::map<std::string, std::string> frames;
+    for (const Mode &m : modes) {
+        std::string payload = bytes.substr(8);
+        payload[options - 8 + 10] = (char)m.ao;
+        payload[options - 8 + 16] = (char)m.lighting;
+        payload[options - 8 + 17] = (char)m.display;
+        std::vector<uint8_t> blob = MakeHashedBlob((const uint8_t *)payload.data(), payload.size());
+        writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
+        std::string captures = path(std::string("captures_") + m.name);
+        fs::create_directories(captures);
+        /* The level is in view well before frame 100 (a slow machine may still be loading
+         * at 50). */
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+                          {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
+                           {"KIT_CAPTURE_FRAMES", "100"}});
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
+        EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();
+        frames[m.name] = captures + "/frame_00100.png";
+        ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
+    }
+    /* The crease line, in the left strip of the upper half. */
+    EXPECT_LT(CountPixels(frames["plain"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 20);
+    EXPECT_GT(CountPixels(frames["occlusion"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 150);
+    EXPECT_EQ(CountPixels(frames["plain"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 0);
+    EXPECT_GT(CountPixels(frames["crt"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 10) << "the tube's corner";
+    /* Colours of the scene's lit corner, away from the overlays drawn after the pass. */
+    EXPECT_GT(CountColours(frames["plain"], 0.0f, 0.05f, 0.4f, 0.3f), 1000);
+    int vga = CountColours(frames["vga"], 0.0f, 0.05f, 0.4f, 0.3f);
+    EXPECT_GT(vga, 2);
+    EXPECT_LE(vga, 256) << "palette colours only";
+}
+
+/* ImGui's dark style: the active title bar and the window background over the scene. */
+bool IsTitleBar(const unsigned char *p) { return abs(p[0] - 41) < 10 && abs(p[1] - 74) < 10 && abs(p[2] - 122) < 10; }
+bool IsPanelDark(const unsigned char *p) { return p[0] < 40 && p[1] < 40 && p[2] < 40 && abs(p[0] - p[2]) < 8; }
+
+/* With cheats enabled in config.ini the debug panels show over the sample level from the
+ * start: the "Show/Hide" switch board at the top left and the "Debug" inspector at the
+ * top right, drawn over the frame, validation clean. */
+TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Config]\nEnableCheats=1\n");
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+                      {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", "100"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 120), 0) << log();
+    const std::string frame = captures + "/frame_00100.png";
+    ASSERT_TRUE(fs::exists(frame)) << log();
+    EXPECT_EQ(log().find("kit: validation"), std::string::npos) << log();
+    EXPECT_GT(CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsTitleBar) + CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsPanelDark), 500)
+        << "Show/Hide";
+    EXPECT_GT(CountPixels(frame, 0.65f, 0.0f, 1.0f, 0.5f, IsPanelDark), 2000) << "Debug";
 }
 
 } // namespace

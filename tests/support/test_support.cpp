@@ -73,6 +73,11 @@ void TempDirTest::TearDown()
     if (chdir(old_cwd_.c_str()) != 0) {
         /* nothing better to do: the folder is removed anyway */
     }
+    /* TARQ_KEEP_TEST_DIRS keeps each test's folder (captured frames, logs) for a look. */
+    if (getenv("TARQ_KEEP_TEST_DIRS")) {
+        fprintf(stderr, "kept %s\n", dir_.c_str());
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

@@ -363,7 +363,8 @@ static float fixed_frame_time(void)
 }
 
 /* The graphics modes an automated run asks for, TARQ_RENDER_MODES=model,texture,lighting
- * (as the renderer's setters take them); a malformed value is logged and ignored. */
+ * (as the renderer's setters take them), set as the custom graphics preset; a malformed
+ * value is logged and ignored. */
 static void apply_render_modes(void)
 {
     const char *text = getenv("TARQ_RENDER_MODES");
@@ -376,6 +377,12 @@ static void apply_render_modes(void)
         VxLogWarning("TARQ", "TARQ_RENDER_MODES=\"%s\" is not model,texture,lighting; the modes stay.", text);
         return;
     }
+    /* As a player's custom mix: the graphics options read the live option block whenever
+     * they are made or entered, and hand the renderer what it holds. */
+    g_OptionBlock.renderMode = 2;
+    g_OptionBlock.modelMode = (uint8_t)model;
+    g_OptionBlock.textureMode = (uint8_t)texture;
+    g_OptionBlock.lightingMode = (uint8_t)lighting;
     RendererSetModelMode(model);
     RendererSetTextureMode(texture);
     RendererSetLightingMode(lighting);
@@ -480,7 +487,6 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     RendererSetModelMode(1);
-    apply_render_modes();
     if (g_hdAssets)
         g_hdAssets->meshQuality = g_OptionBlock.meshQuality;
     VxFilesystemSet(previous);
@@ -514,6 +520,9 @@ extern "C" int SDL_main(int argc, char *argv[])
         StartNamedMap(argv[2], 0);
     /* A test's scripted run, when one is named. */
     SCRIPTRUN_Load();
+    /* After the screens: the graphics options hand the renderer the stored preset when
+     * they are made, and an automated run's modes must win over it. */
+    apply_render_modes();
     OptionsUpdateAspect(ScreenPixelmap->width, ScreenPixelmap->height);
 
     Uint64 frequency = SDL_GetPerformanceFrequency();

@@ -744,9 +744,10 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
     std::string listed = "1";
     for (int frame = 3; frame <= frames; frame += 2)
         listed += "," + std::to_string(frame);
+    /* One tick per frame however slow the machine: the walk's frames cover the same ground. */
     pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
                       {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", listed}});
+                       {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(finish(pid, 240), 0) << log();
     std::string text = log();
@@ -878,8 +879,8 @@ int CountColours(const std::string &file, float x0, float y0, float x1, float y1
 
 /* The sample level under an X server in each display mode the saved options can choose,
  * set in the global save file as a player's options would leave it: ambient occlusion
- * darkens the crease the plain frame shows flat (a dark line down the left of the
- * start view), the CRT look curves the picture away from the black corners, and the VGA
+ * darkens the crease the plain frame shows flat (where the wall on the right meets the
+ * sand), the CRT look curves the picture away from the black corners, and the VGA
  * look draws the scene with the level's palette only. Validation stays clean throughout. */
 TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
 {
@@ -899,7 +900,12 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
     std::map<std::string, std::string> frames;
     for (const Mode &m : modes) {
         std::string payload = bytes.substr(8);
+        /* The custom preset, so the stored model, texture, lighting and display modes
+         * are the ones the graphics options hand the renderer. */
         payload[options - 8 + 10] = (char)m.ao;
+        payload[options - 8 + 13] = 2;
+        payload[options - 8 + 14] = 1;
+        payload[options - 8 + 15] = 2;
         payload[options - 8 + 16] = (char)m.lighting;
         payload[options - 8 + 17] = (char)m.display;
         std::vector<uint8_t> blob = MakeHashedBlob((const uint8_t *)payload.data(), payload.size());
@@ -917,14 +923,14 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
         frames[m.name] = captures + "/frame_00100.png";
         ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
     }
-    /* The crease line, in the left strip of the upper half. */
-    EXPECT_LT(CountPixels(frames["plain"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 20);
-    EXPECT_GT(CountPixels(frames["occlusion"], 0.02f, 0.02f, 0.045f, 0.3f, IsDark), 150);
+    /* The crease where the wall on the right meets the sand, in the lower right. */
+    EXPECT_LT(CountPixels(frames["plain"], 0.84f, 0.66f, 0.99f, 0.85f, IsDark), 200);
+    EXPECT_GT(CountPixels(frames["occlusion"], 0.84f, 0.66f, 0.99f, 0.85f, IsDark), 2000);
     EXPECT_EQ(CountPixels(frames["plain"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 0);
     EXPECT_GT(CountPixels(frames["crt"], 0.0f, 0.0f, 0.01f, 0.01f, IsBlack), 10) << "the tube's corner";
-    /* Colours of the scene's lit corner, away from the overlays drawn after the pass. */
-    EXPECT_GT(CountColours(frames["plain"], 0.0f, 0.05f, 0.4f, 0.3f), 1000);
-    int vga = CountColours(frames["vga"], 0.0f, 0.05f, 0.4f, 0.3f);
+    /* Colours of the lit sand in front, away from the overlays drawn after the pass. */
+    EXPECT_GT(CountColours(frames["plain"], 0.35f, 0.65f, 0.75f, 0.95f), 1000);
+    int vga = CountColours(frames["vga"], 0.35f, 0.65f, 0.75f, 0.95f);
     EXPECT_GT(vga, 2);
     EXPECT_LE(vga, 256) << "palette colours only";
 }

@@ -345,6 +345,23 @@ def sound_levels(path, rate=48000, channels=2, window=0.5):
         out.append((round(i / (rate * channels), 2), rms))
     return out
 
+def rms_between(path, start, end):
+    """RMS (0..1) of the disk driver's bytes from start to end, read as 32-bit floats or,
+    when those do not look like sound, as signed 16-bit samples."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(start)
+            data = f.read(max(0, end - start))
+    except OSError:
+        return 0.0
+    count = len(data) // 4
+    values = struct.unpack("<%df" % count, data[:count * 4]) if count else ()
+    if not values or any(not (abs(v) <= 4.0) for v in values[:20000]):
+        count = len(data) // 2
+        values = [v / 32768.0 for v in struct.unpack("<%dh" % count, data[:count * 2])]
+    return (sum(v * v for v in values) / max(1, len(values))) ** 0.5
+
+
 # ---------------------------------------------------------------------------------------
 # Stages
 
@@ -488,21 +505,87 @@ def stage_next_level(run):
     time.sleep(4.0)
     m = run.look("09_next_level")
     seen = m["colours"] > 20 and m["spread"] > 15
-    return run.check("next level", ok and seen, "state %s, %s" % (g.state(), m))
+    missing = any("has no map" in line for line in g.log_lines())
+    ok = ok and g.state() == "GS_GAME" and not missing
+    return run.check("next level", ok and seen, "state %s, %s%s" % (g.state(), m, ", no map" if missing else ""))
 
 
-def stage_pause_quit(run):
-    """Escape pauses the level and shows the pause menu; its last entry quits the game
-    after asking."""
+CENTRE_BOX = (0.3, 0.2, 0.7, 0.8)
+
+
+def stage_pause(run):
+    """Escape pauses the level: the pause menu shows over it; Escape again resumes."""
+    g = run.game
+    before = run.screen.grab()
+    g.key("Escape")
+    time.sleep(1.5)
+    paused = run.screen.grab()
+    paused.save_png(os.path.join(run.out, "07_pause_menu.png"))
+    shown = paused.changed(before, CENTRE_BOX)
+    menu = paused.measures(CENTRE_BOX)
+    g.key("Escape")
+    time.sleep(1.5)
+    resumed = run.screen.grab()
+    gone = resumed.changed(paused, CENTRE_BOX)
+    ok = g.state() == "GS_GAME" and shown > 0.1 and menu["edges"] > 0.01 and gone > 0.1
+    return run.check("pause", ok, "menu shown %.3f (%s), gone again %.3f, state %s" %
+                     (shown, menu, gone, g.state()))
+
+
+def stage_audio_options(run):
+    """From the pause menu to the audio options, the music turned right down with the
+    keys, and back to play: what is heard in play gets quieter (the pause menu itself
+    holds the sound, so play is heard before and after)."""
+    g = run.game
+    size = lambda: os.path.getsize(g.sound_path) if os.path.exists(g.sound_path) else 0
+    a = size()
+    time.sleep(2.5)
+    b = size()
+    g.key("Escape")
+    time.sleep(1.0)
+    g.key("Down")  # Options
+    g.key("Return")
+    time.sleep(0.8)
+    g.key("Down")
+    g.key("Down")  # Audio
+    g.key("Return")
+    time.sleep(1.0)
+    for _ in range(18):  # music, the first row, down to nothing
+        g.key("Left", hold=0.08)
+    time.sleep(0.5)
+    m = run.look("08_audio_options", CENTRE_BOX)
+    for _ in range(3):
+        g.key("Escape")
+        time.sleep(0.8)
+    time.sleep(1.0)
+    c = size()
+    time.sleep(2.5)
+    d = size()
+    before, after = rms_between(g.sound_path, a, b), rms_between(g.sound_path, c, d)
+    quieter = before > 0.001 and after < before * 0.8
+    return run.check("audio", quieter and g.state() == "GS_GAME" and m["edges"] > 0.01,
+                     "play heard at %.4f before, %.4f after; panel %s; state %s" % (before, after, m, g.state()))
+
+
+def stage_quit_from_menu(run):
+    """The pause menu's last entry quits the game after asking: the game ends by itself."""
     g = run.game
     g.key("Escape")
-    paused = g.wait_log(r"UI: .*[Pp]ause|GamePaused|pause", 10) is not None
     time.sleep(1.5)
-    m = run.look("10_pause_menu", (0.3, 0.2, 0.7, 0.8))
-    g.key("Up")
+    g.key("Up")  # from the first entry the menu wraps round to its last, Quit
     time.sleep(0.8)
-    run.look("11_pause_quit_entry", (0.3, 0.2, 0.7, 0.8))
-    return run.check("pause", m["edges"] > 0.01, "log said pause: %s; menu %s" % (paused, m))
+    run.look("12_pause_quit_entry", CENTRE_BOX)
+    g.key("Return")
+    time.sleep(1.0)
+    run.look("13_quit_dialog", CENTRE_BOX)
+    g.key("Down")  # the dialog offers No first, then Yes
+    time.sleep(0.5)
+    g.key("Return")
+    try:
+        g.proc.wait(30)
+    except subprocess.TimeoutExpired:
+        return run.check("quit menu", False, "still running 30 s after Quit was chosen, state %s" % g.state())
+    return run.check("quit menu", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
 def stage_sound(run):
@@ -525,8 +608,8 @@ def stage_quit(run):
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
           "newgame": stage_new_game, "level": stage_first_level, "play": stage_play_level,
-          "next": stage_next_level, "pause": stage_pause_quit, "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,sound,quit"
+          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,newgame,level,pause,audio,play,sound,quit"
 
 
 def main():

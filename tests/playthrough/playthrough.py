@@ -461,23 +461,29 @@ def stage_first_level(run):
     return run.check("first level", ok and seen, "state %s, %s" % (g.state(), m))
 
 
-def stage_play_level(run):
-    """The hero walked by the keys along the crystal trail until the level's statistics
-    show (the log says when the tally starts), then Return accepts them and play goes on."""
+def play_to_statistics(run, what, stats_frame, after_frame):
+    """Holds Down until the level's statistics show (the log says when the tally starts),
+    then Return accepts them and play goes on to the island."""
     g = run.game
     g.xdotool("keydown", "Down")
     tally = g.wait_log(r"UI: OnTallyStart", 120) is not None
     g.xdotool("keyup", "Down")
     time.sleep(3.0)
-    m = run.look("07_statistics", (0.3, 0.2, 0.7, 0.6))
+    m = run.look(stats_frame, (0.3, 0.2, 0.7, 0.6))
     deadline = time.time() + 60
     while time.time() < deadline and g.state() == "GS_GAME":
         g.key("Return")
         time.sleep(1.5)
     on = run.until_state({"GS_ISLAND"}, 120)
     time.sleep(2.0)
-    after = run.look("08_island_after_level")
-    return run.check("play level", tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+    run.look(after_frame)
+    return run.check(what, tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+
+
+def stage_play_level(run):
+    """The hero walked by the keys along the crystal trail until the level's statistics
+    show, then Return accepts them and play goes on."""
+    return play_to_statistics(run, "play level", "07_statistics", "08_island_after_level")
 
 
 def stage_next_level(run):
@@ -505,6 +511,16 @@ def stage_pause_quit(run):
     return run.check("pause", m["edges"] > 0.01, "log said pause: %s; menu %s" % (paused, m))
 
 
+def stage_play_next_level(run):
+    """Escape closes the pause menu; holding Down walks the hero back along the second
+    level's causeway over its four crystals until the statistics show, and Return goes
+    on to the island."""
+    g = run.game
+    g.key("Escape")
+    time.sleep(1.5)
+    return play_to_statistics(run, "play next level", "12_next_statistics", "13_island_after_next_level")
+
+
 def stage_sound(run):
     levels = sound_levels(run.game.sound_path)
     loud = [t for t, rms in levels if rms > 0.003]
@@ -525,8 +541,9 @@ def stage_quit(run):
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
           "newgame": stage_new_game, "level": stage_first_level, "play": stage_play_level,
-          "next": stage_next_level, "pause": stage_pause_quit, "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,sound,quit"
+          "next": stage_next_level, "pause": stage_pause_quit, "playnext": stage_play_next_level,
+          "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,playnext,sound,quit"
 
 
 def main():

@@ -478,23 +478,29 @@ def stage_first_level(run):
     return run.check("first level", ok and seen, "state %s, %s" % (g.state(), m))
 
 
-def stage_play_level(run):
-    """The hero walked by the keys along the crystal trail until the level's statistics
-    show (the log says when the tally starts), then Return accepts them and play goes on."""
+def play_to_statistics(run, what, stats_frame, after_frame):
+    """Holds Down until the level's statistics show (the log says when the tally starts),
+    then Return accepts them and play goes on to the island."""
     g = run.game
     g.xdotool("keydown", "Down")
     tally = g.wait_log(r"UI: OnTallyStart", 120) is not None
     g.xdotool("keyup", "Down")
     time.sleep(3.0)
-    m = run.look("07_statistics", (0.3, 0.2, 0.7, 0.6))
+    m = run.look(stats_frame, (0.3, 0.2, 0.7, 0.6))
     deadline = time.time() + 60
     while time.time() < deadline and g.state() == "GS_GAME":
         g.key("Return")
         time.sleep(1.5)
     on = run.until_state({"GS_ISLAND"}, 120)
     time.sleep(2.0)
-    after = run.look("08_island_after_level")
-    return run.check("play level", tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+    run.look(after_frame)
+    return run.check(what, tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+
+
+def stage_play_level(run):
+    """The hero walked by the keys along the crystal trail until the level's statistics
+    show, then Return accepts them and play goes on."""
+    return play_to_statistics(run, "play level", "07_statistics", "08_island_after_level")
 
 
 def stage_next_level(run):
@@ -520,7 +526,7 @@ def stage_pause(run):
     g.key("Escape")
     time.sleep(1.5)
     paused = run.screen.grab()
-    paused.save_png(os.path.join(run.out, "07_pause_menu.png"))
+    paused.save_png(os.path.join(run.out, "10_pause_menu.png"))
     shown = paused.changed(before, CENTRE_BOX)
     menu = paused.measures(CENTRE_BOX)
     g.key("Escape")
@@ -553,7 +559,7 @@ def stage_audio_options(run):
     for _ in range(18):  # music, the first row, down to nothing
         g.key("Left", hold=0.08)
     time.sleep(0.5)
-    m = run.look("08_audio_options", CENTRE_BOX)
+    m = run.look("11_audio_options", CENTRE_BOX)
     for _ in range(3):
         g.key("Escape")
         time.sleep(0.8)
@@ -574,10 +580,10 @@ def stage_quit_from_menu(run):
     time.sleep(1.5)
     g.key("Up")  # from the first entry the menu wraps round to its last, Quit
     time.sleep(0.8)
-    run.look("12_pause_quit_entry", CENTRE_BOX)
+    run.look("14_pause_quit_entry", CENTRE_BOX)
     g.key("Return")
     time.sleep(1.0)
-    run.look("13_quit_dialog", CENTRE_BOX)
+    run.look("15_quit_dialog", CENTRE_BOX)
     g.key("Down")  # the dialog offers No first, then Yes
     time.sleep(0.5)
     g.key("Return")
@@ -586,6 +592,12 @@ def stage_quit_from_menu(run):
     except subprocess.TimeoutExpired:
         return run.check("quit menu", False, "still running 30 s after Quit was chosen, state %s" % g.state())
     return run.check("quit menu", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
+
+
+def stage_play_next_level(run):
+    """Holding Down walks the hero back along the second level's causeway over its four
+    crystals until the statistics show, and Return goes on to the island."""
+    return play_to_statistics(run, "play next level", "12_next_statistics", "13_island_after_next_level")
 
 
 def stage_sound(run):
@@ -608,8 +620,9 @@ def stage_quit(run):
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
           "newgame": stage_new_game, "level": stage_first_level, "play": stage_play_level,
-          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,level,pause,audio,play,sound,quit"
+          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "playnext": stage_play_next_level,
+          "sound": stage_sound, "quit": stage_quit}
+DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,audio,quitmenu,sound"
 
 
 def main():

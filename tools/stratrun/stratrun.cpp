@@ -4,7 +4,9 @@
  * device or renderer. It prints the active list after every tick (each strat's name,
  * place and state), or, with --bench, times one logic tick with all the level's strats,
  * a level start and a restart in place, against the tick's 1/30 s budget (scripts/bench
- * runs it on the sample level and on rooms full of moving strats).
+ * runs it on the sample level and on rooms full of moving strats). With --hold it keeps
+ * pad directions held on every tick and, with --until-end, stops at the level's end: a
+ * tick-exact play of a level that needs no window or clock.
  *
  * The game folder's database, archives and arenas are set up as the game's platform
  * layer does, without its preference folder: nothing is written anywhere.
@@ -17,11 +19,14 @@
 #include <chrono>
 #include <string>
 
+#include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
+#include "source/csource/strat/player.h"
 #include "source/csource/strat/strat.h"
+#include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
@@ -37,6 +42,7 @@
 
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
+    "                [--hold KEYS] [--until-end]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
@@ -44,7 +50,12 @@ static const char *const usage =
     "  --bench     print the time of one logic tick, of a level start and of a restart\n"
     "              in place instead of the active lists\n"
     "  --log LEVEL the game's log lines up to LEVEL (0 none .. 5 all; default 2, errors\n"
-    "              and warnings) go to standard error\n";
+    "              and warnings) go to standard error\n"
+    "  --hold KEYS the pad directions held on every tick, joined by '+' (up, down, left,\n"
+    "              right; e.g. down+left)\n"
+    "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
+    "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
+    "              exit 2\n";
 
 /* The game's log lines, with their level and category, on standard error. */
 static int log_to_stderr(int level, const char *category, const char *format, va_list args)
@@ -166,6 +177,31 @@ static void bench(int level, int sub)
     printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
 }
 
+/* "down+left" -> the pad bits; 0 for an unknown direction. */
+static uint32_t pad_arg(const char *text)
+{
+    static const struct {
+        const char *name;
+        uint32_t bit;
+    } keys[] = {{"up", PLAYER_PAD_UP}, {"down", PLAYER_PAD_DOWN}, {"left", PLAYER_PAD_LEFT}, {"right", PLAYER_PAD_RIGHT}};
+    uint32_t held = 0;
+    std::string rest = text;
+    while (true) {
+        const size_t plus = rest.find('+');
+        const std::string name = rest.substr(0, plus);
+        uint32_t bit = 0;
+        for (const auto &k : keys)
+            if (name == k.name)
+                bit = k.bit;
+        if (!bit)
+            return 0;
+        held |= bit;
+        if (plus == std::string::npos)
+            return held;
+        rest = rest.substr(plus + 1);
+    }
+}
+
 static int int_arg(const char *text, int *out)
 {
     char *end = NULL;
@@ -179,7 +215,8 @@ static int int_arg(const char *text, int *out)
 int main(int argc, char **argv)
 {
     std::string game = STRATRUN_GAME_DIR;
-    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2;
+    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0;
+    uint32_t hold = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : NULL;
@@ -199,6 +236,10 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--log") && v && int_arg(v, &logLevel)) {
             i++;
+        } else if (!strcmp(a, "--hold") && v && (hold = pad_arg(v)) != 0) {
+            i++;
+        } else if (!strcmp(a, "--until-end")) {
+            untilEnd = 1;
         } else {
             fprintf(stderr, "stratrun: bad argument %s\n%s", a, usage);
             return 1;
@@ -239,10 +280,29 @@ int main(int argc, char **argv)
     } else if (doBench) {
         bench(level, sub);
     } else {
-        stPrintActiveList(stdout);
-        for (int t = 0; t < ticks; t++) {
-            stProcessStrategies();
+        if (!untilEnd)
             stPrintActiveList(stdout);
+        int ended = 0;
+        for (int t = 0; t < ticks && !ended; t++) {
+            /* What the input layer leaves before each logic tick when keys are held. */
+            g_PadDigital = hold != 0;
+            g_PadPrevious = g_PadHeld;
+            g_PadHeld = hold;
+            g_PadPressed = g_PadHeld & ~g_PadPrevious;
+            g_PadReleased = g_PadPrevious & ~g_PadHeld;
+            stProcessStrategies();
+            if (!untilEnd) {
+                stPrintActiveList(stdout);
+            } else if (LevelTransition != LEVEL_TRANSITION_NONE) {
+                /* The level end's tally has begun: the crystals it counts are the hero's. */
+                printf("level end after %d ticks, %d crystals\n", t + 1, (int)crystalCount);
+                ended = 1;
+            }
+        }
+        if (untilEnd && !ended) {
+            printf("no level end in %d ticks\n", ticks);
+            stPrintActiveList(stdout);
+            rc = 2;
         }
     }
     LEVEL_Stop();

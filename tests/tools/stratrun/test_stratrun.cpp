@@ -1,6 +1,7 @@
 /* The headless level runner on the built game folder: the active list of the first level
- * after every tick with the hero first, the figures of --bench, and a clear refusal of a
- * folder that is not a game folder and of a bad argument. */
+ * after every tick with the hero first, the figures of --bench, the sample levels played
+ * to their ends by held keys, and a clear refusal of a folder that is not a game folder
+ * and of a bad argument. */
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -55,6 +56,49 @@ TEST_F(StratRun, BenchPrintsTheTimesOfATickALevelStartAndARestart)
         EXPECT_NE(all.find(figure), std::string::npos) << figure << " in\n" << all;
 }
 
+/* Each playable level of the sample ends when the hero, walked back from the arrival door
+ * by a held Down, holds all its crystals; keys that lead elsewhere never end it. */
+TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
+{
+    const struct {
+        int level;
+        const char *hold;
+        const char *said;
+    } rows[] = {
+        {10, "down", " 3 crystals"},
+        {11, "down", " 4 crystals"},
+        {11, "up", "no level end"},
+        {11, "left", "no level end"},
+    };
+    for (auto &row : rows) {
+        const std::string args = "--game " + TestGameDir() + " --level " + std::to_string(row.level) +
+                                 " --ticks 900 --until-end --hold " + row.hold;
+        ToolRun r = RunTool(args);
+        const bool ends = std::string(row.said).rfind("no ", 0) != 0;
+        EXPECT_EQ(r.status, ends ? 0 : 2) << args;
+        ASSERT_FALSE(r.lines.empty()) << args;
+        EXPECT_EQ(r.lines.front().rfind(ends ? "level end after " : "no level end", 0), 0u) << r.lines.front();
+        EXPECT_NE(r.lines.front().find(row.said), std::string::npos) << r.lines.front();
+    }
+}
+
+/* The second level starts from its own map: the hero first at its arrival door, four
+ * crystals, the level end and its movers, and no error on the way. */
+TEST_F(StratRun, TheSecondLevelStartsWithItsHeroCrystalsAndLevelEnd)
+{
+    ToolRun r = RunTool("--game " + TestGameDir() + " --level 11 --ticks 1 --log 1", true);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u) << r.lines.front();
+    const std::string &l = r.lines.back();
+    EXPECT_NE(l.find(": Tarq(13.50,0.00,6.00 player)"), std::string::npos) << l;
+    size_t crystals = 0;
+    for (size_t at = l.find(" Crystal("); at != std::string::npos; at = l.find(" Crystal(", at + 1))
+        crystals++;
+    EXPECT_EQ(crystals, 4u) << l;
+    for (const char *name : {" LevelEnd(", " MovingPlatform(", " Bird("})
+        EXPECT_NE(l.find(name), std::string::npos) << name << " in " << l;
+}
+
 TEST_F(StratRun, RefusesAFolderThatIsNotAGameFolderAndBadArguments)
 {
     const struct {
@@ -65,6 +109,8 @@ TEST_F(StratRun, RefusesAFolderThatIsNotAGameFolderAndBadArguments)
         {"--game " + TestGameDir() + " --ticks -3", "bad argument"},
         {"--game " + TestGameDir() + " --level", "bad argument"},
         {"--frobnicate", "bad argument"},
+        {"--game " + TestGameDir() + " --hold sideways", "bad argument"},
+        {"--game " + TestGameDir() + " --hold down+", "bad argument"},
         {"--game " + TestGameDir() + " --level 77", "did not start"},
     };
     for (auto &row : rows) {

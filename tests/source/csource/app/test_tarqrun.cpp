@@ -419,22 +419,35 @@ TEST_F(TarqRun, AScriptedRunGoesThroughTheDemoTheIslandALevelItsDoorAndItsEnd)
     EXPECT_EQ(save.substr(16, 4), "1:1 ") << save.substr(16, 68);
 }
 
-/* "-map" with a sample map: loading, then play on that map with its strats, the hero at
- * its start door; no intro, no menu. */
+/* "-map" with a sample map (the first level's and the second's): loading, then play on
+ * that map with its strats, the hero at its start door; no intro, no menu, and every
+ * file the level reads is in the sample game. */
 TEST_F(TarqRun, NamedSampleMapIsPlayedWithItsHeroAtTheStartDoor)
 {
-    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
-    writeFile("flow.txt", "GS_GAME 30 quit\n");
-    workDir_ = game_;
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
-    ASSERT_EQ(finish(pid, 60), 0) << log();
-    std::string text = log();
-    expectInOrder(text, {"Game state GS_MIN -> GS_LOADING", "Game state GS_LOADING -> GS_GAME", "$Finding First Door",
-                         "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
-                         "Script: step 1: GS_GAME 30 quit (the hero at 9.50 0.00 8.00, facing 1024)"});
-    EXPECT_EQ(text.find("GS_INTRO"), std::string::npos);
-    EXPECT_EQ(text.find("GS_MAIN_MENU"), std::string::npos);
-    EXPECT_EQ(UnexplainedProblems(text), std::vector<std::string>{}) << text;
+    const struct {
+        const char *map;
+        const char *hero;
+    } maps[] = {
+        {"MP010_00.MAP", "(the hero at 9.50 0.00 8.00, facing 1024)"},
+        {"MP011_00.MAP", "(the hero at 13.50 0.00 6.00, facing 1024)"},
+    };
+    for (const auto &m : maps) {
+        SCOPED_TRACE(m.map);
+        fs::remove(path("home/.local/share/TarqRemaster/output.log")); /* each run's own log */
+        writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+        writeFile("flow.txt", "GS_GAME 30 quit\n");
+        workDir_ = game_;
+        pid_t pid = start(game_, {"-map", m.map}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
+        ASSERT_EQ(finish(pid, 60), 0) << log();
+        std::string text = log();
+        expectInOrder(text, {"Game state GS_MIN -> GS_LOADING", "Game state GS_LOADING -> GS_GAME",
+                             "$Finding First Door", "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
+                             std::string("Script: step 1: GS_GAME 30 quit ") + m.hero});
+        EXPECT_EQ(text.find("GS_INTRO"), std::string::npos);
+        EXPECT_EQ(text.find("GS_MAIN_MENU"), std::string::npos);
+        EXPECT_EQ(text.find("is missing"), std::string::npos) << text;
+        EXPECT_EQ(UnexplainedProblems(text), std::vector<std::string>{}) << text;
+    }
 }
 
 /* Files that are not what they should be end in a normal run or a clear start-up

@@ -7,7 +7,6 @@
  * count, the model numbers and the actors, the track-set records each kind needs, and
  * the game-over sub-level by world.
  */
-#include <sqlite3.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -76,19 +75,10 @@ protected:
     /* The sample database with the intro's row changed (a copy in the test's folder). */
     void SetIntroRow(int number, int world, int submap)
     {
-        const std::string copy = dir_ + "/tarq.db";
-        TARQDB_Close(g_TarqDatabase);
-        g_TarqDatabase = nullptr;
-        std::filesystem::copy_file(GameDir() + "/tarq.db", copy, std::filesystem::copy_options::overwrite_existing);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
         const std::string sql = "UPDATE Intro SET number = " + std::to_string(number) + ", map = " +
                                 std::to_string(world) + ", submap = " + std::to_string(submap) +
                                 " WHERE `index` = 0";
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        g_TarqDatabase = TARQDB_Open(copy.c_str());
-        ASSERT_NE(g_TarqDatabase, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenSampleDatabaseCopy(dir_ + "/tarq.db", sql));
     }
     /* The intro's frames from a script instead of the sample's. */
     void UseFrames(const std::string &script)

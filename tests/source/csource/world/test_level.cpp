@@ -162,12 +162,17 @@ TEST_F(LevelStart, SubLevelsOutsideTheWorldAndMissingMaps)
     EXPECT_EQ(CurrentLevelMap, LevelMaps[0]);
     EXPECT_EQ(GetRequestedGameState(), GS_MAX);
 
+    /* Every world the sample lists has its maps: a copy of its database lists one
+     * sub-level of world 12, which has none. */
+    ASSERT_NO_FATAL_FAILURE(
+        OpenSampleDatabaseCopy(dir_ + "/tarq.db", "UPDATE MapInfo SET `count` = 1 WHERE entry_id = 12"));
+
     struct Case {
         const char *what;
         int world;
         const char *named;
     } cases[] = {
-        {"world 11 lists a sub-level whose map is missing", 11, ""},
+        {"world 12 lists a sub-level whose map is missing", 12, ""},
         {"a named map that does not exist", 1024, "NOSUCHMAP"},
     };
     for (const Case &c : cases) {

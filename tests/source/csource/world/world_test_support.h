@@ -6,11 +6,13 @@
 #pragma once
 
 #include <limits.h>
+#include <sqlite3.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,21 @@ inline void OpenSampleDatabase()
     std::string db = GameDir() + "/tarq.db";
     ASSERT_TRUE(Exists(db)) << db << " is missing: build the game_data target";
     g_TarqDatabase = TARQDB_Open(db.c_str());
+    ASSERT_NE(g_TarqDatabase, nullptr);
+}
+
+/* The sample database copied to copy with the statement sql run on it, and opened in
+ * place of the one open (the game folder's own stays as built). */
+inline void OpenSampleDatabaseCopy(const std::string &copy, const std::string &sql)
+{
+    TARQDB_Close(g_TarqDatabase);
+    g_TarqDatabase = nullptr;
+    std::filesystem::copy_file(GameDir() + "/tarq.db", copy, std::filesystem::copy_options::overwrite_existing);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    g_TarqDatabase = TARQDB_Open(copy.c_str());
     ASSERT_NE(g_TarqDatabase, nullptr);
 }
 

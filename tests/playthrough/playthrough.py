@@ -430,7 +430,9 @@ def stage_title(run):
     return run.check("title", ok and seen, "state %s, frame %s, menu %s" % (g.state(), m, menu))
 
 
-MENU_BOX = (0.25, 0.25, 0.75, 0.65)
+# The menu panel's inside only: around it the title's scene turns behind the menu, and its
+# motion between two grabs is not the highlight moving.
+MENU_BOX = (0.37, 0.32, 0.63, 0.57)
 
 
 def stage_menu_moves(run):

@@ -250,8 +250,13 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
             play_time = 0.0;
     }
 
-    if (ticks_stop_frame(state))
+    if (ticks_stop_frame(state)) {
+        /* A cut-scene's frame still shows its map: the player placed the camera and the
+         * map; only the game's own updates stop. */
+        if (state != GS_LOADING && IsCutsceneActive())
+            RendererBuildDrawList();
         return 0;
+    }
 
     if (ticks > 0) {
         RendererUpdateMorphFrames();

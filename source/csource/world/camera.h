@@ -64,6 +64,10 @@ typedef struct CameraPose {
 #define CAMERA_UNSET_YAW 0xFFFF
 #define CAMERA_FOV_START 1.0821041f /* 62 degrees */
 #define CAMERA_LOOK_LIFT 1280
+#define CAMERA_DOOR_CELL_HALF 2048          /* a door's cell corner to its centre (20.12) */
+#define CAMERA_ISLAND_VIEW_DISTANCE 16384   /* a hero-less island seen from 4 units away */
+#define CAMERA_ISLAND_VIEW_HEIGHT 10240     /* and 2.5 units above its arrival door */
+#define CAMERA_ISLAND_VIEW_YAW 512          /* from the south-west, across the map (12-bit) */
 #define CAMERA_WOBBLE_END 0xFACE
 #define CAMERA_WOBBLE_ENTRIES 22   /* entry 0, twenty steps, the end marker */
 

@@ -12,6 +12,7 @@
 #include "source/csource/app/save.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/camera_internal.h"
+#include "source/csource/world/door.h"
 #include "source/csource/world/stratfields.h"
 #include "source/csource/world/followcamera.h"
 
@@ -207,6 +208,16 @@ void CAMERA_UpdateFollow(void)
     g_followCamera.SetHeight(units(r->height - r->lookLift));
 }
 
+/* A scene without a hero (a title scene or an island map whose strats place none) is
+ * looked at from its arrival door: the centre of the door's cell. Without it the orbit
+ * would keep aiming wherever the previous screen left the camera, off the map. */
+static void aim_at_arrival_door(CameraRigRecord *r)
+{
+    r->lookAt.x = DoorPosition[0] + CAMERA_DOOR_CELL_HALF;
+    r->lookAt.y = DoorPosition[1];
+    r->lookAt.z = DoorPosition[2] + CAMERA_DOOR_CELL_HALF;
+}
+
 /* ---- the island map ---- */
 
 void CAMERA_ResetToPlayer(void)
@@ -219,7 +230,8 @@ void CAMERA_ResetToPlayer(void)
     r->holdTicks = 0;
     r->orbitSettled = 1;
     r->resetRequested = 1;
-    if (const Strat *player = CAMERA_Player()) {
+    const Strat *player = CAMERA_Player();
+    if (player) {
         const vx_int32 *p = player->pose.pos;
         r->lookAt.x = p[0];
         r->lookAt.y = p[1];
@@ -227,6 +239,22 @@ void CAMERA_ResetToPlayer(void)
     }
     g_followCamera.SetSweepEnabled(0);
     r->mode = CAMERA_MODE_ISLAND;
+    if (player)
+        return;
+    /* No hero to orbit: the orbit has no centre and never moves the camera, so it is
+     * placed once here, looking down on the arrival door from above the island. */
+    aim_at_arrival_door(r);
+    r->camDist = CAMERA_ISLAND_VIEW_DISTANCE;
+    const glm::vec3 look(units(r->lookAt.x), units(r->lookAt.y), units(r->lookAt.z));
+    if (r->useFollowCamera) {
+        g_followCamera.Reset(look, units(CAMERA_ISLAND_VIEW_DISTANCE), CAMERA_AngleToRadians(CAMERA_ISLAND_VIEW_YAW),
+                             units(CAMERA_ISLAND_VIEW_HEIGHT));
+        r->resetRequested = 0;
+        return;
+    }
+    CameraState.x = r->lookAt.x + ((MATH_Sin(CAMERA_ISLAND_VIEW_YAW) * CAMERA_ISLAND_VIEW_DISTANCE) >> 12);
+    CameraState.y = r->lookAt.y + CAMERA_ISLAND_VIEW_HEIGHT;
+    CameraState.z = r->lookAt.z + ((MATH_Cos(CAMERA_ISLAND_VIEW_YAW) * CAMERA_ISLAND_VIEW_DISTANCE) >> 12);
 }
 
 void CAMERA_UpdateOrbit(void)
@@ -328,6 +356,8 @@ void CAMERA_ClearTargets(void)
     CameraRig.subject = NULL;
     CameraRig.secondSubject = NULL;
     CameraRig.resetRequested = 1;
+    /* Until a hero of the scene is seen, the title orbit circles the scene's first door. */
+    aim_at_arrival_door(&CameraRig);
     g_followCamera.SetSweepEnabled(0);
     CameraRig.mode = CAMERA_MODE_NONE;
 }

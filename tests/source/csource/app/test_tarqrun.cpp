@@ -976,6 +976,67 @@ TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
     EXPECT_GT(CountPixels(frame, 0.65f, 0.0f, 1.0f, 0.5f, IsPanelDark), 2000) << "Debug";
 }
 
+/* Sand and stone of a drawn stage: clearly lighter than the title screen's dark backdrop. */
+bool IsLitScene(const unsigned char *p) { return p[0] + p[1] + p[2] > 200; }
+/* The sand of the stages' floors, lit: none of the logo film's colours is like it. */
+bool IsSand(const unsigned char *p)
+{
+    return p[0] > 150 && p[0] > p[1] + 10 && p[1] > p[2] + 20 && p[2] > 60 && p[0] - p[2] < 140;
+}
+/* The brick of the stages' walled pieces: neither the island's sky nor any UI colour. */
+bool IsBrick(const unsigned char *p) { return p[0] > 120 && p[1] < 110 && p[2] < 90 && p[0] > p[1] + 40; }
+
+/* Under an X server, the scenes behind the screens are drawn: the intro cut-scene shows
+ * the first level's hollow (its sand floor fills a good part of a frame before the
+ * title); the title screen shows its front-end scene behind the menu (the lit stage fills
+ * the lower part of the frame under the orbiting camera, where the menu's backdrop alone
+ * is dark); and the island shows its map (the brick of its walled piece) behind the
+ * level panel, though neither scene places a hero for the camera to follow. */
+TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    writeFile("scenes.txt", "GS_MAIN_MENU 60 state GS_ISLAND\n"
+                            "GS_ISLAND 200 quit\n");
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    const int frames = 1500;
+    std::string listed = "1";
+    for (int frame = 4; frame <= frames; frame += 4)
+        listed += "," + std::to_string(frame);
+    pid_t pid = start(game_, {}, frames,
+                      {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("scenes.txt")}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", listed}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 240), 0) << log();
+    std::string text = log();
+    expectInOrder(text, {"Game state GS_LOADING -> GS_MAIN_MENU", "Script: step 1: GS_MAIN_MENU 60 state GS_ISLAND",
+                         "Game state GS_LOADING -> GS_ISLAND", "Script: step 2: GS_ISLAND 200 quit"});
+    int intro = 0, titleScene = 0, island = 0;
+    for (int frame = 4; frame <= frames; frame += 4) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string file = captures + name;
+        if (!fs::exists(file))
+            continue;
+        const bool title = CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500;
+        if (!titleScene && !title && !intro && CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsSand) > 20000)
+            intro = frame;
+        /* Below the menu panel, across the frame but clear of the key hints. */
+        if (title && !titleScene && CountPixels(file, 0.05f, 0.65f, 0.7f, 0.9f, IsLitScene) > 20000)
+            titleScene = frame;
+        /* The island's sky lights the upper left corner, dark on the title screen (its scene
+         * has no sky), and its map shows the brick of the walled piece. */
+        if (titleScene && !island && CountPixels(file, 0.f, 0.f, 0.3f, 0.1f, IsLitScene) > 10000 &&
+            CountPixels(file, 0.f, 0.25f, 1.f, 0.9f, IsBrick) > 500)
+            island = frame;
+    }
+    EXPECT_GT(intro, 0) << "no captured frame before the title shows the intro's scene\n" << text;
+    EXPECT_GT(titleScene, intro) << "no captured title frame shows a scene behind the menu\n" << text;
+    EXPECT_GT(island, titleScene) << "no captured island frame shows the island's map\n" << text;
+}
+
 } // namespace
 
 /* The render smoke run: the sample game's first level drawn offscreen by

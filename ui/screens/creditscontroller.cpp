@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <math.h>
 
+#include <algorithm>
+
 #include <RmlUi/Core/ElementDocument.h>
 
 #include "render/renderer.h"
@@ -127,8 +129,11 @@ void CreditsUIController::Update(float seconds)
         FinishCredits();
         return;
     }
+    /* A text shorter than its box has nothing to scroll before the end margin: without the
+     * floor at 0 its end would come at once, or even be negative. */
     if (scrollEnd == 0.f)
-        scrollEnd = roundf(scrollBox->GetScrollHeight() - scrollBox->GetClientHeight()) + CREDITS_END_MARGIN;
+        scrollEnd = std::max(0.f, roundf(scrollBox->GetScrollHeight() - scrollBox->GetClientHeight())) +
+                    CREDITS_END_MARGIN;
     if (scrollPos >= scrollEnd && scrollVelocity > 0.f) {
         FinishCredits();
         return;

@@ -978,11 +978,6 @@ TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
 
 /* Sand and stone of a drawn stage: clearly lighter than the title screen's dark backdrop. */
 bool IsLitScene(const unsigned char *p) { return p[0] + p[1] + p[2] > 200; }
-/* The sand of the stages' floors, lit: none of the logo film's colours is like it. */
-bool IsSand(const unsigned char *p)
-{
-    return p[0] > 150 && p[0] > p[1] + 10 && p[1] > p[2] + 20 && p[2] > 60 && p[0] - p[2] < 140;
-}
 /* The brick of the stages' walled pieces: neither the island's sky nor any UI colour. */
 bool IsBrick(const unsigned char *p) { return p[0] > 120 && p[1] < 110 && p[2] < 90 && p[0] > p[1] + 40; }
 
@@ -1021,7 +1016,12 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
         if (!fs::exists(file))
             continue;
         const bool title = CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500;
-        if (!titleScene && !title && !intro && CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsSand) > 20000)
+        /* The intro's hollow: the walled piece's brick and its lit floor over a dark lower half
+         * (the logo films before it fill the whole frame, the title's stage is lit below). Its
+         * yellow floor can pass for the title's gold, so the title test is not asked here. */
+        if (!titleScene && !intro && CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsBrick) > 2000 &&
+            CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsLitScene) > 20000 &&
+            CountPixels(file, 0.f, 0.5f, 1.f, 1.f, IsBlack) > 100000)
             intro = frame;
         /* Below the menu panel, across the frame but clear of the key hints. */
         if (title && !titleScene && CountPixels(file, 0.05f, 0.65f, 0.7f, 0.9f, IsLitScene) > 20000)

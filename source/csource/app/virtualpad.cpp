@@ -21,8 +21,9 @@ static int s_fd = -1;
 static int s_device = -1;
 static SDL_Joystick *s_joystick;
 static char s_line[PAD_LINE_MAX];
-static size_t s_used;
-static int s_overlong;
+/* Bytes read from the FIFO and not yet applied. */
+static char s_pending[4096];
+static size_t s_pendingUsed;
 
 int VIRTUALPAD_Begin(void)
 {
@@ -59,8 +60,7 @@ int VIRTUALPAD_Begin(void)
     s_fd = fd;
     s_device = device;
     s_joystick = joystick;
-    s_used = 0;
-    s_overlong = 0;
+    s_pendingUsed = 0;
     VxLogInfo(PAD_CATEGORY, "Virtual pad attached, driven from %s.", path);
     return 1;
 }
@@ -90,30 +90,46 @@ static void apply(char *line)
     VxLogWarning(PAD_CATEGORY, "Virtual pad: skipped \"%s\".", line);
 }
 
+/* The next whole line of the pending bytes into s_line; 0 when none is whole yet. A line
+ * too long for s_line is dropped with a warning. */
+static int next_line(void)
+{
+    for (;;) {
+        char *end = (char *)memchr(s_pending, '\n', s_pendingUsed);
+        if (!end) {
+            if (s_pendingUsed == sizeof s_pending) {
+                VxLogWarning(PAD_CATEGORY, "Virtual pad: skipped a line over %d characters.", PAD_LINE_MAX - 1);
+                s_pendingUsed = 0;
+            }
+            return 0;
+        }
+        size_t length = (size_t)(end - s_pending);
+        int fits = length < PAD_LINE_MAX;
+        if (fits) {
+            memcpy(s_line, s_pending, length);
+            s_line[length] = '\0';
+        } else {
+            VxLogWarning(PAD_CATEGORY, "Virtual pad: skipped a line over %d characters.", PAD_LINE_MAX - 1);
+        }
+        memmove(s_pending, end + 1, s_pendingUsed - length - 1);
+        s_pendingUsed -= length + 1;
+        if (fits && length > 0)
+            return 1;
+    }
+}
+
 void VIRTUALPAD_Poll(void)
 {
     if (s_fd < 0)
         return;
-    char buffer[512];
     ssize_t got;
-    while ((got = read(s_fd, buffer, sizeof buffer)) > 0) {
-        for (ssize_t i = 0; i < got; i++) {
-            char c = buffer[i];
-            if (c == '\n') {
-                s_line[s_used] = '\0';
-                if (!s_overlong && s_used > 0)
-                    apply(s_line);
-                else if (s_overlong)
-                    VxLogWarning(PAD_CATEGORY, "Virtual pad: skipped a line over %d characters.", PAD_LINE_MAX - 1);
-                s_used = 0;
-                s_overlong = 0;
-            } else if (s_used < PAD_LINE_MAX - 1) {
-                s_line[s_used++] = c;
-            } else {
-                s_overlong = 1;
-            }
-        }
-    }
+    while (s_pendingUsed < sizeof s_pending &&
+           (got = read(s_fd, s_pending + s_pendingUsed, sizeof s_pending - s_pendingUsed)) > 0)
+        s_pendingUsed += (size_t)got;
+    /* One line a frame: SDL reports a pad's buttons by their state at each update, so a
+     * press and its release applied in the same frame would never be seen. */
+    if (next_line())
+        apply(s_line);
 }
 
 void VIRTUALPAD_End(void)
@@ -134,6 +150,5 @@ void VIRTUALPAD_Reset(void)
     s_joystick = NULL;
     s_device = -1;
     s_fd = -1;
-    s_used = 0;
-    s_overlong = 0;
+    s_pendingUsed = 0;
 }

@@ -5,7 +5,8 @@
  * When the environment variable TARQ_VIRTUAL_PAD names a FIFO, VIRTUALPAD_Begin attaches
  * one virtual game controller (SDL's, with the standard button layout, so it arrives as
  * any pad does, through its device-added event), and every VIRTUALPAD_Poll applies the
- * whole lines written to the FIFO since the last call:
+ * next whole line written to the FIFO, one line a frame (a press and its release
+ * in one frame would not be seen):
  *     button NAME 1|0     NAME as SDL names controller buttons: a, b, x, y, back, start,
  *                         leftshoulder, dpup, dpdown, dpleft, dpright, ...
  *     axis NAME VALUE     leftx, lefty, rightx, righty, lefttrigger, righttrigger;

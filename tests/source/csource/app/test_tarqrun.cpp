@@ -927,9 +927,10 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
         fs::create_directories(captures);
         /* The level is in view well before frame 100 (a slow machine may still be loading
          * at 50). */
+        /* One tick per frame: frame 100 is the same moment of the level in every mode. */
         pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
                           {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
-                           {"KIT_CAPTURE_FRAMES", "100"}});
+                           {"KIT_CAPTURE_FRAMES", "100"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
         ASSERT_GT(pid, 0);
         ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
         EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();

@@ -44,16 +44,18 @@ protected:
         ASSERT_GE(writer_, 0);
         ASSERT_EQ(write(writer_, text.data(), text.size()), (ssize_t)text.size());
     }
-    /* The events the game would read this frame, after the pad's lines are applied. */
-    std::vector<SDL_Event> frame()
+    /* The events the game reads over some frames, the pad's lines applied one a frame. */
+    std::vector<SDL_Event> frame(int frames = 8)
     {
-        VIRTUALPAD_Poll();
-        SDL_JoystickUpdate();
-        SDL_GameControllerUpdate();
         std::vector<SDL_Event> out;
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            out.push_back(e);
+        for (int i = 0; i < frames; i++) {
+            VIRTUALPAD_Poll();
+            SDL_JoystickUpdate();
+            SDL_GameControllerUpdate();
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                out.push_back(e);
+        }
         return out;
     }
     std::string dir_, fifo_;
@@ -86,6 +88,17 @@ TEST_F(VirtualPad, LinesPressButtonsAndMoveAxesThroughTheGamesEvents)
     for (const SDL_Event &e : frame())
         released |= e.type == SDL_CONTROLLERBUTTONUP && e.cbutton.button == SDL_CONTROLLER_BUTTON_A;
     EXPECT_TRUE(released) << "a release arrives as the game's button-up event";
+
+    /* A press and its release written together still reach the game as both, a frame
+     * apart: applied in one frame, the state would never change at an update. */
+    write_lines("button x 1\nbutton x 0\n");
+    int down = 0, up = 0;
+    for (const SDL_Event &e : frame()) {
+        down += e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_X;
+        up += e.type == SDL_CONTROLLERBUTTONUP && e.cbutton.button == SDL_CONTROLLER_BUTTON_X;
+    }
+    EXPECT_EQ(down, 1);
+    EXPECT_EQ(up, 1);
 
     /* Lines that are not button or axis lines, or out of range, change nothing. */
     const std::string bad[] = {"button a 2", "button nosuch 1", "axis leftx 40000", "jump", "axis lefty 5 6",

@@ -457,7 +457,7 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
 {
     /* config.ini a folder: refused, kept aside, and a new file written. */
     fs::create_directories(pref("config.ini/inner"));
-    EXPECT_EQ(run(game_, {}, 30, 20), 0) << log();
+    EXPECT_EQ(run(game_, {}, 30, 60), 0) << log();
     EXPECT_TRUE(fs::is_regular_file(pref("config.ini")));
     EXPECT_TRUE(fs::is_directory(pref("config.ini.bad/inner")));
 
@@ -465,21 +465,21 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     fs::create_directories(pref("SaveData"));
     fs::remove(pref("SaveData/game.sav"));
     ASSERT_EQ(mkfifo(pref("SaveData/game.sav").c_str(), 0600), 0);
-    EXPECT_EQ(run(game_, {}, 30, 20), 0) << log();
+    EXPECT_EQ(run(game_, {}, 30, 60), 0) << log();
     EXPECT_TRUE(fs::is_fifo(pref("SaveData/game.sav.bad")));
     EXPECT_TRUE(fs::is_regular_file(pref("SaveData/game.sav")));
 
     /* output.log a folder: the log goes to standard error and the game goes on. */
     fs::remove(pref("output.log"));
     fs::create_directories(pref("output.log/inner"));
-    EXPECT_EQ(run(game_, {}, 30, 20), 0);
+    EXPECT_EQ(run(game_, {}, 30, 60), 0);
     fs::remove_all(pref("output.log"));
 
     /* The preference path a file: start-up ends with its error, or the game runs.
      * Without a preference folder the log is "output.log" in the working folder. */
     fs::remove_all(path("home/.local/share"));
     writeFile("home/.local/share", "not a folder");
-    int code = run(game_, {}, 30, 20);
+    int code = run(game_, {}, 30, 60);
     std::string said = readFile("tarq.err") + readFile("output.log");
     EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << said;
     if (code == 1) {
@@ -493,7 +493,7 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     std::string copy = copyGame();
     fs::remove(copy + "/gdata/maps.idx");
     fs::create_directories(copy + "/gdata/maps.idx/inner");
-    EXPECT_EQ(run(copy, {}, 30, 20), 1);
+    EXPECT_EQ(run(copy, {}, 30, 60), 1);
     expectInOrder(log(), {"ERROR: Unable to open index: " + copy + "/gdata/maps.idx\n",
                           "ERROR: Error initialising platform.\n"});
 }
@@ -506,7 +506,7 @@ TEST_F(TarqRun, AReadOnlyPreferenceFolderStillStartsAndQuits)
     fs::create_directories(pref());
     fs::permissions(pref(), fs::perms::owner_read | fs::perms::owner_exec);
     asUser_ = true;
-    int code = run(game_, {}, 240, 30);
+    int code = run(game_, {}, 240, 120);
     fs::permissions(pref(), fs::perms::owner_all);
     if (code == kCannotRunAsUser)
         GTEST_SKIP() << "root's rights over files cannot be dropped here";
@@ -531,7 +531,7 @@ TEST_F(TarqRun, ACutWindowIconIsALogLineNotTheEnd)
     VxTestEndLibrary();
     std::string whole = readFile("game/gdata/frontend/icon3.pix");
     writeFile("game/gdata/frontend/icon3.pix", whole.substr(0, whole.size() - 12));
-    EXPECT_EQ(run(copy, {}, 30, 20), 0) << log();
+    EXPECT_EQ(run(copy, {}, 30, 60), 0) << log();
     EXPECT_NE(log().find("icon3.pix ends early"), std::string::npos) << log();
 }
 

@@ -12,6 +12,7 @@ Usage: figures.py --game BUILD/game [--frames N]
 import argparse
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -55,8 +56,8 @@ def main():
         print("launch to the first level running: %4.2f s" % seen.get("GS_GAME", float("nan")))
         try:
             game.proc.wait(600)
-        except Exception:
-            pass
+        except subprocess.TimeoutExpired:
+            print("the level run did not end within 10 minutes")
         line = next((l for l in game.log_lines() if "Frame times over" in l), None)
         game.stop()
         if line:

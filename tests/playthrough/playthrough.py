@@ -318,48 +318,38 @@ class Game:
 # Sound
 
 
-def sound_levels(path, rate=48000, channels=2, window=0.5):
-    """RMS of the disk driver's file per window, as signed 16-bit or 32-bit float
-    samples (whichever reads as sound): a list of (seconds, rms 0..1)."""
-    try:
-        data = open(path, "rb").read()
-    except OSError:
-        return []
-    if not data:
-        return []
-    # Float samples have exponent bytes in a narrow range; 16-bit ones do not.
-    as_float = len(data) % 4 == 0
-    if as_float:
-        count = len(data) // 4
-        values = struct.unpack("<%df" % count, data[:count * 4])
-        if any(abs(v) > 4.0 for v in values[:20000] if v == v):
-            as_float = False
-    if not as_float:
-        count = len(data) // 2
-        values = [v / 32768.0 for v in struct.unpack("<%dh" % count, data[:count * 2])]
-    per = int(rate * channels * window)
-    out = []
-    for i in range(0, len(values), per):
-        block = values[i:i + per]
-        rms = (sum(v * v for v in block) / max(1, len(block))) ** 0.5
-        out.append((round(i / (rate * channels), 2), rms))
-    return out
-
-def rms_between(path, start, end):
-    """RMS (0..1) of the disk driver's bytes from start to end, read as 32-bit floats or,
-    when those do not look like sound, as signed 16-bit samples."""
+def read_samples(path, start=0, end=None):
+    """The disk driver's samples from byte start to end (the whole file by default), in
+    -1..1: read as 32-bit floats or, when those do not look like sound (a float sample
+    beyond 4), as signed 16-bit ones. The driver writes the device's own format."""
     try:
         with open(path, "rb") as f:
             f.seek(start)
-            data = f.read(max(0, end - start))
+            data = f.read() if end is None else f.read(max(0, end - start))
     except OSError:
-        return 0.0
+        return []
     count = len(data) // 4
     values = struct.unpack("<%df" % count, data[:count * 4]) if count else ()
     if not values or any(not (abs(v) <= 4.0) for v in values[:20000]):
         count = len(data) // 2
         values = [v / 32768.0 for v in struct.unpack("<%dh" % count, data[:count * 2])]
+    return values
+
+
+def rms(values):
     return (sum(v * v for v in values) / max(1, len(values))) ** 0.5
+
+
+def sound_levels(path, rate=48000, channels=2, window=0.5):
+    """RMS of the disk driver's file per window: a list of (seconds, rms 0..1)."""
+    values = read_samples(path)
+    per = int(rate * channels * window)
+    return [(round(i / (rate * channels), 2), rms(values[i:i + per])) for i in range(0, len(values), per)]
+
+
+def rms_between(path, start, end):
+    """RMS (0..1) of the disk driver's bytes from start to end."""
+    return rms(read_samples(path, start, end))
 
 
 # ---------------------------------------------------------------------------------------

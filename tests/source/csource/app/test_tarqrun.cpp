@@ -822,9 +822,10 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
         frames += (frames.empty() ? "" : ",") + std::to_string(frame);
     writeFile("flow.txt", "GS_MAIN_MENU 10 state GS_CREDITS\nGS_MAIN_MENU 10 quit\n");
     workDir_ = game_;
+    /* One tick per frame, so a capture's frame number tells the credits' own time. */
     pid_t pid = start(game_, {}, 4000,
                       {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", frames},
-                       {"TARQ_RUN_SCRIPT", path("flow.txt")}});
+                       {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
     Display *x = XOpenDisplay(display);
     ASSERT_NE(x, nullptr);
@@ -832,19 +833,29 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
     EXPECT_NE(window, 0u);
     ASSERT_TRUE(waitForLog("UI: SwitchScreen 6\n", 60)) << log();
 
-    /* Two captures of the rolling credits whose headings stand at different heights. */
+    /* Two captures of the rolling credits whose headings stand at different heights, the
+     * later one past the roll's start delay: the credits run the game at half speed, so
+     * their one second is 60 frames, and 120 leave room for the panel's entrance. Before
+     * that the key below would leave credits that had not begun to roll. */
     std::vector<int> first;
+    int firstFrame = -1;
     bool moved = false;
     for (int polls = 0; polls < 1200 && !moved; polls++) {
-        for (const auto &e : fs::directory_iterator(captures)) {
-            const std::string file = e.path().string();
+        std::vector<std::string> files;
+        for (const auto &e : fs::directory_iterator(captures))
+            files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        for (const std::string &file : files) {
             if (CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold) < 200)
                 continue; /* not the credits' title */
+            const int frame = atoi(file.c_str() + file.rfind("frame_") + 6);
             std::vector<int> headings = CreditsHeadings(file);
-            if (first.empty())
+            if (first.empty()) {
                 first = headings;
-            else if (headings != first)
+                firstFrame = frame;
+            } else if (headings != first && frame >= firstFrame + 120) {
                 moved = true;
+            }
         }
         if (!moved)
             usleep(50 * 1000);

@@ -359,6 +359,15 @@ FrameViewport RendererViewport(uint32_t width, uint32_t height, float aspect)
     return vp;
 }
 
+void RendererScreenMap(const FrameViewport &vp, uint32_t width, uint32_t height, ScreenMapConstants &out)
+{
+    float w = width ? (float)width : 1.0f, h = height ? (float)height : 1.0f;
+    out.viewportToTarget[0] = (float)vp.width / w;
+    out.viewportToTarget[1] = (float)vp.height / h;
+    out.viewportToTarget[2] = (float)vp.x / w;
+    out.viewportToTarget[3] = (float)vp.y / h;
+}
+
 float RendererCutsceneFov(float fov)
 {
     return 2.0f * atanf(tanf(fov / 2.0f) * (2.0f / 3.0f));

@@ -180,6 +180,16 @@ struct FrameViewport {
 float RendererTargetAspect(bool cutscene, float aspectOverride, uint32_t width, uint32_t height);
 /* The letter- or pillar-boxed rectangle of that aspect inside the render size. */
 FrameViewport RendererViewport(uint32_t width, uint32_t height, float aspect);
+/* The "ScreenMap" block: where the viewport lies in the render size, as a scale and an
+ * offset of viewport coordinates (0 to 1, top left first) to render-size ones. The main
+ * pass reads the occlusion under a pixel through it from the pixel's interpolated clip
+ * position rather than from its window position: on the software driver, a texture read
+ * addressed by the window position in these programs loses memory on every frame. */
+struct ScreenMapConstants {
+    float viewportToTarget[4]; /* scale x, y, then offset x, y */
+};
+static_assert(sizeof(ScreenMapConstants) == 16, "shader layout");
+void RendererScreenMap(const FrameViewport &vp, uint32_t width, uint32_t height, ScreenMapConstants &out);
 /* A cut-scene's vertical field of view from the legacy camera's (radians). */
 float RendererCutsceneFov(float fov);
 /* The left-handed projection (depth 0 to 1, near 1/32, far 64) for the viewport. */

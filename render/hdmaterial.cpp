@@ -398,6 +398,7 @@ bool MaterialCreateShaders()
         }
     }
     const ShaderBlockSize blocks[] = {{"Lights", MATERIAL_LIGHTS_BYTES},
+                                      {"ScreenMap", MATERIAL_SCREEN_MAP_BYTES},
                                       {"Model_rootcbv", MATERIAL_MODEL_CONSTANTS_BYTES},
                                       {"StencilParams", HDMODEL_STENCIL_PARAMS_BYTES}};
     RootSignatureDesc rs{};

@@ -66,6 +66,7 @@ struct HDModel;
 /* Bytes of the per-item constant block and of the frame's lights block. */
 #define MATERIAL_MODEL_CONSTANTS_BYTES 480
 #define MATERIAL_LIGHTS_BYTES 3440
+#define MATERIAL_SCREEN_MAP_BYTES 16
 
 struct HDMaterial {
     std::string name;      /* the whole material string */

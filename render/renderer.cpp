@@ -69,6 +69,8 @@ struct ScenePass {
     DescriptorSet *frameSet = nullptr;
     std::vector<Buffer *> lights;
     uint32_t lightsSize = 0;
+    std::vector<Buffer *> screenMaps;
+    uint32_t screenMapSize = 0;
     CbvPoolLayout pool = {};
     std::vector<CbvPage> pages;
     uint32_t poolIndex = KIT_INVALID_INDEX;
@@ -271,6 +273,9 @@ void DestroyScenePass(GpuRenderer &r)
     for (Buffer *b : sp.lights)
         if (b)
             removeResource(b);
+    for (Buffer *b : sp.screenMaps)
+        if (b)
+            removeResource(b);
     for (CbvPage &page : sp.pages) {
         if (kr)
             removeDescriptorSet(kr, page.set);
@@ -443,6 +448,11 @@ bool CreateScenePass(GpuRenderer &r)
     for (Buffer *b : sp.lights)
         if (!b)
             return false;
+    sp.screenMapSize =
+        CreatePerFrameUniformBuffers(&sp.screenMaps, sp.frameSet, "ScreenMap", MATERIAL_SCREEN_MAP_BYTES, frames);
+    for (Buffer *b : sp.screenMaps)
+        if (!b)
+            return false;
     uint32_t alignment = ctx.renderer->pActiveGpuSettings->mUniformBufferAlignment;
     if (!RendererCbvPoolLayout(alignment, DRAW_MAX_ITEMS, &sp.pool)) {
         VxLogError("RENDER", "A uniform-buffer alignment of %u bytes leaves no room for an item in a %u-byte page.",
@@ -513,6 +523,15 @@ void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
         beginUpdateResource(&update);
         if (update.pMappedData)
             memcpy(update.pMappedData, &f.lights, sizeof f.lights);
+        endUpdateResource(&update, nullptr);
+    }
+    if (!sp.screenMaps.empty()) {
+        BufferUpdateDesc update{};
+        update.pBuffer = sp.screenMaps[index % sp.screenMaps.size()];
+        update.mSize = sp.screenMapSize;
+        beginUpdateResource(&update);
+        if (update.pMappedData)
+            memcpy(update.pMappedData, &f.screen, sizeof f.screen);
         endUpdateResource(&update, nullptr);
     }
     uint32_t written = 0;

@@ -512,6 +512,7 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         fov = RendererCutsceneFov(v.cutsceneFov > 0.0f ? v.cutsceneFov : SCENE_DEFAULT_FOV);
     f.viewport = RendererViewport(width, height, aspect);
     RendererProjection(f.projection, fov, f.viewport);
+    RendererScreenMap(f.viewport, width, height, f.screen);
     DrawInverse(f.inverseProjection, f.projection);
     DrawMul(f.viewProjection, f.projection, f.viewMatrix);
     DrawInverse(f.inverseViewProjection, f.viewProjection);

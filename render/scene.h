@@ -35,6 +35,7 @@ struct RendererFrameState {
     LightsConstants lights;
     std::vector<ModelConstants> constants; /* drawCount records */
     SkyConstants sky;
+    ScreenMapConstants screen;
     bool skyTextured;         /* a level map with a level number above 0 */
 };
 

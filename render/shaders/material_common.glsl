@@ -52,6 +52,9 @@ layout(set = 0, binding = 4) uniform sampler samplerAtlas;
 layout(set = 0, binding = 5) uniform texture3D volume0;
 layout(set = 0, binding = 6) uniform texture3D volume1;
 layout(set = 0, binding = 7) uniform texture3D volume2;
+layout(set = 0, binding = 8) uniform ScreenMap {
+    vec4 viewportToTarget; // 0: scale x, y, offset x, y of viewport (0..1) to target (0..1)
+} screenMap;
 
 layout(set = 1, binding = 0) uniform texture2D atlas;
 
@@ -83,6 +86,7 @@ layout(set = 3, binding = 7) uniform StencilParams {
 #define VARYING_COLOUR 1
 #define VARYING_NORMAL 2
 #define VARYING_WORLD 3
+#define VARYING_CLIP 4
 
 // The material's alpha cut-off: a tint alpha below 1 discards what is more transparent.
 bool CutOff(float alpha)

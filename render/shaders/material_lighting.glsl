@@ -6,6 +6,21 @@
 // the volume top, the theme's shadow colour, the screen-space ambient occlusion and the
 // brightness as a scale of the light (1.0 neutral).
 
+// Only the high-definition programs light: their vertex stage alone hands on the clip
+// position.
+#if defined(HD_MAP) || defined(HD_OBJ) || defined(HD)
+layout(location = VARYING_CLIP) in vec4 inClip;
+
+// The frame-target coordinate (0 to 1) under this pixel, from its clip position: the
+// viewport's own coordinate (y down) placed in the target by the screen map. The window
+// position would give the same, but reading the occlusion by it makes the software
+// driver lose memory on every frame.
+vec2 TargetCoordinate()
+{
+    vec2 inViewport = vec2(0.5, -0.5) * inClip.xy / inClip.w + 0.5;
+    return inViewport * screenMap.viewportToTarget.xy + screenMap.viewportToTarget.zw;
+}
+
 vec3 PointLighting(vec3 n, vec3 world)
 {
     vec3 light = vec3(0.0);
@@ -49,9 +64,10 @@ vec3 HDLighting(vec3 normal, vec3 world)
     float shade = 1.0 - clamp(max(light.r, max(light.g, light.b)), 0.0, 1.0);
     light += lights.themeColours[2].rgb * lights.themeColours[2].a * shade * lights.themeValue2 * 0.25;
 
-    float occlusion = texture(sampler2D(ao, samplerDefault), gl_FragCoord.xy * lights.targetSize.zw).r;
+    float occlusion = texture(sampler2D(ao, samplerDefault), TargetCoordinate()).r;
     return light * occlusion * lights.brightness;
 }
+#endif
 
 // Retro Smooth quantises the lit colour in steps of textureModeMix.y; the other modes keep it.
 vec3 TextureModeFinish(vec3 c)

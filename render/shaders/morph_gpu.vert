@@ -12,6 +12,9 @@ layout(location = VARYING_UV) out vec2 outUv;
 layout(location = VARYING_COLOUR) out vec4 outColour;
 layout(location = VARYING_NORMAL) out vec3 outNormal;
 layout(location = VARYING_WORLD) out vec3 outWorld;
+#if defined(HD_MAP) || defined(HD_OBJ)
+layout(location = VARYING_CLIP) out vec4 outClip; // for the lighting's occlusion read
+#endif
 
 void main()
 {
@@ -29,6 +32,9 @@ void main()
     }
     vec3 position = mix(previous, current, clamp(lights.tickFraction, 0.0, 1.0));
     gl_Position = model.viewProjWorld * vec4(position, 1.0);
+#if defined(HD_MAP) || defined(HD_OBJ)
+    outClip = gl_Position;
+#endif
     outWorld = (model.world * vec4(position, 1.0)).xyz;
     vec3 n = cross(du, dv);
     n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);

@@ -14,10 +14,16 @@ layout(location = VARYING_UV) out vec2 outUv;
 layout(location = VARYING_COLOUR) out vec4 outColour;
 layout(location = VARYING_NORMAL) out vec3 outNormal;
 layout(location = VARYING_WORLD) out vec3 outWorld;
+#if defined(HD_MAP) || defined(HD_OBJ)
+layout(location = VARYING_CLIP) out vec4 outClip; // for the lighting's occlusion read
+#endif
 
 void main()
 {
     gl_Position = model.viewProjWorld * vec4(inPosition, 1.0);
+#if defined(HD_MAP) || defined(HD_OBJ)
+    outClip = gl_Position;
+#endif
     outWorld = (model.world * vec4(inPosition, 1.0)).xyz;
     vec3 n = inNormal.xyz * 2.0 - 1.0;
     outNormal = (model.normalMatrix * vec4(n, 0.0)).xyz;

@@ -356,6 +356,38 @@ TEST(FrameView, ViewportsLetterAndPillarBoxes)
     EXPECT_NEAR(tanf(RendererCutsceneFov(1.2f) / 2.0f), tanf(0.6f) * 2.0f / 3.0f, 1e-6f);
 }
 
+/* The main pass finds the occlusion under a pixel from its place in the viewport; the
+ * screen map must land that on the pixel's place in the whole target, boxed or not. */
+TEST(FrameView, ScreenMapPlacesViewportPointsInTheTarget)
+{
+    struct Case {
+        const char *what;
+        uint32_t w, h;
+        float aspect;
+    } cases[] = {
+        {"full", 1280, 720, 1280.0f / 720.0f},
+        {"letter-boxed cut-scene", 1280, 720, 2.0f},
+        {"pillar-boxed 4:3", 1280, 720, 4.0f / 3.0f},
+        {"retro corner", 320, 240, 2.0f},
+    };
+    for (const Case &c : cases) {
+        FrameViewport vp = RendererViewport(c.w, c.h, c.aspect);
+        ScreenMapConstants m;
+        RendererScreenMap(vp, c.w, c.h, m);
+        const float corners[][2] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.25f, 0.75f}};
+        for (const auto &at : corners) {
+            float px = (float)vp.x + at[0] * (float)vp.width, py = (float)vp.y + at[1] * (float)vp.height;
+            EXPECT_NEAR(at[0] * m.viewportToTarget[0] + m.viewportToTarget[2], px / (float)c.w, 1e-6f) << c.what;
+            EXPECT_NEAR(at[1] * m.viewportToTarget[1] + m.viewportToTarget[3], py / (float)c.h, 1e-6f) << c.what;
+        }
+    }
+    /* A zero size (a minimised window) gives numbers, not infinities. */
+    ScreenMapConstants m;
+    RendererScreenMap(FrameViewport{0, 0, 0, 0}, 0, 0, m);
+    for (float v : m.viewportToTarget)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(FrameView, ProjectionEntriesAndDepthRange)
 {
     float p[16];

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <chrono>
+
 #include "render/forgeos.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -237,6 +239,7 @@ void KelvoRenderContext::BeginFrame()
     if (!renderer || frames.empty())
         return;
     FrameContext &f = frames[frameIndex];
+    auto waitStart = std::chrono::steady_clock::now();
     FenceStatus status = FENCE_STATUS_COMPLETE;
     getFenceStatus(renderer, f.fence, &status);
     if (status == FENCE_STATUS_INCOMPLETE)
@@ -250,6 +253,7 @@ void KelvoRenderContext::BeginFrame()
         if (CreateSwapChain(w, h, sampleCount, vsync))
             acquire(renderer, swapChain, f.acquireSemaphore, nullptr, &f.imageIndex);
     }
+    driverWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
     resetCmdPool(renderer, f.cmdPool);
     beginCmd(f.cmd);
 }
@@ -300,7 +304,10 @@ void KelvoRenderContext::EndFrame()
         present.mWaitSemaphoreCount = 1;
         present.mIndex = f.imageIndex;
         present.mSubmitDone = true;
+        auto presentStart = std::chrono::steady_clock::now();
         queuePresent(queue, &present);
+        driverWaitSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
     }
     frameIndex = (frameIndex + 1) % (uint32_t)frames.size();
 }

@@ -66,6 +66,9 @@ struct KelvoRenderContext {
     bool loaderStarted = false;
     /* Swap-chain creations so far (tests and the renderer's pass rebuilds read it). */
     uint32_t swapChainBuilds = 0;
+    /* Seconds spent blocked on the driver so far (the frame's fence, the image acquire
+     * and the present), which the frame-time figures take out of the CPU time. */
+    double driverWaitSeconds = 0.0;
     /* The acquire call; tests replace it to stand for a swap chain that went out of date. */
     void (*acquire)(Renderer *, SwapChain *, Semaphore *, Fence *, uint32_t *) = acquireNextImage;
 

@@ -985,6 +985,11 @@ static void RenderUI(void)
         g_gameLink.renderUI(g_gameLink.frameTime ? g_gameLink.frameTime() : 0.0f);
 }
 
+double RendererDriverWaitSeconds(void)
+{
+    return State().context.driverWaitSeconds;
+}
+
 void RendererRenderFrame(void)
 {
     GpuRenderer &r = State();

@@ -125,6 +125,8 @@ int RendererGetTextureMode(void);
 int RendererRemasteredTextures(void);
 void RendererSetLightingMode(int mode);
 int RendererGetLightingMode(void);
+/* Seconds the frames so far spent blocked on the driver (frame fence, acquire, present). */
+double RendererDriverWaitSeconds(void);
 void RendererSetRetroShader(int mode);
 int RendererGetRetroShader(void);
 /* A fixed aspect for the frame (the credits' 16:9); not above 0: none. */

@@ -4,8 +4,8 @@ person would time them from outside: start-up to the first film and to the title
 screen (films and intro played through, nothing pressed), a level load (launch with
 -map until the level runs), and the main loop's CPU time per frame (logic ticks, the
 frame's recording and submission, the whole frame) with the frames per second at
-1280x720 on the machine's Vulkan driver (the software one here), from the line the
-game logs at exit.
+1280x720 on the machine's Vulkan driver (the software one here) with v-sync off, from the
+line the game logs at exit.
 
 Usage: figures.py --game BUILD/game [--frames N]
 """
@@ -52,7 +52,7 @@ def main():
               seen.get("GS_MAIN_MENU", float("nan")))
 
         game, seen = timed_start(game_dir, out, display, ["-map", "MP010_00.MAP"], {"GS_GAME"}, 180,
-                                 {"TARQ_QUIT_AFTER_FRAMES": str(a.frames)})
+                                 {"TARQ_QUIT_AFTER_FRAMES": str(a.frames), "TARQ_VSYNC": "0"})
         print("launch to the first level running: %4.2f s" % seen.get("GS_GAME", float("nan")))
         try:
             game.proc.wait(600)
@@ -61,12 +61,14 @@ def main():
         line = next((l for l in game.log_lines() if "Frame times over" in l), None)
         game.stop()
         if line:
-            m = re.search(r"over (\d+) frames: tick ([\d.]+) ms, render ([\d.]+) ms, whole frame ([\d.]+) ms "
-                          r"\(([\d.]+) frames/s\)", line)
+            m = re.search(r"over (\d+) frames: tick ([\d.]+) ms, render ([\d.]+) ms \(driver wait ([\d.]+) ms\), "
+                          r"whole frame ([\d.]+) ms \(([\d.]+) frames/s\)", line)
+            render, wait = float(m.group(3)), float(m.group(4))
             print("first level, %s frames at %dx%d:" % (m.group(1), playthrough.WIDTH, playthrough.HEIGHT))
-            print("  logic ticks per frame:           %8s ms" % m.group(2))
-            print("  draw list, UI, submit, present:  %8s ms" % m.group(3))
-            print("  whole frame:                     %8s ms  (%s frames/s)" % (m.group(4), m.group(5)))
+            print("  logic ticks, draw list, menus:   %8s ms" % m.group(2))
+            print("  culling, constants, UI, submit:  %8.3f ms  (CPU)" % (render - wait))
+            print("  blocked on the driver:           %8.3f ms" % wait)
+            print("  whole frame:                     %8s ms  (%s frames/s)" % (m.group(5), m.group(6)))
         else:
             print("the level run logged no frame times")
             return 1

@@ -335,10 +335,12 @@ static vx_uint32 quit_after_frames(void)
 }
 
 /* Where the main loop's time went, summed over the run, for the benchmark that reads the
- * log: the logic ticks, the frame's recording (draw list, UI, submission, presentation
- * wait), and the whole frame. */
+ * log: the logic ticks (with the draw list's build and the menus' update), the frame's
+ * recording (culling, constants, UI, submission, presentation), the part of that spent
+ * blocked on the driver, and the whole frame. */
 struct FrameTimes {
     Uint64 tick, render, frame;
+    double driverWait;
     vx_uint32 frames;
 };
 
@@ -347,8 +349,11 @@ static void log_frame_times(const FrameTimes *t, Uint64 frequency)
     if (t->frames == 0 || t->frame == 0)
         return;
     double per = 1000.0 / (double)frequency / (double)t->frames;
-    VxLogInfo("TARQ", "Frame times over %u frames: tick %.3f ms, render %.3f ms, whole frame %.3f ms (%.1f frames/s).",
-              t->frames, (double)t->tick * per, (double)t->render * per, (double)t->frame * per,
+    VxLogInfo("TARQ",
+              "Frame times over %u frames: tick %.3f ms, render %.3f ms (driver wait %.3f ms), whole frame %.3f ms "
+              "(%.1f frames/s).",
+              t->frames, (double)t->tick * per, (double)t->render * per,
+              t->driverWait * 1000.0 / (double)t->frames, (double)t->frame * per,
               (double)t->frames * (double)frequency / (double)t->frame);
 }
 
@@ -386,6 +391,21 @@ static void apply_render_modes(void)
     RendererSetModelMode(model);
     RendererSetTextureMode(texture);
     RendererSetLightingMode(lighting);
+}
+
+/* The v-sync an automated run asks for, TARQ_VSYNC=0 or 1, in the live option block
+ * before the swap chain is built (the frame-rate figures are taken without it); any other
+ * value is logged and ignored. */
+static void apply_vsync_override(void)
+{
+    const char *text = getenv("TARQ_VSYNC");
+    if (!text || !*text)
+        return;
+    if (strcmp(text, "0") != 0 && strcmp(text, "1") != 0) {
+        VxLogWarning("TARQ", "TARQ_VSYNC=\"%s\" is not 0 or 1; v-sync stays as stored.", text);
+        return;
+    }
+    g_OptionBlock.vsync = (uint8_t)(text[0] - '0');
 }
 
 extern "C" int SDL_main(int argc, char *argv[])
@@ -476,6 +496,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* Before the renderer starts, so its occlusion targets are built for the stored level
      * without a rebuild. */
     OptionsApplyStoredDisplayModes();
+    apply_vsync_override();
     if (!RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0)) {
         /* No Vulkan device or surface: said in the log (by the renderer) and in a box,
          * then what was started is shut down. */
@@ -561,6 +582,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         Uint64 tick_start = SDL_GetPerformanceCounter();
         GameFrame(1, g_frameTime, &accumulator);
         Uint64 render_start = SDL_GetPerformanceCounter();
+        double wait_start = RendererDriverWaitSeconds();
         if (IsCutsceneActive())
             SCENE_RenderCutsceneFrame();
         else
@@ -568,6 +590,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         Uint64 render_end = SDL_GetPerformanceCounter();
         times.tick += render_start - tick_start;
         times.render += render_end - render_start;
+        times.driverWait += RendererDriverWaitSeconds() - wait_start;
         times.frame += render_end - now;
         times.frames++;
         UpdateGameState();

@@ -288,38 +288,64 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     float reach = sqrtf(corner2) * 1.001f;
     uint32_t n = 0;
     uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
-    for (uint32_t j = 0; j < count; j++) {
-        const PointLightConstants &l = lights.points[j];
-        float cx = l.position[0] - centre[0], cy = l.position[1] - centre[1], cz = l.position[2] - centre[2];
-        float limit = l.outerRadius + reach;
-        float distance2 = cx * cx + cy * cy + cz * cz;
-        if (distance2 > limit * limit)
-            continue;
-        /* A light whose outer radius holds the box's centre reaches the box. */
-        if (distance2 <= l.outerRadius * l.outerRadius) {
-            out[n++] = j;
-            continue;
+    const DrawVec4 cx4 = {centre[0], centre[0], centre[0], centre[0]},
+                   cy4 = {centre[1], centre[1], centre[1], centre[1]},
+                   cz4 = {centre[2], centre[2], centre[2], centre[2]};
+    /* Four lights at a time through the cheap test, lane by lane the numbers of the
+     * scalar one; the block holds 64 entries, so a group never reads past it. */
+    for (uint32_t g = 0; g < count; g += 4) {
+        const PointLightConstants *p = &lights.points[g];
+        DrawVec4 dx = DrawVec4{p[0].position[0], p[1].position[0], p[2].position[0], p[3].position[0]} - cx4;
+        DrawVec4 dy = DrawVec4{p[0].position[1], p[1].position[1], p[2].position[1], p[3].position[1]} - cy4;
+        DrawVec4 dz = DrawVec4{p[0].position[2], p[1].position[2], p[2].position[2], p[3].position[2]} - cz4;
+        DrawVec4 limit = DrawVec4{p[0].outerRadius, p[1].outerRadius, p[2].outerRadius, p[3].outerRadius} + reach;
+        DrawVec4 distance2 = dx * dx + dy * dy + dz * dz;
+        DrawMask4 far = distance2 > limit * limit;
+        for (uint32_t k = 0; k < 4 && g + k < count; k++) {
+            if (far[k])
+                continue;
+            uint32_t j = g + k;
+            const PointLightConstants &l = p[k];
+            /* A light whose outer radius holds the box's centre reaches the box. */
+            if (distance2[k] <= l.outerRadius * l.outerRadius) {
+                out[n++] = j;
+                continue;
+            }
+            float local[3], back[3];
+            Transform(local, inv, l.position);
+            for (int c = 0; c < 3; c++)
+                local[c] = std::min(std::max(local[c], boxMin[c]), boxMax[c]);
+            Transform(back, world, local);
+            float ex = back[0] - l.position[0], ey = back[1] - l.position[1], ez = back[2] - l.position[2];
+            if (ex * ex + ey * ey + ez * ez <= l.outerRadius * l.outerRadius)
+                out[n++] = j;
         }
-        float local[3], back[3];
-        Transform(local, inv, l.position);
-        for (int k = 0; k < 3; k++)
-            local[k] = std::min(std::max(local[k], boxMin[k]), boxMax[k]);
-        Transform(back, world, local);
-        float dx = back[0] - l.position[0], dy = back[1] - l.position[1], dz = back[2] - l.position[2];
-        if (dx * dx + dy * dy + dz * dz <= l.outerRadius * l.outerRadius)
-            out[n++] = j;
     }
     return n;
 }
 
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights)
+                                const LightsConstants &lights, ModelMatrixCarry *carry)
 {
-    float inv[16];
-    DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+    float own[16];
+    const float *inv = own;
+    if (carry && carry->valid && memcmp(carry->world, item.world, sizeof carry->world) == 0) {
+        memcpy(out.viewProjectionWorld, carry->viewProjectionWorld, sizeof out.viewProjectionWorld);
+        memcpy(out.normal, carry->normal, sizeof out.normal);
+        inv = carry->inverse;
+    } else {
+        DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+        DrawInverse(own, item.world);
+        DrawTranspose(out.normal, own);
+        if (carry) {
+            carry->valid = true;
+            memcpy(carry->world, item.world, sizeof carry->world);
+            memcpy(carry->inverse, own, sizeof carry->inverse);
+            memcpy(carry->viewProjectionWorld, out.viewProjectionWorld, sizeof carry->viewProjectionWorld);
+            memcpy(carry->normal, out.normal, sizeof carry->normal);
+        }
+    }
     memcpy(out.world, item.world, sizeof out.world);
-    DrawInverse(inv, item.world);
-    DrawTranspose(out.normal, inv);
     memcpy(out.tint, item.tint, sizeof out.tint);
     memcpy(out.flipbook, item.flipbook, sizeof out.flipbook);
     out.pad = 0;

@@ -416,17 +416,17 @@ bool BoxInFrustum(const FrustumLanes &l, const float boxMin[3], const float boxM
     /* The largest value a plane takes over the eight moved corners is its value at the
      * moved centre plus the absolute values along the three moved half-edges: all eight
      * corners lie behind the plane exactly when that largest value is below zero. */
-    float c[3], e[3][3];
     float hc[3], he[3];
     for (int k = 0; k < 3; k++) {
         hc[k] = (boxMin[k] + boxMax[k]) * 0.5f;
         he[k] = (boxMax[k] - boxMin[k]) * 0.5f;
     }
-    for (int r = 0; r < 3; r++) {
-        c[r] = Get(world, r, 0) * hc[0] + Get(world, r, 1) * hc[1] + Get(world, r, 2) * hc[2] + Get(world, r, 3);
-        for (int k = 0; k < 3; k++)
-            e[k][r] = Get(world, r, k) * he[k];
-    }
+    /* The moved centre and half-edges, a column of the matrix at a time (the fourth lane
+     * is the bottom row's, unused). */
+    DrawVec4 col[4];
+    memcpy(col, world, sizeof col);
+    DrawVec4 c = col[0] * hc[0] + col[1] * hc[1] + col[2] * hc[2] + col[3];
+    DrawVec4 e[3] = {col[0] * he[0], col[1] * he[1], col[2] * he[2]};
     DrawMask4 behind = {0, 0, 0, 0};
     for (int h = 0; h < 2; h++) {
         DrawVec4 top = l.a[h] * c[0] + l.b[h] * c[1] + l.c[h] * c[2] + l.d[h];

@@ -87,10 +87,10 @@ void AddPoint(LightsConstants &out, const float pos[3], const float colour[4], f
     p.outerRadius = outer;
 }
 
-void Transform(float out[3], const float m[16], const float p[3])
+/* A point through a matrix given as its four columns: lanes 0-2 the moved point. */
+DrawVec4 Transform4(const DrawVec4 m[4], const float p[3])
 {
-    for (int r = 0; r < 3; r++)
-        out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    return m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3];
 }
 
 } // namespace
@@ -266,11 +266,15 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     }
     /* A sphere round the moved box: a light farther from its centre than its outer
      * radius plus the sphere's cannot reach the box, and one that reaches the centre
-     * surely does; only the others need the exact test. */
-    float centreLocal[3], centre[3];
+     * surely does; only the others need the exact test. The matrices a column at a time
+     * (the fourth lane, the bottom row's, unused). */
+    DrawVec4 w[4], iv[4];
+    memcpy(w, world, sizeof w);
+    memcpy(iv, inv, sizeof iv);
+    float centreLocal[3];
     for (int k = 0; k < 3; k++)
         centreLocal[k] = (boxMin[k] + boxMax[k]) * 0.5f;
-    Transform(centre, world, centreLocal);
+    DrawVec4 centre = Transform4(w, centreLocal);
     /* The moved box's farthest corner from its moved centre: by symmetry one of four
      * corners, (hx, +-hy, +-hz) through the matrix (exact under any stretch or shear). */
     float hx = (boxMax[0] - boxMin[0]) * 0.5f, hy = (boxMax[1] - boxMin[1]) * 0.5f,
@@ -278,12 +282,8 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     float corner2 = 0.0f;
     for (int sy = -1; sy <= 1; sy += 2)
         for (int sz = -1; sz <= 1; sz += 2) {
-            float v2 = 0.0f;
-            for (int k = 0; k < 3; k++) {
-                float v = world[k] * hx + world[4 + k] * hy * (float)sy + world[8 + k] * hz * (float)sz;
-                v2 += v * v;
-            }
-            corner2 = std::max(corner2, v2);
+            DrawVec4 v = w[0] * hx + w[1] * hy * (float)sy + w[2] * hz * (float)sz;
+            corner2 = std::max(corner2, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         }
     float reach = sqrtf(corner2) * 1.001f;
     uint32_t n = 0;
@@ -311,11 +311,11 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
                 out[n++] = j;
                 continue;
             }
-            float local[3], back[3];
-            Transform(local, inv, l.position);
+            DrawVec4 moved = Transform4(iv, l.position);
+            float local[3];
             for (int c = 0; c < 3; c++)
-                local[c] = std::min(std::max(local[c], boxMin[c]), boxMax[c]);
-            Transform(back, world, local);
+                local[c] = std::min(std::max(moved[c], boxMin[c]), boxMax[c]);
+            DrawVec4 back = Transform4(w, local);
             float ex = back[0] - l.position[0], ey = back[1] - l.position[1], ez = back[2] - l.position[2];
             if (ex * ex + ey * ey + ez * ez <= l.outerRadius * l.outerRadius)
                 out[n++] = j;

@@ -43,13 +43,20 @@ void DrawIdentity(float out[16])
 
 void DrawMul(float out[16], const float a[16], const float b[16])
 {
-    /* Column c of the product is a's columns weighted by column c of b; written out so
-     * the compiler keeps each column in one vector register. */
+    /* Column c of the product is a's columns weighted by column c of b, four rows at a
+     * time: each row's sum is formed in the same order as the scalar expression
+     * a[r] b0 + a[4 + r] b1 + a[8 + r] b2 + a[12 + r] b3, so the numbers are the same. */
+    DrawVec4 a0, a1, a2, a3;
+    memcpy(&a0, a, sizeof a0);
+    memcpy(&a1, a + 4, sizeof a1);
+    memcpy(&a2, a + 8, sizeof a2);
+    memcpy(&a3, a + 12, sizeof a3);
+    DrawVec4 cols[4];
     for (int c = 0; c < 4; c++) {
         const float *bc = b + c * 4;
-        for (int r = 0; r < 4; r++)
-            out[c * 4 + r] = a[r] * bc[0] + a[4 + r] * bc[1] + a[8 + r] * bc[2] + a[12 + r] * bc[3];
+        cols[c] = a0 * bc[0] + a1 * bc[1] + a2 * bc[2] + a3 * bc[3];
     }
+    memcpy(out, cols, sizeof cols);
 }
 
 void DrawTranslation(float out[16], float x, float y, float z)
@@ -376,30 +383,65 @@ Frustum RendererExtractFrustum(const float vp[16])
     return f;
 }
 
-bool RendererSphereInFrustum(const Frustum &f, const float boxMin[3], const float boxMax[3], const float world[16])
+namespace {
+
+/* The six planes component by component, four planes to a vector: planes 0-3, then
+ * 4, 5 and those two again (a plane tested twice decides the same). */
+struct FrustumLanes {
+    DrawVec4 a[2], b[2], c[2], d[2];
+};
+
+FrustumLanes LanesOf(const Frustum &f)
+{
+    static const int kPlane[2][4] = {{0, 1, 2, 3}, {4, 5, 4, 5}};
+    FrustumLanes l;
+    for (int h = 0; h < 2; h++)
+        for (int k = 0; k < 4; k++) {
+            const float *pl = f.planes[kPlane[h][k]];
+            l.a[h][k] = pl[0];
+            l.b[h][k] = pl[1];
+            l.c[h][k] = pl[2];
+            l.d[h][k] = pl[3];
+        }
+    return l;
+}
+
+DrawVec4 Abs4(DrawVec4 v)
+{
+    return (DrawVec4)((DrawMask4)v & 0x7fffffff);
+}
+
+bool BoxInFrustum(const FrustumLanes &l, const float boxMin[3], const float boxMax[3], const float world[16])
 {
     /* The largest value a plane takes over the eight moved corners is its value at the
      * moved centre plus the absolute values along the three moved half-edges: all eight
      * corners lie behind the plane exactly when that largest value is below zero. */
-    float c[3], e[3][3];
     float hc[3], he[3];
     for (int k = 0; k < 3; k++) {
         hc[k] = (boxMin[k] + boxMax[k]) * 0.5f;
         he[k] = (boxMax[k] - boxMin[k]) * 0.5f;
     }
-    for (int r = 0; r < 3; r++) {
-        c[r] = Get(world, r, 0) * hc[0] + Get(world, r, 1) * hc[1] + Get(world, r, 2) * hc[2] + Get(world, r, 3);
+    /* The moved centre and half-edges, a column of the matrix at a time (the fourth lane
+     * is the bottom row's, unused). */
+    DrawVec4 col[4];
+    memcpy(col, world, sizeof col);
+    DrawVec4 c = col[0] * hc[0] + col[1] * hc[1] + col[2] * hc[2] + col[3];
+    DrawVec4 e[3] = {col[0] * he[0], col[1] * he[1], col[2] * he[2]};
+    DrawMask4 behind = {0, 0, 0, 0};
+    for (int h = 0; h < 2; h++) {
+        DrawVec4 top = l.a[h] * c[0] + l.b[h] * c[1] + l.c[h] * c[2] + l.d[h];
         for (int k = 0; k < 3; k++)
-            e[k][r] = Get(world, r, k) * he[k];
+            top += Abs4(l.a[h] * e[k][0] + l.b[h] * e[k][1] + l.c[h] * e[k][2]);
+        behind |= top < 0.0f;
     }
-    for (const auto &pl : f.planes) {
-        float top = pl[0] * c[0] + pl[1] * c[1] + pl[2] * c[2] + pl[3];
-        for (int k = 0; k < 3; k++)
-            top += fabsf(pl[0] * e[k][0] + pl[1] * e[k][1] + pl[2] * e[k][2]);
-        if (top < 0.0f)
-            return false;
-    }
-    return true;
+    return (behind[0] | behind[1] | behind[2] | behind[3]) == 0;
+}
+
+} // namespace
+
+bool RendererSphereInFrustum(const Frustum &f, const float boxMin[3], const float boxMax[3], const float world[16])
+{
+    return BoxInFrustum(LanesOf(f), boxMin, boxMax, world);
 }
 
 namespace {
@@ -409,11 +451,26 @@ float EyeDistance(const DrawItem *item, const float eye[3])
     return Length3(item->world[12] - eye[0], item->world[13] - eye[1], item->world[14] - eye[2]);
 }
 
-/* Distances of the culled items by their place in the list, computed once a frame. */
-std::vector<float> &DistanceScratch()
+/* What the draw order compares, copied out of the item once a frame so that the sort
+ * reads one small record instead of following each reference into a 128-byte item. */
+struct SortKey {
+    uintptr_t pipeline;
+    uintptr_t atlasSet;
+    uintptr_t part;
+    float distance;
+    uint32_t index; /* the item's place in the list: the last tie-break */
+};
+
+/* The opaque and the blended run of the culled items, kept between frames. */
+struct SortScratch {
+    std::vector<SortKey> opaque;
+    std::vector<SortKey> blended;
+};
+
+SortScratch &Scratch()
 {
-    static std::vector<float> d;
-    return d;
+    static SortScratch s;
+    return s;
 }
 
 } // namespace
@@ -424,44 +481,54 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     culled.clear();
     if (list.empty())
         return;
-    for (const DrawItem &item : list) {
+    FrustumLanes lanes = LanesOf(f);
+    SortScratch &sc = Scratch();
+    sc.opaque.clear();
+    sc.blended.clear();
+    /* Walking the list in order and appending to one run or the other is the stable
+     * partition: each run keeps its draw-list order. */
+    for (uint32_t i = 0; i < (uint32_t)list.size(); i++) {
+        const DrawItem &item = list[i];
         const HDModelPart *part = item.part;
         if (!part)
             continue;
-        if (part->stencils) {
-            culled.push_back(&item); /* a morph moves beyond its rest bounds */
-            continue;
+        /* A morph moves beyond its rest bounds: it passes untested. */
+        if (!part->stencils) {
+            if (item.subMesh >= part->subMeshes.size())
+                continue;
+            const SubMeshRecord &rec = part->subMeshes[item.subMesh];
+            if (!BoxInFrustum(lanes, rec.boundsMin, rec.boundsMax, item.world))
+                continue;
         }
-        if (item.subMesh >= part->subMeshes.size())
-            continue;
-        const SubMeshRecord &rec = part->subMeshes[item.subMesh];
-        if (RendererSphereInFrustum(f, rec.boundsMin, rec.boundsMax, item.world))
-            culled.push_back(&item);
+        SortKey k;
+        k.pipeline = (uintptr_t)item.pipeline;
+        k.atlasSet = (uintptr_t)item.atlasSet;
+        k.part = (uintptr_t)part;
+        k.distance = EyeDistance(&item, eye);
+        k.index = i;
+        (item.blendMode == MATERIAL_BLEND_OPAQUE ? sc.opaque : sc.blended).push_back(k);
     }
-    std::vector<float> &dist = DistanceScratch();
-    dist.resize(list.size());
-    const DrawItem *first = list.data();
-    for (const DrawItem *d : culled)
-        dist[(size_t)(d - first)] = EyeDistance(d, eye);
-    auto opaqueEnd = std::stable_partition(culled.begin(), culled.end(),
-                                           [](const DrawItem *d) { return d->blendMode == MATERIAL_BLEND_OPAQUE; });
     /* The item's place in the list breaks every tie, so equal keys keep one order. */
-    std::sort(culled.begin(), opaqueEnd, [&dist, first](const DrawItem *x, const DrawItem *y) {
-        if (x->pipeline != y->pipeline)
-            return std::less<const Pipeline *>()(x->pipeline, y->pipeline);
-        if (x->atlasSet != y->atlasSet)
-            return std::less<const DescriptorSet *>()(x->atlasSet, y->atlasSet);
-        if (x->part != y->part)
-            return std::less<const HDModelPart *>()(x->part, y->part);
-        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
-        if (dx != dy)
-            return dx < dy;
-        return x < y;
+    std::sort(sc.opaque.begin(), sc.opaque.end(), [](const SortKey &x, const SortKey &y) {
+        if (x.pipeline != y.pipeline)
+            return x.pipeline < y.pipeline;
+        if (x.atlasSet != y.atlasSet)
+            return x.atlasSet < y.atlasSet;
+        if (x.part != y.part)
+            return x.part < y.part;
+        if (x.distance != y.distance)
+            return x.distance < y.distance;
+        return x.index < y.index;
     });
-    std::sort(opaqueEnd, culled.end(), [&dist, first](const DrawItem *x, const DrawItem *y) {
-        float dx = dist[(size_t)(x - first)], dy = dist[(size_t)(y - first)];
-        if (dx != dy)
-            return dx > dy;
-        return x < y;
+    std::sort(sc.blended.begin(), sc.blended.end(), [](const SortKey &x, const SortKey &y) {
+        if (x.distance != y.distance)
+            return x.distance > y.distance;
+        return x.index < y.index;
     });
+    culled.reserve(sc.opaque.size() + sc.blended.size());
+    const DrawItem *first = list.data();
+    for (const SortKey &k : sc.opaque)
+        culled.push_back(first + k.index);
+    for (const SortKey &k : sc.blended)
+        culled.push_back(first + k.index);
 }

@@ -52,6 +52,12 @@ static_assert(sizeof(DrawItem) == 128, "a draw item is two cache lines");
 
 /* ---- matrices ------------------------------------------------------------------- */
 
+/* Four floats in one SSE register (the compiler's vector extension, no wider than the
+ * baseline target): each lane computes what the scalar expression would, in the same
+ * order, so vector and scalar paths give the same numbers. */
+typedef float DrawVec4 __attribute__((vector_size(16)));
+typedef int32_t DrawMask4 __attribute__((vector_size(16))); /* a lane comparison: 0 or -1 */
+
 void DrawIdentity(float out[16]);
 /* out = a * b (out may alias neither). */
 void DrawMul(float out[16], const float a[16], const float b[16]);

@@ -87,10 +87,10 @@ void AddPoint(LightsConstants &out, const float pos[3], const float colour[4], f
     p.outerRadius = outer;
 }
 
-void Transform(float out[3], const float m[16], const float p[3])
+/* A point through a matrix given as its four columns: lanes 0-2 the moved point. */
+DrawVec4 Transform4(const DrawVec4 m[4], const float p[3])
 {
-    for (int r = 0; r < 3; r++)
-        out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    return m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3];
 }
 
 } // namespace
@@ -266,11 +266,15 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     }
     /* A sphere round the moved box: a light farther from its centre than its outer
      * radius plus the sphere's cannot reach the box, and one that reaches the centre
-     * surely does; only the others need the exact test. */
-    float centreLocal[3], centre[3];
+     * surely does; only the others need the exact test. The matrices a column at a time
+     * (the fourth lane, the bottom row's, unused). */
+    DrawVec4 w[4], iv[4];
+    memcpy(w, world, sizeof w);
+    memcpy(iv, inv, sizeof iv);
+    float centreLocal[3];
     for (int k = 0; k < 3; k++)
         centreLocal[k] = (boxMin[k] + boxMax[k]) * 0.5f;
-    Transform(centre, world, centreLocal);
+    DrawVec4 centre = Transform4(w, centreLocal);
     /* The moved box's farthest corner from its moved centre: by symmetry one of four
      * corners, (hx, +-hy, +-hz) through the matrix (exact under any stretch or shear). */
     float hx = (boxMax[0] - boxMin[0]) * 0.5f, hy = (boxMax[1] - boxMin[1]) * 0.5f,
@@ -278,48 +282,70 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     float corner2 = 0.0f;
     for (int sy = -1; sy <= 1; sy += 2)
         for (int sz = -1; sz <= 1; sz += 2) {
-            float v2 = 0.0f;
-            for (int k = 0; k < 3; k++) {
-                float v = world[k] * hx + world[4 + k] * hy * (float)sy + world[8 + k] * hz * (float)sz;
-                v2 += v * v;
-            }
-            corner2 = std::max(corner2, v2);
+            DrawVec4 v = w[0] * hx + w[1] * hy * (float)sy + w[2] * hz * (float)sz;
+            corner2 = std::max(corner2, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         }
     float reach = sqrtf(corner2) * 1.001f;
     uint32_t n = 0;
     uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
-    for (uint32_t j = 0; j < count; j++) {
-        const PointLightConstants &l = lights.points[j];
-        float cx = l.position[0] - centre[0], cy = l.position[1] - centre[1], cz = l.position[2] - centre[2];
-        float limit = l.outerRadius + reach;
-        float distance2 = cx * cx + cy * cy + cz * cz;
-        if (distance2 > limit * limit)
-            continue;
-        /* A light whose outer radius holds the box's centre reaches the box. */
-        if (distance2 <= l.outerRadius * l.outerRadius) {
-            out[n++] = j;
-            continue;
+    const DrawVec4 cx4 = {centre[0], centre[0], centre[0], centre[0]},
+                   cy4 = {centre[1], centre[1], centre[1], centre[1]},
+                   cz4 = {centre[2], centre[2], centre[2], centre[2]};
+    /* Four lights at a time through the cheap test, lane by lane the numbers of the
+     * scalar one; the block holds 64 entries, so a group never reads past it. */
+    for (uint32_t g = 0; g < count; g += 4) {
+        const PointLightConstants *p = &lights.points[g];
+        DrawVec4 dx = DrawVec4{p[0].position[0], p[1].position[0], p[2].position[0], p[3].position[0]} - cx4;
+        DrawVec4 dy = DrawVec4{p[0].position[1], p[1].position[1], p[2].position[1], p[3].position[1]} - cy4;
+        DrawVec4 dz = DrawVec4{p[0].position[2], p[1].position[2], p[2].position[2], p[3].position[2]} - cz4;
+        DrawVec4 limit = DrawVec4{p[0].outerRadius, p[1].outerRadius, p[2].outerRadius, p[3].outerRadius} + reach;
+        DrawVec4 distance2 = dx * dx + dy * dy + dz * dz;
+        DrawMask4 far = distance2 > limit * limit;
+        for (uint32_t k = 0; k < 4 && g + k < count; k++) {
+            if (far[k])
+                continue;
+            uint32_t j = g + k;
+            const PointLightConstants &l = p[k];
+            /* A light whose outer radius holds the box's centre reaches the box. */
+            if (distance2[k] <= l.outerRadius * l.outerRadius) {
+                out[n++] = j;
+                continue;
+            }
+            DrawVec4 moved = Transform4(iv, l.position);
+            float local[3];
+            for (int c = 0; c < 3; c++)
+                local[c] = std::min(std::max(moved[c], boxMin[c]), boxMax[c]);
+            DrawVec4 back = Transform4(w, local);
+            float ex = back[0] - l.position[0], ey = back[1] - l.position[1], ez = back[2] - l.position[2];
+            if (ex * ex + ey * ey + ez * ez <= l.outerRadius * l.outerRadius)
+                out[n++] = j;
         }
-        float local[3], back[3];
-        Transform(local, inv, l.position);
-        for (int k = 0; k < 3; k++)
-            local[k] = std::min(std::max(local[k], boxMin[k]), boxMax[k]);
-        Transform(back, world, local);
-        float dx = back[0] - l.position[0], dy = back[1] - l.position[1], dz = back[2] - l.position[2];
-        if (dx * dx + dy * dy + dz * dz <= l.outerRadius * l.outerRadius)
-            out[n++] = j;
     }
     return n;
 }
 
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights)
+                                const LightsConstants &lights, ModelMatrixCarry *carry)
 {
-    float inv[16];
-    DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+    float own[16];
+    const float *inv = own;
+    if (carry && carry->valid && memcmp(carry->world, item.world, sizeof carry->world) == 0) {
+        memcpy(out.viewProjectionWorld, carry->viewProjectionWorld, sizeof out.viewProjectionWorld);
+        memcpy(out.normal, carry->normal, sizeof out.normal);
+        inv = carry->inverse;
+    } else {
+        DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+        DrawInverse(own, item.world);
+        DrawTranspose(out.normal, own);
+        if (carry) {
+            carry->valid = true;
+            memcpy(carry->world, item.world, sizeof carry->world);
+            memcpy(carry->inverse, own, sizeof carry->inverse);
+            memcpy(carry->viewProjectionWorld, out.viewProjectionWorld, sizeof carry->viewProjectionWorld);
+            memcpy(carry->normal, out.normal, sizeof carry->normal);
+        }
+    }
     memcpy(out.world, item.world, sizeof out.world);
-    DrawInverse(inv, item.world);
-    DrawTranspose(out.normal, inv);
     memcpy(out.tint, item.tint, sizeof out.tint);
     memcpy(out.flipbook, item.flipbook, sizeof out.flipbook);
     out.pad = 0;

@@ -165,9 +165,20 @@ void RendererBuildLights(LightsConstants &out, const LevelMap *map, const Player
 uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
                                const float world[16], uint32_t out[LIGHTS_MAX_POINT],
                                const float *inverseWorld = nullptr);
+/* The matrices of the item filled last, handed on to the next item when its world matrix
+ * is the same (the sub-meshes of one part, the unanimated parts of one pose, the map's
+ * part): the copies are the numbers the computation would give. One frame's: start a
+ * new one when the view-projection changes. */
+struct ModelMatrixCarry {
+    bool valid = false;
+    float world[16];
+    float inverse[16];
+    float viewProjectionWorld[16];
+    float normal[16];
+};
 /* An item's record: matrices, tint, flipbook and its light list. */
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights);
+                                const LightsConstants &lights, ModelMatrixCarry *carry = nullptr);
 
 /* ---- viewport and projection ------------------------------------------------------- */
 

@@ -93,6 +93,9 @@ struct MaterialState {
     Pipeline *pipelines[MATERIAL_PROGRAM_COUNT] = {};
 };
 
+/* Answers of the pipeline-row search kept per thread (a power of two). */
+#define MATERIAL_SELECT_MEMO 32
+
 MaterialState &State()
 {
     static MaterialState state;
@@ -191,14 +194,41 @@ int MaterialSelectRow(const HDMaterial &m, uint32_t layoutMask, bool morph, cons
     uint32_t kind = m.kind;
     if (kind == MATERIAL_KIND_PLAIN && (modes.levelStyle == 1 || modes.levelStyle == 11))
         kind = MATERIAL_KIND_CAUSTICS;
+    /* Every item of every frame asks, with a handful of distinct questions: the answers
+     * of recent ones are kept (per thread), keyed by everything the search reads. */
+    struct Memo {
+        uint64_t key;
+        int row;
+    };
+    static thread_local Memo memo[MATERIAL_SELECT_MEMO] = {};
+    bool small = lighting < 4 && layoutMask < 256 && m.blendMode < 256 && kind < 256 && modes.textureMode < 32 &&
+                 m.twoSided < 128;
+    uint64_t key = 0;
+    Memo *slot = nullptr;
+    if (small) {
+        /* Bit 63 marks a filled entry, so the zeroed table matches nothing. */
+        key = 1ull << 63 | (uint64_t)lighting | (uint64_t)morph << 2 | (uint64_t)layoutMask << 3 |
+              (uint64_t)m.blendMode << 11 | (uint64_t)kind << 19 | (uint64_t)modes.textureMode << 27 |
+              (uint64_t)m.twoSided << 32;
+        slot = &memo[(key ^ key >> 11 ^ key >> 19 ^ key >> 27) % MATERIAL_SELECT_MEMO];
+        if (slot->key == key)
+            return slot->row;
+    }
+    int row = -1;
     for (int i = 0; i < MATERIAL_PROGRAM_COUNT; i++) {
         const ShaderProgramDesc &r = ShaderProgramTable[i];
         if (r.lightingClass == lighting && (r.layoutMask & layoutMask) && r.morph == (uint32_t)morph &&
             r.blendMode == m.blendMode && (r.textureModeMask & textureBit) && (r.kindMask & kind) &&
-            r.twoSided == m.twoSided)
-            return i;
+            r.twoSided == m.twoSided) {
+            row = i;
+            break;
+        }
     }
-    return -1;
+    if (slot) {
+        slot->key = key;
+        slot->row = row;
+    }
+    return row;
 }
 
 int MaterialSelectDepthRow(const HDMaterial &m, bool morph)

@@ -43,6 +43,8 @@ static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == ST
 /* What TextureMode 1 (Retro Smooth) hands the shaders, and every other mode. */
 #define SCENE_TEXTURE_MODE_SMOOTH 1
 #define SCENE_TEXTURE_MODE_REMASTERED 2
+/* A draw-list item culled, or past the items drawn. */
+#define SCENE_NOT_DRAWN 0xffffffffu
 
 namespace {
 
@@ -70,6 +72,7 @@ struct SceneState {
     const LevelMap *environmentMap = nullptr;
     std::vector<DrawItem> list;
     std::vector<ModelRequest> requests;
+    std::vector<uint32_t> drawSlot; /* per list item: its place among the drawn, or none */
     RendererFrameState frame = {};
     bool capLogged = false;
     std::unordered_set<const void *> partsLogged; /* model sets already reported short */
@@ -571,9 +574,17 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         l.textureModeTerms[1] = sc.textureMode == SCENE_TEXTURE_MODE_SMOOTH ? 0.045f : 0.0f;
     }
 
+    /* Filled in list order, where the items sharing a world matrix sit together and hand
+     * their matrices on; each record still goes to its item's place in draw order. */
     f.constants.resize(f.drawCount);
+    const DrawItem *first = sc.list.data();
+    sc.drawSlot.assign(sc.list.size(), SCENE_NOT_DRAWN);
     for (uint32_t i = 0; i < f.drawCount; i++)
-        RendererFillModelConstants(f.constants[i], *f.culled[i], f.viewProjection, f.lights);
+        sc.drawSlot[(size_t)(f.culled[i] - first)] = i;
+    ModelMatrixCarry carry;
+    for (size_t i = 0; i < sc.list.size(); i++)
+        if (sc.drawSlot[i] != SCENE_NOT_DRAWN)
+            RendererFillModelConstants(f.constants[sc.drawSlot[i]], sc.list[i], f.viewProjection, f.lights, &carry);
 
     SkyConstants &sky = f.sky;
     memcpy(sky.inverseViewProjection, f.inverseViewProjection, sizeof sky.inverseViewProjection);

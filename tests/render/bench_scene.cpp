@@ -8,6 +8,7 @@
  */
 #include <benchmark/benchmark.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -26,6 +27,7 @@ namespace {
 const double kBudgetSeconds = 1.0 / 240.0 / 10.0;
 
 RendererFrameView g_view;
+uint32_t g_digests[2]; /* of the last prepared frame: 64 items, 2,048 items */
 
 void FrameView(RendererFrameView *v)
 {
@@ -85,6 +87,28 @@ struct Level {
 
 enum Step { STEP_ALL, STEP_BUILD, STEP_PREPARE };
 
+/* FNV-1a over the prepared frame (draw order, lights, per-item constants): a change of
+ * the scene code that should only be faster must leave it as it was. */
+uint32_t FrameDigest()
+{
+    const RendererFrameState &f = RendererGetFrameState();
+    const std::vector<DrawItem> &list = RendererGetDrawList();
+    uint32_t h = 2166136261u;
+    auto add = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const uint8_t *)p)[i];
+            h *= 16777619u;
+        }
+    };
+    for (const DrawItem *d : f.culled) {
+        uint32_t at = (uint32_t)(d - list.data());
+        add(&at, sizeof at);
+    }
+    add(&f.lights, sizeof f.lights);
+    add(f.constants.data(), f.constants.size() * sizeof(ModelConstants));
+    return h;
+}
+
 void Run(benchmark::State &state, Step step)
 {
     Level level((int)state.range(0));
@@ -108,6 +132,8 @@ void Run(benchmark::State &state, Step step)
         benchmark::DoNotOptimize(RendererGetFrameState().constants.data());
     }
     state.counters["items"] = (double)RendererGetFrameState().drawCount;
+    if (step != STEP_BUILD)
+        g_digests[state.range(0) > 64 ? 1 : 0] = FrameDigest();
     RendererSetGameLink(nullptr);
     RendererSceneReset();
 }
@@ -139,6 +165,7 @@ int main(int argc, char **argv)
     snprintf(budget, sizeof budget, "%.0f us (CPU) per frame", kBudgetSeconds * 1e6);
     benchmark::AddCustomContext("budget", budget);
     benchmark::RunSpecifiedBenchmarks();
+    printf("frame digests (64, 2048 items): %08x %08x\n", g_digests[0], g_digests[1]);
     benchmark::Shutdown();
     return 0;
 }

@@ -239,6 +239,74 @@ TEST(FrameLights, ItemLightListsReachTheBoxNotTheCentre)
     EXPECT_FLOAT_EQ(F32At(&mc, 64), 5.5f);
 }
 
+/* Items filled one after another hand their matrices on when the world is the same: the
+ * records must be, byte for byte, those each item gets alone, light lists included
+ * (seven lights: a group of four and a part group). */
+TEST(FrameLights, ItemsSharingAWorldGetTheRecordsTheyGetAlone)
+{
+    LightsConstants lc{};
+    const float lights[7][2] = {{0.0f, 1.0f}, {2.4f, 0.5f}, {3.0f, 2.0f}, {-9.0f, 1.0f},
+                                {1.2f, 0.3f}, {40.0f, 1.0f}, {-2.2f, 1.5f}};
+    for (const auto &l : lights) {
+        PointLightConstants &p = lc.points[lc.pointCount++];
+        p.position[0] = l[0];
+        p.position[1] = 0.3f;
+        p.position[3] = 1.0f;
+        p.outerRadius = l[1];
+    }
+    HDModelPart part;
+    SubMeshRecord small{}, wide{};
+    for (int k = 0; k < 3; k++) {
+        small.boundsMin[k] = -0.5f;
+        small.boundsMax[k] = 0.5f;
+        wide.boundsMin[k] = -2.0f;
+        wide.boundsMax[k] = 1.0f;
+    }
+    part.subMeshes = {small, wide};
+    float a[16], b[16], r[16], t[16];
+    DrawRotationY(r, 0.7f);
+    DrawTranslation(t, 0.25f, 0.0f, 0.5f);
+    DrawMul(a, t, r);
+    DrawScale(b, 1.5f, 0.5f, 2.0f);
+    b[12] = -1.0f;
+    struct {
+        const float *world;
+        uint32_t subMesh;
+    } items[] = {{a, 0}, {a, 1}, {b, 1}, {b, 0}, {a, 0}};
+    float vp[16];
+    RendererProjection(vp, 1.0f, FrameViewport{0, 0, 640, 480});
+    ModelMatrixCarry carry;
+    uint32_t listed = 0;
+    for (const auto &it : items) {
+        DrawItem item{};
+        memcpy(item.world, it.world, sizeof item.world);
+        item.part = &part;
+        item.subMesh = it.subMesh;
+        ModelConstants alone, carried;
+        memset(&alone, 0, sizeof alone);
+        memset(&carried, 0, sizeof carried);
+        RendererFillModelConstants(alone, item, vp, lc);
+        RendererFillModelConstants(carried, item, vp, lc, &carry);
+        EXPECT_EQ(memcmp(&alone, &carried, sizeof alone), 0) << "sub-mesh " << it.subMesh;
+        uint32_t one[LIGHTS_MAX_POINT];
+        const SubMeshRecord &rec = part.subMeshes[it.subMesh];
+        uint32_t n = 0;
+        /* The grouped test against the lights one at a time. */
+        for (uint32_t j = 0; j < lc.pointCount; j++) {
+            LightsConstants single{};
+            single.points[0] = lc.points[j];
+            single.pointCount = 1;
+            if (RendererItemLightList(single, rec.boundsMin, rec.boundsMax, item.world, one) == 1) {
+                EXPECT_EQ(alone.lights[n++], j);
+            }
+        }
+        EXPECT_EQ(alone.lightCount, n);
+        listed += n;
+    }
+    EXPECT_GT(listed, 5u);
+    EXPECT_LT(listed, 5u * 7u) << "some lights reach some items, not all";
+}
+
 TEST(FrameEnvironment, LevelTablesThemesAndBrightness)
 {
     struct Case {

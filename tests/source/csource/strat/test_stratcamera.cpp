@@ -1,9 +1,15 @@
 /* The camera commands (subjects, height, distance, hold, shake by distance), the
- * operand-only commands, and the strat's own light (switch, radius, fade, colour). */
+ * operand-only commands, and the strat's own light (switch, radius, fade, colour) as far
+ * as the frame's lights block. */
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "source/csource/app/appwiring.h"
 #include "source/csource/world/camera.h"
+#include "source/csource/world/levelmap.h"
+#include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {
@@ -153,6 +159,85 @@ TEST_F(StratCamera, LightSwitchRadiusFadeAndColour)
         EXPECT_FLOAT_EQ(s->light.colour[0], 0.8f * f.factor);
         EXPECT_FLOAT_EQ(s->light.colour[1], 0.4f * f.factor);
         EXPECT_FLOAT_EQ(s->light.colour[2], 1.0f * f.factor);
+    }
+}
+
+/* A strat's light set by its program reaches the frame's lights block through the game's
+ * frame view: a point light at the strat's position with its colour (alpha 0) and its
+ * radius widened into an inner and outer one; a light switched off, or on a strat named
+ * "ElecLight", gives none. */
+TEST_F(StratCamera, TheStratsOwnLightReachesTheFramesLights)
+{
+    struct Case {
+        const char *what;
+        const char *commands;
+        float x;   /* the strat's position on x; y 1, z 8 */
+        bool lit;
+        float colour[3];
+        float inner, outer;
+    };
+    const Case cases[] = {
+        {"the level end's warm light", "    stLightCol 255, 220, 140\n    stLightAtten 3\n    stLightOn", 9.5f, true,
+         {1.0f, 220.0f / 255.0f, 140.0f / 255.0f}, 3.0f * 0.66f - 0.25f, 3.25f},
+        {"faded to half", "    stLightCol 255, 0, 100\n    stLightAtten 1.5\n    stLightOn\n    stLightFade 50", -4.0f,
+         true, {0.5f, 0.0f, 100.0f / 255.0f * 0.5f}, 1.5f * 0.66f - 0.25f, 1.75f},
+        {"a small light: no inner radius", "    stLightCol 0, 255, 0\n    stLightAtten 0.25\n    stLightOn", 2.0f,
+         true, {0.0f, 1.0f, 0.0f}, 0.0f, 0.5f},
+        {"switched on, then off", "    stLightCol 255, 255, 255\n    stLightAtten 2\n    stLightOn\n    stLightOff",
+         6.0f, false, {}, 0.0f, 0.0f},
+    };
+    std::vector<std::string> programs;
+    for (const Case &c : cases)
+        programs.push_back(c.commands);
+    addProgram("ELEC", "entry ElecLight M\n    stLightCol 255, 255, 255\n    stLightAtten 2\n    stLightOn\n"
+                       "idle: stGoto idle\n");
+    program(programs);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        Strat *s = make((int)i);
+        ASSERT_NE(s, nullptr);
+        s->pose.pos[0] = (vx_int32)(cases[i].x * 4096.0f);
+        s->pose.pos[1] = 4096;
+        s->pose.pos[2] = 8 * 4096;
+        step(s);
+    }
+    Strat *elec = create("ElecLight");
+    ASSERT_NE(elec, nullptr);
+    step(elec);
+    EXPECT_EQ(elec->light.on, 1u);
+
+    LevelMap map = {};
+    LevelMap *before = CurrentLevelMap;
+    CurrentLevelMap = &map;
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    RendererSetGameLink(&links.render);
+    RendererPrepareFrame(640, 480, 0.0f);
+    LightsConstants lights = RendererGetFrameState().lights;
+    bool written = RendererGetFrameState().lightsWritten;
+    RendererSetGameLink(nullptr);
+    RendererSceneReset();
+    CurrentLevelMap = before;
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(lights.pointCount, 3u) << "the lit strats' alone";
+    EXPECT_EQ(lights.directionalCount, 0u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PointLightConstants *found = nullptr;
+        for (uint32_t j = 0; j < lights.pointCount; j++)
+            if (lights.points[j].position[0] == c.x)
+                found = &lights.points[j];
+        ASSERT_EQ(found != nullptr, c.lit);
+        if (!found)
+            continue;
+        EXPECT_EQ(found->position[1], 1.0f);
+        EXPECT_EQ(found->position[2], 8.0f);
+        EXPECT_EQ(found->position[3], 1.0f);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(found->colour[k], c.colour[k], 1e-6f) << k;
+        EXPECT_EQ(found->colour[3], 0.0f);
+        EXPECT_NEAR(found->innerRadius, c.inner, 1e-6f);
+        EXPECT_NEAR(found->outerRadius, c.outer, 1e-6f);
     }
 }
 

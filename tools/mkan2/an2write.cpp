@@ -44,6 +44,7 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
     std::string line;
     int lineNumber = 0;
     An2Frame next;
+    std::vector<An2Object> placed; /* world positions, relative to the map's first piece */
     long defaultTag = 1;
     frames->clear();
     const long i32lo = -2147483647L - 1, i32hi = 2147483647L;
@@ -59,6 +60,15 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
         long v[8];
         auto emit = [&](uint32_t tag) {
             next.tag = tag;
+            /* A frame stores its objects relative to its camera: a placed one keeps its
+             * spot in the world however the camera moves. */
+            for (const An2Object &w : placed) {
+                An2Object o = w;
+                o.x = (int32_t)((int64_t)w.x - next.camera.x);
+                o.y = (int32_t)((int64_t)w.y - next.camera.y);
+                o.z = (int32_t)((int64_t)w.z - next.camera.z);
+                next.objects.push_back(o);
+            }
             frames->push_back(next);
             next.objects.clear();
             next.blocks.clear();
@@ -69,6 +79,14 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
             next.camera.x = (int32_t)v[0], next.camera.y = (int32_t)v[1], next.camera.z = (int32_t)v[2];
             next.camera.pitch = (int16_t)v[3], next.camera.yaw = (int16_t)v[4], next.camera.roll = (int16_t)v[5];
             next.camera.lens = (int16_t)v[6];
+        } else if (command == "place") {
+            if (!number(fields, 0, 0xFFFFFFFFL, v) || !numbers(fields, 3, -(1L << 30), 1L << 30, v + 1))
+                return fail(error, lineNumber, "place wants MODEL X Y Z");
+            An2Object o;
+            o.model = (uint32_t)v[0], o.x = (int32_t)v[1], o.y = (int32_t)v[2], o.z = (int32_t)v[3];
+            placed.push_back(o);
+        } else if (command == "unplace") {
+            placed.clear();
         } else if (command == "object" || command == "block") {
             const bool block = command == "block";
             if (!number(fields, 0, 0xFFFFFFFFL, v) || !numbers(fields, 3, i32lo, i32hi, v + 1) ||

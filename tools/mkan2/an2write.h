@@ -10,6 +10,10 @@
  *   camera X Y Z PITCH YAW ROLL LENS   the camera of the frames that follow (w is 0)
  *   object MODEL X Y Z                 an object (identity rotation) in the next frame
  *   block MODEL X Y Z VERTICES         a block with that many vertices in the next frame
+ *   place MODEL X Y Z                  an object in every frame that follows, standing
+ *                                      still in the world: X Y Z are world units like the
+ *                                      camera's, and each frame stores them less its camera
+ *   unplace                            no more placed objects
  *   frame [TAG]                        one frame (the running tag by default); objects
  *                                      and blocks are used up by it
  *   tag TAG                            the tag of the frames that follow (1 at first)

@@ -17,6 +17,7 @@
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/animset.h"
+#include "source/csource/world/cutscene.h"
 #include "source/csource/world/door.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
@@ -251,9 +252,9 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
     }
 
     if (ticks_stop_frame(state)) {
-        /* A cut-scene's frame still shows its map: the player placed the camera and the
-         * map; only the game's own updates stop. */
-        if (state != GS_LOADING && IsCutsceneActive())
+        /* While a scene plays, the cut-scene player builds the list in its tick (the map,
+         * then the figures it places); before and after, the current map still shows. */
+        if (state != GS_LOADING && IsCutsceneActive() && !CUTSCENE_DrawsScene())
             RendererBuildDrawList();
         return 0;
     }

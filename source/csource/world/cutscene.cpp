@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "audio/sound.h"
+#include "render/hdassetlink.h"
 #include "render/hdmodel.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
@@ -252,6 +253,9 @@ static int load(CutscenePlayer *p, int kind)
     ANIM_ClearList(0);
     ANIM_ClearList(1);
     HDAssetsUnloadLevel(CUTSCENE_HD_GENERATION);
+    /* The list may still hold parts of the models just unloaded; a load that fails below
+     * builds no new one, and the frame must not draw from the old. */
+    RendererClearDrawList();
     stInitStrategies(0);
     AUDIO_ResetLevel(1);
 
@@ -507,6 +511,37 @@ static void show(vx_actor *a, vx_model *model, const vx_matrix34 *m)
     a->render_style = VX_RSTYLE_DEFAULT;
 }
 
+/* The renderer draws the high-definition part of a figure, not the library's actor: the
+ * same placement as a column-major 4 x 4 matrix (the library's rows are the images of
+ * the axes and the translation, the renderer's columns the same). */
+static void draw_figure(const ModelSet *set, vx_uint32 number, const vx_matrix34 *m, int noMorphBlend)
+{
+    if (!set || number >= set->modelCount)
+        return;
+    float world[16];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 3; j++)
+            world[i * 4 + j] = m->m[i][j];
+        world[i * 4 + 3] = i == 3 ? 1.0f : 0.0f;
+    }
+    RendererDrawModelPart(set, (int)number, world, noMorphBlend);
+}
+
+/* A block's part in both variants shows frame morphFrame of the scene's sparse morph
+ * animation (mesh = the block's index), where the part morphs. An animation read without
+ * a device has no frames to bind; the part then keeps the frame it had. */
+static void set_block_morph(const CutscenePlayer *p, const ModelSet *set, vx_uint32 number, vx_uint32 block)
+{
+    const SparseMorphAnim *anim = p->morphAnimation;
+    if (!set || !anim || !anim->buffer || number >= set->modelCount)
+        return;
+    for (int variant = 0; variant < 2; variant++) {
+        HDModel *model = HDAssetsObjectModel(set, variant);
+        if (model && number < model->parts.size() && model->parts[number].stencils)
+            MorphState::SetSparseFrame(model->parts[number].stencils, anim, block, (vx_uint32)p->morphFrame);
+    }
+}
+
 /* The pool model of a frame's model number on this sub-level; null (logged once per
  * cut-scene) for a number past the pool. */
 static vx_model *pool_model(CutscenePlayer *p, vx_uint32 number)
@@ -545,6 +580,9 @@ static void play_frame(CutscenePlayer *p)
     place_camera(s_frame.camera, theta, origin, C);
 
     CUTSCENE_HidePool();
+    /* The frame's list: the map (and the special effects) first, the figures after. */
+    RendererBuildDrawList();
+    const ModelSet *figures = p->modelSets ? &p->modelSets[p->subIndex] : NULL;
     int next = 0;
     for (vx_uint32 i = 0; i < s_frame.objectCount && i < s_frame.objects.size(); i++) {
         const CutsceneObject &e = s_frame.objects[i];
@@ -566,6 +604,7 @@ static void play_frame(CutscenePlayer *p)
         }
         translate(&m, C);
         show(a, model, &m);
+        draw_figure(figures, e.model, &m, 1);
     }
     for (vx_uint32 i = 0; i < s_frame.blockCount && i < s_frame.blocks.size(); i++) {
         const CutsceneBlock &b = s_frame.blocks[i];
@@ -593,6 +632,8 @@ static void play_frame(CutscenePlayer *p)
         VxMatrix34PostRotateZ(&m, (vx_angle)(((vx_int32)CameraState.roll - s_frame.camera.roll) * 16));
         translate(&m, C);
         show(a, model, &m);
+        set_block_morph(p, figures, b.object.model, i);
+        draw_figure(figures, b.object.model, &m, 0);
     }
     p->morphFrame++;
 }
@@ -620,6 +661,12 @@ static void finish(CutscenePlayer *p)
     SOUND_StopStream(g_soundContext);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Cut-scene %d \"%s\" ended after %u frames", (int)p->kind, p->name,
                 (unsigned)p->framesShown);
+}
+
+int CUTSCENE_DrawsScene(void)
+{
+    const vx_int32 state = g_cutscenePlayer.state;
+    return state == CUTSCENE_STATE_SETUP || state == CUTSCENE_STATE_PLAYING || state == CUTSCENE_STATE_SUB_DONE;
 }
 
 const CutsceneFrame &CUTSCENE_ShownFrame(void)

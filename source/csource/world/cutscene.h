@@ -109,6 +109,10 @@ typedef struct CutscenePlayer {
 
 extern CutscenePlayer g_cutscenePlayer;
 
+/* Non-zero while a scene is loaded and playing: each tick then rebuilds the renderer's
+ * draw list and appends the figures, so the frame driver leaves the list alone. */
+int CUTSCENE_DrawsScene(void);
+
 struct CutsceneFrame;
 /* The frame shown by the last tick. */
 const struct CutsceneFrame &CUTSCENE_ShownFrame(void);

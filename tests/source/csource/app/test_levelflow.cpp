@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/input2.h"
+#include "source/csource/app/onefile.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
@@ -30,6 +32,8 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/strat/tally.h"
+#include "source/csource/world/cutframes.h"
+#include "source/csource/world/cutscene.h"
 #include "source/csource/world/fade.h"
 #include "source/csource/world/level.h"
 #include "source/csource/world/levelmap.h"
@@ -230,6 +234,48 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
     memcpy(other.bytes, payload + SAVE_SLOT_PROGRESS_OFFSET(0), sizeof other.bytes);
     EXPECT_EQ(ProgressGetI32(&other, PROGRESSBLOCK_LEVEL_INDEX), 0);
     EXPECT_EQ(ProgressGetLevelWord(&other, 0), 0);
+}
+
+/* The intro through the game's own states: on every frame of the scene the draw list the
+ * renderer is handed holds one request per figure of the frame shown, the cut-scene
+ * player's own appends, which the frame driver does not build over. */
+TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
+{
+    /* The scene's frames come through the one-file reader, from the game folder. */
+    OneFileServices services = {};
+    services.dataPath = [](const char *name) {
+        static std::string full;
+        full = GameDir() + "/gdata/" + name;
+        return full.c_str();
+    };
+    FILE_SetServices(&services);
+    SetGameState(GS_INTRO);
+    float accumulator = 0.0f;
+    int sceneFrames = 0, withFigures = 0;
+    bool seenIntro = false;
+    for (int frame = 0; frame < 400; frame++) {
+        accumulator += 1.0f / 30.0f;
+        GameFrame(1, 1.0f / 30.0f, &accumulator);
+        if (GetGameState() == GS_INTRO && CUTSCENE_DrawsScene()) {
+            const CutsceneFrame &shown = CUTSCENE_ShownFrame();
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(RendererDrawItemCount(), (int)(shown.objectCount + shown.blockCount));
+            sceneFrames++;
+            withFigures += shown.objectCount + shown.blockCount >= 2;
+        }
+        if (IsCutsceneActive())
+            SCENE_RenderCutsceneFrame();
+        else
+            SCENE_RenderFrame();
+        UpdateGameState();
+        seenIntro = seenIntro || GetGameState() == GS_INTRO;
+        if (seenIntro && GetGameState() != GS_INTRO)
+            break;
+    }
+    FILE_Reset();
+    ASSERT_TRUE(seenIntro) << logText();
+    EXPECT_GT(sceneFrames, 20);
+    EXPECT_EQ(withFigures, sceneFrames) << "the sample intro's two figures stand in every frame";
 }
 
 } // namespace

@@ -1051,6 +1051,48 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
 
 } // namespace
 
+/* A render-smoke frame against its golden: the per-channel difference above tolerance 8
+ * on at most 0.5 % of the pixels, the rows above skipTop left out (they count as within).
+ * TARQ_UPDATE_GOLDEN=1 copies the frame over the golden first (look at it). Returns the
+ * frame's number of distinct colours (0 when a file is missing). */
+size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, int width, int height, int skipTop)
+{
+    const int kTolerance = 8;
+    const double kMaxBeyond = 0.005;
+    if (getenv("TARQ_UPDATE_GOLDEN") && std::string(getenv("TARQ_UPDATE_GOLDEN")) == "1")
+        fs::copy_file(frame, golden, fs::copy_options::overwrite_existing);
+    int w = 0, h = 0, n = 0, gw = 0, gh = 0;
+    unsigned char *px = stbi_load(frame.c_str(), &w, &h, &n, 3);
+    unsigned char *want = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
+    if (!px || !want) {
+        ADD_FAILURE() << "frame or golden " << golden << " missing";
+        stbi_image_free(px);
+        stbi_image_free(want);
+        return 0;
+    }
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    EXPECT_EQ(gw, w);
+    EXPECT_EQ(gh, h);
+    size_t beyond = 0;
+    std::vector<int> colours;
+    if (w == gw && h == gh) {
+        const size_t skipped = size_t(skipTop) * size_t(w);
+        for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
+            int worst = 0;
+            for (int c = 0; c < 3; c++)
+                worst = std::max(worst, abs(int(px[i * 3 + c]) - int(want[i * 3 + c])));
+            beyond += i >= skipped && worst > kTolerance;
+            colours.push_back(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+        }
+    }
+    stbi_image_free(px);
+    stbi_image_free(want);
+    EXPECT_LE(double(beyond), kMaxBeyond * w * h) << beyond << " pixels differ from " << golden;
+    std::sort(colours.begin(), colours.end());
+    return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 /* The render smoke run: the sample game's first level drawn offscreen by
  * scripts/render-smoke in the graphics-mode combinations the options offer, each frame
  * compared with its golden (tests/source/csource/app/golden/render_M_T_L.png) at a
@@ -1060,9 +1102,6 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
 TEST_F(TarqRun, RenderSmokeFramesMatchTheirGoldens)
 {
     const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
-    const bool update = getenv("TARQ_UPDATE_GOLDEN") && std::string(getenv("TARQ_UPDATE_GOLDEN")) == "1";
-    const int kTolerance = 8;
-    const double kMaxBeyond = 0.005;
     for (const char *modes : {"1,2,0", "0,0,0", "1,1,1", "0,2,1"}) {
         SCOPED_TRACE(modes);
         std::string out = path(std::string("smoke_") + modes);
@@ -1073,34 +1112,10 @@ TEST_F(TarqRun, RenderSmokeFramesMatchTheirGoldens)
         for (char &c : name)
             c = c == ',' ? '_' : c;
         const std::string frame = out + "/frame_040.png";
-        if (update)
-            fs::copy_file(frame, golden + "/" + name, fs::copy_options::overwrite_existing);
-
-        int w = 0, h = 0, n = 0, gw = 0, gh = 0;
-        unsigned char *px = stbi_load(frame.c_str(), &w, &h, &n, 3);
-        unsigned char *want = stbi_load((golden + "/" + name).c_str(), &gw, &gh, &n, 3);
-        ASSERT_TRUE(px && want) << "frame or golden " << name << " missing";
-        ASSERT_EQ(w, 384);
-        ASSERT_EQ(h, 216);
-        ASSERT_EQ(gw, w);
-        ASSERT_EQ(gh, h);
         /* The in-game counters along the top slide by the menus' own clock, which runs on
          * real time: the band they cross is left out of the comparison. */
-        const size_t counters = size_t(h) * 15 / 100 * size_t(w);
-        size_t beyond = 0;
-        std::vector<int> colours;
-        for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
-            int worst = 0;
-            for (int c = 0; c < 3; c++)
-                worst = std::max(worst, abs(int(px[i * 3 + c]) - int(want[i * 3 + c])));
-            beyond += i >= counters && worst > kTolerance;
-            colours.push_back(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
-        }
-        stbi_image_free(px);
-        stbi_image_free(want);
-        EXPECT_LE(double(beyond), kMaxBeyond * w * h) << beyond << " pixels differ from " << name;
-        std::sort(colours.begin(), colours.end());
-        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 200) << "a level, not a cleared frame";
+        EXPECT_GT(ExpectMatchesGolden(frame, golden + "/" + name, 384, 216, 216 * 15 / 100), 200u)
+            << "a level, not a cleared frame";
         /* The sky is bluer than it is red at the top middle; the sand floor is redder
          * than it is blue at the bottom middle. */
         auto bluish = [](const unsigned char *p) { return p[2] > p[0]; };
@@ -1108,4 +1123,29 @@ TEST_F(TarqRun, RenderSmokeFramesMatchTheirGoldens)
         EXPECT_GT(CountPixels(frame, 0.3f, 0.0f, 0.4f, 0.15f, +bluish), 300) << "sky";
         EXPECT_GT(CountPixels(frame, 0.2f, 0.85f, 0.8f, 1.0f, +sandy), 2000) << "ground";
     }
+}
+
+/* The wood of the cut-scene figures' panels: browner than the brick, darker than the sand. */
+bool IsFigureWood(const unsigned char *p)
+{
+    const int r = p[0], g = p[1], b = p[2];
+    return r >= 90 && r <= 170 && g >= 60 && g <= 110 && b >= 25 && b <= 65 && r - g >= 25 && r - g <= 60 &&
+           g - b >= 25;
+}
+
+/* A cut-scene frame: render-smoke's frame 15 of the intro shows the hollow with the
+ * scene's two figures standing on it (the gate's panel and the hero's stand-in, drawn
+ * from the scene's model set), compared with its golden
+ * (golden/intro_015.png) at the same tolerance as the level's frames. */
+TEST_F(TarqRun, RenderSmokeIntroFrameShowsItsFiguresAndMatchesItsGolden)
+{
+    const std::string out = path("smoke_intro");
+    const std::string command = "'" + TestSourceDir() + "/scripts/render-smoke' --intro --game '" + game_ +
+                                "' --out '" + out + "' --frames 15 --size 384x216 >'" + path("smoke.log") + "' 2>&1";
+    ASSERT_EQ(system(command.c_str()), 0) << readFile("smoke.log");
+    const std::string frame = out + "/frame_015.png";
+    EXPECT_GT(ExpectMatchesGolden(frame, TestSourceDir() + "/tests/source/csource/app/golden/intro_015.png", 384, 216, 0),
+              100u);
+    /* The figures stand on the floor in the middle; the map alone has no wood there. */
+    EXPECT_GT(CountPixels(frame, 0.28f, 0.2f, 0.62f, 0.5f, IsFigureWood), 400) << "the figures";
 }

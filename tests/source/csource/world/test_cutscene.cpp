@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/app/tarqdb.h"
@@ -29,6 +30,7 @@
 #include "source/csource/world/level.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/modelset.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"
 #include "tools/mkan2/an2write.h"
@@ -230,11 +232,60 @@ TEST_F(CutscenePlay, TheCameraAndTheObjectsFollowTheFrame)
         EXPECT_FLOAT_EQ(first->t.t.mat.m[3][2], (script[0].objects[0].z + CameraState.z) / 4096.0f);
     }
 
-    /* Frames of a pan carry no objects: only the map and the camera show. */
+    /* The next frame shows its own objects and blocks, no more. */
     ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
-    ASSERT_TRUE(script[1].objects.empty() && script[1].blocks.empty());
-    EXPECT_EQ(VisibleActors(), 0);
+    EXPECT_EQ(VisibleActors(), (int)(script[1].objects.size() + script[1].blocks.size()));
     EXPECT_EQ(g_cutscenePlayer.morphFrame, 2);
+}
+
+/* Each tick rebuilds the renderer's list and appends one request per figure of the frame
+ * shown (objects, then blocks): the part of the sub-level's model set its model number
+ * names, at its actor's place; a frame with neither shows only the map. */
+TEST_F(CutscenePlay, EachFrameAppendsItsFiguresToTheDrawList)
+{
+    ASSERT_NO_FATAL_FAILURE(UseFrames("camera 0 8192 -24576 256 0 0 256\n"
+                                      "object 0 0 -8192 16384\nobject 1 4096 -8192 20480\nframe 20\n"
+                                      "frame 20\n"
+                                      "object 1 0 0 8192\nblock 2 4096 0 8192 4\nframe 20\n"
+                                      "place 0 0 0 0\nframe 20\n"
+                                      "end\n"));
+    const struct {
+        const char *what;
+        std::vector<int> parts;
+    } frames[] = {
+        {"two objects", {0, 1}},
+        {"nothing but the map", {}},
+        {"an object and a block", {1, 2}},
+        {"a placed object", {0}},
+    };
+    CUTSCENE_Reset();
+    for (const auto &f : frames) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+        ASSERT_NE(g_cutscenePlayer.modelSets, nullptr);
+        ASSERT_EQ(RendererDrawItemCount(), (int)f.parts.size()) << "this frame's figures, each once";
+        EXPECT_EQ(VisibleActors(), (int)f.parts.size()) << "the actors stay in step";
+        for (int i = 0; i < (int)f.parts.size(); i++) {
+            const void *set = nullptr;
+            int part = -1;
+            float world[16];
+            ASSERT_TRUE(RendererGetDrawItem(i, &set, &part, world));
+            EXPECT_EQ(set, &g_cutscenePlayer.modelSets[0]);
+            EXPECT_EQ(part, f.parts[(size_t)i]);
+            const vx_matrix34 &m = g_cutscenePlayer.actors[i]->t.t.mat;
+            for (int c = 0; c < 4; c++)
+                for (int r = 0; r < 3; r++)
+                    EXPECT_FLOAT_EQ(world[c * 4 + r], m.m[c][r]) << "column " << c << " row " << r;
+            EXPECT_EQ(world[3], 0.0f);
+            EXPECT_EQ(world[15], 1.0f);
+        }
+    }
+    /* The end empties the list. */
+    int ticks = 0;
+    while (Tick(CUTSCENE_KIND_INTRO) == 0 && ++ticks < 100) {
+    }
+    ASSERT_LT(ticks, 100) << "the scene never ended";
+    EXPECT_EQ(RendererDrawItemCount(), 0);
 }
 
 TEST_F(CutscenePlay, ASkipWaitsOutTheDelayThenFadesToBlackAndEnds)
@@ -321,11 +372,17 @@ TEST_F(CutscenePlay, LoadsThatCannotBeginFailAtOnce)
         {"a kind outside the table", 99, "has no Intro row"},
         {"no morph animation for its file", 1, "morph animation"},
     };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ModelSet previous = {};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Logs().clear();
         CUTSCENE_Reset();
+        /* What the previous scene drew must not outlive the unload a load begins with. */
+        RendererDrawModelPart(&previous, 0, identity, 0);
+        ASSERT_EQ(RendererDrawItemCount(), 1);
         EXPECT_EQ(CUTSCENE_Update(c.kind), CUTSCENE_LOAD_FAILED);
+        EXPECT_EQ(RendererDrawItemCount(), 0);
         EXPECT_EQ(g_cutscenePlayer.state, CUTSCENE_STATE_DONE);
         EXPECT_TRUE(Logged(c.logged));
         EXPECT_EQ(CUTSCENE_Update(c.kind), CUTSCENE_ENDED);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -180,10 +181,33 @@ protected:
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
     }
+    void TearDown() override
+    {
+        if (displayLock_ >= 0)
+            close(displayLock_);
+        displayLock_ = -1;
+        TempDirTest::TearDown();
+    }
+    /* The X display, held for this test alone until it ends: with no window manager the
+     * keyboard focus follows the pointer, so another test's window opening over the
+     * game's takes the focus away and the game pauses, as it should for a player. Null
+     * without a display. */
+    const char *ownDisplay()
+    {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            return nullptr;
+        if (displayLock_ < 0) {
+            displayLock_ = open("/tmp/tarq-test-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (displayLock_ >= 0)
+                flock(displayLock_, LOCK_EX);
+        }
+        return display;
+    }
     /* Runs tarq (from folder) with args, its standard output and error going to
      * "tarq.err"; returns its exit code, or -1 when it had not ended after the time limit
      * (it is then killed). With asUser_, root's rights over files are dropped first. */
-    int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 60)
+    int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 180)
     {
         return finish(start(folder, std::move(args), frames), seconds);
     }
@@ -280,6 +304,7 @@ protected:
     }
     std::string game_;
     bool asUser_ = false;
+    int displayLock_ = -1;
     std::string workDir_; /* the child's working folder when set (as scripts/play runs it) */
 };
 
@@ -542,8 +567,8 @@ TEST_F(TarqRun, ACutWindowIconIsALogLineNotTheEnd)
  * ends the run normally with 0. */
 TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     Display *x = XOpenDisplay(nullptr);
     if (!x)
@@ -630,8 +655,8 @@ bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[
  * panel). */
 TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     std::string captures = path("captures");
     fs::create_directories(captures);
@@ -672,8 +697,8 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
  * screen to the island. */
 TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     if (system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
@@ -736,8 +761,8 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
  * crystal is held, and Return accepts them, so play goes on to the island. */
 TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
     writeFile("flow.txt", "GS_GAME 40 keydown Escape\n"
@@ -812,8 +837,8 @@ std::vector<int> CreditsHeadings(const std::string &file)
  * heights under the same title), and a real Escape key leaves them for the title screen. */
 TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     std::string captures = path("captures");
     fs::create_directories(captures);
@@ -908,8 +933,8 @@ int CountColours(const std::string &file, float x0, float y0, float x1, float y1
  * look draws the scene with the level's palette only. Validation stays clean throughout. */
 TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     /* A first start writes the global save with the default options. */
     ASSERT_EQ(run(game_, {"-map", "MP010_00.MAP"}, 5), 0) << log();
@@ -969,8 +994,8 @@ bool IsPanelDark(const unsigned char *p) { return p[0] < 40 && p[1] < 40 && p[2]
  * top right, drawn over the frame, validation clean. */
 TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Config]\nEnableCheats=1\n");
     std::string captures = path("captures");
@@ -1001,8 +1026,8 @@ bool IsBrick(const unsigned char *p) { return p[0] > 120 && p[1] < 110 && p[2] <
  * level panel, though neither scene places a hero for the camera to follow. */
 TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
 {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display)
+    const char *display = ownDisplay();
+    if (!display)
         GTEST_SKIP() << "no X display";
     writeFile("scenes.txt", "GS_MAIN_MENU 60 state GS_ISLAND\n"
                             "GS_ISLAND 200 quit\n");

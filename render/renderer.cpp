@@ -516,24 +516,10 @@ void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
 {
     ScenePass &sp = r.scene;
     uint32_t index = (uint32_t)r.context.CurrentFrame().index;
-    if (f.lightsWritten && !sp.lights.empty()) {
-        BufferUpdateDesc update{};
-        update.pBuffer = sp.lights[index % sp.lights.size()];
-        update.mSize = sp.lightsSize;
-        beginUpdateResource(&update);
-        if (update.pMappedData)
-            memcpy(update.pMappedData, &f.lights, sizeof f.lights);
-        endUpdateResource(&update, nullptr);
-    }
-    if (!sp.screenMaps.empty()) {
-        BufferUpdateDesc update{};
-        update.pBuffer = sp.screenMaps[index % sp.screenMaps.size()];
-        update.mSize = sp.screenMapSize;
-        beginUpdateResource(&update);
-        if (update.pMappedData)
-            memcpy(update.pMappedData, &f.screen, sizeof f.screen);
-        endUpdateResource(&update, nullptr);
-    }
+    if (f.lightsWritten && !sp.lights.empty())
+        WritePerFrameBlock(sp.lights[index % sp.lights.size()], sp.lightsSize, &f.lights, sizeof f.lights);
+    if (!sp.screenMaps.empty())
+        WritePerFrameBlock(sp.screenMaps[index % sp.screenMaps.size()], sp.screenMapSize, &f.screen, sizeof f.screen);
     uint32_t written = 0;
     for (CbvPage &page : sp.pages) {
         if (written >= f.drawCount)

@@ -54,10 +54,10 @@ MorphAnim *HDAssetsMorphOf(const AnimSet *anim)
     return morph ? *morph : nullptr;
 }
 
-DescriptorSet *HDAssetsAtlasSet(uint32_t generation, uint32_t slot, int variant)
+DescriptorSet *HDAssetsAtlasSet(uint32_t generationWord, uint32_t slot, int variant)
 {
     if (!g_hdAssets || variant < 0)
         return nullptr;
-    const AtlasAsset *atlas = g_hdAssets->atlases.Get(AssetHandleMake(generation, slot), (uint32_t)variant);
+    const AtlasAsset *atlas = g_hdAssets->atlases.Get(AssetHandleMake(generationWord, slot), (uint32_t)variant);
     return atlas ? atlas->set : nullptr;
 }

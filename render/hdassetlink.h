@@ -26,5 +26,6 @@ HDModel *HDAssetsMapModel(const struct LevelMap *map, int variant);
 /* "shadow_circle" (square 0) or "shadow_square" (square 1). */
 HDModelPart *HDAssetsShadowPart(int square);
 MorphAnim *HDAssetsMorphOf(const struct AnimSet *anim);
-/* The atlas at a generation and slot, variant = the remastered-texture flag. */
-DescriptorSet *HDAssetsAtlasSet(uint32_t generation, uint32_t slot, int variant);
+/* The atlas of a material reference: its handle's low word (generation and stamp) and
+ * slot, variant = the remastered-texture flag; null once that slot was emptied. */
+DescriptorSet *HDAssetsAtlasSet(uint32_t generationWord, uint32_t slot, int variant);

@@ -28,14 +28,16 @@ int PrintTable(FILE *out, const char *title, const AssetTable<T, V> &table, cons
         total += g.names.size();
     fprintf(out, "%s: %zu\n", title, total);
     for (uint32_t g = 0; g < ASSET_GENERATIONS; ++g) {
-        std::vector<std::pair<uint32_t, std::string>> bySlot;
+        std::vector<std::pair<AssetHandle, std::string>> bySlot;
         for (const auto &e : table.generations[g].names)
-            bySlot.push_back({AssetHandleSlot(e.second), e.first});
-        std::sort(bySlot.begin(), bySlot.end());
+            bySlot.push_back({e.second, e.first});
+        std::sort(bySlot.begin(), bySlot.end(), [](const auto &a, const auto &b) {
+            return AssetHandleSlot(a.first) < AssetHandleSlot(b.first);
+        });
         for (const auto &e : bySlot) {
-            fprintf(out, "  %u.%-3u %-24s", g, e.first, e.second.c_str());
+            fprintf(out, "  %u.%-3u %-24s", g, AssetHandleSlot(e.first), e.second.c_str());
             for (uint32_t v = 0; v < V; ++v) {
-                const T *asset = table.Get(AssetHandleMake(g, e.first), v);
+                const T *asset = table.Get(e.first, v);
                 bool ok = asset && Present(*asset);
                 missing += ok ? 0 : 1;
                 fprintf(out, " %s %s", variantNames[v], ok ? "ok" : "missing");

@@ -53,7 +53,11 @@ struct AnimSet;
 struct LevelMap;
 struct HDSweepModel;
 
-/* Generation in the low 32 bits, slot in the high 32. */
+/* The high 32 bits hold the slot; the low 32 the generation (bits 0-7) and the slot's
+ * stamp (bits 8-31): how many times that slot of that generation had been emptied when
+ * the handle was given out. A level reload fills the slots of a flushed generation again
+ * from 0, so a handle kept from before the flush would name whatever came to sit in its
+ * slot; its stamp no longer matches and the table refuses it. */
 typedef uint64_t AssetHandle;
 
 #define ASSET_GENERATIONS 3
@@ -69,13 +73,27 @@ typedef uint64_t AssetHandle;
 #define HDASSETS_ALL_ATLAS_VRAM 3221225471ull
 #define HDASSETS_ALL_ATLAS_COUNT 83 /* atlas000 .. atlas082 */
 
-inline AssetHandle AssetHandleMake(uint32_t generation, uint32_t slot)
+#define ASSET_HANDLE_GENERATION_MASK 0xffu /* low word: the generation */
+#define ASSET_HANDLE_STAMP_SHIFT 8          /* low word: the slot's stamp above it */
+#define ASSET_HANDLE_STAMP_MASK 0xffffffu
+
+/* The handle of a slot from its low word (the generation, with the slot's stamp when the
+ * slot has been emptied before) and the slot. */
+inline AssetHandle AssetHandleMake(uint32_t generationWord, uint32_t slot)
 {
-    return (uint64_t)generation | ((uint64_t)slot << 32);
+    return (uint64_t)generationWord | ((uint64_t)slot << 32);
+}
+inline uint32_t AssetHandleWord(uint32_t generation, uint32_t stamp)
+{
+    return (generation & ASSET_HANDLE_GENERATION_MASK) | ((stamp & ASSET_HANDLE_STAMP_MASK) << ASSET_HANDLE_STAMP_SHIFT);
 }
 inline uint32_t AssetHandleGeneration(AssetHandle h)
 {
-    return (uint32_t)h;
+    return (uint32_t)h & ASSET_HANDLE_GENERATION_MASK;
+}
+inline uint32_t AssetHandleStamp(AssetHandle h)
+{
+    return ((uint32_t)h >> ASSET_HANDLE_STAMP_SHIFT) & ASSET_HANDLE_STAMP_MASK;
 }
 inline uint32_t AssetHandleSlot(AssetHandle h)
 {
@@ -110,6 +128,10 @@ public:
     struct Generation {
         std::vector<T> variants[Variants];
         std::unordered_map<std::string, AssetHandle> names;
+        /* Per slot, how many times a flush emptied it (missing: never); kept across
+         * flushes, so the handles given out before one are told from those after. */
+        std::vector<uint32_t> stamps;
+        uint32_t StampOf(uint32_t slot) const { return slot < stamps.size() ? stamps[slot] : 0; }
     };
 
     LoadFn load;
@@ -123,7 +145,8 @@ public:
      * forgets its names. */
     void Flush(uint32_t generation);
     /* The asset a handle names in that variant; null for a handle into a flushed or
-     * unknown slot (a stale handle is refused, never read past the vector). */
+     * unknown slot, or one given out before its slot was emptied and filled again (a
+     * stale handle is refused, never read past the vector). */
     const T *Get(AssetHandle handle, uint32_t variant = 0) const;
     T *Get(AssetHandle handle, uint32_t variant = 0);
     /* Assets held by generation g (slots). */
@@ -325,7 +348,7 @@ AssetHandle AssetTable<T, Variants>::GetOrLoad(const char *name, uint32_t genera
     uint32_t slot = (uint32_t)gen.variants[0].size();
     for (uint32_t v = 0; v < Variants; ++v)
         gen.variants[v].push_back(load ? load(key.c_str(), v) : T());
-    AssetHandle handle = AssetHandleMake(generation, slot);
+    AssetHandle handle = AssetHandleMake(AssetHandleWord(generation, gen.StampOf(slot)), slot);
     gen.names.emplace(key, handle);
     return handle;
 }
@@ -336,6 +359,11 @@ void AssetTable<T, Variants>::Flush(uint32_t generation)
     if (generation >= ASSET_GENERATIONS)
         return;
     Generation &gen = generations[generation];
+    size_t slots = gen.variants[0].size();
+    if (gen.stamps.size() < slots)
+        gen.stamps.resize(slots, 0);
+    for (size_t s = 0; s < slots; ++s)
+        gen.stamps[s] = (gen.stamps[s] + 1) & ASSET_HANDLE_STAMP_MASK;
     for (uint32_t v = 0; v < Variants; ++v) {
         for (T &asset : gen.variants[v])
             if (!(asset == T()) && unload)
@@ -352,8 +380,11 @@ const T *AssetTable<T, Variants>::Get(AssetHandle handle, uint32_t variant) cons
     uint32_t slot = AssetHandleSlot(handle);
     if (handle == ASSET_HANDLE_NONE || g >= ASSET_GENERATIONS || variant >= Variants)
         return nullptr;
-    const std::vector<T> &v = generations[g].variants[variant];
-    return slot < v.size() ? &v[slot] : nullptr;
+    const Generation &gen = generations[g];
+    const std::vector<T> &v = gen.variants[variant];
+    if (slot >= v.size() || AssetHandleStamp(handle) != gen.StampOf(slot))
+        return nullptr;
+    return &v[slot];
 }
 
 template <typename T, uint32_t Variants>

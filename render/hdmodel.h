@@ -63,7 +63,7 @@ static_assert(sizeof(SubMeshRecord) == HDMODEL_SUBMESH_RECORD_BYTES, "the file's
 /* A sub-mesh's material and its atlas, filled by material parsing (hdmaterial.h). */
 struct MaterialReference {
     uint32_t atlasSlot;
-    uint32_t atlasGeneration;
+    uint32_t atlasGeneration; /* the atlas handle's low word: generation and slot stamp */
     HDMaterial *material;
 };
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/hdassetlink.h"
 #include "render/hdassets.h"
 #include "render/hdsweep.h"
 #include "render/renderer.h"
@@ -180,6 +181,50 @@ TEST(HDAssetManagerTest, FlushGoesTableByTableFromTheTopGenerationDownToFrom)
     EXPECT_EQ(f.m.atlases.Count(0), 1u);
     EXPECT_EQ(f.m.atlases.Count(1), 0u);
     EXPECT_EQ(f.m.atlases.Count(2), 0u);
+}
+
+/* A level reload fills the flushed generation's slots again from slot 0. A handle the
+ * previous level left in a record names the same slot; its stamp tells it from the new
+ * handle, so it is refused instead of naming the next level's asset. Generation 0 keeps
+ * its handles through the reload. */
+TEST(HDAssetManagerTest, AHandleKeptFromBeforeALevelReloadIsRefused)
+{
+    FakeManager f;
+    f.m.levels[10].objects = {"rock"};
+    f.m.levels[10].maps = {"mp010_00"};
+    f.m.levels[11].objects = {"tree"};
+    f.m.levels[11].maps = {"mp011_00"};
+    AssetHandle front = f.m.objects.GetOrLoad("title", ASSET_GENERATION_STARTUP);
+    f.m.LoadLevel(10);
+    ModelSet rockSet{};
+    rockSet.hdModel = f.m.objects.GetOrLoad("rock", ASSET_GENERATION_LEVEL);
+    AssetHandle oldVolume = f.m.volumes.GetOrLoad("mp010_00", ASSET_GENERATION_LEVEL);
+    ASSERT_NE(f.m.objects.Get(rockSet.hdModel), nullptr);
+
+    for (int reload = 1; reload <= 3; ++reload) {
+        SCOPED_TRACE(reload);
+        f.m.FlushGenerations(ASSET_GENERATION_LEVEL);
+        f.m.LoadLevel(reload % 2 ? 11 : 10);
+        const char *object = reload % 2 ? "tree" : "rock";
+        AssetHandle now = f.m.objects.GetOrLoad(object, ASSET_GENERATION_LEVEL);
+        EXPECT_EQ(AssetHandleSlot(now), AssetHandleSlot(rockSet.hdModel)) << "the same slot, filled again";
+        EXPECT_EQ(AssetHandleGeneration(now), (uint32_t)ASSET_GENERATION_LEVEL);
+        EXPECT_NE(now, rockSet.hdModel);
+        EXPECT_EQ(f.m.objects.Get(rockSet.hdModel, 0), nullptr) << "the old level's handle";
+        EXPECT_EQ(f.m.objects.Get(rockSet.hdModel, 1), nullptr);
+        EXPECT_EQ(f.m.volumes.Get(oldVolume), nullptr);
+        EXPECT_NE(f.m.objects.Get(now), nullptr) << "the new handle";
+        EXPECT_EQ(f.m.objects.Get(front), f.m.objects.Get(AssetHandleMake(ASSET_GENERATION_STARTUP, 0)))
+            << "generation 0 keeps its handles";
+        EXPECT_NE(f.m.objects.Get(front), nullptr);
+    }
+    /* The draw list's way in: a model set still holding the old handle draws nothing. */
+    HDAssetManager *before = g_hdAssets;
+    g_hdAssets = &f.m;
+    EXPECT_EQ(HDAssetsObjectModel(&rockSet, 0), nullptr);
+    rockSet.hdModel = f.m.objects.GetOrLoad("rock", ASSET_GENERATION_LEVEL);
+    EXPECT_NE(HDAssetsObjectModel(&rockSet, 0), nullptr) << "relinked after the reload";
+    g_hdAssets = before;
 }
 
 /* ---- the preload thread ---- */

@@ -365,6 +365,7 @@ bool HDAssetsReadVolumeInfo(const char *path, VolumeInfo *info)
     if (!ParseFile(path, &doc, &opened))
         return false;
     VolumeInfo read;
+    read.brightnessScale = VOLUME_DEFAULT_BRIGHTNESS_SCALE;
     bool ok = ReadVec3(doc, "center", read.center, false) && ReadVec3(doc, "size", read.size, false) &&
               ReadVec3(doc, "resolution", read.resolution, true);
     auto number = [&](const char *member, float *out) {

@@ -107,15 +107,19 @@ struct AtlasAsset {
     bool operator==(const AtlasAsset &o) const { return texture == o.texture && set == o.set; }
 };
 
-/* A lighting volume as volume_info.json describes it, with its three 3-D textures. */
+/* A lighting volume as volume_info.json describes it, with its three 3-D textures. A map
+ * without a volume_info.json has the zeroed record (a brightness scale of 0, too: the
+ * level's brightness and the shaders' volume term read it as no volume). */
 struct VolumeInfo {
     float center[3] = {0, 0, 0};
     float size[3] = {0, 0, 0};
     uint32_t resolution[3] = {0, 0, 0};
     float brightnessOffset = 0.0f;
-    float brightnessScale = 1.0f;
+    float brightnessScale = 0.0f;
     Texture *textures[3] = {};
 };
+/* What volume_info.json's "brightnessScale" is when the file leaves it out. */
+#define VOLUME_DEFAULT_BRIGHTNESS_SCALE 1.0f
 
 /* One kind of asset by name, in three generations of one or two variants. T is a pointer
  * or a small value whose default is the null asset. */

@@ -350,8 +350,11 @@ void RendererSetupLevelEnvironment(const struct LevelMap *map)
     sc.levelNumber = v.levelNumber;
     sc.skyRotation = v.cutsceneActive ? DrawAngle12(map->startAngle) : 0.0f;
     sc.theme = (int32_t)map->style;
-    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, sc.volume ? sc.volume->brightnessOffset : 0.0f,
-                                      sc.volume ? sc.volume->brightnessScale : 1.0f);
+    /* No volume at all (a damaged file) reads as the zeroed record of a map without one. */
+    const VolumeInfo none;
+    const VolumeInfo &volumeInfo = sc.volume ? *sc.volume : none;
+    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, volumeInfo.brightnessOffset,
+                                      volumeInfo.brightnessScale);
     MaterialModes m = MaterialGetModes();
     m.levelStyle = (int32_t)map->style;
     MaterialSetModes(m);
@@ -564,7 +567,7 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         RendererThemeColours(sc.theme, l.themeColours, &l.themeValue1, &l.themeValue2);
         l.levelFactor = hd ? sc.env.factor : 0.0f;
         l.volumeBrightnessOffset = vol ? vol->brightnessOffset : 0.0f;
-        l.volumeBrightnessScale = vol ? vol->brightnessScale : 1.0f;
+        l.volumeBrightnessScale = vol ? vol->brightnessScale : 0.0f;
         l.constants[0] = 0.0f;
         l.constants[1] = 0.1f;
         l.tickFraction = std::min(std::max(tickFraction, 0.0f), 1.0f);

@@ -591,6 +591,7 @@ TEST_F(HDLinkTest, MapsLinkTheirModelVolumeAndPalette)
     VolumeInfo *none = *g_hdAssets->volumes.Get(room.hdVolume);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->resolution[0], 0u);
+    EXPECT_EQ(none->brightnessScale, 0.0f) << "zeroed: the file's default of 1 is not the record's";
     EXPECT_EQ(none->textures[0], nullptr);
 
     /* Animations: a set without frames gets no morph. */

@@ -380,7 +380,10 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
 
 /* The level's lighting volume reaches the lights block: its corner (centre - size / 2),
  * inverse size, top under high-definition lighting and brightness pair; style 0 mixes
- * the level brightness by them. A map without a volume gives zeros and the neutral pair. */
+ * the level brightness by them. A map without a volume_info.json (the sample game's
+ * second room) has the zeroed record: a brightness scale of 0 at offset 3408 and, on a
+ * style-0 map, the bright end of the mix, 0.880 (a = |0 - 1| x 10 clamped to 1); a
+ * volume that did not load at all reads the same. */
 TEST_F(SceneTest, TheLevelsLightingVolumeReachesTheLightsBlock)
 {
     HDModel unused;
@@ -415,15 +418,28 @@ TEST_F(SceneTest, TheLevelsLightingVolumeReachesTheLightsBlock)
     RendererPrepareFrame(640, 480, 0.0f);
     EXPECT_EQ(RendererGetFrameState().lights.volumeTop[0], 0.0f) << "the top is high-definition lighting's";
 
-    map.hdVolume = ASSET_HANDLE_NONE;
-    RendererSetupLevelEnvironment(&map);
-    RendererPrepareFrame(640, 480, 0.0f);
-    EXPECT_EQ(l.volumeMin[0], 0.0f);
-    EXPECT_EQ(l.volumeInvSize[1], 0.0f);
-    EXPECT_EQ(l.volumeBrightnessOffset, 0.0f);
-    EXPECT_EQ(l.volumeBrightnessScale, 1.0f);
-    EXPECT_FLOAT_EQ(l.brightness, 0.77f);
     g.variants[0].back() = nullptr; /* the test's volume is not the manager's to free */
+
+    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
+    g.variants[0].push_back(HDAssetsLoadVolume("mp010_01", 0));
+    HDAssetsSetGameLink(nullptr);
+    ASSERT_NE(g.variants[0].back(), nullptr) << "a zeroed record, not a missing one";
+    const AssetHandle zeroed = AssetHandleMake(ASSET_GENERATION_LEVEL, (uint32_t)g.variants[0].size() - 1);
+    for (AssetHandle handle : {zeroed, (AssetHandle)ASSET_HANDLE_NONE}) {
+        SCOPED_TRACE(handle == zeroed ? "no volume_info.json" : "no volume loaded");
+        map.hdVolume = handle;
+        RendererSetupLevelEnvironment(&map);
+        RendererPrepareFrame(640, 480, 0.0f);
+        EXPECT_EQ(l.volumeMin[0], 0.0f);
+        EXPECT_EQ(l.volumeInvSize[1], 0.0f);
+        float bytes[2];
+        memcpy(bytes, (const uint8_t *)&l + 3404, sizeof bytes);
+        EXPECT_EQ(bytes[0], 0.0f) << "brightness offset, 3404";
+        EXPECT_EQ(bytes[1], 0.0f) << "brightness scale, 3408";
+        EXPECT_EQ(l.brightness, 0.88f);
+        EXPECT_EQ(RendererGetLevelEnvironment().brightness, 0.88f);
+    }
+    HDAssetsFreeVolume(g.variants[0].back());
 }
 
 TEST_F(SceneTest, ModesAndOverlayState)

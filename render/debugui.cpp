@@ -35,8 +35,8 @@
 #define DEBUGUI_SAFE_AREA_COLOUR IM_COL32(255, 235, 4, 191)
 #define DEBUGUI_SAFE_AREA_ACTION 0.05f
 #define DEBUGUI_SAFE_AREA_TITLE 0.035f
-/* Where each window first opens, as fractions of the display (later ImGui keeps what
- * the user made of it in imgui.ini). */
+/* Where each window opens, as fractions of the display (ImGui keeps what the user makes
+ * of it only for the run: its ini file is off). */
 #define DEBUGUI_PLACE_SHOWHIDE 0.01f, 0.02f
 #define DEBUGUI_PLACE_CHEATS 0.01f, 0.30f
 #define DEBUGUI_PLACE_GPU 0.36f, 0.02f
@@ -78,7 +78,6 @@ struct DebugUI {
     ImGuiDispatch *dispatch = nullptr;
     SDL_Window *window = nullptr;
     uint32_t pendingActions = 0;
-    std::string iniPath;
 };
 
 vx_uint8 g_debugOverlayHidden;
@@ -648,11 +647,9 @@ DebugUI *DebugUICreate(SDL_Window *window)
     ui->lines.clear();
     ui->window = window;
     ImGui::SetCurrentContext(ui->context);
-    /* Window places and sizes are kept in the preference folder's imgui.ini (never in the
-     * working folder, which may be the game's read-only folder). */
-    const char *ini = g_link.iniPath ? g_link.iniPath() : nullptr;
-    ui->iniPath = ini ? ini : "";
-    ImGui::GetIO().IniFilename = ui->iniPath.empty() ? nullptr : ui->iniPath.c_str();
+    /* No ini file: nothing of the overlay is read or saved between runs (and nothing is
+     * written into the working folder, which may be the game's read-only one). */
+    ImGui::GetIO().IniFilename = nullptr;
     if (!ui->dispatch->Init(window)) {
         ImGui::DestroyContext(ui->context);
         ui->context = nullptr;

@@ -70,8 +70,6 @@ typedef struct DebugLine {
 
 /* What the overlay reads and changes of the game. */
 typedef struct DebugUIGameLink {
-    /* imgui.ini's path (the platform layer's), or null for none. */
-    const char *(*iniPath)(void);
     /* Pause, the free-look code flag, the camera-reset binding's state. */
     int (*gamePaused)(void);
     int (*cameraResetDown)(void);

@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -536,36 +537,24 @@ TEST_F(DebugUITest, DebugAndGraphicsCheckboxesActOnTheGameAndTheRenderer)
 
 namespace {
 
-std::string g_iniPath;
-
-TEST_F(DebugUITest, WindowPlacesAreKeptInTheIniFileTheGameNames)
+/* ImGui's ini file is off: window places are not read or saved between runs, and no
+ * imgui.ini appears in the working folder when the overlay goes. */
+TEST_F(DebugUITest, NoIniFileIsReadOrWritten)
 {
-    g_iniPath = testing::TempDir() + "debugui_imgui.ini";
-    remove(g_iniPath.c_str());
-    DebugUIDestroy(ui);
-    DebugUIGameLink link = FakeLink();
-    link.iniPath = [] { return g_iniPath.c_str(); };
-    DebugUISetGameLink(&link);
-    ui = DebugUICreate(nullptr);
-    ASSERT_NE(ui, nullptr);
-    EXPECT_STREQ(ImGui::GetIO().IniFilename, g_iniPath.c_str());
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    const std::string dir = testing::TempDir() + "debugui_ini";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::filesystem::remove(dir + "/imgui.ini");
     g_debugUIEnabled = 1;
     DebugPanelsDraw(ui);
-    DebugUIDestroy(ui); /* ImGui writes the file as its context goes */
+    DebugPanelsDraw(ui);
+    DebugUIDestroy(ui); /* ImGui would write the file as its context goes */
     ui = nullptr;
-    FILE *f = fopen(g_iniPath.c_str(), "r");
-    ASSERT_NE(f, nullptr) << g_iniPath;
-    char text[4096] = {};
-    size_t n = fread(text, 1, sizeof text - 1, f);
-    fclose(f);
-    EXPECT_NE(std::string(text, n).find("[Window][Cheats]"), std::string::npos);
-    remove(g_iniPath.c_str());
-
-    /* Without a path nothing is written (not even into the working folder). */
-    DebugUISetGameLink(nullptr);
-    ui = DebugUICreate(nullptr);
-    ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/imgui.ini"));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

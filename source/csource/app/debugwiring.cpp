@@ -32,10 +32,6 @@
 #define DEBUGUI_VERSION_TEXT "1.0"
 #define DEBUGUI_REVISION_TEXT "unknown"
 
-static const char *ini_path(void)
-{
-    return g_platform ? PLATFORM_GetPath(g_platform, PLATFORM_PATH_IMGUI_INI) : NULL;
-}
 static int game_paused(void) { return GamePaused; }
 static int camera_reset_down(void) { return g_LogicalKeys[LKEY_CAMERA_RESET] != 0; }
 static void set_free_camera(int on) { g_debugFreeCamera = on ? 1 : 0; }
@@ -116,7 +112,6 @@ static int mip_interpolation(void) { return g_materialQuality.mipInterpolation; 
 void APP_InstallDebugUILink(void)
 {
     DebugUIGameLink link = {};
-    link.iniPath = ini_path;
     link.gamePaused = game_paused;
     link.cameraResetDown = camera_reset_down;
     link.setFreeCamera = set_free_camera;

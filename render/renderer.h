@@ -61,7 +61,7 @@ typedef struct RendererFrameView {
     uint64_t stratTicks;     /* strat ticks since start: the flipbooks' clock */
     const struct Strat *strats;   /* the active list's head */
     const struct LevelMap *map;   /* the current map, null without a level */
-    int32_t levelNumber, world, subLevel;
+    int32_t world, subLevel;
     uint32_t playerLightMode;     /* the special effects' dark-level mode, 0 none */
     int playerPresent;
     float playerPosition[3];

@@ -344,16 +344,20 @@ void RendererSetupLevelEnvironment(const struct LevelMap *map)
     VolumeInfo *const *volume = g_hdAssets ? g_hdAssets->volumes.Get(map->hdVolume) : nullptr;
     sc.volume = volume ? *volume : nullptr;
     RendererBindLevelVolume(sc.volume ? sc.volume->textures : nullptr);
+    /* The level number is the map's own, from its header: the background index by which
+     * the data names the level's sky and its row of level colours (a world's maps may
+     * show different skies, and several worlds one). */
+    const int32_t levelNumber = (int32_t)map->value[MAP_VALUE_BACKGROUND];
     char sky[32];
-    snprintf(sky, sizeof sky, "TB%02d_sky", (int)v.levelNumber);
+    snprintf(sky, sizeof sky, "TB%02d_sky", (int)levelNumber);
     sc.sky = g_hdAssets ? g_hdAssets->skies.GetOrLoad(sky, SCENE_SKY_GENERATION) : ASSET_HANDLE_NONE;
-    sc.levelNumber = v.levelNumber;
+    sc.levelNumber = levelNumber;
     sc.skyRotation = v.cutsceneActive ? DrawAngle12(map->startAngle) : 0.0f;
     sc.theme = (int32_t)map->style;
     /* No volume at all (a damaged file) reads as the zeroed record of a map without one. */
     const VolumeInfo none;
     const VolumeInfo &volumeInfo = sc.volume ? *sc.volume : none;
-    sc.env = RendererLevelEnvironment((int32_t)map->style, v.levelNumber, volumeInfo.brightnessOffset,
+    sc.env = RendererLevelEnvironment((int32_t)map->style, levelNumber, volumeInfo.brightnessOffset,
                                       volumeInfo.brightnessScale);
     MaterialModes m = MaterialGetModes();
     m.levelStyle = (int32_t)map->style;

@@ -82,6 +82,7 @@ struct Level {
         map.lights = lights.data();
         map.lightCount = (vx_uint32)lights.size();
         map.style = 2;
+        map.value[MAP_VALUE_BACKGROUND] = 1;
     }
 };
 
@@ -117,7 +118,6 @@ void Run(benchmark::State &state, Step step)
     g_view.strats = level.strats.data();
     g_view.map = &level.map;
     g_view.eye[1] = 1.0f;
-    g_view.levelNumber = 1;
     RendererGameLink link = {};
     link.frameView = FrameView;
     RendererSetGameLink(&link);

@@ -125,7 +125,7 @@ TEST_F(HDAssetsGpuTest, TexturesOfTheSampleLevelLoadAndTheBlackSkyIsTheDefault)
     AssetHandle black = g_hdAssets->skies.GetOrLoad("TB00_sky", 1);
     EXPECT_EQ(*g_hdAssets->skies.Get(black, 0), g_renderContext->blackTexture);
     EXPECT_EQ(*g_hdAssets->skies.Get(black, 1), g_renderContext->blackTexture);
-    AssetHandle sky = g_hdAssets->skies.GetOrLoad("TB10_sky", 1);
+    AssetHandle sky = g_hdAssets->skies.GetOrLoad("TB01_sky", 1);
     EXPECT_NE(*g_hdAssets->skies.Get(sky, 1), nullptr);
 
     LevelMap map = {};

@@ -594,9 +594,9 @@ TEST_F(RendererFrameTest, ResizesWhileTheLevelSetUpRunsAreSerialised)
     EXPECT_EQ(RendererFrameCount(), 1u);
 }
 
-/* The main pass draws the level's sky behind everything: a level whose number names a
- * sky shows its texture (white here) wherever no item stands; a map of level 0 or no map
- * shows the black texture. */
+/* The main pass draws the level's sky behind everything: a map whose level number (its
+ * header's background index) names a sky shows its texture (white here) wherever no item
+ * stands; a map of level 0 or no map shows the black texture. */
 TEST_F(RendererFrameTest, TheSkyFillsTheFrameBehindTheItems)
 {
     NativeWindowHandle none{};
@@ -608,9 +608,10 @@ TEST_F(RendererFrameTest, TheSkyFillsTheFrameBehindTheItems)
     LinkedObjectModel manager(&unused); /* an asset manager whose sky table the test fills */
     LevelMap map{};
     map.style = 2;
+    map.value[MAP_VALUE_BACKGROUND] = 10;
     memset(&g_sceneView, 0, sizeof g_sceneView);
     g_sceneView.map = &map;
-    g_sceneView.levelNumber = 10;
+    g_sceneView.world = 33; /* not the map's level number */
     g_sceneView.pitch = -0.3f; /* looking a little up */
     RendererGameLink link = {};
     link.frameView = SceneView;
@@ -631,7 +632,7 @@ TEST_F(RendererFrameTest, TheSkyFillsTheFrameBehindTheItems)
         uint8_t expected;
     } const cases[] = {{10, &map, 255}, {0, &map, 0}, {10, nullptr, 0}};
     for (const Case &c : cases) {
-        g_sceneView.levelNumber = c.level;
+        map.value[MAP_VALUE_BACKGROUND] = (vx_uint32)c.level;
         g_sceneView.map = c.map;
         RendererSetupLevelEnvironment(&map);
         RendererBuildDrawList();

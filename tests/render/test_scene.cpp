@@ -324,7 +324,7 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
     map.lights = &light;
     map.lightCount = 1;
     map.style = 1;
-    g_view.levelNumber = 42;
+    map.value[MAP_VALUE_BACKGROUND] = 42;
     RendererSetLightingMode(1);
     RendererSetupLevelEnvironment(&map);
 

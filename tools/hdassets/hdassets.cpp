@@ -26,20 +26,21 @@
 #endif
 
 static const char *const usage =
-    "usage: hdassets [--game DIR] [--level N] [--mesh-quality Q] [--no-gpu]\n"
+    "usage: hdassets [--game DIR] [--level N] [--background B] [--mesh-quality Q] [--no-gpu]\n"
     "\n"
     "Preloads level 0 (the start-up assets) and level N (default 10) of the game folder's\n"
     "remaster/preload.json through the asset manager's preload thread, then prints each\n"
     "table: generation.slot, name, and each variant \"ok\" or \"missing\"; also the \"TARQ\"\n"
-    "palette, the maps' own palettes and the level's sky that its start asks for. Without a GPU\n"
-    "(--no-gpu) textures are not loaded and read as missing.\n"
+    "palette, the maps' own palettes and the sky \"TBbb_sky\" that a map of background B\n"
+    "(its header's third value; default 1) asks for at its start. Without a GPU (--no-gpu)\n"
+    "textures are not loaded and read as missing.\n"
     "\n"
     "Exit status: 0 nothing missing, 1 something missing, 2 bad arguments.\n";
 
 int main(int argc, char **argv)
 {
     std::string game = HDASSETS_GAME_DIR;
-    int level = 10, quality = 1;
+    int level = 10, quality = 1, background = 1;
     bool gpu = true;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--level") && v) {
             level = atoi(v);
+            i++;
+        } else if (!strcmp(a, "--background") && v) {
+            background = atoi(v);
             i++;
         } else if (!strcmp(a, "--mesh-quality") && v) {
             quality = atoi(v);
@@ -93,7 +97,7 @@ int main(int argc, char **argv)
             SDL_Delay(1);
     }
     /* What the level's start asks for besides its preload: the renderer's "TARQ" palette,
-     * each map's own palette (its link) and the level's sky. */
+     * each map's own palette (its link) and the sky of the map's background. */
     g_hdAssets->palettes.GetOrLoad("TARQ", ASSET_GENERATION_STARTUP);
     for (const std::string &map : g_hdAssets->levels[level].maps) {
         std::string upper = map;
@@ -102,7 +106,7 @@ int main(int argc, char **argv)
         g_hdAssets->palettes.GetOrLoad(upper.c_str(), ASSET_GENERATION_LEVEL);
     }
     char sky[16];
-    snprintf(sky, sizeof sky, "TB%02d_sky", level % 100);
+    snprintf(sky, sizeof sky, "TB%02d_sky", background % 100);
     g_hdAssets->skies.GetOrLoad(sky, ASSET_GENERATION_LEVEL);
     printf("remaster folder %s, level %d, mesh quality %d\n", remaster.c_str(), level, quality);
     int missing = HDAssetsPrintTables(stdout);

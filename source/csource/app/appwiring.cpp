@@ -5,7 +5,6 @@
 #include "source/csource/app/appwiring.h"
 
 #include <SDL.h>
-#include <ctype.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -270,18 +269,6 @@ static ModelSet *hd_permanent_set(uint32_t i)
 /* What one frame of the scene reads: the camera the game is looking through (the follow
  * camera, or the legacy camera's pose in cut-scenes and scripted views), the clocks, the
  * map, the strats and the light the special effects give a dark level's hero. */
-/* The level number the renderer's sky and per-level tables go by: a map named on the
- * command line in the game's own "MPwww_ss" form stands for level www; any other named
- * map keeps the named-map number. */
-static vx_int32 render_level_number(void)
-{
-    int level = 0;
-    if (CurrentWorld == LEVEL_WORLD_NAMED && (g_namedMap[0] | 0x20) == 'm' && (g_namedMap[1] | 0x20) == 'p' &&
-        isdigit((unsigned char)g_namedMap[2]) && sscanf(g_namedMap + 2, "%3d", &level) == 1)
-        return level;
-    return CurrentWorld;
-}
-
 static void render_frame_view(RendererFrameView *v)
 {
     if (CameraRig.useFollowCamera && !IsCutsceneActive()) {
@@ -307,7 +294,6 @@ static void render_frame_view(RendererFrameView *v)
     v->stratTicks = GameTickCount;
     v->strats = StratActiveList;
     v->map = CurrentLevelMap;
-    v->levelNumber = render_level_number();
     v->world = CurrentWorld;
     v->subLevel = CurrentSubLevel;
     const SpecfxState *fx = SPECFX_GetState();

@@ -81,6 +81,10 @@ typedef struct MapLight {
     vx_int32 outerRadius;
 } MapLight;
 
+/* value[] index of header value 3, the background (sky) index: the level number by which
+ * the renderer names the level's sky and picks its level colours. */
+#define MAP_VALUE_BACKGROUND 2
+
 typedef struct LevelMap {
     MapWaypoint *waypoints;
     MapObject *objects;

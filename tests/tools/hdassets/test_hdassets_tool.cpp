@@ -41,7 +41,7 @@ TEST_F(HDAssetsTool, ListsTheFirstLevelsTablesWithNothingMissing)
         const char *table, *name, *variants;
     } rows[] = {
         {"atlases", "atlas000", "original ok hd ok"}, {"atlases", "atlas010", "original ok hd ok"},
-        {"skies", "TB10_sky", "original ok hd ok"},   {"volumes", "mp010_00", "file ok"},
+        {"skies", "TB01_sky", "original ok hd ok"},   {"volumes", "mp010_00", "file ok"},
         {"objects", "tarq", "original ok hd ok"},     {"objects", "crystal1-desert", "original ok hd ok"},
         {"objects", "doorcol", "original ok hd ok"},  {"objects", "crawler", "original ok hd ok"},
         {"maps", "mp010_00", "original ok hd ok"},    {"maps", "mp010_01", "original ok hd ok"},
@@ -57,6 +57,12 @@ TEST_F(HDAssetsTool, ListsTheFirstLevelsTablesWithNothingMissing)
         missing += l.find(" missing") != std::string::npos;
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(r.lines.back(), "missing: 0");
+
+    /* The second level's map names background 2: its sky is TB02_sky. */
+    ToolRun second = RunTool("--game " + TestGameDir() + " --level 11 --background 2");
+    ASSERT_EQ(second.status, 0);
+    EXPECT_NE(LineOf(second, "skies", "TB02_sky").find("original ok hd ok"), std::string::npos);
+    EXPECT_EQ(second.lines.back(), "missing: 0");
 }
 
 TEST_F(HDAssetsTool, NamesWhatIsMissingAndRefusesBadArguments)

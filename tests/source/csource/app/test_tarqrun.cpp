@@ -1018,12 +1018,25 @@ bool IsLitScene(const unsigned char *p) { return p[0] + p[1] + p[2] > 200; }
 /* The brick of the stages' walled pieces: neither the island's sky nor any UI colour. */
 bool IsBrick(const unsigned char *p) { return p[0] > 120 && p[1] < 110 && p[2] < 90 && p[0] > p[1] + 40; }
 
+/* A cut-scene's frame: black bars across the whole width above and below the picture. */
+bool LetterBoxed(const std::string &file)
+{
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0)
+        return false;
+    const float bar = 0.03f;
+    const int band = int(bar * h) * w;
+    return CountPixels(file, 0.f, 0.f, 1.f, bar, IsBlack) >= band * 95 / 100 &&
+           CountPixels(file, 0.f, 1.f - bar, 1.f, 1.f, IsBlack) >= band * 95 / 100;
+}
+
 /* Under an X server, the scenes behind the screens are drawn: the intro cut-scene shows
- * the first level's hollow (its sand floor fills a good part of a frame before the
- * title); the title screen shows its front-end scene behind the menu (the lit stage fills
- * the lower part of the frame under the orbiting camera, where the menu's backdrop alone
- * is dark); and the island shows its map (the brick of its walled piece) behind the
- * level panel, though neither scene places a hero for the camera to follow. */
+ * the first level's hollow (its brick and sand, letter-boxed between black bars, before
+ * the title); the title screen shows its front-end scene behind the menu (the lit stage
+ * fills the lower part of the frame under the orbiting camera, where the menu's backdrop
+ * alone is dark); and the island shows its map (the brick of its walled piece) under its
+ * sky behind the level panel, though neither scene places a hero for the camera to
+ * follow. */
 TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
 {
     const char *display = ownDisplay();
@@ -1053,19 +1066,21 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
         if (!fs::exists(file))
             continue;
         const bool title = CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500;
-        /* The intro's hollow: the walled piece's brick and its lit floor over a dark lower half
-         * (the logo films before it fill the whole frame, the title's stage is lit below). Its
-         * yellow floor can pass for the title's gold, so the title test is not asked here. */
+        /* The intro's hollow: the walled piece's brick and its lit floor between the black
+         * bars of the cut-scenes' wide letter box (the logo films before it have no brick,
+         * the title's stage fills the frame). Its yellow floor can pass for the title's gold,
+         * so the title test is not asked here. */
         if (!titleScene && !intro && CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsBrick) > 2000 &&
-            CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsLitScene) > 20000 &&
-            CountPixels(file, 0.f, 0.5f, 1.f, 1.f, IsBlack) > 100000)
+            CountPixels(file, 0.f, 0.f, 1.f, 1.f, IsLitScene) > 20000 && LetterBoxed(file))
             intro = frame;
-        /* Below the menu panel, across the frame but clear of the key hints. */
-        if (title && !titleScene && CountPixels(file, 0.05f, 0.65f, 0.7f, 0.9f, IsLitScene) > 20000)
+        /* Below the menu panel, across the frame but clear of the key hints; not a frame of
+         * the letter-boxed intro, whose floor and sky pass for the title's gold and stage. */
+        if (title && !titleScene && !LetterBoxed(file) && CountPixels(file, 0.05f, 0.65f, 0.7f, 0.9f, IsLitScene) > 20000)
             titleScene = frame;
-        /* The island's sky lights the upper left corner, dark on the title screen (its scene
-         * has no sky), and its map shows the brick of the walled piece. */
-        if (titleScene && !island && CountPixels(file, 0.f, 0.f, 0.3f, 0.1f, IsLitScene) > 10000 &&
+        /* After the title: the island's sky lights the upper left corner and its map shows
+         * the brick of the walled piece, without the title's gold (the title's stage stands
+         * under a sky of its own). */
+        if (titleScene && !island && !title && CountPixels(file, 0.f, 0.f, 0.3f, 0.1f, IsLitScene) > 10000 &&
             CountPixels(file, 0.f, 0.25f, 1.f, 0.9f, IsBrick) > 500)
             island = frame;
     }

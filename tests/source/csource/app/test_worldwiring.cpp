@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "render/hdassets.h"
+#include "render/renderer.h"
+#include "render/scene.h"
 #include "source/csource/world/animset.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/modelset.h"
@@ -167,6 +170,48 @@ TEST_F(WorldOnPlatform, TheGameFolderArchivesHoldTheFirstLevel)
     static AnimSet anim;
     ASSERT_EQ(ANIM_LoadFile("gate.ANI", &anim, 1), 1);
     EXPECT_EQ(anim.frameCount, 3u);
+}
+
+/* The renderer's level number is the map's own (its header's background index), not the
+ * world it belongs to: the sample game's two levels, worlds 10 and 11, name backgrounds 1
+ * and 2, so the level start asks for the skies "TB01_sky" and "TB02_sky" and takes the
+ * level colours of rows 1 and 2 (by the world, both would be row 10's: colour A zero,
+ * colour B (0, 0, 0, 0.784)). */
+TEST_F(WorldOnPlatform, EachMapNamesItsSkyAndLevelColoursByItsBackground)
+{
+    std::string gdata = GameDir() + "/gdata";
+    ASSERT_TRUE(Exists(gdata + "/maps.idx")) << "build the game_data target";
+    Open(gdata, gdata);
+    HDAssetManager manager; /* a sky table that loads nothing: the names are the point */
+    HDAssetManager *before = g_hdAssets;
+    g_hdAssets = &manager;
+    RendererSceneReset();
+    struct Case {
+        int world;
+        const char *sky;
+        float colourA[4], colourB[4], factor;
+    } const cases[] = {
+        {10, "TB01_sky", {1.0f, 0.64f, 0.235f, 0.0f}, {1.0f, 0.471f, 0.0f, 0.886f}, 0.1f},
+        {11, "TB02_sky", {1.0f, 0.61f, 0.304f, 0.024f}, {0.8f, 0.929f, 1.0f, 0.494f}, 0.1f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.world);
+        LevelMap *map = MAP_Load(c.world, 0, 0);
+        ASSERT_NE(map, nullptr) << WORLD_LastErrorText();
+        EXPECT_NE((int)map->value[MAP_VALUE_BACKGROUND], c.world);
+        RendererSetupLevelEnvironment(map);
+        EXPECT_EQ(manager.skies.generations[ASSET_GENERATION_LEVEL].names.count(c.sky), 1u);
+        const LevelEnvironment &env = RendererGetLevelEnvironment();
+        for (int i = 0; i < 4; i++) {
+            EXPECT_FLOAT_EQ(env.colourA[i], c.colourA[i]) << i;
+            EXPECT_FLOAT_EQ(env.colourB[i], c.colourB[i]) << i;
+        }
+        EXPECT_FLOAT_EQ(env.factor, c.factor);
+        EXPECT_FLOAT_EQ(env.brightness, 0.8f) << "style 3 (desert) of a level number above 0";
+    }
+    EXPECT_EQ(manager.skies.generations[ASSET_GENERATION_LEVEL].names.size(), 2u);
+    RendererSceneReset();
+    g_hdAssets = before;
 }
 
 } // namespace

@@ -493,12 +493,15 @@ bool CreateScenePass(GpuRenderer &r)
     sp.whiteVolume = MakeWhiteVolume();
     if (!sp.whiteVolume)
         return false;
-    /* No detail texture or ambient occlusion yet: white in their place; the white volume
-     * until a level binds its own. */
+    /* The asset manager's detail texture, or black when it did not load (its green, the
+     * detail's weight, is 0: detail materials then draw without their grain rather than
+     * washed out), no occlusion until a frame binds it, and the white volume until a
+     * level binds its own. */
+    Texture *detail = g_hdAssets && g_hdAssets->detailTexture ? g_hdAssets->detailTexture : ctx.blackTexture;
     for (uint32_t i = 0; i < frames; i++) {
         DescriptorData data[4] = {};
         data[0].pName = "detail";
-        data[0].ppTextures = &ctx.whiteTexture;
+        data[0].ppTextures = &detail;
         data[1].pName = "ao";
         data[1].ppTextures = &ctx.whiteTexture;
         data[2].pName = "samplerDefault";

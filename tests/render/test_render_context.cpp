@@ -388,6 +388,12 @@ TEST_F(RenderContextTest, NoDeviceIsAFailureAndShutdownReleasesWhatWasStarted)
 
 namespace {
 
+RendererFrameView g_sceneView;
+void SceneView(RendererFrameView *v)
+{
+    *v = g_sceneView;
+}
+
 /* The renderer's frame on the context: start-up without a window, the fade colour over
  * the presented frame, a resize, shutdown. */
 class RendererFrameTest : public RenderContextTest {
@@ -412,6 +418,56 @@ protected:
         EXPECT_TRUE(readbackRenderTarget(c->renderer, c->swapChain->ppRenderTargets[c->frames[last].imageIndex],
                                          RESOURCE_STATE_PRESENT, &out));
         return out;
+    }
+    /* One frame of a 2 x 2 quad of one sub-mesh of the material, two units ahead of a
+     * camera at the origin, turned by yaw (pi faces the camera), on a level of white
+     * ambient light and level number 0 (no sky); the presented pixels, also written as
+     * RENDER_TEST_OUTPUT_DIR/<picture>.png for a look. The level set-up must have run. */
+    std::vector<uint8_t> DrawQuadFacingTheCamera(const char *material, const std::string &picture,
+                                                 float yaw = 3.14159265f)
+    {
+        HdmModel desc;
+        desc.parts.push_back(HDMESH_Grid(2.0f, 2.0f, 1, 1, material));
+        std::string file, error;
+        EXPECT_TRUE(HDMESH_BuildKmod(desc, &file, &error)) << error;
+        writeFile("quad.kmod", file);
+        HDModel *model = HDModelLoad(g_renderContext, path("quad.kmod").c_str(), false);
+        EXPECT_NE(model, nullptr);
+        if (!model)
+            return {};
+        ModelSet set{};
+        set.modelCount = 1;
+        LinkedObjectModel linked(model);
+        set.hdModel = linked.handle;
+        LevelMap map{};
+        const vx_uint8 ambient[3] = {255, 255, 255};
+        map.ambient = ambient;
+        map.style = 2;
+        memset(&g_sceneView, 0, sizeof g_sceneView);
+        g_sceneView.map = &map;
+        g_sceneView.verticalFov = 1.2f;
+        RendererGameLink link = {};
+        link.frameView = SceneView;
+        RendererSetGameLink(&link);
+        RendererSetLevelAmbient(&map);
+        RendererSetupLevelEnvironment(&map);
+        RendererBuildDrawList();
+        float world[16], t[16], ry[16];
+        DrawTranslation(t, 0, 0, 2);
+        DrawRotationY(ry, yaw);
+        DrawMul(world, t, ry);
+        RendererDrawModelPart(&set, 0, world, 0);
+        RendererBeginFrame();
+        RendererRenderFrame();
+        RendererEndFrame();
+        std::vector<uint8_t> px = PresentedNow();
+        const std::string png = std::string(RENDER_TEST_OUTPUT_DIR) + "/" + picture + ".png";
+        EXPECT_TRUE(kitWritePng(png.c_str(), 64, 48, px.data()));
+        RendererSetGameLink(nullptr);
+        RendererClearDrawList();
+        waitQueueIdle(g_renderContext->queue);
+        HDModelFree(model);
+        return px;
     }
 };
 
@@ -482,11 +538,6 @@ TEST_F(RendererFrameTest, WithoutADeviceStartUpFailsAndEveryCallStaysSafe)
 }
 
 
-RendererFrameView g_sceneView;
-void SceneView(RendererFrameView *v)
-{
-    *v = g_sceneView;
-}
 
 /* The level set-up before and after resizes, a model drawn by the scene passes through
  * its material pipeline (white where its atlas is not loaded), the pre-fade colour under
@@ -520,45 +571,10 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
     EXPECT_EQ(RendererSetupLevelGPU(), 1); /* once */
     RendererResize(64, 48, 4, 1); /* a new sample count remakes the pipelines */
 
-    /* A 2 x 2 quad two units ahead of a camera at the origin, on a lit level. */
-    HdmModel desc;
-    desc.parts.push_back(HDMESH_Grid(2.0f, 2.0f, 1, 1, "001||||0|0|0|0|"));
-    std::string file, error;
-    ASSERT_TRUE(HDMESH_BuildKmod(desc, &file, &error)) << error;
-    writeFile("quad.kmod", file);
-    HDModel *model = HDModelLoad(g_renderContext, path("quad.kmod").c_str(), false);
-    ASSERT_NE(model, nullptr);
-    ModelSet set{};
-    set.modelCount = 1;
-    LinkedObjectModel linked(model);
-    set.hdModel = linked.handle;
-    LevelMap map{};
-    const vx_uint8 ambient[3] = {255, 255, 255};
-    map.ambient = ambient;
-    map.style = 2;
-    memset(&g_sceneView, 0, sizeof g_sceneView);
-    g_sceneView.map = &map;
-    g_sceneView.verticalFov = 1.2f;
-    RendererGameLink link = {};
-    link.frameView = SceneView;
-    RendererSetGameLink(&link);
-    RendererSetLevelAmbient(&map);
-    RendererSetupLevelEnvironment(&map);
-
     for (float yaw : {0.0f, 3.14159265f}) {
-        RendererBuildDrawList();
-        float world[16], t[16], ry[16];
-        DrawTranslation(t, 0, 0, 2);
-        DrawRotationY(ry, yaw);
-        DrawMul(world, t, ry);
-        RendererDrawModelPart(&set, 0, world, 0);
-        RendererBeginFrame();
-        RendererRenderFrame();
-        RendererEndFrame();
-        std::vector<uint8_t> px = PresentedNow();
+        std::vector<uint8_t> px =
+            DrawQuadFacingTheCamera("001||||0|0|0|0|", "scene_quad_" + std::to_string((int)yaw), yaw);
         ASSERT_EQ(px.size(), 64u * 48u * 4u);
-        std::string png = std::string(RENDER_TEST_OUTPUT_DIR) + "/scene_quad_" + std::to_string((int)yaw) + ".png";
-        EXPECT_TRUE(kitWritePng(png.c_str(), 64, 48, px.data()));
         EXPECT_EQ(RendererGetFrameState().drawCount, 1u);
         /* Turned away, its back faces are culled; facing the camera it covers the middle,
          * lit white by the level's white ambient, and leaves the corners clear. */
@@ -568,11 +584,52 @@ TEST_F(RendererFrameTest, TheLevelSetUpDrawsTheSceneUnderThePreFadeAndFade)
         EXPECT_EQ(corner[0], 0) << yaw;
     }
     EXPECT_EQ(CountLog("update skipped"), 0) << "every binding the set-up writes fits its shader";
-    RendererSetGameLink(nullptr);
-    RendererClearDrawList();
-    waitQueueIdle(g_renderContext->queue);
-    HDModelFree(model);
     RendererSceneReset();
+}
+
+/* The level set-up binds the asset manager's detail texture under "detail": a quad of a
+ * detail material (on a white atlas, original lighting) shows the detail's factor
+ * mix(1, 2 red, green), so a detail of red 64 darkens it to half and one of red 96 to
+ * three quarters (with white bound both would be washed out to 255); without a detail
+ * texture the quad keeps its own colour. */
+TEST_F(RendererFrameTest, DetailMaterialsDrawWithTheAssetManagersDetailTexture)
+{
+    struct Case {
+        int red; /* -1: no detail texture */
+        int expected;
+    } const cases[] = {{64, 128}, {96, 191}, {-1, 255}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.red);
+        const std::string remaster = path("remaster_" + std::to_string(c.red));
+        std::filesystem::create_directories(remaster + "/textures");
+        if (c.red >= 0) {
+            DdsPicture detail;
+            detail.width = detail.height = 8;
+            for (int i = 0; i < 64; i++)
+                detail.rgba.insert(detail.rgba.end(), {(uint8_t)c.red, 255, 0, 255});
+            DdsWriteOptions options;
+            options.format = DdsFormat::R8G8;
+            std::string file, error;
+            ASSERT_TRUE(DDSWRITE_Build(detail, options, &file, nullptr, &error)) << error;
+            writeFile("remaster_" + std::to_string(c.red) + "/textures/DetailScale120_RG.DDS", file);
+        }
+        HDAssetsUseRemasterFolder(remaster.c_str());
+        NativeWindowHandle none{};
+        ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
+        EXPECT_EQ(g_hdAssets->detailTexture != nullptr, c.red >= 0);
+        RendererSceneReset();
+        RendererSetFadeColour(0, 0, 0, 0);
+        ASSERT_EQ(RendererSetupLevelGPU(), 1);
+        std::vector<uint8_t> px = DrawQuadFacingTheCamera("001||||0|0|0|0|detail", "detail_quad_" + std::to_string(c.red));
+        ASSERT_EQ(px.size(), 64u * 48u * 4u);
+        const uint8_t *centre = &px[(24 * 64 + 32) * 4];
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(centre[k], c.expected, 2) << k;
+        RendererSceneReset();
+        RendererShutdown();
+        HDAssetsSetGameLink(nullptr);
+    }
+    EXPECT_EQ(CountLog("update skipped"), 0);
 }
 
 /* The level set-up on its own thread while the main thread resizes: the two take turns,

@@ -999,7 +999,8 @@ void RendererRenderFrame(void)
             bool lowRes = RetroDisplayOn(r);
             uint32_t w = lowRes ? r.retro.LowResWidth() : ctx.mainTarget->mWidth;
             uint32_t h = lowRes ? RETRO_LINES : ctx.mainTarget->mHeight;
-            RendererPrepareFrame(w, h, leftover / RENDER_TICK_SECONDS);
+            RendererPrepareFrame(w, h, ctx.mainTarget->mWidth, ctx.mainTarget->mHeight,
+                                 leftover / RENDER_TICK_SECONDS);
             const RendererFrameState &f = RendererGetFrameState();
             map = f.view.map;
             WriteSceneConstants(r, f);

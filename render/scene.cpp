@@ -511,6 +511,12 @@ void RendererUpdateMorphFrames(void)
 
 void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
 {
+    RendererPrepareFrame(width, height, width, height, tickFraction);
+}
+
+void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight,
+                          float tickFraction)
+{
     SceneState &sc = Scene();
     RendererFrameState &f = sc.frame;
     f.view = ReadView();
@@ -522,7 +528,7 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         fov = RendererCutsceneFov(v.cutsceneFov > 0.0f ? v.cutsceneFov : SCENE_DEFAULT_FOV);
     f.viewport = RendererViewport(width, height, aspect);
     RendererProjection(f.projection, fov, f.viewport);
-    RendererScreenMap(f.viewport, width, height, f.screen);
+    RendererScreenMap(f.viewport, targetWidth, targetHeight, f.screen);
     DrawInverse(f.inverseProjection, f.projection);
     DrawMul(f.viewProjection, f.projection, f.viewMatrix);
     DrawInverse(f.inverseViewProjection, f.viewProjection);
@@ -547,10 +553,10 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction)
         memcpy(player.radius, v.playerLightRadius, sizeof player.radius);
         LightsConstants &l = f.lights;
         RendererBuildLights(l, v.map, player, v.strats);
-        l.target[0] = (float)width;
-        l.target[1] = (float)height;
-        l.target[2] = width ? (float)(1.0 / (double)width) : 0.0f;
-        l.target[3] = height ? (float)(1.0 / (double)height) : 0.0f;
+        l.target[0] = (float)targetWidth;
+        l.target[1] = (float)targetHeight;
+        l.target[2] = targetWidth ? (float)(1.0 / (double)targetWidth) : 0.0f;
+        l.target[3] = targetHeight ? (float)(1.0 / (double)targetHeight) : 0.0f;
         memcpy(l.ambient, sc.ambient, sizeof l.ambient);
         memcpy(l.eye, v.eye, 3 * sizeof(float));
         /* The lighting volume's corner and inverse size; zero without a volume. */

@@ -44,8 +44,14 @@ const RendererGameLink &RendererLink(void);
 
 /* The items of the last build, in list order. */
 const std::vector<DrawItem> &RendererGetDrawList(void);
-/* Culls and sorts the list, fills the lights, item and sky constants for a render target
- * of width x height; tickFraction is the time since the last tick over one tick. */
+/* Culls and sorts the list, fills the lights, item and sky constants for a render size of
+ * width x height inside the main render target of targetWidth x targetHeight (smaller
+ * under a retro display, whose scene is drawn in the target's corner); tickFraction is
+ * the time since the last tick over one tick. The lights block's size and the screen map
+ * are the target's: the occlusion the main pass reads is a target-sized texture. */
+void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight,
+                          float tickFraction);
+/* The same when the scene fills the whole render target. */
 void RendererPrepareFrame(uint32_t width, uint32_t height, float tickFraction);
 const RendererFrameState &RendererGetFrameState(void);
 /* The environment the last RendererSetupLevelEnvironment made current. */

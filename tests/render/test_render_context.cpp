@@ -462,7 +462,8 @@ protected:
         RendererEndFrame();
         std::vector<uint8_t> px = PresentedNow();
         const std::string png = std::string(RENDER_TEST_OUTPUT_DIR) + "/" + picture + ".png";
-        EXPECT_TRUE(kitWritePng(png.c_str(), 64, 48, px.data()));
+        const RendererSwapChainState size = RendererGetSwapChainState();
+        EXPECT_TRUE(kitWritePng(png.c_str(), size.width, size.height, px.data()));
         RendererSetGameLink(nullptr);
         RendererClearDrawList();
         waitQueueIdle(g_renderContext->queue);
@@ -629,6 +630,55 @@ TEST_F(RendererFrameTest, DetailMaterialsDrawWithTheAssetManagersDetailTexture)
         RendererShutdown();
         HDAssetsSetGameLink(nullptr);
     }
+    EXPECT_EQ(CountLog("update skipped"), 0);
+}
+
+/* Ambient occlusion under every display: a flat quad facing the camera has nothing to
+ * occlude it, so under high-definition lighting the middle of its frame with occlusion on
+ * is the frame with it off (the same pixels, give or take a shade), with the plain
+ * resolve and under the CRT and VGA displays, whose scene is drawn at the low-resolution
+ * size in the main target's corner. Read from the wrong part of the target-sized
+ * occlusion texture, the quad's occlusion would be 0: black under CRT, the palette's
+ * colour for black under VGA. */
+TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisplay)
+{
+    /* A window well above the 240 lines of the retro image, as a player's is; the VGA
+     * display maps colours through the sample game's palette "TARQ". */
+    const uint32_t W = 1280, H = 720;
+    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, W, H, 2, 1, 1), 1);
+    RendererSetFadeColour(0, 0, 0, 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    RendererSetLightingMode(1);
+    const char *const displays[] = {"plain", "crt", "vga"};
+    for (int display = 0; display < 3; display++) {
+        SCOPED_TRACE(displays[display]);
+        RendererSetRetroShader(display);
+        std::vector<uint8_t> frames[2];
+        for (int ao : {0, 2}) {
+            RendererSetAOMode(ao);
+            frames[ao / 2] = DrawQuadFacingTheCamera(
+                "001||||0|0|0|0|", std::string("occlusion_") + displays[display] + "_" + std::to_string(ao));
+            ASSERT_EQ(frames[ao / 2].size(), (size_t)W * H * 4);
+        }
+        /* The middle fifth of the frame, where the quad stands. */
+        int same = 0, lit = 0, n = 0;
+        for (uint32_t y = H * 2 / 5; y < H * 3 / 5; y++)
+            for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++, n++) {
+                const uint8_t *off = &frames[0][(y * W + x) * 4], *on = &frames[1][(y * W + x) * 4];
+                same += abs(off[0] - on[0]) <= 24 && abs(off[1] - on[1]) <= 24 && abs(off[2] - on[2]) <= 24;
+                lit += off[0] + off[1] + off[2] > 60;
+            }
+        EXPECT_GT(lit, n / 2) << "the quad is lit without occlusion";
+        EXPECT_GT(same, n * 9 / 10) << "and looks the same with it";
+    }
+    RendererSetRetroShader(0);
+    RendererSetAOMode(0);
+    RendererSetLightingMode(0);
+    RendererSceneReset();
+    RendererShutdown();
+    HDAssetsSetGameLink(nullptr);
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 

@@ -316,6 +316,49 @@ TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)
         EXPECT_FLOAT_EQ(RendererGetDrawList()[0].world[i], first[0].world[i]) << i;
 }
 
+/* Under a retro display the scene is drawn at the low-resolution size into the corner of
+ * the main render target, whose size the lights block names at offset 0 and whose
+ * occlusion texture the screen map addresses: the viewport's far corner lands at the low
+ * size's share of the target, not at the target's far corner (which would read the
+ * occlusion of pixels the scene never drew, black). A cut-scene's letter box stays
+ * inside the corner. */
+TEST_F(SceneTest, ARetroFramesBlocksAddressTheMainTargetAroundItsLowResolutionCorner)
+{
+    LevelMap map{};
+    g_view.map = &map;
+    RendererSetupLevelEnvironment(&map);
+    struct Case {
+        const char *what;
+        int cutscene;
+        uint32_t w, h, targetW, targetH;
+    } const cases[] = {
+        {"CRT/VGA of 1920 x 1080", 0, 426, 240, 1920, 1080},
+        {"cut-scene under a retro display", 1, 426, 240, 1920, 1080},
+        {"CRT/VGA of 1280 x 1024", 0, 300, 240, 1280, 1024},
+        {"no retro display", 0, 1280, 720, 1280, 720},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_view.cutsceneActive = c.cutscene;
+        RendererPrepareFrame(c.w, c.h, c.targetW, c.targetH, 0.0f);
+        const RendererFrameState &f = RendererGetFrameState();
+        EXPECT_EQ(f.lights.target[0], (float)c.targetW);
+        EXPECT_EQ(f.lights.target[1], (float)c.targetH);
+        EXPECT_EQ(f.lights.target[2], (float)(1.0 / c.targetW));
+        EXPECT_EQ(f.lights.target[3], (float)(1.0 / c.targetH));
+        const FrameViewport &vp = f.viewport;
+        EXPECT_LE(vp.x + vp.width, (int32_t)c.w) << "the viewport is the render size's";
+        EXPECT_LE(vp.y + vp.height, (int32_t)c.h);
+        const float *m = f.screen.viewportToTarget;
+        /* Viewport (0, 0) and (1, 1) in target coordinates (0 to 1). */
+        EXPECT_FLOAT_EQ(m[2], (float)vp.x / (float)c.targetW);
+        EXPECT_FLOAT_EQ(m[3], (float)vp.y / (float)c.targetH);
+        EXPECT_FLOAT_EQ(m[0] + m[2], (float)(vp.x + vp.width) / (float)c.targetW);
+        EXPECT_FLOAT_EQ(m[1] + m[3], (float)(vp.y + vp.height) / (float)c.targetH);
+    }
+    g_view.cutsceneActive = 0;
+}
+
 TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
 {
     LevelMap map{};

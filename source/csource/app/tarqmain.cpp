@@ -368,20 +368,28 @@ static float fixed_frame_time(void)
 }
 
 /* The graphics modes an automated run asks for, TARQ_RENDER_MODES=model,texture,lighting
- * (as the renderer's setters take them), set as the custom graphics preset; a malformed
- * value is logged and ignored. */
+ * or model,texture,lighting,occlusion,display (as the renderer's setters and the option
+ * block take them: occlusion 0 off, 1 half, 2 full resolution; display 0 plain, 1 CRT,
+ * 2 VGA), set as the custom graphics preset; a malformed value is logged and ignored. */
 static void apply_render_modes(void)
 {
     const char *text = getenv("TARQ_RENDER_MODES");
     if (!text || !*text)
         return;
-    int model = 0, texture = 0, lighting = 0;
+    int model = 0, texture = 0, lighting = 0, occlusion = g_OptionBlock.aoLevel, display = g_OptionBlock.displayMode;
     char extra = 0;
-    if (sscanf(text, "%d,%d,%d%c", &model, &texture, &lighting, &extra) != 3 || model < 0 || model > 1 ||
-        texture < 0 || texture > 2 || lighting < 0 || lighting > 1) {
-        VxLogWarning("TARQ", "TARQ_RENDER_MODES=\"%s\" is not model,texture,lighting; the modes stay.", text);
+    const int read = sscanf(text, "%d,%d,%d,%d,%d%c", &model, &texture, &lighting, &occlusion, &display, &extra);
+    if ((read != 3 && read != 5) || model < 0 || model > 1 || texture < 0 || texture > 2 || lighting < 0 ||
+        lighting > 1 || occlusion < 0 || occlusion > 2 || display < 0 || display > 2) {
+        VxLogWarning("TARQ",
+                     "TARQ_RENDER_MODES=\"%s\" is not model,texture,lighting[,occlusion,display]; the modes stay.",
+                     text);
         return;
     }
+    g_OptionBlock.aoLevel = (uint8_t)occlusion;
+    g_OptionBlock.displayMode = (uint8_t)display;
+    RendererSetAOMode(occlusion);
+    RendererSetRetroShader(display);
     /* As a player's custom mix: the graphics options read the live option block whenever
      * they are made or entered, and hand the renderer what it holds. */
     g_OptionBlock.renderMode = 2;

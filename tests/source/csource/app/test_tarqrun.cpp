@@ -1091,11 +1091,18 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
 
 } // namespace
 
+/* Pixels of a frame left out of its golden comparison: x0 <= x < x1, y0 <= y < y1. */
+struct GoldenSkip {
+    int x0, y0, x1, y1;
+};
+
 /* A render-smoke frame against its golden: the per-channel difference above tolerance 8
- * on at most 0.5 % of the pixels, the rows above skipTop left out (they count as within).
- * TARQ_UPDATE_GOLDEN=1 copies the frame over the golden first (look at it). Returns the
- * frame's number of distinct colours (0 when a file is missing). */
-size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, int width, int height, int skipTop)
+ * on at most 0.5 % of the pixels, the rows above skipTop and the pixels of skip left out
+ * (they count as within). TARQ_UPDATE_GOLDEN=1 copies the frame over the golden first
+ * (look at it). Returns the frame's number of distinct colours (0 when a file is
+ * missing). */
+size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, int width, int height, int skipTop,
+                           GoldenSkip skip = {0, 0, 0, 0})
 {
     const int kTolerance = 8;
     const double kMaxBeyond = 0.005;
@@ -1122,7 +1129,9 @@ size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, 
             int worst = 0;
             for (int c = 0; c < 3; c++)
                 worst = std::max(worst, abs(int(px[i * 3 + c]) - int(want[i * 3 + c])));
-            beyond += i >= skipped && worst > kTolerance;
+            const int x = int(i % size_t(w)), y = int(i / size_t(w));
+            const bool skipped_here = x >= skip.x0 && x < skip.x1 && y >= skip.y0 && y < skip.y1;
+            beyond += i >= skipped && !skipped_here && worst > kTolerance;
             colours.push_back(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
         }
     }
@@ -1188,4 +1197,57 @@ TEST_F(TarqRun, RenderSmokeIntroFrameShowsItsFiguresAndMatchesItsGolden)
               100u);
     /* The figures stand on the floor in the middle; the map alone has no wood there. */
     EXPECT_GT(CountPixels(frame, 0.28f, 0.2f, 0.62f, 0.5f, IsFigureWood), 400) << "the figures";
+}
+
+/* Every display (plain, CRT, VGA) with ambient occlusion off and on, under the
+ * high-definition lighting occlusion needs, on the sample game's first level and on the
+ * title screen's scene, drawn by scripts/render-smoke at 480 x 270 (the retro image's
+ * 240 lines fill only a corner of that target). Occlusion darkens creases, not lit
+ * surfaces: the share of dark pixels over the scene's lit floor and walls grows by a few
+ * hundredths at most (read from the wrong place of its texture, occlusion drew every lit
+ * surface black under CRT and VGA). The CRT and VGA frames with occlusion are goldens
+ * (golden/{level,title}_{crt,vga}_occlusion.png), the level's compared below its counters'
+ * band, the title's around its menu. */
+TEST_F(TarqRun, EveryDisplayWithAndWithoutOcclusionKeepsLitSurfacesLit)
+{
+    const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
+    struct Scene {
+        const char *name, *option;
+        float x0, y0, x1, y1; /* the lit scene, clear of the overlays */
+        int skipTop;          /* golden rows left out: the level's counters */
+        GoldenSkip skip;      /* and the title menu, whose highlight pulses on real time */
+    } const scenes[] = {
+        {"level", "", 0.1f, 0.35f, 0.9f, 0.95f, 270 * 15 / 100, {0, 0, 0, 0}},
+        {"title", "--title", 0.05f, 0.6f, 0.75f, 0.8f, 0, {160, 78, 320, 165}},
+    };
+    const char *const displays[] = {"plain", "crt", "vga"};
+    for (const Scene &scene : scenes) {
+        for (int display = 0; display < 3; display++) {
+            SCOPED_TRACE(std::string(scene.name) + " " + displays[display]);
+            /* Both runs of a display at once: each steps its own fixed frame time. */
+            std::string frames[2], command;
+            for (int ao : {0, 2}) {
+                const std::string out = path(std::string(scene.name) + "_" + displays[display] + "_" + std::to_string(ao));
+                frames[ao / 2] = out + "/frame_040.png";
+                command += "'" + TestSourceDir() + "/scripts/render-smoke' " + scene.option + " --game '" + game_ +
+                           "' --out '" + out + "' --frames 40 --size 480x270 --modes 1,2,1," + std::to_string(ao) + "," +
+                           std::to_string(display) + " >'" + out + ".log' 2>&1 & p" + std::to_string(ao) + "=$!; ";
+            }
+            command += "wait $p0 && wait $p2";
+            ASSERT_EQ(system(command.c_str()), 0)
+                << readFile(std::string(scene.name) + "_" + displays[display] + "_0.log")
+                << readFile(std::string(scene.name) + "_" + displays[display] + "_2.log");
+            const int area = int((scene.x1 - scene.x0) * 480) * int((scene.y1 - scene.y0) * 270);
+            const int darkOff = CountPixels(frames[0], scene.x0, scene.y0, scene.x1, scene.y1, IsDark);
+            const int darkOn = CountPixels(frames[1], scene.x0, scene.y0, scene.x1, scene.y1, IsDark);
+            ASSERT_GE(darkOff, 0);
+            EXPECT_LT(darkOff, area / 4) << "the scene is lit without occlusion";
+            EXPECT_LT(darkOn, darkOff + area * 5 / 100) << darkOn << " dark pixels with occlusion, " << darkOff
+                                                         << " without, of " << area;
+            if (display != 0)
+                ExpectMatchesGolden(frames[1],
+                                    golden + "/" + scene.name + "_" + displays[display] + "_occlusion.png", 480, 270,
+                                    scene.skipTop, scene.skip);
+        }
+    }
 }

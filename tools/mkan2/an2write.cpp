@@ -45,6 +45,7 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
     int lineNumber = 0;
     An2Frame next;
     std::vector<An2Object> placed; /* world positions, relative to the map's first piece */
+    std::vector<An2Block> placedBlocks;
     long defaultTag = 1;
     frames->clear();
     const long i32lo = -2147483647L - 1, i32hi = 2147483647L;
@@ -62,12 +63,19 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
             next.tag = tag;
             /* A frame stores its objects relative to its camera: a placed one keeps its
              * spot in the world however the camera moves. */
-            for (const An2Object &w : placed) {
+            auto fromCamera = [&](const An2Object &w) {
                 An2Object o = w;
                 o.x = (int32_t)((int64_t)w.x - next.camera.x);
                 o.y = (int32_t)((int64_t)w.y - next.camera.y);
                 o.z = (int32_t)((int64_t)w.z - next.camera.z);
-                next.objects.push_back(o);
+                return o;
+            };
+            for (const An2Object &w : placed)
+                next.objects.push_back(fromCamera(w));
+            for (const An2Block &w : placedBlocks) {
+                An2Block b = w;
+                b.object = fromCamera(w.object);
+                next.blocks.push_back(b);
             }
             frames->push_back(next);
             next.objects.clear();
@@ -87,9 +95,11 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
             placed.push_back(o);
         } else if (command == "unplace") {
             placed.clear();
-        } else if (command == "object" || command == "block") {
-            const bool block = command == "block";
-            if (!number(fields, 0, 0xFFFFFFFFL, v) || !numbers(fields, 3, i32lo, i32hi, v + 1) ||
+            placedBlocks.clear();
+        } else if (command == "object" || command == "block" || command == "placeblock") {
+            const bool block = command != "object";
+            const long lo = command == "placeblock" ? -(1L << 30) : i32lo, hi = command == "placeblock" ? 1L << 30 : i32hi;
+            if (!number(fields, 0, 0xFFFFFFFFL, v) || !numbers(fields, 3, lo, hi, v + 1) ||
                 (block && !number(fields, 0, 65536, v + 4)))
                 return fail(error, lineNumber, command + " wants MODEL X Y Z" + (block ? " VERTICES" : ""));
             An2Object o;
@@ -102,7 +112,10 @@ bool AN2WRITE_Parse(const std::string &script, std::vector<An2Frame> *frames, st
                     b.vertices.push_back((int16_t)(i % 7));
                     b.vertices.push_back((int16_t)-i);
                 }
-                next.blocks.push_back(b);
+                if (command == "placeblock")
+                    placedBlocks.push_back(b);
+                else
+                    next.blocks.push_back(b);
             } else {
                 next.objects.push_back(o);
             }

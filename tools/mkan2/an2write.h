@@ -13,7 +13,9 @@
  *   place MODEL X Y Z                  an object in every frame that follows, standing
  *                                      still in the world: X Y Z are world units like the
  *                                      camera's, and each frame stores them less its camera
- *   unplace                            no more placed objects
+ *   placeblock MODEL X Y Z VERTICES    a block in every frame that follows, standing
+ *                                      still in the world as a placed object does
+ *   unplace                            no more placed objects or blocks
  *   frame [TAG]                        one frame (the running tag by default); objects
  *                                      and blocks are used up by it
  *   tag TAG                            the tag of the frames that follow (1 at first)

@@ -186,6 +186,27 @@ HdmFrame HDMESH_GridPoints(float width, float height, uint32_t cellsX, uint32_t 
     return points;
 }
 
+std::vector<HdmSparseRun> HDMESH_SwellingGridRuns(float width, float height, uint32_t cellsX, uint32_t cellsY,
+                                                  float base, float swell, uint32_t frames, uint32_t period)
+{
+    std::vector<HdmSparseRun> runs;
+    cellsX = std::max(1u, cellsX);
+    cellsY = std::max(1u, cellsY);
+    period = std::max(1u, period);
+    for (uint32_t f = 0; f < frames; f++) {
+        HdmSparseRun run;
+        run.key = f;
+        const float grow = swell * sinf(3.14159265f * (float)(f % period) / (float)period);
+        for (uint32_t y = 0; y <= cellsY; y++)
+            for (uint32_t x = 0; x <= cellsX; x++) {
+                const float u = (float)x / cellsX, up = 1.0f - (float)y / cellsY; /* row 0 is the top */
+                run.points.push_back({width * (u - 0.5f), base + up * (height + grow * sinf(3.14159265f * u)), 0.0f});
+            }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
 bool HDMESH_BuildKmod(const HdmModel &model, std::string *file, std::string *error)
 {
     std::string out = "KMOD";
@@ -463,8 +484,24 @@ bool HDMESH_FromJson(const std::string &kind, const std::string &jsonPath, std::
             const Value &ms = jsonread::Array(doc, "meshes", "");
             for (rapidjson::SizeType m = 0; m < ms.Size(); m++) {
                 std::string mp = jsonread::At("meshes", m);
+                if (const Value *grid = ms[m].IsObject() ? jsonread::Find(ms[m], "grid") : nullptr) {
+                    /* A swelling subdivision grid, one run per frame. */
+                    const std::string gp = mp + ".grid";
+                    float size[2] = {1, 1};
+                    if (const Value *sz = jsonread::Find(*grid, "size"))
+                        Floats(*sz, gp + ".size", size, 2);
+                    const uint32_t cx = (uint32_t)jsonread::IntegerOr(*grid, "cellsX", gp, 1, 256, 1);
+                    const uint32_t cy = (uint32_t)jsonread::IntegerOr(*grid, "cellsY", gp, 1, 256, 1);
+                    const uint32_t n = (uint32_t)jsonread::IntegerOr(*grid, "frames", gp, 1, 4096, 1);
+                    const uint32_t period = (uint32_t)jsonread::IntegerOr(*grid, "period", gp, 1, 4096, n);
+                    const double base = jsonread::NumberOr(*grid, "base", gp, 0.0) * scale;
+                    const double swell = jsonread::NumberOr(*grid, "swell", gp, 0.0) * scale;
+                    meshes.push_back(HDMESH_SwellingGridRuns(size[0] * scale, size[1] * scale, cx, cy, (float)base,
+                                                             (float)swell, n, period));
+                    continue;
+                }
                 if (!ms[m].IsArray())
-                    throw jsonread::Error(mp + ": expected an array of runs");
+                    throw jsonread::Error(mp + ": expected an array of runs or a grid");
                 std::vector<HdmSparseRun> runs;
                 for (rapidjson::SizeType i = 0; i < ms[m].Size(); i++) {
                     std::string rp = jsonread::At(mp, i);
@@ -551,6 +588,13 @@ bool HDMESH_FromLegacyModelSet(const std::string &jsonPath, const HdmLegacyOptio
                 part.subMeshes.push_back(sm);
             }
             model.parts.push_back(part);
+        }
+        for (const HdmLegacyOptions::Subdivided &sub : options.subdivided) {
+            if (sub.model >= model.parts.size())
+                throw jsonread::Error("model " + std::to_string(sub.model) + " to subdivide is not in the set");
+            HdmPart &part = model.parts[sub.model];
+            const std::string material = part.subMeshes.empty() ? options.defaultMaterial : part.subMeshes[0].material;
+            part = HDMESH_SubdivisionGrid(sub.cellsX, sub.cellsY, material);
         }
         *out = model;
         return true;

@@ -73,6 +73,13 @@ HdmPart HDMESH_SubdivisionGrid(uint32_t cellsX, uint32_t cellsY, const std::stri
  * of that height across x, for moving frames). */
 HdmFrame HDMESH_GridPoints(float width, float height, uint32_t cellsX, uint32_t cellsY, float wave);
 
+/* Sparse morph runs of HDMESH_SubdivisionGrid's points, one per frame: the grid of that
+ * size standing on y = base (its bottom edge), whose columns swell upward and back, most
+ * in the middle, by up to swell over the frames (frame f by swell x sin(pi f / period) x
+ * sin(pi u), u running 0..1 across the grid). */
+std::vector<HdmSparseRun> HDMESH_SwellingGridRuns(float width, float height, uint32_t cellsX, uint32_t cellsY,
+                                                  float base, float swell, uint32_t frames, uint32_t period);
+
 /* Encoders; false with a message on bad input (a material too long, an index past the
  * vertices, a sub-mesh past the indices, a stencil without a point). */
 bool HDMESH_BuildKmod(const HdmModel &model, std::string *file, std::string *error);
@@ -93,6 +100,14 @@ struct HdmLegacyOptions {
     std::vector<std::pair<std::string, std::string>> materials;
     std::string defaultMaterial = "000||||0|0|0|0|";
     float scale = 1.0f;
+    /* Legacy models whose part becomes a subdivision grid of cellsX x cellsY cells with
+     * the material of the model's first face (HDMESH_SubdivisionGrid): a morphing block
+     * whose shape the bound morph frames give. */
+    struct Subdivided {
+        uint32_t model;
+        uint32_t cellsX, cellsY;
+    };
+    std::vector<Subdivided> subdivided;
 };
 bool HDMESH_FromLegacyModelSet(const std::string &jsonPath, const HdmLegacyOptions &options, HdmModel *model,
                                std::string *error);

@@ -46,7 +46,9 @@ void usage(FILE *to)
             "               both variants: original/N.DDS at side, hd/N.DDS at twice it (BC3, mips)\n"
             "  \"models\":   [{\"file\": OUT, \"json\": IN}]                   a model description\n"
             "               [{\"file\": OUT, \"legacy\": IN, \"materials\": {LEGACY: STRING},\n"
-            "                 \"default\": STRING}]                          from a legacy model set\n"
+            "                 \"default\": STRING,                           from a legacy model set,\n"
+            "                 \"subdivided\": [{\"model\": i, \"cellsX\": n, \"cellsY\": n}]}]\n"
+            "                                   its model i a subdivision grid for morphing\n"
             "  \"maps\":     [{\"file\": OUT, \"map\": IN, \"track\": IN, \"materials\": {...}}]\n"
             "  \"morphs\":   [{\"file\": OUT, \"json\": IN, \"kind\": \"kmor\"|\"kmos\"}]\n"
             "\n"
@@ -286,6 +288,13 @@ HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
                 {it->name.GetString(), jsonread::Text(it->value, path + ".materials." + it->name.GetString())});
     if (m.HasMember("default"))
         options.defaultMaterial = jsonread::Text(Req(m, "default", path), path + ".default");
+    const Value &sub = jsonread::Array(m, "subdivided", path, false);
+    for (rapidjson::SizeType i = 0; i < sub.Size(); i++) {
+        const std::string sp = jsonread::At(path + ".subdivided", i);
+        options.subdivided.push_back({(uint32_t)jsonread::Integer(Req(sub[i], "model", sp), sp + ".model", 0, 65535),
+                                      (uint32_t)jsonread::IntegerOr(sub[i], "cellsX", sp, 1, 256, 1),
+                                      (uint32_t)jsonread::IntegerOr(sub[i], "cellsY", sp, 1, 256, 1)});
+    }
     return options;
 }
 

@@ -11,6 +11,7 @@
 
 #include "audio/sound.h"
 #include "render/hdassetlink.h"
+#include "render/hdassets.h"
 #include "render/hdmodel.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
@@ -164,10 +165,10 @@ void CUTSCENE_ConvertModels(void)
 
 void CUTSCENE_ResetPlayer(void)
 {
-    /* The animation is ours, not the library's. */
-    if (g_cutscenePlayer.morphAnimation)
-        SparseMorphAnimFree(g_cutscenePlayer.morphAnimation);
+    /* The animation belongs to the asset manager's table, which frees it with its
+     * generation. */
     memset(&g_cutscenePlayer, 0, sizeof g_cutscenePlayer);
+    g_cutscenePlayer.morphAnimation = ASSET_HANDLE_NONE;
     s_frame = CutsceneFrame();
 }
 
@@ -235,14 +236,15 @@ static void load_track_sets(CutscenePlayer *p, int kind)
     }
 }
 
+/* The scene's sparse morph animation, by the Intro row's name, in the asset manager's
+ * table with the level's generation like every other asset of the scene: loaded with
+ * the device, so its frames can be bound for the GPU morph path. */
 static void load_morph_animation(CutscenePlayer *p, const char *path)
 {
-    if (p->morphAnimation)
-        SparseMorphAnimFree(p->morphAnimation);
-    /* The renderer keeps no animation tables of its own yet: the player holds the
-     * animation's CPU copy, which is what the morph states read. */
-    p->morphAnimation = SparseMorphAnimLoad(NULL, path);
-    if (!p->morphAnimation)
+    p->morphAnimation = g_hdAssets ? g_hdAssets->sparseMorphs.GetOrLoad(p->name, CUTSCENE_HD_GENERATION)
+                                   : ASSET_HANDLE_NONE;
+    SparseMorphAnim *const *anim = g_hdAssets ? g_hdAssets->sparseMorphs.Get(p->morphAnimation) : NULL;
+    if (!anim || !*anim)
         VxLogWarning(CUTSCENE_CATEGORY, "Cut-scene \"%s\": \"%s\" did not load; no morphing.", p->name, path);
 }
 
@@ -260,6 +262,7 @@ static int load(CutscenePlayer *p, int kind)
     AUDIO_ResetLevel(1);
 
     p->morphFrame = 0;
+    p->morphAnimation = ASSET_HANDLE_NONE;
     p->kind = kind;
     p->count = 0;
     p->subIndex = 0;
@@ -532,7 +535,8 @@ static void draw_figure(const ModelSet *set, vx_uint32 number, const vx_matrix34
  * a device has no frames to bind; the part then keeps the frame it had. */
 static void set_block_morph(const CutscenePlayer *p, const ModelSet *set, vx_uint32 number, vx_uint32 block)
 {
-    const SparseMorphAnim *anim = p->morphAnimation;
+    SparseMorphAnim *const *entry = g_hdAssets ? g_hdAssets->sparseMorphs.Get(p->morphAnimation) : NULL;
+    const SparseMorphAnim *anim = entry ? *entry : NULL;
     if (!set || !anim || !anim->buffer || number >= set->modelCount)
         return;
     for (int variant = 0; variant < 2; variant++) {
@@ -716,10 +720,9 @@ int CUTSCENE_Update(int kind)
     }
     if (p->state == CUTSCENE_STATE_DONE) {
         g_followCamera.SetPoseMode(0);
-        if (p->morphAnimation) {
+        if (p->morphAnimation != ASSET_HANDLE_NONE) {
             RendererClearDrawList();
-            SparseMorphAnimFree(p->morphAnimation);
-            p->morphAnimation = NULL;
+            p->morphAnimation = ASSET_HANDLE_NONE;
         }
         return CUTSCENE_ENDED;
     }

@@ -98,7 +98,7 @@ typedef struct CutscenePlayer {
     vx_int32 savedSubLevel;
     struct LevelMap *savedMap;      /* the running level's map and style, put back at the end */
     vx_int32 savedStyle;
-    struct SparseMorphAnim *morphAnimation;
+    vx_uint64 morphAnimation;       /* AssetHandle in the sparse-morph table, none when not loaded */
     vx_int32 morphFrame;
     vx_uint8 endFade;
     vx_uint8 soundStarted;

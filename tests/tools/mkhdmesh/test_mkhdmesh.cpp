@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -124,6 +125,51 @@ TEST_F(MkHdMeshTest, MorphFilesHoldTheirFramesAndRuns)
     EXPECT_EQ(U32(f, 32), 4u); /* the second mesh's run follows the first */
     EXPECT_EQ(U32(f, 36), 6u);
     EXPECT_EQ(f.size(), 40u + 10 * 16);
+}
+
+/* A swelling grid's runs: one per frame, the grid's points standing on the base, the
+ * middle column of the top row raised by swell x sin(pi f / period), the edge columns
+ * and the bottom row never. A legacy set's model named to be subdivided becomes the
+ * subdivision grid, with the material of its first face; the others stay as they were. */
+TEST_F(MkHdMeshTest, SwellingGridRunsAndSubdividedLegacyModels)
+{
+    const std::vector<HdmSparseRun> runs = HDMESH_SwellingGridRuns(2.0f, 1.0f, 2, 1, 0.5f, 0.4f, 6, 4);
+    ASSERT_EQ(runs.size(), 6u);
+    for (uint32_t f = 0; f < 6; f++) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(runs[f].key, f);
+        ASSERT_EQ(runs[f].points.size(), 6u) << "(2 + 1) x (1 + 1) control points";
+        const float grow = 0.4f * sinf(3.14159265f * (float)(f % 4) / 4.0f);
+        EXPECT_FLOAT_EQ(runs[f].points[1][1], 0.5f + 1.0f + grow) << "top middle";
+        EXPECT_FLOAT_EQ(runs[f].points[0][1], 1.5f) << "top left";
+        EXPECT_FLOAT_EQ(runs[f].points[0][0], -1.0f);
+        EXPECT_FLOAT_EQ(runs[f].points[4][1], 0.5f) << "bottom middle";
+    }
+    writeFile("swell.json", R"({"unit": 2, "meshes": [{"grid": {"size": [4, 2], "cellsX": 2, "cellsY": 1,
+                                   "base": 1, "swell": 0.8, "frames": 6, "period": 4}}]})");
+    ASSERT_EQ(Run("kmos " + path("swell.json") + " " + path("swell.kmos")), 0);
+    std::string f = readFile("swell.kmos"), built, error;
+    ASSERT_TRUE(HDMESH_BuildKmos({runs}, &built, &error));
+    EXPECT_EQ(f, built) << "the description's units halve every length";
+
+    HdmLegacyOptions options;
+    options.materials.push_back({"gate01", "001|||t|0|0|0|0|"});
+    options.subdivided.push_back({2, 4, 2});
+    HdmModel model;
+    ASSERT_TRUE(HDMESH_FromLegacyModelSet(TestSourceDir() + "/data/cutscene/figures.json", options, &model, &error))
+        << error;
+    ASSERT_EQ(model.parts.size(), 3u);
+    EXPECT_FALSE(model.parts[0].subdivision);
+    EXPECT_FALSE(model.parts[1].subdivision);
+    const HdmPart &block = model.parts[2];
+    EXPECT_TRUE(block.subdivision);
+    EXPECT_EQ(block.vertices.size(), 15u) << "5 x 3 control points";
+    EXPECT_EQ(block.stencils.size(), 15u);
+    ASSERT_EQ(block.subMeshes.size(), 1u);
+    EXPECT_EQ(block.subMeshes[0].material, "001|||t|0|0|0|0|");
+    options.subdivided[0].model = 3;
+    EXPECT_FALSE(HDMESH_FromLegacyModelSet(TestSourceDir() + "/data/cutscene/figures.json", options, &model, &error));
+    EXPECT_NE(error.find("model 3"), std::string::npos) << error;
 }
 
 TEST_F(MkHdMeshTest, TheProgramWritesDescriptionsLegacyModelsAndTwins)

@@ -1182,21 +1182,44 @@ bool IsFigureWood(const unsigned char *p)
            g - b >= 25;
 }
 
-/* A cut-scene frame: render-smoke's frame 15 of the intro shows the hollow with the
+/* Cut-scene frames: render-smoke's frame 15 of the intro shows the hollow with the
  * scene's two figures standing on it (the gate's panel and the hero's stand-in, drawn
- * from the scene's model set), compared with its golden
- * (golden/intro_015.png) at the same tolerance as the level's frames. */
-TEST_F(TarqRun, RenderSmokeIntroFrameShowsItsFiguresAndMatchesItsGolden)
+ * from the scene's model set); from frame 16 a block stands on the floor's right edge,
+ * its high-definition part morphing on the GPU through the frames of the scene's sparse
+ * morph (its top swells up and back), so its outline differs from frame 18 to frame 20,
+ * where it is mid-swell. Frames 15 and 20 are compared with their goldens
+ * (golden/intro_015.png, golden/intro_020.png) at the same tolerance as the level's. */
+TEST_F(TarqRun, RenderSmokeIntroFramesShowTheFiguresAndTheMorphingBlockAndMatchTheirGoldens)
 {
     const std::string out = path("smoke_intro");
     const std::string command = "'" + TestSourceDir() + "/scripts/render-smoke' --intro --game '" + game_ +
-                                "' --out '" + out + "' --frames 15 --size 384x216 >'" + path("smoke.log") + "' 2>&1";
+                                "' --out '" + out + "' --frames 20 --keep 15,18,20 --size 384x216 >'" +
+                                path("smoke.log") + "' 2>&1";
     ASSERT_EQ(system(command.c_str()), 0) << readFile("smoke.log");
+    const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
     const std::string frame = out + "/frame_015.png";
-    EXPECT_GT(ExpectMatchesGolden(frame, TestSourceDir() + "/tests/source/csource/app/golden/intro_015.png", 384, 216, 0),
-              100u);
+    EXPECT_GT(ExpectMatchesGolden(frame, golden + "/intro_015.png", 384, 216, 0), 100u);
     /* The figures stand on the floor in the middle; the map alone has no wood there. */
     EXPECT_GT(CountPixels(frame, 0.28f, 0.2f, 0.62f, 0.5f, IsFigureWood), 400) << "the figures";
+
+    /* The block, right of the brick: absent before its first frame, there after. */
+    const float x0 = 0.62f, y0 = 0.2f, x1 = 0.8f, y1 = 0.55f;
+    EXPECT_LT(CountPixels(frame, x0, y0, x1, y1, IsFigureWood), 20) << "no block yet";
+    const std::string before = out + "/frame_018.png", mid = out + "/frame_020.png";
+    EXPECT_GT(CountPixels(before, x0, y0, x1, y1, IsFigureWood), 200) << "the block";
+    const int wood = CountPixels(mid, x0, y0, x1, y1, IsFigureWood);
+    EXPECT_GT(wood, 200) << "the block, mid-swell";
+    int w = 0, h = 0, n = 0;
+    unsigned char *a = stbi_load(before.c_str(), &w, &h, &n, 3), *b = stbi_load(mid.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(a && b);
+    int changed = 0;
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++)
+            changed += IsFigureWood(a + (y * w + x) * 3) != IsFigureWood(b + (y * w + x) * 3);
+    stbi_image_free(a);
+    stbi_image_free(b);
+    EXPECT_GT(changed, 60) << "the block's outline moves with its morph frames";
+    EXPECT_GT(ExpectMatchesGolden(mid, golden + "/intro_020.png", 384, 216, 0), 100u);
 }
 
 /* Every display (plain, CRT, VGA) with ambient occlusion off and on, under the

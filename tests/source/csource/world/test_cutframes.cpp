@@ -110,24 +110,28 @@ TEST_F(CutFrames, AThreeFrameFileFillsTheRingAndShowsEachFrameOnce)
     EXPECT_EQ(ring.current, 2);
 }
 
-/* The frame writer's placed objects stand still in the world: each frame stores them less
- * its own camera position, a pan included, until they are unplaced. */
+/* The frame writer's placed objects and blocks stand still in the world: each frame
+ * stores them less its own camera position, a pan included, until they are unplaced. */
 TEST(An2Script, PlacedObjectsKeepTheirWorldSpotAsTheCameraMoves)
 {
     std::vector<An2Frame> frames;
     std::string error;
     ASSERT_TRUE(AN2WRITE_Parse("camera 100 200 300 0 0 0 256\nplace 3 1000 0 5000\nobject 1 7 8 9\n"
-                               "pan 2 0 0 0 10 20 30\nunplace\nframe\n",
+                               "placeblock 2 -500 100 700 4\npan 2 0 0 0 10 20 30\nunplace\nframe\n",
                                &frames, &error))
         << error;
     ASSERT_EQ(frames.size(), 3u);
     const struct {
         size_t objects;
         int32_t x, y, z; /* the placed object's, stored relative to the camera */
-    } want[] = {{2, 1000 - 110, -220, 5000 - 330}, {1, 1000 - 120, -240, 5000 - 360}, {0, 0, 0, 0}};
+        int32_t bx, by, bz; /* the placed block's */
+    } want[] = {{2, 1000 - 110, -220, 5000 - 330, -500 - 110, 100 - 220, 700 - 330},
+                {1, 1000 - 120, -240, 5000 - 360, -500 - 120, 100 - 240, 700 - 360},
+                {0, 0, 0, 0, 0, 0, 0}};
     for (size_t k = 0; k < 3; k++) {
         SCOPED_TRACE(k);
         ASSERT_EQ(frames[k].objects.size(), want[k].objects);
+        ASSERT_EQ(frames[k].blocks.size(), want[k].objects ? 1u : 0u);
         if (want[k].objects == 0)
             continue;
         const An2Object &o = frames[k].objects.back();
@@ -135,6 +139,12 @@ TEST(An2Script, PlacedObjectsKeepTheirWorldSpotAsTheCameraMoves)
         EXPECT_EQ(o.x, want[k].x);
         EXPECT_EQ(o.y, want[k].y);
         EXPECT_EQ(o.z, want[k].z);
+        const An2Block &b = frames[k].blocks[0];
+        EXPECT_EQ(b.object.model, 2u);
+        EXPECT_EQ(b.vertices.size(), 4u * 3u);
+        EXPECT_EQ(b.object.x, want[k].bx);
+        EXPECT_EQ(b.object.y, want[k].by);
+        EXPECT_EQ(b.object.z, want[k].bz);
     }
     EXPECT_EQ(frames[0].objects[0].model, 1u) << "a one-frame object comes first, then the placed";
     EXPECT_FALSE(AN2WRITE_Parse("place 1 2 3\n", &frames, &error));

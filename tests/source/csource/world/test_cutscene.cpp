@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/onefile.h"
@@ -66,13 +67,19 @@ protected:
         FILE_SetServices(&services);
         SCENE_CreateRoot();
         CaptureLogs();
+        /* An asset manager as the game always has, whose tables load nothing here. */
+        assetsBefore_ = g_hdAssets;
+        g_hdAssets = &assets_;
     }
     void TearDown() override
     {
+        g_hdAssets = assetsBefore_;
         FILE_Reset();
         FramesOverride().clear();
         SceneTest::TearDown();
     }
+    HDAssetManager assets_;
+    HDAssetManager *assetsBefore_ = nullptr;
 
     /* The sample database with the intro's row changed (a copy in the test's folder). */
     void SetIntroRow(int number, int world, int submap)
@@ -167,7 +174,7 @@ protected:
             ASSERT_EQ(a, nullptr);
         for (vx_model *m : g_cutscenePlayer.modelPool)
             ASSERT_EQ(m, nullptr);
-        EXPECT_EQ(g_cutscenePlayer.morphAnimation, nullptr);
+        EXPECT_EQ(g_cutscenePlayer.morphAnimation, (vx_uint64)ASSET_HANDLE_NONE);
         EXPECT_EQ(CUTSCENE_Update(0), 1) << "every call after the end says it ended";
     }
 };
@@ -286,6 +293,30 @@ TEST_F(CutscenePlay, EachFrameAppendsItsFiguresToTheDrawList)
     }
     ASSERT_LT(ticks, 100) << "the scene never ended";
     EXPECT_EQ(RendererDrawItemCount(), 0);
+}
+
+/* The scene's sparse morph animation is the asset manager's: got or loaded by the Intro
+ * row's name in the sparse-morph table with the level's generation, its handle kept by
+ * the player until the end, which forgets it and empties the draw list. */
+TEST_F(CutscenePlay, TheScenesSparseMorphComesFromTheAssetManagersTable)
+{
+    CUTSCENE_Reset();
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    const auto &names = assets_.sparseMorphs.generations[1].names;
+    ASSERT_EQ(names.count("intro"), 1u);
+    EXPECT_EQ(g_cutscenePlayer.morphAnimation, names.at("intro"));
+    EXPECT_EQ(assets_.sparseMorphs.Count(0) + assets_.sparseMorphs.Count(2), 0u);
+    int ticks = 0;
+    while (Tick(CUTSCENE_KIND_INTRO) == 0 && ++ticks < 100) {
+    }
+    ASSERT_LT(ticks, 100) << "the scene never ended";
+    EXPECT_EQ(g_cutscenePlayer.morphAnimation, (vx_uint64)ASSET_HANDLE_NONE);
+    EXPECT_EQ(RendererDrawItemCount(), 0);
+    /* The next scene gets it again, once: the level's assets went with the first one. */
+    CUTSCENE_Reset();
+    ASSERT_EQ(Tick(CUTSCENE_KIND_INTRO), 0);
+    EXPECT_EQ(assets_.sparseMorphs.Count(1), 1u);
+    EXPECT_EQ(g_cutscenePlayer.morphAnimation, assets_.sparseMorphs.generations[1].names.at("intro"));
 }
 
 TEST_F(CutscenePlay, ASkipWaitsOutTheDelayThenFadesToBlackAndEnds)

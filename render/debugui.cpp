@@ -3,6 +3,7 @@
  * debug lines (see the header for the contract).
  */
 #include "render/debugui.h"
+#include "render/scene.h"
 
 #include <SDL.h>
 #include <string.h>
@@ -577,7 +578,63 @@ void DrawSafeAreas()
                       DEBUGUI_SAFE_AREA_COLOUR, 0.0f, 0, 1.0f);
 }
 
+/* The frame's debug lines over the scene, under the windows. */
+void DrawCollisionLines(const DebugUI *ui)
+{
+    const RendererFrameState &f = RendererGetFrameState();
+    if (ui->lines.empty() || !f.renderWidth || !f.renderHeight)
+        return;
+    ImDrawList *list = ImGui::GetBackgroundDrawList();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const int32_t viewport[4] = {f.viewport.x, f.viewport.y, f.viewport.width, f.viewport.height};
+    for (const DebugLine &line : ui->lines) {
+        float a[2], b[2];
+        if (!DebugUIProjectLine(f.viewProjection, viewport, (float)f.renderWidth, (float)f.renderHeight, display.x,
+                                display.y, line.from, line.to, a, b))
+            continue;
+        const uint32_t width = line.w[2];
+        list->AddLine(ImVec2(a[0], a[1]), ImVec2(b[0], b[1]), line.colour,
+                      width >= 1 && width <= DEBUGUI_LINE_MAX_WIDTH ? (float)width : 1.0f);
+    }
+}
+
 } // namespace
+
+bool DebugUIProjectLine(const float m[16], const int32_t viewport[4], float renderWidth, float renderHeight,
+                        float displayWidth, float displayHeight, const float from[3], const float to[3], float a[2],
+                        float b[2])
+{
+    /* Clip coordinates of both ends; depth runs 0 (near) to w, so the near plane is z = 0. */
+    float clip[2][4];
+    const float *ends[2] = {from, to};
+    for (int e = 0; e < 2; e++)
+        for (int r = 0; r < 4; r++)
+            clip[e][r] = m[r] * ends[e][0] + m[4 + r] * ends[e][1] + m[8 + r] * ends[e][2] + m[12 + r];
+    const float kNear = 1e-6f;
+    const bool in0 = clip[0][2] >= 0.0f && clip[0][3] > kNear, in1 = clip[1][2] >= 0.0f && clip[1][3] > kNear;
+    if (!in0 && !in1)
+        return false;
+    if (in0 != in1) {
+        /* Move the end behind the camera to where the line meets the near plane. */
+        float *outside = in0 ? clip[1] : clip[0];
+        const float *inside = in0 ? clip[0] : clip[1];
+        const float t = inside[2] / (inside[2] - outside[2]);
+        for (int r = 0; r < 4; r++)
+            outside[r] = inside[r] + (outside[r] - inside[r]) * t;
+        if (outside[3] <= kNear)
+            return false;
+    }
+    const float sx = renderWidth > 0.0f ? displayWidth / renderWidth : 1.0f;
+    const float sy = renderHeight > 0.0f ? displayHeight / renderHeight : 1.0f;
+    float *out[2] = {a, b};
+    for (int e = 0; e < 2; e++) {
+        const float x = clip[e][0] / clip[e][3], y = clip[e][1] / clip[e][3];
+        /* Clip y up, viewport y down. */
+        out[e][0] = ((float)viewport[0] + (0.5f + 0.5f * x) * (float)viewport[2]) * sx;
+        out[e][1] = ((float)viewport[1] + (0.5f - 0.5f * y) * (float)viewport[3]) * sy;
+    }
+    return true;
+}
 
 /* ---- the dispatch ---- */
 
@@ -738,6 +795,8 @@ void DebugPanelsDraw(DebugUI *ui)
         g_link.clearFrameTickCount();
     if (g_debugShowSafeAreas)
         DrawSafeAreas();
+    if (g_debugShowCollisions)
+        DrawCollisionLines(ui);
     ImGui::Render();
     ui->dispatch->RenderDrawData(ImGui::GetDrawData());
     DebugUIRunDeferredActions(ui);

@@ -241,6 +241,17 @@ void DebugDrawTriangle(const float a[3], const float b[3], const float c[3], uin
 /* The lines added since the list was last emptied. */
 int DebugLineCount(void);
 const DebugLine *DebugLines(void);
+/* With the "Collisions" switch on, each drawn frame shows its lines over the scene: a
+ * line's colour is ImGui's packed form (alpha in the top byte, red in the low one) and
+ * its third word, 1 to 8, its width in pixels (else 1). DebugUIProjectLine places a
+ * line on the display: through the frame's view-projection (column-major), clipped at
+ * the near plane, into the viewport (x, y, width, height) of the render size, which
+ * fills the display (a retro display's low-resolution image does). False when the whole
+ * line lies behind the camera. */
+#define DEBUGUI_LINE_MAX_WIDTH 8u
+bool DebugUIProjectLine(const float viewProjection[16], const int32_t viewport[4], float renderWidth,
+                        float renderHeight, float displayWidth, float displayHeight, const float from[3],
+                        const float to[3], float a[2], float b[2]);
 
 /* Puts every switch and the link back to their program-start state (tests). */
 void DebugUIReset(void);

@@ -520,6 +520,8 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth,
     SceneState &sc = Scene();
     RendererFrameState &f = sc.frame;
     f.view = ReadView();
+    f.renderWidth = width;
+    f.renderHeight = height;
     const RendererFrameView &v = f.view;
     RendererViewMatrix(f.viewMatrix, v.pitch, v.yaw, v.eye);
     float fov = v.verticalFov > 0.0f ? v.verticalFov : SCENE_DEFAULT_FOV;

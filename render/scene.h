@@ -28,6 +28,7 @@ struct RendererFrameState {
     float viewProjection[16];
     float inverseViewProjection[16];
     FrameViewport viewport;
+    uint32_t renderWidth, renderHeight; /* the size the viewport lies in; 0 before a frame */
     Frustum frustum;
     std::vector<const DrawItem *> culled;
     uint32_t drawCount;       /* min(culled, DRAW_MAX_ITEMS) */

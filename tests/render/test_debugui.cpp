@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "render/debugui.h"
+#include "render/frameconst.h"
 #include "render/renderer.h"
+#include "render/scene.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/v1db/vxv1dbtypes.h"
@@ -416,6 +418,89 @@ TEST_F(DebugUITest, DebugLinesAreAddedWhileShownAndEmptiedEveryFrame)
     ui = nullptr;
     DebugDrawLine(a, b, 1, 0, 0, 0);
     EXPECT_EQ(DebugLineCount(), 0);
+}
+
+/* Where a debug line lands: a camera at the origin looking down +z with a 90 degree
+ * field of view over a 100 x 100 viewport (one unit across at distance 1 fills half of
+ * it; clip y up is screen y down); a line running behind the camera ends where it meets
+ * the near plane (1/32); one wholly behind is not drawn; a render size smaller than the
+ * display (a retro display's) is scaled up to it, a letter box's offset with it. */
+TEST(DebugLineProjection, LinesLandWhereTheFrameDrawsTheirEnds)
+{
+    const FrameViewport full{0, 0, 100, 100};
+    struct Case {
+        const char *what;
+        FrameViewport vp;
+        float render, display;
+        float from[3], to[3];
+        bool drawn;
+        float a[2], b[2];
+    } const cases[] = {
+        {"ahead", full, 100, 100, {0, 0, 2}, {1, 1, 2}, true, {50, 50}, {75, 25}},
+        {"scaled to the display", full, 100, 200, {0, 0, 2}, {1, 1, 2}, true, {100, 100}, {150, 50}},
+        {"letter-boxed", {0, 10, 100, 80}, 100, 100, {0, 0, 2}, {0, -1, 2}, true, {50, 50}, {50, 70}},
+        {"into the near plane", full, 100, 100, {0.25f, 0, 2}, {0.25f, 0, -2}, true, {56.25f, 50}, {450, 50}},
+        {"behind the camera", full, 100, 100, {0, 0, -1}, {1, 0, -3}, false, {0, 0}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float p[16];
+        RendererProjection(p, 3.14159265f / 2.0f, c.vp);
+        const int32_t vp[4] = {c.vp.x, c.vp.y, c.vp.width, c.vp.height};
+        float a[2] = {-1, -1}, b[2] = {-1, -1};
+        ASSERT_EQ(DebugUIProjectLine(p, vp, c.render, c.render, c.display, c.display, c.from, c.to, a, b), c.drawn);
+        if (!c.drawn)
+            continue;
+        EXPECT_NEAR(a[0], c.a[0], 0.01f);
+        EXPECT_NEAR(a[1], c.a[1], 0.01f);
+        EXPECT_NEAR(b[0], c.b[0], 0.5f);
+        EXPECT_NEAR(b[1], c.b[1], 0.01f);
+    }
+}
+
+/* Vertices ImGui's background list holds in the frame built last: the debug lines. */
+int BackgroundVertices()
+{
+    ImDrawData *data = ImGui::GetDrawData();
+    int n = 0;
+    for (int i = 0; data && i < data->CmdListsCount; i++)
+        if (data->CmdLists[i] == ImGui::GetBackgroundDrawList())
+            n += data->CmdLists[i]->VtxBuffer.Size;
+    return n;
+}
+
+/* With the "Collisions" switch on, the frame's debug lines are drawn over the scene (on
+ * ImGui's background list, under the windows) at the places the renderer's prepared
+ * frame puts them; with it off, or before the renderer has prepared a frame, nothing is
+ * drawn. Either way the list is used up. */
+TEST_F(DebugUITest, TheCollisionsSwitchDrawsTheFramesLinesOverTheScene)
+{
+    ImGui::GetIO().DisplaySize = ImVec2(64, 48);
+    const float a[3] = {-0.5f, 0, 2}, b[3] = {0.5f, 0.25f, 2}, behind[3] = {0, 0, -2}, behind2[3] = {1, 0, -3};
+    struct Case {
+        const char *what;
+        bool prepared, collisions, inView;
+        bool drawn;
+    } const cases[] = {
+        {"switch off", true, false, true, false},
+        {"no frame prepared", false, true, true, false},
+        {"behind the camera", true, true, false, false},
+        {"switch on", true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RendererSceneReset();
+        if (c.prepared)
+            RendererPrepareFrame(64, 48, 0.0f);
+        g_debugShowCollisions = c.collisions ? 1 : 0;
+        DebugDrawLine(c.inView ? a : behind, c.inView ? b : behind2, IM_COL32(255, 0, 64, 255), 30, 2, 0);
+        ASSERT_EQ(DebugLineCount(), 1);
+        DebugPanelsDraw(ui);
+        EXPECT_EQ(BackgroundVertices() > 0, c.drawn);
+        EXPECT_EQ(DebugLineCount(), 0);
+    }
+    g_debugShowCollisions = 0;
+    RendererSceneReset();
 }
 
 /* The window titles of the frame ImGui built last. */

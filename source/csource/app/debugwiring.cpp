@@ -22,6 +22,7 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/followcamera.h"
+#include "source/csource/world/interp.h"
 #include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
@@ -109,8 +110,20 @@ static void reload_ui(void)
 static int map_interpolation(void) { return g_materialQuality.mapInterpolation; }
 static int mip_interpolation(void) { return g_materialQuality.mipInterpolation; }
 
+/* The interpolation nodes' moves as the overlay's debug lines, while its "Collisions"
+ * switch is on: kept for 30 frames, as wide as the node asks (2 for a jump). */
+#define DEBUG_INTERP_LINE_FRAMES 30
+static void interp_debug_line(const InterpVec3 *from, const InterpVec3 *to, vx_uint32 colour, float width)
+{
+    if (!g_debugShowCollisions)
+        return;
+    const float a[3] = {from->x, from->y, from->z}, b[3] = {to->x, to->y, to->z};
+    DebugDrawLine(a, b, colour, DEBUG_INTERP_LINE_FRAMES, (uint32_t)width, 0);
+}
+
 void APP_InstallDebugUILink(void)
 {
+    InterpDebugLine = interp_debug_line;
     DebugUIGameLink link = {};
     link.gamePaused = game_paused;
     link.cameraResetDown = camera_reset_down;

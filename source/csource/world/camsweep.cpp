@@ -8,6 +8,45 @@
 #include <algorithm>
 #include <math.h>
 
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/debugui.h"
+
+/* The sweep's debug lines (a sweep asked to draw, with the debug overlay's "Collisions"
+ * switch on), in fixed colours of the overlay's packed form: the tested part boxes grey,
+ * the blockers' boxes blue, each triangle hit yellow with the sphere's centre where it
+ * touched as a red cross, and the ray's segments green up to the result and orange
+ * beyond it. */
+#define CAMSWEEP_DEBUG_BOX 0xFF808080u
+#define CAMSWEEP_DEBUG_BLOCKER 0xFFFF8040u
+#define CAMSWEEP_DEBUG_TRIANGLE 0xFF00FFFFu
+#define CAMSWEEP_DEBUG_POINT 0xFF0000FFu
+#define CAMSWEEP_DEBUG_CLEAR 0xFF00FF00u
+#define CAMSWEEP_DEBUG_BLOCKED 0xFF0080FFu
+/* The words of a drawn line: kept for 30 frames, one pixel wide. */
+#define CAMSWEEP_DEBUG_LINE_FRAMES 30
+#define CAMSWEEP_DEBUG_LINE_WIDTH 1
+
+static bool debugLines(bool debugDraw)
+{
+    return debugDraw && g_debugShowCollisions;
+}
+
+static void debugSegment(const glm::vec3 &from, const glm::vec3 &to, uint32_t colour)
+{
+    DebugDrawLine(glm::value_ptr(from), glm::value_ptr(to), colour, CAMSWEEP_DEBUG_LINE_FRAMES,
+                  CAMSWEEP_DEBUG_LINE_WIDTH, 0);
+}
+
+/* A triangle hit and the sphere's centre touching it. */
+static void debugHit(const SweepRay &ray, const SweepTriangle &tri, float distance, float radius)
+{
+    DebugDrawTriangle(glm::value_ptr(tri.u), glm::value_ptr(tri.v), glm::value_ptr(tri.w), CAMSWEEP_DEBUG_TRIANGLE);
+    const glm::vec3 at = ray.origin + ray.direction * distance;
+    DebugDrawCross(glm::value_ptr(at), radius > 0.0f ? radius : 0.01f, CAMSWEEP_DEBUG_POINT, CAMSWEEP_DEBUG_LINE_FRAMES,
+                   CAMSWEEP_DEBUG_LINE_WIDTH, 0);
+}
+
 SweepTriangle COLL_MakeSweepTriangle(const glm::vec3 &u, const glm::vec3 &v, const glm::vec3 &w)
 {
     SweepTriangle t;
@@ -95,7 +134,6 @@ static bool insideMoved(const glm::vec3 &p, const glm::vec3 &u, const glm::vec3 
 bool COLL_SweepSphereTriangle(const SweepRay &ray, const SweepTriangle &tri, float radius, bool bothSides,
                               SweepHit *hit, bool debugDraw)
 {
-    (void)debugDraw;
     if (radius < 0.0f)
         return false;
     const glm::vec3 &o = ray.origin, &d = ray.direction, &n = tri.n;
@@ -118,6 +156,8 @@ bool COLL_SweepSphereTriangle(const SweepRay &ray, const SweepTriangle &tri, flo
             hit->distance = t;
             hit->frontFacing = front ? 1 : 0;
             hit->triangle = tri;
+            if (debugLines(debugDraw))
+                debugHit(ray, tri, t, radius);
             return true;
         }
     }
@@ -135,6 +175,8 @@ bool COLL_SweepSphereTriangle(const SweepRay &ray, const SweepTriangle &tri, flo
     hit->distance = best;
     hit->frontFacing = front ? 1 : 0;
     hit->triangle = tri;
+    if (debugLines(debugDraw))
+        debugHit(ray, tri, best, radius);
     return true;
 }
 
@@ -188,6 +230,10 @@ void CAMSWEEP_Model(const SweepRay &ray, float radius, float maxDistance, SweepH
         placeBox(part.boxMin, part.boxMax, world, radius, &bmin, &bmax);
         if (COLL_RayBoxEntry(ray, bmin, bmax, maxDistance) < 0.0f)
             continue;
+        if (debugLines(debugDraw)) {
+            const glm::vec3 centre = (part.boxMin + part.boxMax) * 0.5f, extents = (part.boxMax - part.boxMin) * 0.5f;
+            DebugDrawBox(glm::value_ptr(centre), glm::value_ptr(extents), glm::value_ptr(world), CAMSWEEP_DEBUG_BOX);
+        }
         for (uint32_t i = 0; i + 2 < part.indexCount; i += 3) {
             const uint32_t a = part.indices[i], b = part.indices[i + 1], c = part.indices[i + 2];
             /* An index past the part's vertices is a broken model: skip the triangle. */
@@ -252,6 +298,8 @@ static void sweepBlockers(const CameraSweepScene &scene, const SweepRay &ray, fl
             const float entry = COLL_RayBoxEntry(ray, bmin, bmax, hit->distance);
             if (entry < 0.0f || !(entry < hit->distance))
                 continue;
+            if (debugLines(debugDraw))
+                DebugDrawAABB(glm::value_ptr(bmin), glm::value_ptr(bmax), CAMSWEEP_DEBUG_BLOCKER);
             for (const SweepTriangle &local : model.triangles) {
                 const SweepTriangle tri = COLL_MakeSweepTriangle(place(obj.world, local.u), place(obj.world, local.v),
                                                                  place(obj.world, local.w));
@@ -293,5 +341,11 @@ bool CAMSWEEP_Sweep(const CameraSweepScene &scene, const SweepRay &ray, float ma
             CAMSWEEP_Model(ray, radius, maxDistance, hit, *door.mesh, door.world, debugDraw);
     if (blockerRadius >= 0.0f && !scene.blockers.empty())
         sweepBlockers(scene, ray, blockerRadius, hit, debugDraw);
+    if (debugLines(debugDraw)) {
+        const glm::vec3 stop = ray.origin + ray.direction * hit->distance;
+        debugSegment(ray.origin, stop, CAMSWEEP_DEBUG_CLEAR);
+        if (hit->distance < maxDistance)
+            debugSegment(stop, ray.origin + ray.direction * maxDistance, CAMSWEEP_DEBUG_BLOCKED);
+    }
     return hit->distance < maxDistance;
 }

@@ -7,13 +7,15 @@
  * colliders (both one-sided, nearest hit wins), and the model sets of this tick's camera
  * blockers. For blockers the entry and exit along the ray are paired: an object the ray
  * passes right through does not stop the eye, while the eye stops at the entry of an
- * object it would end inside. Debug drawing is not built here: the flag is accepted and
- * ignored until the debug-line services exist.
+ * object it would end inside. A sweep asked to draw, while the debug overlay's
+ * "Collisions" switch is on, appends the boxes it tested, the triangles and points it
+ * hit and its ray's segments to the overlay's debug lines.
  *
  * The sweep itself is pure functions over caller-given geometry, without state;
  * CAMSWEEP_FillFromLevel gathers that geometry from the running level.
  *
- * Platform services: the renderer's views of high-definition models (render/hdsweep.h).
+ * Platform services: the renderer's views of high-definition models (render/hdsweep.h);
+ * the debug overlay's lines (render/debugui.h).
  */
 #pragma once
 

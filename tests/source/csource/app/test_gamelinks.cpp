@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "render/debugui.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -22,6 +23,7 @@
 #include "source/csource/strat/levelend.h"
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/stratglobals.h"
+#include "source/csource/world/interp.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strattick.h"
@@ -91,6 +93,40 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     APP_InstallLayerLinks();
     EXPECT_EQ(NullEntries(*WORLD_GetServices()), kNone)
         << "WorldServices";
+}
+
+/* The interpolation nodes' moves reach the debug overlay's lines through the game's
+ * wiring, as the overlay's "Collisions" switch has them: a jump's line wide and red, an
+ * ordinary move's narrow and green, nothing with the switch off. */
+TEST_F(GameLinks, InterpolationMovesAreDebugLinesWhileCollisionsAreShown)
+{
+    APP_InstallLayerLinks();
+    ASSERT_NE(InterpDebugLine, nullptr);
+    DebugUIReset();
+    APP_InstallDebugUILink();
+    DebugUI *ui = DebugUICreate(nullptr);
+    ASSERT_NE(ui, nullptr);
+    InterpNode node = {};
+    INTERP_ResetNode(&node);
+    const InterpVec3 start{0, 0, 0}, step{0.1f, 0, 0}, jump{10.0f, 0, 0}, one{1, 1, 1};
+    INTERP_SetNode(&node, &start, &start, &one, INTERP_TICK);
+    g_debugShowCollisions = 0;
+    INTERP_SetNode(&node, &step, &start, &one, INTERP_TICK);
+    EXPECT_EQ(DebugLineCount(), 0) << "switch off";
+    g_debugShowCollisions = 1;
+    INTERP_SetNode(&node, &step, &start, &one, INTERP_TICK); /* no move: still a line */
+    INTERP_SetNode(&node, &jump, &start, &one, INTERP_TICK);
+    ASSERT_EQ(DebugLineCount(), 2);
+    const DebugLine *lines = DebugLines();
+    EXPECT_EQ(lines[0].colour, 0xFF00FF40u);
+    EXPECT_EQ(lines[0].w[2], 1u) << "width";
+    EXPECT_EQ(lines[1].colour, 0xFF0040FFu);
+    EXPECT_EQ(lines[1].w[2], 2u);
+    EXPECT_EQ(lines[1].from[0], 0.1f);
+    EXPECT_EQ(lines[1].to[0], 10.0f);
+    g_debugShowCollisions = 0;
+    DebugUIReset();
+    INTERP_ResetSettings();
 }
 
 /* The pad reader with the game's link: in the camera-relative mode a hero whose

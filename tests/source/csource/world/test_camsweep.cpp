@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include "render/debugui.h"
 #include "source/csource/world/camsweep.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -217,6 +218,53 @@ TEST(CameraSweep, EventsAtEqualDistancesLeaveBeforeTheyEnter)
     /* Every entry matched by its exit: the earlier result stands. */
     events = {ev(3, SWEEP_EVENT_ENTRY, 1.0f), ev(3, SWEEP_EVENT_EXIT, 2.0f)};
     EXPECT_EQ(CAMSWEEP_PickBlockerEntry(events, {}), -1);
+}
+
+} // namespace
+
+namespace {
+
+/* A sweep asked to draw, with the debug overlay there and its "Collisions" switch on,
+ * appends its debug lines: the wall part's tested box (12 edges), the two triangles it
+ * hit with a cross at each touching point (3 + 3 lines each), and the ray's two segments,
+ * green up to the stop and orange beyond it, ending at the maximum distance. With the
+ * switch off, or a sweep not asked to draw, nothing is appended. */
+TEST(CameraSweep, ADrawingSweepAppendsItsDebugLinesWhileCollisionsAreShown)
+{
+    DebugUIReset();
+    DebugUI *ui = DebugUICreate(nullptr);
+    ASSERT_NE(ui, nullptr);
+    Wall facing(2.0f, true);
+    CameraSweepScene scene = {};
+    scene.levelModel = &facing.mesh;
+    struct Case {
+        const char *what;
+        vx_uint8 collisions;
+        bool draw;
+        int lines;
+    } const cases[] = {
+        {"switch off", 0, true, 0},
+        {"not drawing", 1, false, 0},
+        {"drawing", 1, true, 12 + 2 * (3 + 3) + 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_debugShowCollisions = c.collisions;
+        SweepHit hit = {};
+        EXPECT_TRUE(CAMSWEEP_Sweep(scene, kRay, 5.0f, 0.04f, 0.06f, &hit, c.draw));
+        ASSERT_EQ(DebugLineCount(), c.lines);
+        if (c.lines) {
+            const DebugLine *l = DebugLines();
+            const DebugLine &clear = l[c.lines - 2], &blocked = l[c.lines - 1];
+            EXPECT_EQ(clear.from[2], 0.0f);
+            EXPECT_FLOAT_EQ(clear.to[2], 1.96f);
+            EXPECT_FLOAT_EQ(blocked.from[2], 1.96f);
+            EXPECT_FLOAT_EQ(blocked.to[2], 5.0f);
+            EXPECT_NE(clear.colour, blocked.colour);
+        }
+        DebugPanelsDraw(ui); /* a drawn frame uses them up */
+    }
+    DebugUIReset();
 }
 
 } // namespace

@@ -1172,3 +1172,8 @@ uint64_t RendererFrameCount(void)
 {
     return State().frames;
 }
+
+Texture *RendererGetRetroPalette(void)
+{
+    return State().retro.Palette();
+}

@@ -173,6 +173,9 @@ void RendererSetLevelAmbient(const struct LevelMap *map);
 
 /* Frames presented since start-up. */
 uint64_t RendererFrameCount(void);
+/* The palette the retro pass's VGA display maps through: the current map's, else the
+ * start-up palette "TARQ" (a level unload points it back there); null without one. */
+struct Texture *RendererGetRetroPalette(void);
 /* The running averages (milliseconds) of the frame's eight timed GPU passes, in the debug
  * overlay's order (depth pre-pass, the four ambient-occlusion steps, main geometry,
  * resolve, overlays) as of the last frame begun; zeros without GPU timestamps. */

@@ -682,6 +682,52 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 
+/* A level's own palette drives the VGA display while its map is current; the level's
+ * unload frees that palette and points the retro pass back at the start-up palette
+ * "TARQ" at once, so no frame in between can read the freed one. */
+TEST_F(RendererFrameTest, ALevelUnloadPointsTheRetroPassBackAtTheStartUpPalette)
+{
+    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, 480, 270, 2, 1, 1), 1);
+    RendererSetFadeColour(0, 0, 0, 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    Texture *const *startup = g_hdAssets->palettes.Get(
+        g_hdAssets->palettes.GetOrLoad("TARQ", ASSET_GENERATION_STARTUP));
+    ASSERT_TRUE(startup && *startup);
+    LevelMap map{};
+    HDAssetsLinkMap("MP010_00.MAP", &map, ASSET_GENERATION_LEVEL);
+    Texture *const *own = g_hdAssets->palettes.Get(map.hdPalette);
+    ASSERT_TRUE(own && *own);
+    ASSERT_NE(*own, *startup) << "the first level has a palette of its own";
+    memset(&g_sceneView, 0, sizeof g_sceneView);
+    g_sceneView.map = &map;
+    RendererGameLink link = {};
+    link.frameView = SceneView;
+    RendererSetGameLink(&link);
+    RendererSetRetroShader(2);
+    RendererBuildDrawList();
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_EQ(RendererGetRetroPalette(), *own);
+    waitQueueIdle(g_renderContext->queue);
+    HDAssetsUnloadLevel(ASSET_GENERATION_LEVEL);
+    EXPECT_EQ(RendererGetRetroPalette(), *startup);
+    /* The next frame, the map gone, keeps the start-up palette. */
+    g_sceneView.map = nullptr;
+    RendererBuildDrawList();
+    RendererBeginFrame();
+    RendererRenderFrame();
+    RendererEndFrame();
+    EXPECT_EQ(RendererGetRetroPalette(), *startup);
+    RendererSetRetroShader(0);
+    RendererSetGameLink(nullptr);
+    RendererSceneReset();
+    RendererShutdown();
+    HDAssetsSetGameLink(nullptr);
+}
+
 /* The level set-up on its own thread while the main thread resizes: the two take turns,
  * and the set-up's pipelines end up matching the last sample count. */
 TEST_F(RendererFrameTest, ResizesWhileTheLevelSetUpRunsAreSerialised)

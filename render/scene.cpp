@@ -36,8 +36,6 @@ static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == ST
 #define SCENE_SKY_LEVEL_42 42
 /* Byte of a SetModel whose u16 marks a model drawn facing the camera. */
 #define SCENE_SETMODEL_BILLBOARD_BYTE 10
-/* Generation whose atlases a model's materials refer to when parsed here. */
-#define SCENE_MATERIAL_GENERATION 1
 /* Generation of the level's sky texture. */
 #define SCENE_SKY_GENERATION 1
 /* What TextureMode 1 (Retro Smooth) hands the shaders, and every other mode. */
@@ -90,6 +88,15 @@ void UpdateMaterialModes()
     m.lightingMode = (uint32_t)Scene().lightingMode;
     m.textureMode = (uint32_t)Scene().textureMode;
     MaterialSetModes(m);
+}
+
+/* The generation a model's materials load their atlases into: the model's own, so an
+ * atlas lives as long as the model that names it (a start-up model's atlas is not
+ * dropped with the level, leaving the model's reference to name whatever the next level
+ * loads into its slot). */
+uint32_t MaterialGenerationOf(AssetHandle model)
+{
+    return AssetHandleGeneration(model);
 }
 
 DescriptorSet *AtlasSetOf(uint32_t generation, uint32_t slot)
@@ -216,6 +223,7 @@ void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const f
                       set->modelCount, parts);
     DrawPartContext objectCtx = ctx;
     objectCtx.model = model;
+    objectCtx.generation = MaterialGenerationOf(set->hdModel);
     /* The two bases a model of this strat can have, made when first needed. */
     float bases[2][16];
     bool made[2] = {false, false};
@@ -407,7 +415,6 @@ void RendererBuildDrawList(void)
     ctx.flipbookTicks = v.stratTicks;
     ctx.flipbookReversed = v.cutsceneActive || v.islandState;
     ctx.atlasSetOf = AtlasSetOf;
-    ctx.generation = SCENE_MATERIAL_GENERATION;
     for (const Strat *s = v.strats; s; s = s->next) {
         if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet)
             continue;
@@ -423,6 +430,7 @@ void RendererBuildDrawList(void)
             DrawPartContext mapCtx = ctx;
             mapCtx.layoutMask = DRAW_LAYOUT_MAP;
             mapCtx.model = map;
+            mapCtx.generation = MaterialGenerationOf(v.map->hdMapModel);
             RendererAppendPartItems(sc.list, &map->parts[0], identity, 0, mapCtx);
         }
     }
@@ -457,7 +465,7 @@ void RendererDrawModelPart(const void *modelSet, int part, const float world[16]
     ctx.flipbookReversed = v.cutsceneActive || v.islandState;
     ctx.atlasSetOf = AtlasSetOf;
     ctx.model = model;
-    ctx.generation = SCENE_MATERIAL_GENERATION;
+    ctx.generation = MaterialGenerationOf(set->hdModel);
     RendererAppendPartItems(sc.list, &model->parts[(size_t)part], world, noMorphBlend ? 1 : 0, ctx);
 }
 

@@ -1,9 +1,9 @@
 /*
  * linked_model.h -- a model the test owns, linked to a model set the way the asset
- * manager links what it loads: a handle into generation 1 of the manager's object table,
- * both variants at one slot. Without a manager a private one stands in while the link
- * lives. The slot is emptied when the link ends, so a later flush never frees the
- * test's model.
+ * manager links what it loads: a handle into a generation (1 unless given) of the
+ * manager's object table, both variants at one slot. Without a manager a private one
+ * stands in while the link lives. The slot is emptied when the link ends, so a later
+ * flush never frees the test's model.
  */
 #pragma once
 
@@ -13,17 +13,17 @@
 
 class LinkedObjectModel {
 public:
-    explicit LinkedObjectModel(HDModel *model)
+    explicit LinkedObjectModel(HDModel *model, uint32_t generation = ASSET_GENERATION_LEVEL) : generation_(generation)
     {
         if (!g_hdAssets) {
             own_ = std::make_unique<HDAssetManager>();
             g_hdAssets = own_.get();
         }
-        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[ASSET_GENERATION_LEVEL];
+        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[generation_];
         slot_ = (uint32_t)g.variants[0].size();
         for (auto &v : g.variants)
             v.push_back(model);
-        handle = AssetHandleMake(ASSET_GENERATION_LEVEL, slot_);
+        handle = AssetHandleMake(AssetHandleWord(generation_, g.StampOf(slot_)), slot_);
     }
     ~LinkedObjectModel()
     {
@@ -33,7 +33,7 @@ public:
         }
         if (!g_hdAssets)
             return;
-        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[ASSET_GENERATION_LEVEL];
+        AssetTable<HDModel *, 2>::Generation &g = g_hdAssets->objects.generations[generation_];
         for (auto &v : g.variants)
             if (slot_ < v.size())
                 v[slot_] = nullptr;
@@ -45,5 +45,6 @@ public:
 
 private:
     std::unique_ptr<HDAssetManager> own_;
+    uint32_t generation_;
     uint32_t slot_ = 0;
 };

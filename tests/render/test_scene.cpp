@@ -485,6 +485,49 @@ TEST_F(SceneTest, TheLevelsLightingVolumeReachesTheLightsBlock)
     HDAssetsFreeVolume(g.variants[0].back());
 }
 
+/* A model's materials load their atlases into the generation of the model's own handle:
+ * a start-up model (generation 0), the level's (1), a level map's and a cut-scene
+ * figure's, so an atlas is not dropped with a level while a model that stays names it. */
+std::vector<std::pair<std::string, uint32_t>> g_atlasRequests;
+uint64_t RecordAtlas(const char *name, uint32_t generation)
+{
+    g_atlasRequests.push_back({name, generation});
+    return AssetHandleMake(generation, 0);
+}
+
+TEST_F(SceneTest, MaterialsLoadTheirAtlasesIntoTheirModelsGeneration)
+{
+    MaterialSetAtlasLoader(RecordAtlas);
+    HDModel startup = MakeModel(1), figure = MakeModel(1), map = MakeModel(1);
+    LinkedObjectModel startupLink(&startup, ASSET_GENERATION_STARTUP), figureLink(&figure, ASSET_GENERATION_LEVEL);
+    ModelSet startupSet{}, figureSet{};
+    startupSet.modelCount = figureSet.modelCount = 1;
+    startupSet.hdModel = startupLink.handle;
+    figureSet.hdModel = figureLink.handle;
+    AssetTable<HDModel *, 2>::Generation &maps = g_hdAssets->maps.generations[ASSET_GENERATION_LEVEL];
+    for (auto &v : maps.variants)
+        v.push_back(&map);
+    LevelMap level{};
+    level.hdMapModel = AssetHandleMake(ASSET_GENERATION_LEVEL, (uint32_t)maps.variants[0].size() - 1);
+    g_view.map = &level;
+    strats_.reserve(2);
+    Add(0, 5).modelSet = &startupSet;
+    Link();
+    g_atlasRequests.clear();
+    RendererBuildDrawList();
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+    RendererDrawModelPart(&figureSet, 0, world, 1);
+    EXPECT_EQ(g_atlasRequests, (std::vector<std::pair<std::string, uint32_t>>{
+                                   {"atlasstone", ASSET_GENERATION_STARTUP}, /* the strat's start-up model */
+                                   {"atlasstone", ASSET_GENERATION_LEVEL},   /* the level map */
+                                   {"atlasstone", ASSET_GENERATION_LEVEL},   /* the cut-scene figure */
+                               }));
+    for (auto &v : maps.variants)
+        v.back() = nullptr;
+    MaterialSetAtlasLoader(nullptr);
+    RendererClearDrawList();
+}
+
 TEST_F(SceneTest, ModesAndOverlayState)
 {
     RendererSetTextureMode(1);

@@ -20,6 +20,7 @@
 #include "ui/uilink.h"
 #include "video/fmv.h"
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -544,6 +545,8 @@ static void pause_streams(void) { SOUND_PauseStreams(g_soundContext); }
 static void resume_streams(void) { SOUND_ResumeStreams(g_soundContext); }
 static void add_boss_listener(BossListener *listener) { BOSS_AddListener(listener); }
 static void remove_boss_listener(BossListener *listener) { BOSS_RemoveListener(listener); }
+/* A boss that loses health was hit by the hero: the level is not one without a kill. */
+static void set_level_kill_flag(void) { LevelAchievementFlags.killed = 1; }
 
 void APP_BuildIngameLink(IngameGameLink *link)
 {
@@ -578,6 +581,7 @@ void APP_BuildIngameLink(IngameGameLink *link)
     link->requestQuit = RequestQuit;
     link->addBossListener = add_boss_listener;
     link->removeBossListener = remove_boss_listener;
+    link->setLevelKillFlag = set_level_kill_flag;
 }
 
 void APP_InstallLayerLinks(void)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -68,8 +69,7 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(links.hd), kNone) << "HDAssetsGameLink";
     IngameGameLink ingame;
     APP_BuildIngameLink(&ingame);
-    /* The game keeps no boss-hit flag for its level-end checks yet. */
-    EXPECT_EQ(NullEntries(ingame, {offsetof(IngameGameLink, setLevelKillFlag)}), kNone) << "IngameGameLink";
+    EXPECT_EQ(NullEntries(ingame), kNone) << "IngameGameLink";
 
     SoundGameLink sound;
     AUDIO_BuildGameLink(&sound);
@@ -149,6 +149,18 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
     PlayerStrat = nullptr;
     link.setSecretsOn(0); /* no hero: nothing to give back */
     EXPECT_EQ(SecretModeFlags[3], 0);
+}
+
+/* A boss hit, reported by the in-game screen, marks the running level's achievement record
+ * as a level with a kill, so the level end does not count it among the no-kill levels. */
+TEST_F(GameLinks, ABossHitMarksTheLevelAsOneWithAKill)
+{
+    IngameGameLink link;
+    APP_BuildIngameLink(&link);
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
+    link.setLevelKillFlag();
+    EXPECT_EQ(LevelAchievementFlags.killed, 1);
+    EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.creatures, 0);
 }
 
 } // namespace

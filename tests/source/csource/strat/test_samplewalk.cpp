@@ -242,7 +242,10 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
             return std::find(calls.begin() + (long)callsBefore, calls.end(), line) != calls.end();
         };
         EXPECT_EQ(called("SetStatFloat noKillStat 1"), !c.kill);
-        EXPECT_EQ(g_OptionBlock.noKill[0], c.kill ? OptionBlockDefaults.noKill[0] : (vx_uint32)c.progressIndex);
+        vx_uint32 firstSlot, freeSlot; /* the option block is packed: its words are copied out */
+        memcpy(&firstSlot, g_OptionBlock.noKill, sizeof firstSlot);
+        memcpy(&freeSlot, OptionBlockDefaults.noKill, sizeof freeSlot);
+        EXPECT_EQ(firstSlot, c.kill ? freeSlot : (vx_uint32)c.progressIndex);
         EXPECT_TRUE(called("SetStatFloat allPlimmsStat 1"));
         EXPECT_FALSE(called("SetStatFloat noCollectStat 1"));
         EXPECT_FALSE(called("SetStatFloat collectSixStat 1"));

@@ -203,6 +203,37 @@ static std::vector<std::string> find_tokens(const char *text)
 {
     return TARQDB_FindTokens(g_TarqDatabase, text, text ? SDL_strlen(text) : 0);
 }
+/* The controls screen's list: the logical keys in their order, with the inputs that act
+ * as well where the keys have none of their own (the triggers for the camera up and
+ * down) or where no key stands for them (the two sticks). */
+static std::string input_short_name(const char *name)
+{
+    const char *prefix = "INPUT2_";
+    return name && SDL_strncmp(name, prefix, SDL_strlen(prefix)) == 0 ? name + SDL_strlen(prefix) : "";
+}
+static std::vector<UIControlBinding> control_bindings(void)
+{
+    std::vector<UIControlBinding> rows;
+    for (int k = 0; k < LKEY_COUNT; k++) {
+        int key = 0, button = 0;
+        GetLogicalKeyBinding(k, &key, &button);
+        UIControlBinding row;
+        row.action = std::string("Controls") + CONFIG_InputKeyNames[k];
+        row.key = key ? INPUT2_KeyShortName(key) : "";
+        if (button)
+            row.pad = INPUT2_KeyShortName(button);
+        else if (k == LKEY_CAMERA_UP)
+            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LT));
+        else if (k == LKEY_CAMERA_DOWN)
+            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RT));
+        rows.push_back(row);
+        if (k == LKEY_ROTATE_RIGHT)
+            rows.push_back({"ControlsSteer", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LX))});
+        if (k == LKEY_CAMERA_DOWN)
+            rows.push_back({"ControlsLook", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RX))});
+    }
+    return rows;
+}
 static void render_ui(float frameTime)
 {
     if (g_tarqUI)
@@ -457,6 +488,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.pseudoLocalisation = pseudo_localisation;
     ui.languageIndex = language_index;
     ui.findTokens = find_tokens;
+    ui.controlBindings = control_bindings;
     ui.optionBlock = ui_option_block;
     ui.gameConfig = ui_game_config;
     ui.setMusicVolume = AUDIO_SetMusicVolume;

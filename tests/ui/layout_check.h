@@ -9,7 +9,8 @@
  *   - text that runs past the box it is laid out in, or is cut by a box that clips;
  *   - two texts drawn over one another.
  * Only what is shown counts: elements hidden by display or visibility (theirs or an
- * ancestor's) and lines a scrolling box has scrolled out of view are left out.
+ * ancestor's) and lines a scrolling box (overflow auto or scroll) has scrolled out of
+ * view are left out.
  * Positions are layout positions: transforms and animations are not applied.
  *
  * Each fault is one line naming the elements and their boxes in context pixels.
@@ -117,11 +118,12 @@ inline bool Clips(Rml::Element *e)
     return cv.overflow_x != Rml::Style::Overflow::Visible || cv.overflow_y != Rml::Style::Overflow::Visible;
 }
 
-/* A box that clips and has more to show than it holds: it scrolls, so what it cuts off
- * top and bottom is out of view by design. */
+/* A box that scrolls (overflow auto or scroll): what it cuts off top and bottom is out of
+ * view by design. A box that only hides its overflow cuts off what it should show. */
 inline bool Scrolls(Rml::Element *e)
 {
-    return Clips(e) && e->GetScrollHeight() > e->GetClientHeight() + kSlack;
+    const Rml::Style::Overflow y = e->GetComputedValues().overflow_y;
+    return y == Rml::Style::Overflow::Auto || y == Rml::Style::Overflow::Scroll;
 }
 
 /* The rectangles of a text's laid-out lines, from the top of its glyphs to the bottom. */

@@ -153,6 +153,27 @@ protected:
             }
         }
     }
+    /* The dialogs of the audio sub-screen (its reset) or the display sub-screen (apply,
+     * keep with its countdown, cancel, back), each opened over its panel. */
+    void JudgeSubScreenDialogs(UIController *owner, bool audio, bool display, const std::string &where)
+    {
+        if (audio) {
+            AudioOptionsController *sub = owner->FindSubScreen<AudioOptionsController>();
+            ASSERT_NE(sub, nullptr) << where;
+            sub->OpenModal();
+            Judge(owner, where + ", reset dialog");
+            sub->CloseModal();
+        }
+        if (display) {
+            DisplayOptionsController *sub = owner->FindSubScreen<DisplayOptionsController>();
+            ASSERT_NE(sub, nullptr) << where;
+            for (unsigned modal = 0; modal < 4; modal++) {
+                sub->OpenModal(modal);
+                Judge(owner, where + ", dialog " + std::to_string(modal));
+                sub->CloseModal();
+            }
+        }
+    }
     /* The licence text keeps the lines it was written with: each written line is one
      * laid-out line, none broken again to fit. */
     void ExpectLinesAsWritten(UIController *screen, const std::string &where)
@@ -221,6 +242,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
                 ExpectLinesAsWritten(fe, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
+            JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
         }
         fe->SetMenuState(FRONTEND_MENU_MAIN);
         for (int modal = 0; modal < FRONTEND_MODALS; modal++) {
@@ -241,6 +263,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             Judge(game, where);
             if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS)
                 JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
+            JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
         }
         game->SetActiveMenu(0);
         ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);

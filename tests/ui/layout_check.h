@@ -1,6 +1,7 @@
 /*
  * layout_check.h -- what a player would see wrong on a laid-out menu document, found from
  * the boxes the UI library laid out (no drawing needed):
+ *   - an element that reaches outside the window (the UI context's area);
  *   - an element of a framed panel (class "panel") that reaches outside the panel's frame;
  *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
  *     row, whose highlight then misses it or paints over the row below;
@@ -281,6 +282,10 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
     std::vector<Rml::Element *> shown;
     Shown(doc, shown);
 
+    if (Rml::Context *context = doc->GetContext()) {
+        const Rml::Vector2i size = context->GetDimensions();
+        CheckContained(doc, Rect{0.f, 0.f, float(size.x), float(size.y)}, "window", faults);
+    }
     for (Rml::Element *e : shown) {
         if (HasClass(e, "panel"))
             CheckContained(e, BoxOf(e, Rml::BoxArea::Padding), "panel", faults);

@@ -8,6 +8,7 @@
  * offer, so the longest one is laid out too.
  */
 #include <SDL.h>
+#include <math.h>
 
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
@@ -31,6 +32,7 @@
 #include "render/render_context.h"
 #include "tests/render/render_test_support.h"
 #include "tests/source/csource/game_test_support.h"
+#include "source/csource/strat/stratglobals.h"
 #include "tests/ui/layout_check.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "ui/screens/displayoptions.h"
@@ -274,6 +276,26 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
 
 } // namespace
 
+/* The screens around them that show prompts and panels over the game: the film screen
+ * (a bonus film, which also offers its pause), the island's level select and the bonus
+ * browser's top menu. */
+TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
+{
+    UIGameLink link = UI_GetGameLink();
+    link.filmNextState = [] { return int(UI_SCREEN_BONUS_CONTENT); };
+    UI_SetGameLink(&link);
+    const int screens[] = {UI_SCREEN_FMV, UI_SCREEN_ISLAND, UI_SCREEN_BONUS_CONTENT};
+    for (const auto &size : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{1280, 720}}) {
+        Resize(size.first, size.second);
+        for (int screen : screens) {
+            ui_->SwitchScreen(screen);
+            Judge(ui_->GetRoot()->GetScreen(screen),
+                  std::to_string(size.first) + "x" + std::to_string(size.second) + " screen " + std::to_string(screen));
+        }
+    }
+    EXPECT_EQ(Failures(), "");
+}
+
 /* The controls panel lists every control the game binds, as the player's config.ini binds
  * the keys (a key it names, a key it leaves without one) and the pads' buttons, triggers
  * and sticks, in both owners. */
@@ -348,6 +370,10 @@ protected:
     static constexpr int kWidth = 1280, kHeight = 720;
     /* The backdrop: the dark of the title scene's sky. */
     static constexpr uint8_t kBackdrop[3] = {0x10, 0x18, 0x20};
+    /* Bright backdrops the menus also stand on: the title scene's bricks' mortar (as light
+     * as the menus' text) and the island's sand. */
+    static constexpr uint8_t kMortar[3] = {0xf0, 0xe6, 0xc8};
+    static constexpr uint8_t kSand[3] = {0xd8, 0xbc, 0x98};
 
     void SetUp() override
     {
@@ -395,7 +421,7 @@ protected:
         }
     }
     /* One frame of the UI over the backdrop; its pixels, RGBA by rows. */
-    std::vector<uint8_t> Draw()
+    std::vector<uint8_t> Draw(const uint8_t *backdrop = kBackdrop)
     {
         ctx_.BeginFrame();
         BindRenderTargetsDesc bind{};
@@ -403,9 +429,9 @@ protected:
         bind.mRenderTargets[0].pRenderTarget = ctx_.postTarget;
         bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
         bind.mRenderTargets[0].mOverrideClearValue = true;
-        bind.mRenderTargets[0].mClearValue.r = kBackdrop[0] / 255.f;
-        bind.mRenderTargets[0].mClearValue.g = kBackdrop[1] / 255.f;
-        bind.mRenderTargets[0].mClearValue.b = kBackdrop[2] / 255.f;
+        bind.mRenderTargets[0].mClearValue.r = backdrop[0] / 255.f;
+        bind.mRenderTargets[0].mClearValue.g = backdrop[1] / 255.f;
+        bind.mRenderTargets[0].mClearValue.b = backdrop[2] / 255.f;
         bind.mRenderTargets[0].mClearValue.a = 1.f;
         cmdBindRenderTargets(ctx_.CurrentFrame().cmd, &bind);
         cmdBindRenderTargets(ctx_.CurrentFrame().cmd, nullptr);
@@ -429,6 +455,44 @@ protected:
                 count += abs(p[0] - kBackdrop[0]) + abs(p[1] - kBackdrop[1]) + abs(p[2] - kBackdrop[2]) > 12;
             }
         return count;
+    }
+
+    /* The contrast of a text as drawn: its lightest against its darkest pixels within its
+     * lines (the letters against what shows between them), as relative luminances. */
+    static double Contrast(const std::vector<uint8_t> &px, Rml::Element *element)
+    {
+        std::vector<double> lum;
+        std::vector<Rml::Element *> shown{element};
+        LayoutCheck::Shown(element, shown);
+        for (Rml::Element *e : shown) {
+            auto *t = dynamic_cast<Rml::ElementText *>(e);
+            if (!t)
+                continue;
+            for (const LayoutCheck::Rect &r : LayoutCheck::LineRects(t))
+                for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
+                    for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++)
+                        lum.push_back(Luminance(&px[(size_t(y) * kWidth + size_t(x)) * 4]));
+        }
+        if (lum.size() < 20)
+            return 0.0;
+        std::sort(lum.begin(), lum.end());
+        const double dark = lum[lum.size() * 3 / 100], light = lum[lum.size() * 97 / 100];
+        return (light + 0.05) / (dark + 0.05);
+    }
+    static double Luminance(const uint8_t *p)
+    {
+        double c[3];
+        for (int i = 0; i < 3; i++) {
+            const double v = p[i] / 255.0;
+            c[i] = v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    }
+    void Save(const std::vector<uint8_t> &px, const std::string &name)
+    {
+        const std::string folder = TestGameDir() + "/../menu_frames/";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(kitWritePng((folder + name).c_str(), kWidth, kHeight, px.data()));
     }
 
     KelvoRenderContext ctx_;
@@ -478,6 +542,78 @@ TEST_F(ScreenFrames, TheTitlesOptionPanelsAsGoldens)
         EXPECT_EQ(Drawn(px, LayoutCheck::Rect{box.x0, box.y1 + 1, box.x1, box.y1 + 80}), 0)
             << "something of the panel is drawn below its frame";
         ExpectMatchesGolden(frame, golden + "menu_" + p.name + ".png", kWidth, kHeight, 0);
+    }
+}
+
+/* What must be read over a bright scene keeps a contrast of 4.5 to 1 at least (the
+ * accessibility guideline for text): the title's subtitle and prompts over the bright
+ * mortar of the title scene's wall, and the island's "Play" and "Back" over its sand. */
+TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
+{
+    const double kReadable = 4.5;
+    auto prompts = [](UIController *screen) {
+        Rml::ElementList found;
+        screen->GetDocument()->GetElementsByClassName(found, "prompt");
+        return found;
+    };
+
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    UIController *title = ui_->GetRoot()->GetFrontend();
+    Settle(1.f);
+    std::vector<uint8_t> px = Draw(kMortar);
+    Save(px, "title_over_mortar.png");
+    Rml::Element *subtitle = title->GetDocument()->GetElementById("game-subtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GE(Contrast(px, subtitle), kReadable) << "the subtitle";
+    ASSERT_EQ(prompts(title).size(), 2u);
+    for (Rml::Element *prompt : prompts(title))
+        EXPECT_GE(Contrast(px, prompt), kReadable) << "a title prompt";
+
+    ui_->SwitchScreen(UI_SCREEN_ISLAND);
+    UIController *island = ui_->GetRoot()->GetScreen(UI_SCREEN_ISLAND);
+    Settle(1.f);
+    px = Draw(kSand);
+    Save(px, "island_over_sand.png");
+    ASSERT_EQ(prompts(island).size(), 2u);
+    for (Rml::Element *prompt : prompts(island))
+        EXPECT_GE(Contrast(px, prompt), kReadable) << "an island prompt";
+}
+
+/* The level statistics' numbers stand in one column: the crystals and the bank, pulsing
+ * while the tally has not begun to count, end where the lives and the creatures do. */
+TEST_F(ScreenFrames, TheStatisticsNumbersStandInOneColumn)
+{
+    crystalCount = 23;
+    crystalTotal = 45;
+    lives = 4;
+    plimmCount = 5;
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    game->ShowLevelStats();
+    Settle(1.f);
+    const std::vector<uint8_t> px = Draw();
+    Save(px, "level_statistics.png");
+    Rml::ElementList values;
+    game->GetDocument()->GetElementsByClassName(values, "value");
+    std::vector<int> rights;
+    for (Rml::Element *value : values) {
+        if (!value->IsVisible(true))
+            continue;
+        /* The rightmost column of the number's gold within its row. */
+        const LayoutCheck::Rect row = LayoutCheck::BoxOf(value->GetParentNode());
+        int right = -1;
+        for (int y = int(row.y0); y < int(row.y1); y++)
+            for (int x = int(row.x0); x < int(row.x1); x++) {
+                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                if (p[0] > 0xc0 && p[1] > 0x90 && p[2] < 0x60)
+                    right = std::max(right, x);
+            }
+        rights.push_back(right);
+    }
+    ASSERT_EQ(rights.size(), 4u);
+    for (int right : rights) {
+        EXPECT_GT(right, 0) << "a number is not drawn";
+        EXPECT_NEAR(right, rights[0], 1) << "the numbers' right edges differ";
     }
 }
 

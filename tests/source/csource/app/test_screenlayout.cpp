@@ -35,6 +35,8 @@
 #include "source/csource/strat/stratglobals.h"
 #include "tests/ui/layout_check.h"
 #include "vorlex/core/fw/vxfile.h"
+#include "ui/screens/bonuscontentcontroller.h"
+#include "ui/screens/bonuscontentmodel.h"
 #include "ui/screens/displayoptions.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/ingamecontroller.h"
@@ -82,6 +84,8 @@ protected:
         SAVE_SetPaths(save_.c_str(), path("config.ini").c_str());
         platform_.paths[PLATFORM_PATH_SAVE] = save_.data();
         platform_.paths[PLATFORM_PATH_REMASTER] = remaster_.data();
+        media_ = game_ + "/media";
+        platform_.paths[PLATFORM_PATH_MEDIA] = media_.data();
         g_platform = &platform_;
         g_TarqDatabase = TARQDB_Open((game_ + "/tarq.db").c_str());
         ASSERT_NE(g_TarqDatabase, nullptr);
@@ -205,7 +209,7 @@ protected:
         row->DispatchEvent("keydown", parameters);
     }
 
-    std::string game_, folder_, save_, remaster_;
+    std::string game_, folder_, save_, remaster_, media_;
     PlatformContext platform_ = {};
     std::unique_ptr<TarqUI> ui_;
     /* Each fault once, with where it was first seen. */
@@ -615,6 +619,109 @@ TEST_F(ScreenFrames, TheStatisticsNumbersStandInOneColumn)
         EXPECT_GT(right, 0) << "a number is not drawn";
         EXPECT_NEAR(right, rights[0], 1) << "the numbers' right edges differ";
     }
+}
+
+/* The bonus browser as a player sees it: a count of one reads in the singular; the page
+ * arrows stand only on a side with somewhere to go and clear of the pictures; a zoomed
+ * picture keeps its shape (its gold frame as wide for its height as the picture). */
+TEST_F(ScreenFrames, TheBonusPicturesKeepTheirShapeAndTheArrowsLeadSomewhere)
+{
+    ui_->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+    BonusContentUIController *bonus = static_cast<BonusContentUIController *>(ui_->GetRoot()->GetScreen(UI_SCREEN_BONUS_CONTENT));
+    ASSERT_NE(bonus, nullptr);
+    Rml::ElementDocument *doc = bonus->GetDocument();
+    auto shown = [&](const char *id) {
+        Rml::Element *e = doc->GetElementById(id);
+        return e && e->IsVisible(true);
+    };
+
+    /* Every submenu's counts: "1" takes the singular word. */
+    int singles = 0;
+    for (int state = BC_STATE_GALLERY; state < BC_STATE_NONE; state++) {
+        bonus->SetVisible(true);
+        bonus->SetState(state);
+        Settle(0.1f);
+        if (bonus->GetModel()->GetScreenType() != BC_SCREEN_SUBMENU || !bonus->IsVisible())
+            continue;
+        Rml::ElementList counts;
+        doc->GetElementsByClassName(counts, "bc-count");
+        for (Rml::Element *count : counts) {
+            const std::string text = count->GetInnerRML();
+            if (text.rfind("1 ", 0) == 0) {
+                singles++;
+                EXPECT_NE(text.back(), 's') << "state " << state << ": \"" << text << "\"";
+            }
+        }
+    }
+    EXPECT_GT(singles, 0) << "no submenu of the sample holds a single item";
+    /* A single film's state hides the browser while the film plays: back to it. */
+    bonus->SetVisible(true);
+
+    /* A submenu of two pages: on the first only the right arrow, on the second only the
+     * left one. */
+    bonus->SetState(BC_STATE_GALLERY);
+    Settle(0.5f);
+    ASSERT_GT(bonus->GetModel()->GetSubmenuCount(), 4u);
+    EXPECT_TRUE(shown("bc-arrow-right"));
+    bonus->GetModel()->SetActiveSubmenuPage(1);
+    Settle(0.5f);
+    EXPECT_TRUE(shown("bc-arrow-left"));
+    EXPECT_FALSE(shown("bc-arrow-right"));
+
+    /* A gallery: at its first picture only the right arrow; at the second both, neither
+     * over a picture beside the front one. */
+    bonus->SetState(BC_STATE_CONCEPT_ART);
+    Settle(0.5f);
+    ASSERT_EQ(bonus->GetModel()->GetScreenType(), BC_SCREEN_CAROUSEL);
+    EXPECT_FALSE(shown("bc-arrow-left"));
+    EXPECT_TRUE(shown("bc-arrow-right"));
+    Rml::Element *carousel = doc->GetElementById("bc-carousel-screen");
+    ASSERT_NE(carousel, nullptr);
+    auto key = [&](int identifier) {
+        Rml::Dictionary parameters;
+        parameters["key_identifier"] = identifier;
+        carousel->DispatchEvent("keydown", parameters);
+        carousel->DispatchEvent("keyup", parameters);
+    };
+    key(kKeyRight);
+    Settle(1.f);
+    EXPECT_EQ(bonus->GetModel()->GetActiveCarouselIndex(), 1u);
+    ASSERT_TRUE(shown("bc-arrow-left") && shown("bc-arrow-right"));
+    std::vector<uint8_t> px = Draw();
+    Save(px, "bonus_gallery.png");
+    Rml::ElementList pictures;
+    doc->GetElementById("bc-carousel")->GetElementsByTagName(pictures, "img");
+    for (const char *arrow : {"bc-arrow-left", "bc-arrow-right"}) {
+        const LayoutCheck::Rect a = LayoutCheck::BoxOf(doc->GetElementById(arrow));
+        for (Rml::Element *picture : pictures) {
+            if (!picture->IsVisible(true) || picture->GetParentNode()->GetProperty<float>("opacity") <= 0.f)
+                continue;
+            EXPECT_EQ(a.Intersect(LayoutCheck::BoxOf(picture)).Area(), 0.f)
+                << arrow << " over " << picture->GetParentNode()->GetClassNames();
+        }
+    }
+
+    /* Zoomed: the front picture's gold frame, found in the frame, is 4 to 3 inside as
+     * the sample's 640 by 480 pictures are. */
+    key(72); /* Return */
+    Settle(1.f);
+    ASSERT_EQ(bonus->GetModel()->GetScreenType(), BC_SCREEN_CAROUSEL_ZOOMED);
+    px = Draw();
+    Save(px, "bonus_zoomed.png");
+    /* Searched below the page's gold title: within the carousel. */
+    const LayoutCheck::Rect area = LayoutCheck::BoxOf(doc->GetElementById("bc-carousel"));
+    int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
+    for (int y = std::max(0, int(area.y0)); y < std::min(kHeight, int(area.y1)); y++)
+        for (int x = 0; x < kWidth; x++) {
+            const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+            if (abs(p[0] - 0xf0) < 8 && abs(p[1] - 0xc0) < 8 && abs(p[2] - 0x20) < 8) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    ASSERT_GT(x1, x0);
+    const double border = 4.0 * kHeight / 1080.0;
+    const double aspect = (x1 - x0 + 1 - 2 * border) / (y1 - y0 + 1 - 2 * border);
+    EXPECT_NEAR(aspect, 640.0 / 480.0, 0.03) << "frame (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
 }
 
 } // namespace

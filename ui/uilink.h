@@ -76,6 +76,8 @@ typedef struct UIGameLink {
     int (*islandNextTarget)(void);
     /* The level name of a level number in the game database (null when it has none). */
     const char *(*mapName)(int level);
+    /* Non-zero when the game has the map a level number starts on, so it can be played. */
+    int (*levelPlayable)(int level);
     /* The game database whose texts the menus show (null: texts stay as written). */
     struct TarqDatabase *(*database)(void);
     /* The input context's predicate of a UI action (UI_ACTION_*): non-zero while held

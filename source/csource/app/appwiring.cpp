@@ -116,6 +116,12 @@ static int jigsaw_piece(int piece)
     return piece >= 0 && piece < PLAYER_CONTROL_ISLAND - PLAYER_CONTROL_JIGSAW ? PlayerControl[PLAYER_CONTROL_JIGSAW + piece] : 0;
 }
 static const char *map_name(int level) { return TARQDB_GetMapName(g_TarqDatabase, level); }
+/* A level starts on its first sub-level's map: the database must list the level's maps
+ * and the maps archive hold that one. */
+static int level_playable(int level)
+{
+    return TARQDB_GetSublevelCount(g_TarqDatabase, level) > 0 && MAP_Exists(level, 0);
+}
 /* The UI actions' predicates and consumes of the input context, by UI action. */
 typedef int (*NavPredicate)(const Input2Context *);
 typedef void (*NavConsume)(Input2Context *);
@@ -470,6 +476,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.islandPrevTarget = IslandPrevTarget;
     ui.islandNextTarget = IslandNextTarget;
     ui.mapName = map_name;
+    ui.levelPlayable = level_playable;
 
     ui.database = game_database;
     ui.uiActionDown = ui_action_down;

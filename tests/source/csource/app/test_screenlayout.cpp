@@ -461,27 +461,39 @@ protected:
         return count;
     }
 
-    /* The contrast of a text as drawn: its lightest against its darkest pixels within its
-     * lines (the letters against what shows between them), as relative luminances. */
+    /* The contrast of a text as drawn, as the accessibility guideline measures it: the
+     * text's colour against what is drawn behind it, the colour most of its lines' pixels
+     * show (the letters cover the lesser part), as relative luminances. */
     static double Contrast(const std::vector<uint8_t> &px, Rml::Element *element)
     {
-        std::vector<double> lum;
+        if (!element->IsVisible(true))
+            return 0.0;
+        std::map<uint32_t, int> behind;
+        double text = -1.0;
         std::vector<Rml::Element *> shown{element};
         LayoutCheck::Shown(element, shown);
         for (Rml::Element *e : shown) {
             auto *t = dynamic_cast<Rml::ElementText *>(e);
             if (!t)
                 continue;
+            const Rml::Colourb c = t->GetComputedValues().color;
+            const uint8_t rgb[3] = {c.red, c.green, c.blue};
+            text = Luminance(rgb);
             for (const LayoutCheck::Rect &r : LayoutCheck::LineRects(t))
                 for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
-                    for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++)
-                        lum.push_back(Luminance(&px[(size_t(y) * kWidth + size_t(x)) * 4]));
+                    for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
+                        const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                        behind[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
+                    }
         }
-        if (lum.size() < 20)
+        if (text < 0.0 || behind.empty())
             return 0.0;
-        std::sort(lum.begin(), lum.end());
-        const double dark = lum[lum.size() * 3 / 100], light = lum[lum.size() * 97 / 100];
-        return (light + 0.05) / (dark + 0.05);
+        const uint32_t most = std::max_element(behind.begin(), behind.end(), [](const auto &a, const auto &b) {
+                                  return a.second < b.second;
+                              })->first;
+        const uint8_t rgb[3] = {uint8_t(most >> 16), uint8_t(most >> 8), uint8_t(most)};
+        const double back = Luminance(rgb);
+        return (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
     }
     static double Luminance(const uint8_t *p)
     {
@@ -573,6 +585,10 @@ TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
     for (Rml::Element *prompt : prompts(title))
         EXPECT_GE(Contrast(px, prompt), kReadable) << "a title prompt";
 
+    /* The first level, whose map the game has (this fixture opens no archives to look). */
+    UIGameLink link = UI_GetGameLink();
+    link.levelPlayable = [](int level) { return level == 10 ? 1 : 0; };
+    UI_SetGameLink(&link);
     ui_->SwitchScreen(UI_SCREEN_ISLAND);
     UIController *island = ui_->GetRoot()->GetScreen(UI_SCREEN_ISLAND);
     Settle(1.f);
@@ -581,6 +597,22 @@ TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
     ASSERT_EQ(prompts(island).size(), 2u);
     for (Rml::Element *prompt : prompts(island))
         EXPECT_GE(Contrast(px, prompt), kReadable) << "an island prompt";
+
+    /* A level without its map: the panel says so, readably; Back is the prompt left. */
+    link.levelPlayable = [](int) { return 0; };
+    UI_SetGameLink(&link);
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ui_->SwitchScreen(UI_SCREEN_ISLAND);
+    Settle(1.f);
+    px = Draw(kSand);
+    Save(px, "island_unplayable.png");
+    Rml::Element *why = island->GetDocument()->GetElementById("level-select-unplayable");
+    ASSERT_NE(why, nullptr);
+    EXPECT_GE(Contrast(px, why), kReadable) << "the reason it cannot be played";
+    int offered = 0;
+    for (Rml::Element *prompt : prompts(island))
+        offered += prompt->IsVisible(true);
+    EXPECT_EQ(offered, 1);
 }
 
 /* The level statistics' numbers stand in one column: the crystals and the bank, pulsing

@@ -4,8 +4,14 @@
  * data models, with the real documents and style sheets, at 1920 by 1080 and 1280 by
  * 720. Each is judged by what a player would see wrong (tests/ui/layout_check.h): a
  * part outside its panel or row, an option's value off its label's line, text running
- * past its box, texts over texts. The option rows are stepped through every value they
- * offer, so the longest one is laid out too.
+ * past its box, texts over texts, anything outside the window. The option rows are
+ * stepped through every value they offer, so the longest one is laid out too. The film,
+ * island and bonus screens are judged the same way.
+ *
+ * Then the same screens drawn by the render context offscreen and read back: the title's
+ * option panels against their golden frames, and what a frame must show for a player to
+ * read it (contrast over bright scenes, a column of numbers, a picture's shape, page
+ * arrows where they lead somewhere).
  */
 #include <SDL.h>
 #include <math.h>
@@ -17,24 +23,23 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "render/forgeos.h"
+#include "render/render_context.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/options.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
-#include "render/forgeos.h"
-#include "render/render_context.h"
+#include "source/csource/strat/stratglobals.h"
 #include "tests/render/render_test_support.h"
 #include "tests/source/csource/game_test_support.h"
-#include "source/csource/strat/stratglobals.h"
 #include "tests/ui/layout_check.h"
-#include "vorlex/core/fw/vxfile.h"
 #include "ui/screens/bonuscontentcontroller.h"
 #include "ui/screens/bonuscontentmodel.h"
 #include "ui/screens/displayoptions.h"
@@ -43,6 +48,7 @@
 #include "ui/screens/optioncontrollers.h"
 #include "ui/tarqui.h"
 #include "ui/tarquiroot.h"
+#include "vorlex/core/fw/vxfile.h"
 
 namespace {
 

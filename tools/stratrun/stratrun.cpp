@@ -16,8 +16,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -42,7 +44,7 @@
 
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
-    "                [--hold KEYS] [--until-end]\n"
+    "                [--hold KEYS] [--until-end] [--checksum]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
@@ -55,7 +57,9 @@ static const char *const usage =
     "              right; e.g. down+left)\n"
     "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
     "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
-    "              exit 2\n";
+    "              exit 2\n"
+    "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
+    "              digest of every strat's state (--bench prints it after its ticks)\n";
 
 /* The game's log lines, with their level and category, on standard error. */
 static int log_to_stderr(int level, const char *category, const char *format, va_list args)
@@ -153,14 +157,21 @@ static void bench(int level, int sub)
     for (int t = 0; t < ticks; t++)
         stProcessStrategies();
     const double tick = ms_since(t0, ticks);
+    /* Taken before anything else runs: a change that keeps the tick's results keeps it. */
+    const unsigned long long checksum = (unsigned long long)stWorldChecksum();
 
+    /* Each start timed on its own as well: under load the mean hides how the slowest go. */
     const int starts = 50;
+    std::vector<double> each;
     t0 = Clock::now();
     for (int i = 0; i < starts; i++) {
+        const auto t1 = Clock::now();
         WorldReload = 1;
         LEVEL_Start(level, sub);
+        each.push_back(ms_since(t1, 1));
     }
     const double start = ms_since(t0, starts);
+    std::sort(each.begin(), each.end());
 
     const int restarts = 500;
     t0 = Clock::now();
@@ -173,7 +184,9 @@ static void bench(int level, int sub)
     printf("level %d.%d, %d strats\n", level, sub, strats);
     printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal %.0f us), mean of %d\n",
            tick * 1000.0, 100.0 * tick / budget, budget, budget, ticks);
-    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d\n", start * 1000.0, starts);
+    printf("  world checksum after %d ticks: %016llx\n", ticks, checksum);
+    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d (median %.2f us, slowest %.2f us)\n",
+           start * 1000.0, starts, each[starts / 2] * 1000.0, each.back() * 1000.0);
     printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
 }
 
@@ -215,7 +228,7 @@ static int int_arg(const char *text, int *out)
 int main(int argc, char **argv)
 {
     std::string game = STRATRUN_GAME_DIR;
-    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0;
+    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
     uint32_t hold = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -240,6 +253,8 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--until-end")) {
             untilEnd = 1;
+        } else if (!strcmp(a, "--checksum")) {
+            checksum = 1;
         } else {
             fprintf(stderr, "stratrun: bad argument %s\n%s", a, usage);
             return 1;
@@ -282,8 +297,8 @@ int main(int argc, char **argv)
     } else {
         if (!untilEnd)
             stPrintActiveList(stdout);
-        int ended = 0;
-        for (int t = 0; t < ticks && !ended; t++) {
+        int ended = 0, ran = 0;
+        for (int t = 0; t < ticks && !ended; t++, ran++) {
             /* What the input layer leaves before each logic tick when keys are held. */
             g_PadDigital = hold != 0;
             g_PadPrevious = g_PadHeld;
@@ -304,6 +319,8 @@ int main(int argc, char **argv)
             stPrintActiveList(stdout);
             rc = 2;
         }
+        if (checksum)
+            printf("world checksum after %d ticks: %016llx\n", ran, (unsigned long long)stWorldChecksum());
     }
     LEVEL_Stop();
     TARQDB_Close(g_TarqDatabase);

@@ -141,53 +141,60 @@ static int count_strats(void)
     return n;
 }
 
-static double ms_since(std::chrono::steady_clock::time_point t0, int count)
+/* The times of a step run count times in batches of batch steps, in microseconds a step:
+ * the mean of them all, and the median and the slowest batch. On a loaded machine a
+ * batch the scheduler interrupted takes far longer than the others; the median leaves
+ * those out, the mean and the slowest show them. */
+struct Timing {
+    double mean, median, slowest;
+};
+
+template <typename Step> static Timing time_steps(int count, int batch, Step step)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / count;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> batches;
+    double total = 0;
+    for (int done = 0; done < count; done += batch) {
+        const int n = std::min(batch, count - done);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; i++)
+            step();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        total += us;
+        batches.push_back(us / n);
+    }
+    std::sort(batches.begin(), batches.end());
+    return {total / count, batches[batches.size() / 2], batches.back()};
 }
 
 static void bench(int level, int sub)
 {
-    using Clock = std::chrono::steady_clock;
-    const double budget = 1000.0 / 30.0; /* ms */
+    const double budget = 1e6 / 30.0; /* us */
     const int strats = count_strats();
 
-    const int ticks = 3000;
-    auto t0 = Clock::now();
-    for (int t = 0; t < ticks; t++)
-        stProcessStrategies();
-    const double tick = ms_since(t0, ticks);
+    const int ticks = 3000, starts = 50, restarts = 500;
+    const Timing tick = time_steps(ticks, 100, [] { stProcessStrategies(); });
     /* Taken before anything else runs: a change that keeps the tick's results keeps it. */
     const unsigned long long checksum = (unsigned long long)stWorldChecksum();
-
-    /* Each start timed on its own as well: under load the mean hides how the slowest go. */
-    const int starts = 50;
-    std::vector<double> each;
-    t0 = Clock::now();
-    for (int i = 0; i < starts; i++) {
-        const auto t1 = Clock::now();
+    const Timing start = time_steps(starts, 1, [&] {
         WorldReload = 1;
         LEVEL_Start(level, sub);
-        each.push_back(ms_since(t1, 1));
-    }
-    const double start = ms_since(t0, starts);
-    std::sort(each.begin(), each.end());
+    });
+    const Timing restart = time_steps(restarts, 50, [] { stRestartStrategies(CurrentLevelMap); });
 
-    const int restarts = 500;
-    t0 = Clock::now();
-    for (int i = 0; i < restarts; i++)
-        stRestartStrategies(CurrentLevelMap);
-    const double restart = ms_since(t0, restarts);
-
-    /* The goals: a tick within a thousandth of its budget, a level start within a
-     * millisecond and a restart within a tenth of one, with the strat pool full. */
+    /* The goals, with the strat pool full: a tick within 10 us (0.03% of its budget), a
+     * level start within half a millisecond and a restart within a tenth of one. */
     printf("level %d.%d, %d strats\n", level, sub, strats);
-    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal %.0f us), mean of %d\n",
-           tick * 1000.0, 100.0 * tick / budget, budget, budget, ticks);
+    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal 10 us), mean of %d\n", tick.mean,
+           100.0 * tick.mean / budget, budget / 1000.0, ticks);
+    printf("                        %9.2f us  median of %d runs of 100 ticks, slowest run %.2f us\n", tick.median,
+           ticks / 100, tick.slowest);
     printf("  world checksum after %d ticks: %016llx\n", ticks, checksum);
-    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d (median %.2f us, slowest %.2f us)\n",
-           start * 1000.0, starts, each[starts / 2] * 1000.0, each.back() * 1000.0);
-    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
+    printf("  level start (world):  %9.2f us  (goal 500 us), mean of %d\n", start.mean, starts);
+    printf("                        %9.2f us  median, slowest %.2f us\n", start.median, start.slowest);
+    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart.mean, restarts);
+    printf("                        %9.2f us  median of %d runs of 50, slowest run %.2f us\n", restart.median,
+           restarts / 50, restart.slowest);
 }
 
 /* "down+left" -> the pad bits; 0 for an unknown direction. */

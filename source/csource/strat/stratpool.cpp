@@ -119,6 +119,7 @@ static void reset_common(Strat *s)
     s->shadowScale = 65536;
     s->visible = 0;
     s->light.on = 0;
+    s->doorState = STRAT_DOOR_UNASKED;
     INTERP_ResetNode(&s->bodyNode);
     INTERP_ResetNode(&s->shadowNode);
 }

@@ -21,6 +21,8 @@ StratWorldCalls StratWorld;
 std::vector<Strat *> StratDoorColliders;
 std::vector<Strat *> StratPolygonColliders;
 vx_int32 StratReorderCountdown;
+/* The door test the records' door states were answered by. */
+static int (*s_doorTestAsked)(const char *name);
 
 #define STRAT_ANIM_FRAME_UNIT 256 /* accumulator steps per frame */
 #define STRAT_EYE_BLINK_FRAMES 4
@@ -37,6 +39,7 @@ void STRAT_ResetTickCounts(void)
 void STRATTICK_Reset(void)
 {
     StratWorld = StratWorldCalls();
+    s_doorTestAsked = NULL;
     StratDoorColliders.clear();
     StratPolygonColliders.clear();
     StratReorderCountdown = 0;
@@ -362,8 +365,25 @@ static void update_matrix(Strat *s)
     }
 }
 
+/* 1 when the strat's name is a door strat's: asked of the installed test once per strat
+ * (its creation clears the answer), and of every strat again when another test is
+ * installed. */
+static int is_door_collider(Strat *s)
+{
+    if (!StratWorld.isDoorStrat)
+        return 0;
+    if (s->doorState == STRAT_DOOR_UNASKED)
+        s->doorState = StratWorld.isDoorStrat(s->name) ? STRAT_DOOR_YES : STRAT_DOOR_NO;
+    return s->doorState == STRAT_DOOR_YES;
+}
+
 void stProcessStrategies(void)
 {
+    if (StratWorld.isDoorStrat != s_doorTestAsked) {
+        for (Strat *s = StratActiveList; s; s = s->next)
+            s->doorState = STRAT_DOOR_UNASKED;
+        s_doorTestAsked = StratWorld.isDoorStrat;
+    }
     StratDoorColliders.clear();
     StratPolygonColliders.clear();
     GameTickCount++;
@@ -381,7 +401,7 @@ void stProcessStrategies(void)
         s->prevPose = s->pose;
         s->prevAnim = s->anim;
         s->prevAnimFrame = s->animFrame;
-        if (StratWorld.isDoorStrat && StratWorld.isDoorStrat(s->name))
+        if (is_door_collider(s))
             StratDoorColliders.push_back(s);
         if (s->flags2 & STRAT_F2_POLY_COLLIDER)
             StratPolygonColliders.push_back(s);

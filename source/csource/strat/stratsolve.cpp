@@ -41,11 +41,6 @@ static void put_i32(vx_uint8 *p, vx_int32 v)
     p[3] = (vx_uint8)(u >> 24);
 }
 
-vx_uint32 stProgramSize(const vx_uint8 *body)
-{
-    return body ? get_u32(body - 4) : 0;
-}
-
 int stResourceTable(const vx_uint8 *body, const vx_uint8 **entries)
 {
     *entries = NULL;

@@ -316,6 +316,40 @@ TEST_F(StratTick, StratsNamedAsDoorsAreListedAsDoorCollidersEveryTick)
     EXPECT_EQ(std::find(StratDoorColliders.begin(), StratDoorColliders.end(), gate), StratDoorColliders.end());
 }
 
+/* The answer for a name is kept with the strat: a record that a door leaves and another
+ * strat takes must be asked again, and so must every strat when the test is installed
+ * after they were made or is replaced. */
+TEST_F(StratTick, ADoorRecordTakenByAnotherStratAndALateDoorTestAreAskedAgain)
+{
+    addProgram("PROG", "entry LockedDoor S\nentry Gate S\nidle: stGoto idle\n");
+    start();
+    Strat *door = create("LockedDoor");
+    stProcessStrategies(); /* no test installed: nothing is a door */
+    EXPECT_TRUE(StratDoorColliders.empty());
+    STRAT_InstallWorldCalls();
+    stProcessStrategies();
+    ASSERT_EQ(StratDoorColliders.size(), 1u);
+    EXPECT_EQ(StratDoorColliders[0], door);
+
+    door->flags |= STRAT_F_KILLED;
+    stProcessStrategies(); /* freed */
+    Strat *gate = create("Gate");
+    ASSERT_EQ(gate, door) << "the freed record is the next one handed out";
+    stProcessStrategies();
+    EXPECT_TRUE(StratDoorColliders.empty());
+    gate->flags |= STRAT_F_KILLED;
+    stProcessStrategies();
+    ASSERT_EQ(create("LockedDoor"), door);
+    stProcessStrategies();
+    EXPECT_EQ(StratDoorColliders.size(), 1u);
+
+    StratWorld.isDoorStrat = [](const char *name) { return (int)(strcmp(name, "Gate") == 0); };
+    Strat *other = create("Gate");
+    stProcessStrategies();
+    ASSERT_EQ(StratDoorColliders.size(), 1u);
+    EXPECT_EQ(StratDoorColliders[0], other);
+}
+
 /* A small level: the hero and four placed objects, one removed and one collected. */
 class StratLevel : public StratTick {
 protected:

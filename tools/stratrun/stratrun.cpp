@@ -31,6 +31,7 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/material.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -288,6 +289,7 @@ int main(int argc, char **argv)
         VxEnd();
         return 1;
     }
+    MATERIAL_RegisterBlendTables(); /* as the game's start-up does before GameInit */
     GameInit();
     stPreload(); /* as the first completed loading does */
     WorldMark = WORLD_GameMark();

@@ -182,6 +182,11 @@ void *WORLD_LoadFile(const char *name, size_t *size, int *exists)
     return NULL;
 }
 
+vx_uint32 WORLD_WadSerial(int context)
+{
+    return g_services.wadSerial ? g_services.wadSerial(context) : 0;
+}
+
 void WORLD_EnterWad(WorldFsScope *scope, int context)
 {
     if (g_services.selectWad)

@@ -264,6 +264,12 @@ Strat *stAddStrategy(const char *name, const StratEntry *entry, const StratPlace
 /* Looks a strat name up in the game database's strat index; out, or null. Entries
  * found are kept until stForgetStratInfo (each level start) or another database. */
 struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out);
+/* stFindStratInfo, and the file-list number of the strat's program ("STRATS\<file>.BIN",
+ * -1 when the list has none), kept with the entry: a level's strats of one name ask
+ * once. 0 when the name is unknown. */
+int stFindStratProgram(const char *name, struct StratIndexEntry *out, vx_int32 *fileNumber);
+/* The file-list name of a strat's program, "STRATS\<file>.BIN", into out. */
+void stStratProgramPath(const struct StratIndexEntry *info, char *out, size_t size);
 /* Forgets the kept strat index entries, so the next lookups read the database. */
 void stForgetStratInfo(void);
 /* Resolves every pending named link against the active list. */

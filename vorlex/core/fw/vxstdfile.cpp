@@ -104,6 +104,50 @@ bool find_entry(const std::string &folder, std::string &part)
     return found;
 }
 
+/* True when a kept listing shows that path names no file in any case: the listing of its
+ * longest listed leading folder has no entry for the next component, and the folder is
+ * unchanged since. A miss in a listed folder then costs one look at that folder, not
+ * the open and the search: every archived file is first looked for loose, and most are
+ * not there. A listing that shows the component costs nothing here. */
+bool known_missing(const std::string &path)
+{
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    {
+        std::lock_guard<std::mutex> lock(listings_lock);
+        const FolderListing *listed = NULL;
+        size_t slash = path.rfind('/');
+        for (; slash != std::string::npos && !listed; slash = slash ? path.rfind('/', slash - 1) : std::string::npos) {
+            const std::string prefix = path.substr(0, slash + 1);
+            for (const FolderListing &l : listings)
+                if (l.folder == prefix) {
+                    listed = &l;
+                    break;
+                }
+            if (listed)
+                break;
+        }
+        if (!listed)
+            return false;
+        const size_t end = path.find('/', slash + 1);
+        const std::string part = path.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        for (const std::string &e : listed->entries)
+            if (strcasecmp(e.c_str(), part.c_str()) == 0)
+                return false;
+        folder = listed->folder;
+        dev = listed->dev;
+        ino = listed->ino;
+        mtime = listed->mtime;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino &&
+           same_time(st.st_mtim, mtime) && settled(st);
+}
+
 } // namespace
 
 /* The length of the longest leading part of path that ends at a component's end and
@@ -206,6 +250,10 @@ FILE *VxHostFileOpen(const char *path, const char *cmode)
 {
     if (strlen(path) > HOST_NAME_MAX_UNITS)
         return NULL;
+    if (cmode[0] == 'r' && !strchr(path, '\\') && known_missing(path)) {
+        errno = ENOENT;
+        return NULL;
+    }
     FILE *fp = open_regular(path, cmode);
     if (fp || errno != ENOENT)
         return fp;

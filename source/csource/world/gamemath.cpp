@@ -5,10 +5,13 @@
  */
 #include "source/csource/world/gamemath.h"
 
+#include <math.h>
+
 #include <atomic>
 
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/math/fixed.h"
+#include "vorlex/core/math/mathint.h"
 
 static const vx_uint16 kNoYaw = 0;
 static const vx_int32 kNoPosition[3] = {0, 0, 0};
@@ -84,9 +87,17 @@ vx_int32 MATH_Atan2(vx_int32 a, vx_int32 b)
     return (vx_uint16)VxFixedAtan2(a, b) >> 4;
 }
 
+/* VxFixedSqrt worked out here as it works it out (the float root of the 16.16 value, back
+ * to 16.16), so that the distances every strat takes each tick make no calls. */
+static inline vx_int32 sqrt16(vx_int32 a)
+{
+    vx_float f = (vx_float)(a * (1.0 / 65536.0));
+    return MathTruncToInt32(sqrtf(f) * 65536.0);
+}
+
 vx_int32 MATH_Sqrt(vx_int32 a)
 {
-    return VxFixedSqrt(up4(a)) >> 4;
+    return sqrt16(up4(a)) >> 4;
 }
 
 vx_int32 MATH_MulFixed16(vx_int32 a, vx_int32 b)
@@ -111,6 +122,11 @@ void MATH_SquareVector(const vx_int32 v[3], vx_int32 out[3])
 {
     for (int i = 0; i < 3; i++)
         out[i] = square(v[i]);
+}
+
+vx_int32 MATH_Length(vx_int32 dx, vx_int32 dy, vx_int32 dz)
+{
+    return sqrt16(up4(square(dx) + square(dy) + square(dz))) >> 4;
 }
 
 /* p x q / 4096 rounded toward minus infinity: VxFixedMul of the 16.16 forms, written out
@@ -277,7 +293,7 @@ void MATH_TransformAnimPoint(const MATH_Transform *t, const MATH_AnimFrame *fram
 /* MATH_Sqrt of the summed squares of a - b (y taken as 0 when withY is 0). */
 static vx_int32 distance(const vx_int32 a[3], const vx_int32 b[3], int withY)
 {
-    return MATH_Sqrt(square(a[0] - b[0]) + (withY ? square(a[1] - b[1]) : 0) + square(a[2] - b[2]));
+    return MATH_Length(a[0] - b[0], withY ? a[1] - b[1] : 0, a[2] - b[2]);
 }
 
 static vx_int32 store(vx_int32 value, vx_int32 *out)

@@ -397,10 +397,12 @@ void stProcessStrategies(void)
     if (PlayerStrat && StratActiveList && StratWorld.playerVsObjects)
         StratWorld.playerVsObjects();
 
+    int anyColliderFirst = 0;
     for (Strat *s = StratActiveList; s; s = s->next) {
         s->prevPose = s->pose;
         s->prevAnim = s->anim;
         s->prevAnimFrame = s->animFrame;
+        anyColliderFirst |= (s->flags2 & STRAT_F2_COLLIDER_FIRST) != 0;
         if (is_door_collider(s))
             StratDoorColliders.push_back(s);
         if (s->flags2 & STRAT_F2_POLY_COLLIDER)
@@ -414,9 +416,10 @@ void stProcessStrategies(void)
         }
     }
 
+    /* With no strat to put first the reordering would move nothing. */
     if (StratReorderCountdown)
         StratReorderCountdown--;
-    else
+    else if (anyColliderFirst)
         stSortActiveList(collider_first);
 
     /* The next strat is taken after a strat's own steps: strats created during the pass
@@ -447,8 +450,17 @@ void stProcessStrategies(void)
         s = s->next;
     }
 
-    for (Strat *s = StratActiveList; s; s = s->next)
+    /* Every matrix is built before any node is fed, as the node step of an attached strat
+     * takes its parent's pose, which an attached strat's matrix reads up its chain. Up to
+     * the first attached strat neither step touches what the other reads, so those strats
+     * take both steps in one pass over the list; the rest take them in two. */
+    Strat *s = StratActiveList;
+    for (; s && !(s->flags & STRAT_F_ATTACHED); s = s->next) {
         update_matrix(s);
-    for (Strat *s = StratActiveList; s; s = s->next)
         update_nodes(s);
+    }
+    for (Strat *rest = s; rest; rest = rest->next)
+        update_matrix(rest);
+    for (Strat *rest = s; rest; rest = rest->next)
+        update_nodes(rest);
 }

@@ -268,6 +268,48 @@ TEST_F(StratTick, AttachedChildrenFollowTheirParents)
     EXPECT_EQ(child->matrix.t[1], 500 + out[1]);
 }
 
+/* Every matrix of a tick is built before any node takes a parent's pose: a strat
+ * attached to an attached, drawn parent is placed through the parent's own pose, not
+ * the grandparent's pose the parent's node step copies over it afterwards. */
+TEST_F(StratTick, AChainOfAttachedStratsIsPlacedBeforeAnyNodeMovesAParent)
+{
+    addProgram("PROG", "entry Prog S\nidle: stGoto idle\n");
+    start();
+    Strat *child = create("Prog");
+    Strat *parent = create("Prog");
+    Strat *grand = create("Prog"); /* list: grand, parent, child */
+    ASSERT_EQ(StratActiveList, grand);
+    SetModel model = {};
+    model.radius = 4096;
+    ModelSet set = {};
+    set.modelCount = 1;
+    set.models = &model;
+    parent->modelSet = &set; /* drawn: its node step copies the grandparent's pose */
+    parent->parent = grand;
+    parent->flags |= STRAT_F_ATTACHED;
+    child->parent = parent;
+    child->flags |= STRAT_F_ATTACHED;
+    grand->pose.pos[0] = 10000;
+    grand->pose.angle[1] = 1024;
+    parent->pose.pos[0] = 4096;
+    parent->pose.angle[1] = 512;
+    child->pose.pos[2] = 4096;
+    const MATH_PosBlock parentPose = parent->pose, grandPose = grand->pose;
+    stProcessStrategies();
+    vx_int32 t[3] = {0, 0, 4096}, out[3];
+    for (const MATH_PosBlock *up : {&parentPose, &grandPose}) {
+        MATH_Matrix m;
+        MATH_RotMatrixYXZ(up->angle, &m);
+        MATH_ApplyMatrix(&m, t, out);
+        for (int i = 0; i < 3; i++)
+            t[i] = up->pos[i] + out[i];
+    }
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(child->matrix.t[i], t[i]) << i;
+    EXPECT_EQ(parent->pose.pos[0], 10000) << "the node step did copy the grandparent's pose";
+    parent->modelSet = nullptr;
+}
+
 TEST_F(StratTick, CollidersGoFirstOnceTheCountdownRunsOutAndKilledStratsAreFreed)
 {
     addProgram("PROG", "entry A S\nentry B S\nentry C S\nidle: stGoto idle\n");

@@ -302,7 +302,8 @@ static float radians(vx_uint16 a)
     return (float)(vx_int16)a / 4096.0f * 2.0f * (float)M_PI;
 }
 
-static void update_nodes(Strat *s)
+/* Inline in both of the passes that take it, as each runs for every strat each tick. */
+__attribute__((always_inline)) static inline void update_nodes(Strat *s)
 {
     ModelSet *set = s->modelSet;
     if ((s->flags & STRAT_F_HIDDEN) || !set) {
@@ -344,7 +345,7 @@ static void update_nodes(Strat *s)
     INTERP_SetNode(&s->bodyNode, &pos, &rot, &scale, INTERP_TICK);
 }
 
-static void update_matrix(Strat *s)
+__attribute__((always_inline)) static inline void update_matrix(Strat *s)
 {
     int attached = (s->flags & STRAT_F_ATTACHED) != 0;
     if (attached || memcmp(s->pose.angle, s->prevPose.angle, sizeof s->pose.angle) != 0)

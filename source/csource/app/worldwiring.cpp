@@ -49,6 +49,7 @@ void WORLD_UsePlatform(void)
     s.wadFilesystem = &WadFilesystem;
     s.selectWad = selectWad;
     s.wadSerial = wadSerial;
+    s.selectedWad = WAD_GetContext;
     s.dataPath = dataPath;
     s.gamePath = gamePath;
     WORLD_SetServices(&s);

@@ -42,6 +42,7 @@ typedef struct WorldServices {
     void (*selectWad)(int context);    /* select WAD context 0..35 */
     vx_uint32 (*wadSerial)(int context); /* the archive of a context as opened: a number
                                           * that changes when it is opened anew; 0 none */
+    int (*selectedWad)(void);            /* the WAD context selected now */
     const char *(*dataPath)(const char *name); /* name under the game-data folder */
     const char *(*gamePath)(const char *name); /* name under the game folder */
     void (*linkMap)(const char *name, struct LevelMap *map, int generation);
@@ -115,9 +116,18 @@ void WORLD_GameRelease(void *mark);
 void *WORLD_LevelAlloc(size_t size);
 
 /* Loads a whole file through the installed file system into a resource (free it with
- * VxResFree). On failure returns null with *exists 1 when the file opened but was
- * empty or unreadable, 0 when it did not open. */
+ * VxResFree). On failure returns null with *exists 1
+ * when the file opened but was empty or unreadable, 0 when it did not open.
+ *
+ * A level start reads the same maps, programs and model sets each time a world starts,
+ * so what was read is kept and copied out again: through the "wad filesystem" by the
+ * selected archive as opened (its serial) and name, while that opening stays; through
+ * Standard IO by path, while a look at the file finds the same file unchanged (device,
+ * inode, size, change times, settled two seconds). A loose file put beside an archive
+ * while it stays open is read at the archive's next opening. */
 void *WORLD_LoadFile(const char *name, size_t *size, int *exists);
+/* The files kept, and their bytes (for a test's look). */
+int WORLD_KeptFileCount(void);
 
 /* A file-system switch around one load: entering installs a table, leaving puts the
  * previous one back. */

@@ -38,6 +38,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/strat/stratglobals.h"
 #include "tests/render/render_test_support.h"
+#include "tests/source/csource/app/golden_frame.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/ui/layout_check.h"
 #include "ui/screens/bonuscontentcontroller.h"
@@ -363,8 +364,6 @@ TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
 /* ------------------------------------------------------------------------------------ */
 /* The same screens drawn                                                                */
 /* ------------------------------------------------------------------------------------ */
-
-size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, int width, int height, int skipTop);
 
 namespace {
 

@@ -523,6 +523,46 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
                           "ERROR: Error initialising platform.\n"});
 }
 
+/* The game folder damaged as a release game was, every file the game reads whole or
+ * parses at start-up or a level start: preload.json and a level's volume_info.json of
+ * 200,000 nested brackets, and 64 GB sparse UI files (the licence text, the credits page,
+ * a document, the shared style sheet and a font descriptor). Each is refused with its
+ * line and the game reaches the title screen, and plays the level, as before. */
+TEST_F(TarqRun, OversizedAndDeeplyNestedFilesAreRefusedAndTheGameGoesOn)
+{
+    /* The game folder as hard links: a damaged file is a new file in the copy. */
+    const std::string copy = path("game");
+    fs::copy(game_, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    auto replace = [&](const std::string &name, const std::string &bytes, long long size) {
+        const std::string file = copy + "/" + name;
+        ASSERT_TRUE(fs::remove(file)) << file;
+        writeFile("game/" + name, bytes);
+        if (size > 0) {
+            ASSERT_EQ(truncate(file.c_str(), size), 0) << file;
+        }
+    };
+    const std::string deep(200000, '[');
+    replace("remaster/preload.json", deep, 0);
+    replace("remaster/lighting/mp010_00/volume_info.json", deep, 0);
+    const char *const huge[] = {"frontend/licenses.txt", "frontend/credits-html.html", "intro.rml", "tarq.rcss",
+                                "fonts/lithos/lithospro_black_48.fnt"};
+    for (const char *name : huge)
+        replace(std::string("remaster/ui/") + name, "", 64ll << 30);
+
+    ASSERT_EQ(run(copy, {}, 240), 0) << readFile("tarq.err") << log();
+    std::string text = log();
+    expectInOrder(text, {"preload.json\" does not parse (nested deeper than 256 at byte 256); ignored.",
+                         "Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
+    for (const char *name : huge)
+        EXPECT_NE(text.find(std::string("UI: refused the file \"") + name + "\" (68719476736 bytes"), std::string::npos)
+            << name << "\n" << text;
+
+    ASSERT_EQ(run(copy, {"-map", "MP010_00"}, 60), 0) << readFile("tarq.err") << log();
+    expectInOrder(log(), {"Game state GS_LOADING -> GS_GAME",
+                          "volume_info.json\" does not parse (nested deeper than 256 at byte 256); ignored.",
+                          "UI: SwitchScreen 5\n"});
+}
+
 /* A preference folder that cannot be written (made read-only for a user; root's rights
  * are dropped for the run): the log goes to standard error, with the reason, and the
  * game runs and quits normally without having written anything there. */

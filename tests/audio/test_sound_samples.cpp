@@ -486,4 +486,40 @@ TEST_F(SoundSamples, CommentHeaderLengthsBeyondTheirPacketAreRefused)
     }
 }
 
+/* The good file with a copy of its comment page put before the page itself, the copy's
+ * vendor length made 4 GiB and its checksum left as it was: a reader that skips a page
+ * whose checksum fails and one that reads every page see different headers. The damage
+ * among the header pages refuses the file: nothing is allocated for the length, nothing
+ * plays, and the refusal is logged. With every checksum made right, the same damaged
+ * page is refused by the decoder itself. */
+TEST_F(SoundSamples, ADamagedCommentPageBeforeTheIntactOneIsRefused)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    const std::string good = soundwrite::EncodeOgg(Tone(22050, 2, 0.5, 500.0), 2, 22050, 0.0f, 5);
+    const size_t page = good.find("OggS", 4);
+    const size_t next = good.find("OggS", page + 4);
+    ASSERT_NE(next, std::string::npos);
+    const std::string damaged = WithCommentLength(good, 0, 0xFFFFFFF0u);
+    const std::string badPage = damaged.substr(page, next - page);
+    std::string stale = good;
+    stale.insert(page, badPage);
+    stale.replace(page + 22, 4, good.substr(page + 22, 4)); /* the intact page's checksum */
+    std::string recomputed = good;
+    recomputed.insert(page, badPage);
+    for (const auto &[what, bytes] : {std::pair<const char *, std::string>{"stale checksum", stale},
+                                      {"checksum made right", recomputed}}) {
+        SCOPED_TRACE(what);
+        writeFile("gdata/anisound/intro.ogg", bytes);
+        CapturedLog().clear();
+        SOUND_PlayStream(ctx_, 0);
+        EXPECT_EQ(ctx_->cutscenes.slots[0].live, nullptr);
+        EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), 1);
+        mix(4096);
+    }
+    /* The file itself still plays. */
+    writeFile("gdata/anisound/intro.ogg", good);
+    SOUND_PlayStream(ctx_, 0);
+    EXPECT_NE(ctx_->cutscenes.slots[0].live, nullptr);
+}
+
 } // namespace

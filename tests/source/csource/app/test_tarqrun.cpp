@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -561,6 +562,40 @@ TEST_F(TarqRun, OversizedAndDeeplyNestedFilesAreRefusedAndTheGameGoesOn)
     expectInOrder(log(), {"Game state GS_LOADING -> GS_GAME",
                           "volume_info.json\" does not parse (nested deeper than 256 at byte 256); ignored.",
                           "UI: SwitchScreen 5\n"});
+}
+
+/* A start-up to the title screen writes config.ini and game.sav once each, on a first
+ * start (no files yet) and on the next; the quit then writes config.ini once more. The
+ * writes are counted as the files are renamed into place (each is written under a
+ * temporary name first). */
+TEST_F(TarqRun, AStartUpToTheTitleWritesTheSettingsAndTheSaveOnceEach)
+{
+    fs::create_directories(pref("SaveData"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    /* The temporary files' creations keep two renames of one file from being merged
+     * into one event. */
+    ASSERT_GE(inotify_add_watch(watch, pref().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    ASSERT_GE(inotify_add_watch(watch, pref("SaveData").c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    for (const char *start : {"first", "second"}) {
+        SCOPED_TRACE(std::string("the ") + start + " start");
+        ASSERT_EQ(run(game_, {}, 240), 0) << log();
+        expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
+        std::map<std::string, int> written;
+        alignas(struct inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(watch, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const struct inotify_event *e = reinterpret_cast<const struct inotify_event *>(p);
+                if (e->len && (e->mask & IN_MOVED_TO))
+                    written[e->name]++;
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        EXPECT_EQ(written["config.ini"], 2) << "once at start-up, once at the quit";
+        EXPECT_EQ(written["game.sav"], 1);
+    }
+    close(watch);
 }
 
 /* A preference folder that cannot be written (made read-only for a user; root's rights

@@ -420,6 +420,27 @@ TEST_F(SoundSamples, TruncatedAndDamagedOggFilesAreRefusedOrPlayWithoutHarm)
     EXPECT_GT(refused, 0);
 }
 
+/* Makes the checksum of every page of bytes right again, as a tool that rewrites a
+ * damaged file would. */
+void RecomputeChecksums(std::string &bytes)
+{
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        uint8_t *head = reinterpret_cast<uint8_t *>(&bytes[at]);
+        size_t body = 0;
+        for (int i = 0; i < head[26]; i++)
+            body += head[27 + i];
+        ogg_page og;
+        og.header = head;
+        og.header_len = 27 + head[26];
+        og.body = head + og.header_len;
+        og.body_len = (long)body;
+        ASSERT_LE(at + (size_t)og.header_len + body, bytes.size());
+        ogg_page_checksum_set(&og);
+        at += (size_t)og.header_len + body;
+    }
+}
+
 /* The good file with one length of its comment header (the second header packet,
  * alone at the start of the second page) replaced, the page's checksum made right
  * again, as a damaged but well-formed file would be. field: 0 the vendor length, 1 the
@@ -520,6 +541,33 @@ TEST_F(SoundSamples, ADamagedCommentPageBeforeTheIntactOneIsRefused)
     writeFile("gdata/anisound/intro.ogg", good);
     SOUND_PlayStream(ctx_, 0);
     EXPECT_NE(ctx_->cutscenes.slots[0].live, nullptr);
+}
+
+/* The good file with one byte of its setup header changed and every checksum made right:
+ * the decoder cannot set its books up, and libvorbis, asked to decode again after that
+ * failure (as the engine asks a stream on every period), divides by zero. Such a file is
+ * refused at its opening, with its line. */
+TEST_F(SoundSamples, ASetupHeaderThatDoesNotSetUpIsRefused)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    const std::string good = soundwrite::EncodeOgg(Tone(22050, 2, 0.5, 500.0), 2, 22050, 0.0f, 5);
+    const struct {
+        size_t at;
+        char value;
+    } changes[] = {{203, 0x00}, {204, 0x00}, {205, (char)0xff}, {206, 0x10}};
+    for (const auto &c : changes) {
+        SCOPED_TRACE("byte " + std::to_string(c.at));
+        ASSERT_NE(good[c.at], c.value);
+        std::string bytes = good;
+        bytes[c.at] = c.value;
+        RecomputeChecksums(bytes);
+        writeFile("gdata/anisound/intro.ogg", bytes);
+        CapturedLog().clear();
+        SOUND_PlayStream(ctx_, 0);
+        EXPECT_EQ(ctx_->cutscenes.slots[0].live, nullptr);
+        EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), 1);
+        mix(4096 * 4);
+    }
 }
 
 } // namespace

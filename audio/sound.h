@@ -31,10 +31,10 @@
  * thread) and SOUND_GetClock (any thread).
  *
  * Platform services, all in one place: SDL's audio device, mutex and performance
- * counter; miniaudio (engine, groups, sounds, WAV decoder, stb_vorbis streams, node
- * graph); and the game, through the SoundGameLink it installs: the game-data folder,
- * the "wad filesystem" with its archive selection, and the music look-ups of the game
- * database. Without a link the module finds no files and no music.
+ * counter; miniaudio (engine, groups, sounds, WAV decoder, node graph); libvorbisfile
+ * (the Ogg Vorbis streams, a decoding backend of miniaudio's decoder); and the game,
+ * through the SoundGameLink it installs: the game-data folder, the "wad filesystem" with
+ * its archive selection, and the music look-ups of the game database. Without a link the module finds no files and no music.
  */
 #pragma once
 

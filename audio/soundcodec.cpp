@@ -1,26 +1,16 @@
 /*
- * soundcodec.cpp -- the decoders behind the slots: miniaudio's decoder reads WAV images
- * (converting every sample format to the slot's) and streams Ogg Vorbis files through
- * its stb_vorbis backend; the sampler loops of WAV files are read here.
+ * soundcodec.cpp -- the WAV decoding behind the slots: miniaudio's decoder reads WAV
+ * images, converting every sample format to the slot's; the sampler loops are read here.
+ * The Ogg Vorbis streams are soundvorbis.cpp's.
  */
-#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
-
-#include <ogg/ogg.h>
 
 #include "audio/soundint.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
-
-/* miniaudio's decoder on the file, pulling from its stb_vorbis backend: 32-bit float at
- * the file's channel count and rate, cursor in frames. */
-struct SoundOggStream {
-    ma_decoder decoder;
-};
 
 /* Reads a little-endian u32 at p. */
 static ma_uint32 le32(const ma_uint8 *p)
@@ -230,160 +220,3 @@ int SOUND_DecodeWav(ma_engine *engine, SoundGroup *group, const void *bytes, siz
     *buffer = decoded;
     return 0;
 }
-
-/* ---- streams -------------------------------------------------------------------- */
-
-/* The file's path as it is on disk: a name missing in the case given is found without
- * regard to case, as on the file system the data was made for. 0 when there is none. */
-static int resolve_path(const char *path, char *out, size_t size)
-{
-    FILE *f = VxHostFileOpen(path, "rb");
-    if (!f)
-        return 0;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(f));
-    ssize_t n = readlink(link, out, size - 1);
-    fclose(f);
-    if (n <= 0 || (size_t)n >= size - 1) {
-        /* No way to name the file found: try the path as given. */
-        snprintf(out, size, "%s", path);
-        return 1;
-    }
-    out[n] = '\0';
-    return 1;
-}
-
-#define OGG_HEADER_SCAN (1 << 20) /* bytes read looking for the comment header */
-#define OGG_SCAN_CHUNK 4096
-#define VORBIS_COMMENT_TYPE 3      /* the second header packet's type byte */
-#define VORBIS_COMMENT_FIELDS 7    /* type byte and "vorbis" before the vendor length */
-
-/* 1 when every length the comment header claims (the vendor text, the comment count and
- * each comment) fits in the packet that holds them. The Vorbis decoder allocates each
- * claimed length before it reads it, so a damaged header asks for gigabytes; such a
- * file is refused here before the decoder sees it. */
-static int comment_header_fits(const ogg_packet *op)
-{
-    const ma_uint8 *p = op->packet;
-    size_t left = (size_t)op->bytes;
-    if (left < VORBIS_COMMENT_FIELDS + 8 || p[0] != VORBIS_COMMENT_TYPE || memcmp(p + 1, "vorbis", 6) != 0)
-        return 0;
-    p += VORBIS_COMMENT_FIELDS;
-    left -= VORBIS_COMMENT_FIELDS;
-    ma_uint32 vendor = le32(p);
-    p += 4;
-    left -= 4;
-    if (vendor > left - 4)
-        return 0;
-    p += vendor;
-    left -= vendor;
-    ma_uint32 count = le32(p);
-    p += 4;
-    left -= 4;
-    if (count > left / 4)
-        return 0;
-    for (ma_uint32 i = 0; i < count; i++) {
-        if (left < 4)
-            return 0;
-        ma_uint32 length = le32(p);
-        p += 4;
-        left -= 4;
-        if (length > left)
-            return 0;
-        p += length;
-        left -= length;
-    }
-    return 1;
-}
-
-/* 1 when the file's first logical stream carries a comment header (its second packet)
- * whose lengths fit, found within OGG_HEADER_SCAN bytes; pages that fail their checksum
- * are not taken as headers. */
-static int vorbis_headers_sane(const char *path)
-{
-    FILE *f = VxHostFileOpen(path, "rb");
-    if (!f)
-        return 0;
-    ogg_sync_state sync;
-    ogg_stream_state stream;
-    ogg_sync_init(&sync);
-    int streamMade = 0, packets = 0, sane = 0, done = 0;
-    size_t scanned = 0;
-    while (!done && scanned < OGG_HEADER_SCAN) {
-        ogg_page og;
-        int r = ogg_sync_pageout(&sync, &og);
-        if (r == 0) {
-            char *buffer = ogg_sync_buffer(&sync, OGG_SCAN_CHUNK);
-            size_t n = buffer ? fread(buffer, 1, OGG_SCAN_CHUNK, f) : 0;
-            if (n == 0)
-                break;
-            ogg_sync_wrote(&sync, (long)n);
-            scanned += n;
-            continue;
-        }
-        if (r < 0)
-            continue;
-        if (!streamMade) {
-            if (!ogg_page_bos(&og))
-                break;
-            ogg_stream_init(&stream, ogg_page_serialno(&og));
-            streamMade = 1;
-        }
-        if (ogg_page_serialno(&og) != stream.serialno)
-            continue;
-        if (ogg_stream_pagein(&stream, &og) != 0)
-            break;
-        ogg_packet op;
-        while (!done && (r = ogg_stream_packetout(&stream, &op)) != 0) {
-            if (r < 0) {
-                done = 1; /* a gap among the header pages */
-                break;
-            }
-            if (++packets == 2) {
-                sane = comment_header_fits(&op);
-                done = 1;
-            }
-        }
-    }
-    if (streamMade)
-        ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    fclose(f);
-    return sane;
-}
-
-int SOUND_OpenOggStream(ma_engine *engine, ma_sound_group *group, const char *path, ma_sound *sound,
-                        SoundOggStream **stream)
-{
-    SoundOggStream *ogg = (SoundOggStream *)calloc(1, sizeof(SoundOggStream));
-    if (!ogg)
-        return -1;
-    char resolved[PATH_MAX];
-    ma_decoder_config config = ma_decoder_config_init(ma_format_f32, 0, 0);
-    config.encodingFormat = ma_encoding_format_vorbis;
-    ma_result result = MA_INVALID_FILE;
-    if (path && resolve_path(path, resolved, sizeof resolved) && vorbis_headers_sane(resolved))
-        result = ma_decoder_init_file(resolved, &config, &ogg->decoder);
-    if (result != MA_SUCCESS) {
-        free(ogg);
-        VxLogError(SOUND_LOG, "Error loading %s: %s", path ? path : "(null)", ma_result_description(MA_INVALID_FILE));
-        return -1;
-    }
-    result = ma_sound_init_from_data_source(engine, &ogg->decoder, MA_SOUND_FLAG_NO_SPATIALIZATION, group, sound);
-    if (result != MA_SUCCESS) {
-        VxLogError(SOUND_LOG, "Error uploading %s: %s", path, ma_result_description(result));
-        SOUND_CloseOggStream(ogg);
-        return -1;
-    }
-    *stream = ogg;
-    return 0;
-}
-
-void SOUND_CloseOggStream(SoundOggStream *stream)
-{
-    if (!stream)
-        return;
-    ma_decoder_uninit(&stream->decoder);
-    free(stream);
-}
-

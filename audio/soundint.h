@@ -20,7 +20,7 @@
 #define SOUND_CHANNELS 2
 #define SOUND_SAMPLE_BYTES 4 /* 32-bit float */
 
-/* An Ogg Vorbis stream: miniaudio's decoder over its stb_vorbis backend, on the heap. */
+/* An Ogg Vorbis stream: miniaudio's decoder over the libvorbisfile backend, on the heap. */
 typedef struct SoundOggStream SoundOggStream;
 
 /* One playable sound. In use exactly when `live` is non-null. */

@@ -10,17 +10,15 @@
 #include <string.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 
 #include "render/hdmaterial.h"
+#include "render/jsonparse.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 
 #define HDASSETS_CATEGORY "HDASSETS"
-#define HDASSETS_JSON_BUFFER 2048 /* bytes of the JSON readers' stream buffer */
 #define HDASSETS_BLACK_SKY "TB00_sky"
 #define HDASSETS_DEFAULT_PALETTE "TARQ.DDS"
 #define HDASSETS_DETAIL_TEXTURE "DetailScale120_RG.DDS"
@@ -115,8 +113,8 @@ void ReadNames(const rapidjson::Value &level, const char *member, const char *le
     }
 }
 
-/* A JSON document from a file (stream buffer of HDASSETS_JSON_BUFFER bytes); false when
- * it does not open (opened = false) or does not parse (logged). */
+/* A JSON document from a file (read through a stream buffer, depth bounded); false when
+ * it does not open (opened = false) or does not parse as an object (logged). */
 bool ParseFile(const char *path, rapidjson::Document *doc, bool *opened)
 {
     *opened = false;
@@ -124,13 +122,12 @@ bool ParseFile(const char *path, rapidjson::Document *doc, bool *opened)
     if (!f)
         return false;
     *opened = true;
-    char buffer[HDASSETS_JSON_BUFFER];
-    rapidjson::FileReadStream stream(f, buffer, sizeof buffer);
-    doc->ParseStream(stream);
+    JsonFault fault;
+    const bool parsed = JSON_ParseFile(f, doc, &fault);
     fclose(f);
-    if (doc->HasParseError()) {
-        VxLogError(HDASSETS_CATEGORY, "\"%s\" does not parse (%s at byte %zu); ignored.", path,
-                   rapidjson::GetParseError_En(doc->GetParseError()), doc->GetErrorOffset());
+    if (!parsed) {
+        VxLogError(HDASSETS_CATEGORY, "\"%s\" does not parse (%s at byte %zu); ignored.", path, fault.what.c_str(),
+                   fault.offset);
         return false;
     }
     if (!doc->IsObject()) {

@@ -4,6 +4,9 @@
 #include "ui/fileinterface_tarq.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+
+#include <new>
 
 #include "ui/uilink.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -26,6 +29,13 @@ Rml::FileHandle FileInterface_Tarq::Open(const Rml::String &path)
     FILE *fp = VxHostFileOpen(full.c_str(), "rb");
     if (!fp)
         return 0;
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && st.st_size > (off_t)UI_FILE_MAX_BYTES) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "UI: refused the file \"%s\" (%lld bytes; no UI file is larger than %u)",
+                     path.c_str(), (long long)st.st_size, UI_FILE_MAX_BYTES);
+        fclose(fp);
+        return 0;
+    }
     SDL_RWops *rw = SDL_RWFromFP(fp, SDL_TRUE);
     if (!rw) {
         fclose(fp);
@@ -68,4 +78,34 @@ size_t FileInterface_Tarq::Length(Rml::FileHandle file)
         return 0;
     const Sint64 size = SDL_RWsize(Stream(file));
     return size < 0 ? 0 : size_t(size);
+}
+
+bool FileInterface_Tarq::LoadFile(const Rml::String &path, Rml::String &out_data)
+{
+    out_data.clear();
+    Rml::FileHandle file = Open(path);
+    if (!file)
+        return false;
+    const size_t length = Length(file);
+    size_t total = 0;
+    try {
+        out_data.resize(length);
+        while (total < length) {
+            const size_t n = Read(out_data.data() + total, length - total, file);
+            if (n == 0)
+                break;
+            total += n;
+        }
+    } catch (const std::bad_alloc &) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "UI: no memory to read the file \"%s\" (%zu bytes)", path.c_str(), length);
+        Close(file);
+        out_data = Rml::String();
+        return false;
+    }
+    Close(file);
+    if (total != length) {
+        out_data.clear();
+        return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 
 #include "ui/tgaimage.h"
 
@@ -523,24 +524,22 @@ void RenderInterface_TheForge::DestroyTexture(TextureRecord *record)
 bool RenderInterface_TheForge::LoadTexture(Rml::TextureHandle &texture_handle, Rml::Vector2i &texture_dimensions,
                                            const Rml::String &source)
 {
+    /* The file interface bounds the file and catches a read no memory holds; the
+     * picture it decodes to is at most a third larger. */
     Rml::FileInterface *files = Rml::GetFileInterface();
-    if (!files)
+    Rml::String bytes;
+    if (!files || !files->LoadFile(source, bytes))
         return false;
-    Rml::FileHandle file = files->Open(source);
-    if (!file)
-        return false;
-    files->Seek(file, 0, SEEK_END);
-    const size_t size = files->Tell(file);
-    files->Seek(file, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(size);
-    const size_t read = size > 0 ? files->Read(bytes.data(), size, file) : 0;
-    files->Close(file);
-    bytes.resize(read);
-
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    if (!UI_DecodeTGA(bytes.data(), bytes.size(), source, rgba, width, height))
+    try {
+        if (!UI_DecodeTGA(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), source, rgba, width, height))
+            return false;
+    } catch (const std::bad_alloc &) {
+        Rml::Log::Message(Rml::Log::LT_ERROR, "TGA image '%s' does not fit in memory.", source.c_str());
         return false;
+    }
+    bytes = Rml::String();
     TextureRecord *record = CreateTexture(rgba.data(), width, height, source.c_str());
     if (!record)
         return false;

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
 
 #include "ui/uilink.h"
 
@@ -226,7 +227,14 @@ bool UI::ReadUIFile(const std::string &path, std::string &out, const char *who)
         return false;
     }
     const size_t length = files->Length(file);
-    out.resize(length);
+    try {
+        out.resize(length);
+    } catch (const std::bad_alloc &) {
+        files->Close(file);
+        out = std::string();
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s: File %s is too large to read (%zu bytes).", who, path.c_str(), length);
+        return false;
+    }
     const size_t read = length ? files->Read(out.data(), length, file) : 0;
     files->Close(file);
     if (read < length) {

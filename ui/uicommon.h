@@ -119,8 +119,9 @@ int PreloadTranslatedGlyphs(Rml::FontFaceHandle face, const std::vector<std::str
 bool StepOption(int &value, int key_identifier, int count);
 /* Reads the UI file path whole through the UI library's file interface into out. A file
  * that cannot be opened logs "<who>: File <path> not found." and leaves out empty; a short
- * read logs "<who>: File <path> failed to read all bytes." and keeps what arrived. False
- * when the file could not be opened. */
+ * read logs "<who>: File <path> failed to read all bytes." and keeps what arrived; one no
+ * memory holds logs "<who>: File <path> is too large to read (<n> bytes)." and leaves out
+ * empty. False when the file could not be opened or held. */
 bool ReadUIFile(const std::string &path, std::string &out, const char *who);
 /* Preloads the glyphs of the texts, in every language, of every token whose key contains
  * search (the game link's findTokens); the sum of glyphs newly loaded. */

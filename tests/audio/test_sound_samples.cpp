@@ -420,6 +420,27 @@ TEST_F(SoundSamples, TruncatedAndDamagedOggFilesAreRefusedOrPlayWithoutHarm)
     EXPECT_GT(refused, 0);
 }
 
+/* Makes the checksum of every page of bytes right again, as a tool that rewrites a
+ * damaged file would. */
+void RecomputeChecksums(std::string &bytes)
+{
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        uint8_t *head = reinterpret_cast<uint8_t *>(&bytes[at]);
+        size_t body = 0;
+        for (int i = 0; i < head[26]; i++)
+            body += head[27 + i];
+        ogg_page og;
+        og.header = head;
+        og.header_len = 27 + head[26];
+        og.body = head + og.header_len;
+        og.body_len = (long)body;
+        ASSERT_LE(at + (size_t)og.header_len + body, bytes.size());
+        ogg_page_checksum_set(&og);
+        at += (size_t)og.header_len + body;
+    }
+}
+
 /* The good file with one length of its comment header (the second header packet,
  * alone at the start of the second page) replaced, the page's checksum made right
  * again, as a damaged but well-formed file would be. field: 0 the vendor length, 1 the
@@ -483,6 +504,69 @@ TEST_F(SoundSamples, CommentHeaderLengthsBeyondTheirPacketAreRefused)
         EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), c.plays ? 0 : 1);
         SOUND_StopStream(ctx_);
         settle();
+    }
+}
+
+/* The good file with a copy of its comment page put before the page itself, the copy's
+ * vendor length made 4 GiB and its checksum left as it was: a reader that skips a page
+ * whose checksum fails and one that reads every page see different headers. The damage
+ * among the header pages refuses the file: nothing is allocated for the length, nothing
+ * plays, and the refusal is logged. With every checksum made right, the same damaged
+ * page is refused by the decoder itself. */
+TEST_F(SoundSamples, ADamagedCommentPageBeforeTheIntactOneIsRefused)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    const std::string good = soundwrite::EncodeOgg(Tone(22050, 2, 0.5, 500.0), 2, 22050, 0.0f, 5);
+    const size_t page = good.find("OggS", 4);
+    const size_t next = good.find("OggS", page + 4);
+    ASSERT_NE(next, std::string::npos);
+    const std::string damaged = WithCommentLength(good, 0, 0xFFFFFFF0u);
+    const std::string badPage = damaged.substr(page, next - page);
+    std::string stale = good;
+    stale.insert(page, badPage);
+    stale.replace(page + 22, 4, good.substr(page + 22, 4)); /* the intact page's checksum */
+    std::string recomputed = good;
+    recomputed.insert(page, badPage);
+    for (const auto &[what, bytes] : {std::pair<const char *, std::string>{"stale checksum", stale},
+                                      {"checksum made right", recomputed}}) {
+        SCOPED_TRACE(what);
+        writeFile("gdata/anisound/intro.ogg", bytes);
+        CapturedLog().clear();
+        SOUND_PlayStream(ctx_, 0);
+        EXPECT_EQ(ctx_->cutscenes.slots[0].live, nullptr);
+        EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), 1);
+        mix(4096);
+    }
+    /* The file itself still plays. */
+    writeFile("gdata/anisound/intro.ogg", good);
+    SOUND_PlayStream(ctx_, 0);
+    EXPECT_NE(ctx_->cutscenes.slots[0].live, nullptr);
+}
+
+/* The good file with one byte of its setup header changed and every checksum made right:
+ * the decoder cannot set its books up, and libvorbis, asked to decode again after that
+ * failure (as the engine asks a stream on every period), divides by zero. Such a file is
+ * refused at its opening, with its line. */
+TEST_F(SoundSamples, ASetupHeaderThatDoesNotSetUpIsRefused)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    const std::string good = soundwrite::EncodeOgg(Tone(22050, 2, 0.5, 500.0), 2, 22050, 0.0f, 5);
+    const struct {
+        size_t at;
+        char value;
+    } changes[] = {{203, 0x00}, {204, 0x00}, {205, (char)0xff}, {206, 0x10}};
+    for (const auto &c : changes) {
+        SCOPED_TRACE("byte " + std::to_string(c.at));
+        ASSERT_NE(good[c.at], c.value);
+        std::string bytes = good;
+        bytes[c.at] = c.value;
+        RecomputeChecksums(bytes);
+        writeFile("gdata/anisound/intro.ogg", bytes);
+        CapturedLog().clear();
+        SOUND_PlayStream(ctx_, 0);
+        EXPECT_EQ(ctx_->cutscenes.slots[0].live, nullptr);
+        EXPECT_EQ(SoundLog("intro.ogg: Invalid file", VX_LOG_ERROR), 1);
+        mix(4096 * 4);
     }
 }
 

@@ -420,6 +420,43 @@ TEST_F(PreloadThreadTest, ABrokenPreloadJsonIsLoggedAndLoadsNothing)
     ReleaseLogs();
 }
 
+/* Texts nested n deep: open brackets alone, closed ones, objects, and arrays inside a
+ * list the reader wants. */
+std::vector<std::pair<std::string, std::string>> DeepTexts(size_t n)
+{
+    return {
+        {"open '['", std::string(n, '[')},
+        {"closed '[' ']'", std::string(n, '[') + std::string(n, ']')},
+        {"objects", [n] {
+             std::string t;
+             for (size_t i = 0; i < n; i++)
+                 t += "{\"a\":";
+             return t + "1" + std::string(n, '}');
+         }()},
+        {"inside a level's list", "{\"0\": {\"objects\": " + std::string(n, '[') + std::string(n, ']') + "}}"},
+    };
+}
+
+/* 200,000 nested brackets in preload.json, read as the manager's creation reads it at
+ * start-up: refused with one line naming the depth, no lists, and the manager still
+ * preloads (nothing) and reports done. */
+TEST_F(PreloadThreadTest, ADeeplyNestedPreloadJsonIsRefusedWithALine)
+{
+    HDAssetManagerDestroy();
+    for (const auto &[what, text] : DeepTexts(200000)) {
+        SCOPED_TRACE(what);
+        writeFile("preload.json", text);
+        CaptureLogs();
+        ASSERT_NE(HDAssetManagerCreate(), nullptr);
+        EXPECT_EQ(CountLog("preload.json\" does not parse (nested deeper than 256 at byte ", 1), 1);
+        EXPECT_TRUE(g_hdAssets->levels.empty());
+        HDAssetsRequestPreload(0);
+        WaitDone();
+        HDAssetManagerDestroy();
+        ReleaseLogs();
+    }
+}
+
 /* ---- links and paths on the sample game's remaster tree ---- */
 
 int32_t g_theme = -1;
@@ -672,6 +709,20 @@ TEST_F(HDLinkTest, DamagedAssetFilesAreLoggedAndMissing)
     EXPECT_EQ(*g_hdAssets->morphs.Get(g_hdAssets->morphs.GetOrLoad("cut", 1)), nullptr);
     EXPECT_EQ(*g_hdAssets->sparseMorphs.Get(g_hdAssets->sparseMorphs.GetOrLoad("cut", 1)), nullptr);
     EXPECT_EQ(CountLog("", 1), before + 3);
+
+    /* 200,000 nested brackets: refused with its line, the volume missing. */
+    int deep = 0;
+    for (const auto &[what, text] : DeepTexts(200000)) {
+        SCOPED_TRACE(what);
+        const std::string name = "deep" + std::to_string(deep++);
+        system(("mkdir -p " + dir_ + "/lighting/" + name).c_str());
+        writeFile("lighting/" + name + "/volume_info.json", text);
+        before = CountLog("", 1);
+        v = g_hdAssets->volumes.GetOrLoad(name.c_str(), 1);
+        EXPECT_EQ(*g_hdAssets->volumes.Get(v), nullptr);
+        EXPECT_EQ(CountLog("", 1), before + 1);
+        EXPECT_EQ(CountLog("volume_info.json\" does not parse (nested deeper than 256 at byte ", 1), deep);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "ui/fileinterface_tarq.h"
 #include "ui/systeminterface_tarq.h"
+#include "ui/uicommon.h"
 #include "ui/uilink.h"
 
 namespace {
@@ -240,4 +242,49 @@ TEST_F(UiFileTest, WithoutALinkNothingOpens)
     EXPECT_EQ(files.Length(0), 0u);
     EXPECT_EQ(files.Read(nullptr, 4, 0), 0u);
     EXPECT_FALSE(files.Seek(0, 0, 0));
+}
+
+/* Sparse files of sizes no UI file reaches, in the places the game reads them whole: the
+ * licence text, a document, the style sheet, a font descriptor and a gallery picture.
+ * Each is refused at its opening with a line giving its size, before anything is read
+ * or allocated for it, through every reader; a file at the bound itself still opens. */
+TEST_F(UiFileTest, FilesLargerThanAnyUiFileAreRefusedWithALine)
+{
+    struct Case {
+        const char *name;
+        long long size;
+    } cases[] = {
+        {"frontend/licenses.txt", 64ll << 30},
+        {"frontend/credits-html.html", 64ll << 30},
+        {"intro.rml", 64ll << 30},
+        {"tarq.rcss", 64ll << 30},
+        {"fonts/lithos/lithospro_black_20.fnt", 64ll << 30},
+        {"bonus_content/images/Concept/01.tga", 3ll << 30},
+        {"one_past.rml", (long long)UI_FILE_MAX_BYTES + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string("remaster/ui/") + c.name);
+        ASSERT_EQ(system(("mkdir -p \"$(dirname " + file + ")\"").c_str()), 0);
+        writeFile(std::string("remaster/ui/") + c.name, "");
+        ASSERT_EQ(truncate(file.c_str(), c.size), 0);
+        CapturedLog().clear();
+        EXPECT_EQ(files.Open(c.name), 0u);
+        Rml::String data = "stale";
+        EXPECT_FALSE(files.LoadFile(c.name, data));
+        EXPECT_EQ(data, "");
+        std::string text;
+        Rml::SetFileInterface(&files);
+        EXPECT_FALSE(UI::ReadUIFile(c.name, text, "Reader"));
+        Rml::SetFileInterface(nullptr);
+        EXPECT_EQ(CountLog("UI: refused the file \"" + std::string(c.name) + "\" (" + std::to_string(c.size) +
+                           " bytes; no UI file is larger than 268435456)"),
+                  3);
+    }
+    writeFile("remaster/ui/at_bound.rml", "");
+    ASSERT_EQ(truncate(path("remaster/ui/at_bound.rml").c_str(), UI_FILE_MAX_BYTES), 0);
+    Rml::FileHandle f = files.Open("at_bound.rml");
+    EXPECT_NE(f, 0u);
+    EXPECT_EQ(files.Length(f), (size_t)UI_FILE_MAX_BYTES);
+    files.Close(f);
 }

@@ -3,7 +3,7 @@
  */
 #include "tools/jsonread/jsonread.h"
 
-#include <rapidjson/error/en.h>
+#include "render/jsonparse.h"
 
 #include <fstream>
 #include <sstream>
@@ -91,10 +91,10 @@ rapidjson::Document ReadFile(const std::string &name)
         throw Error("cannot read it");
     std::string body = ss.str();
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(body.c_str(), body.size());
-    if (doc.HasParseError())
-        throw Error(std::string("JSON error at byte ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                    rapidjson::GetParseError_En(doc.GetParseError()));
+    JsonFault fault;
+    if (!JSON_ParseText<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(body.c_str(), body.size(),
+                                                                                            &doc, &fault))
+        throw Error("JSON error at byte " + std::to_string(fault.offset) + ": " + fault.what);
     return doc;
 }
 

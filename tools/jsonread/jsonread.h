@@ -1,7 +1,8 @@
 /*
  * jsonread.h -- the JSON reading the tools share: a source file parsed into a RapidJSON
- * document (comments and trailing commas allowed), and typed fields that throw an Error
- * naming the field's path ("models[2].vertices[0]") and what was expected.
+ * document by the game's own parser (render/jsonparse.h; comments and trailing commas
+ * allowed), and typed fields that throw an Error naming the field's path
+ * ("models[2].vertices[0]") and what was expected.
  */
 #pragma once
 
@@ -37,7 +38,8 @@ long long IntegerOr(const Value &object, const char *key, const std::string &pat
 /* The member as an array; a missing one is an error when required, else an empty array. */
 const Value &Array(const Value &object, const char *key, const std::string &path, bool required = true);
 
-/* The file's document: Error("cannot read it") or Error("JSON error at byte N: ..."). */
+/* The file's document, nested at most JSON_MAX_DEPTH deep: Error("cannot read it") or
+ * Error("JSON error at byte N: ..."). */
 rapidjson::Document ReadFile(const std::string &name);
 
 } // namespace jsonread

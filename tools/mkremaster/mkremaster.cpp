@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@
 #include "tools/mkhdmesh/hdmeshwrite.h"
 
 using jsonread::Value;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,7 +36,8 @@ void usage(FILE *to)
             "usage: mkremaster DESCRIPTION.json SOURCE_ROOT OUT_DIR\n"
             "\n"
             "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
-            "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs).\n"
+            "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs)\n"
+            "and must stay inside them.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
             "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
@@ -57,32 +60,65 @@ void usage(FILE *to)
 
 std::string g_sourceRoot, g_outRoot;
 
-/* A required member; an Error naming its path when missing. */
+/* v itself, when it is an object; an Error naming its path otherwise. */
+const Value &Object(const Value &v, const std::string &path)
+{
+    if (!v.IsObject())
+        throw jsonread::Error(path + ": an object is expected");
+    return v;
+}
+
+/* A required member of an object; an Error naming its path when missing. */
 const Value &Req(const Value &object, const char *key, const std::string &path)
 {
-    const Value *v = object.IsObject() ? jsonread::Find(object, key) : nullptr;
-    if (!v) {
-        auto it = object.IsObject() ? object.FindMember(key) : object.MemberEnd();
-        if (!object.IsObject() || it == object.MemberEnd())
-            throw jsonread::Error(jsonread::At(path, key) + ": missing");
-        return it->value;
-    }
+    const Value *v = jsonread::Find(Object(object, path), key);
+    if (!v)
+        throw jsonread::Error(jsonread::At(path, key) + ": missing");
     return *v;
 }
 
-void WriteFile(const std::string &path, const std::string &bytes)
+/* The place of `name` (a path relative to root, as the description gives it) under
+ * root. Descriptions are data: a name that is empty, absolute, climbs above root or
+ * leads out of it through a link is an Error naming where it was given. */
+fs::path Inside(const std::string &root, const std::string &name, const std::string &path, const char *folder)
 {
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        std::string dir = path.substr(0, slash);
-        std::string cmd = "mkdir -p '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            throw jsonread::Error("cannot make the folder " + dir);
+    const fs::path given(name);
+    const fs::path normal = given.lexically_normal();
+    bool inside = !name.empty() && name.find('\0') == std::string::npos && given.is_relative() &&
+                  !given.has_root_name() && !normal.empty() && *normal.begin() != ".." && normal != ".";
+    const fs::path full = fs::path(root) / normal;
+    if (inside) {
+        /* Links inside root count by where they lead. */
+        std::error_code rootError, fullError;
+        const fs::path realRoot = fs::weakly_canonical(root, rootError);
+        const fs::path within = fs::weakly_canonical(full, fullError).lexically_relative(realRoot);
+        inside = !rootError && !fullError && !within.empty() && *within.begin() != ".." && within != ".";
     }
-    std::ofstream out(path, std::ios::binary);
+    if (!inside)
+        throw jsonread::Error(path + ": \"" + name + "\" is not inside the " + folder + " folder");
+    return full;
+}
+
+/* A source file named by the member key of object, inside the data folder. */
+std::string Source(const Value &object, const char *key, const std::string &path)
+{
+    const std::string at = jsonread::At(path, key);
+    return Inside(g_sourceRoot, jsonread::Text(Req(object, key, path), at), at, "data").string();
+}
+
+/* Writes bytes to `name` inside the output folder (path: where the name was given),
+ * making its folders. */
+void WriteFile(const std::string &name, const std::string &bytes, const std::string &path)
+{
+    const fs::path file = Inside(g_outRoot, name, path, "output");
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error)
+        throw jsonread::Error("cannot make the folder " + file.parent_path().string() + ": " + error.message());
+    std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), (std::streamsize)bytes.size());
     if (!out)
-        throw jsonread::Error("cannot write " + path);
+        throw jsonread::Error("cannot write " + file.string());
 }
 
 std::string ReadWhole(const std::string &path)
@@ -221,8 +257,9 @@ void Texel(const std::string &pattern, float u, float v, float w, uint32_t seed,
     }
 }
 
-void MakeTextureFile(const std::string &file, const std::string &pattern, DdsPicture pic, const std::string &format,
-                     uint32_t seed, uint32_t mips, const std::string &path)
+/* Writes the texture to file, a name inside the output folder given at filePath. */
+void MakeTextureFile(const std::string &file, const std::string &filePath, const std::string &pattern, DdsPicture pic,
+                     const std::string &format, uint32_t seed, uint32_t mips, const std::string &path)
 {
     DdsWriteOptions options;
     if (!DDSWRITE_FormatByName(format, &options.format))
@@ -242,7 +279,7 @@ void MakeTextureFile(const std::string &file, const std::string &pattern, DdsPic
     std::string bytes, error;
     if (!DDSWRITE_Build(pic, options, &bytes, nullptr, &error))
         throw jsonread::Error(path + ": " + error);
-    WriteFile(g_outRoot + "/" + file, bytes);
+    WriteFile(file, bytes, filePath);
 }
 
 void MakeTexture(const Value &t, const std::string &path)
@@ -257,9 +294,9 @@ void MakeTexture(const Value &t, const std::string &path)
     pic.height = (uint32_t)jsonread::Integer(size[1], path + ".size[1]", 1, 1024);
     pic.depth = size.Size() == 3 ? (uint32_t)jsonread::Integer(size[2], path + ".size[2]", 1, 64) : 1;
     uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
-    std::string format = t.HasMember("format") ? jsonread::Text(Req(t, "format", path), path + ".format") : "RGBA8";
+    std::string format = jsonread::Find(t, "format") ? jsonread::Text(Req(t, "format", path), path + ".format") : "RGBA8";
     uint32_t mips = (uint32_t)jsonread::IntegerOr(t, "mips", path, 0, 16, 1);
-    MakeTextureFile(file, pattern, pic, format, seed, mips, path);
+    MakeTextureFile(file, path + ".file", pattern, pic, format, seed, mips, path);
 }
 
 /* An atlas or a sky: both variants, "original" at the small size and "hd" at twice it,
@@ -274,8 +311,8 @@ void MakeVariantTexture(const Value &t, const char *folder, const std::string &p
     for (int v = 0; v < 2; ++v) {
         DdsPicture pic;
         pic.width = pic.height = side << v;
-        MakeTextureFile(std::string(folder) + "/" + variants[v] + "/" + name + ".DDS", pattern, pic, "BC3", seed, 0,
-                        path);
+        MakeTextureFile(std::string(folder) + "/" + variants[v] + "/" + name + ".DDS", path + ".name", pattern, pic, "BC3",
+                        seed, 0, path);
     }
 }
 
@@ -283,10 +320,10 @@ HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
 {
     HdmLegacyOptions options;
     if (const Value *mats = jsonread::Find(m, "materials"))
-        for (auto it = mats->MemberBegin(); it != mats->MemberEnd(); ++it)
+        for (auto it = Object(*mats, path + ".materials").MemberBegin(); it != mats->MemberEnd(); ++it)
             options.materials.push_back(
                 {it->name.GetString(), jsonread::Text(it->value, path + ".materials." + it->name.GetString())});
-    if (m.HasMember("default"))
+    if (jsonread::Find(m, "default"))
         options.defaultMaterial = jsonread::Text(Req(m, "default", path), path + ".default");
     const Value &sub = jsonread::Array(m, "subdivided", path, false);
     for (rapidjson::SizeType i = 0; i < sub.Size(); i++) {
@@ -302,19 +339,18 @@ void MakeModel(const Value &m, const std::string &path)
 {
     std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
     std::string bytes, error;
-    if (m.HasMember("json")) {
-        if (!HDMESH_FromJson("kmod", g_sourceRoot + "/" + jsonread::Text(Req(m, "json", path), path + ".json"), &bytes, &error))
+    if (jsonread::Find(m, "json")) {
+        if (!HDMESH_FromJson("kmod", Source(m, "json", path), &bytes, &error))
             throw jsonread::Error(path + ": " + error);
     } else {
         HdmModel model;
         HdmLegacyOptions options = LegacyOptions(m, path);
         options.scale = 1.0f / 4096.0f; /* legacy model units (20.12) to render units */
-        if (!HDMESH_FromLegacyModelSet(g_sourceRoot + "/" + jsonread::Text(Req(m, "legacy", path), path + ".legacy"),
-                                       options, &model, &error) ||
+        if (!HDMESH_FromLegacyModelSet(Source(m, "legacy", path), options, &model, &error) ||
             !HDMESH_BuildKmod(model, &bytes, &error))
             throw jsonread::Error(path + ": " + error);
     }
-    WriteFile(g_outRoot + "/" + file, bytes);
+    WriteFile(file, bytes, path + ".file");
 }
 
 /* The map's pieces, each its track model turned and moved as the game places it (the
@@ -324,10 +360,9 @@ void MakeMap(const Value &m, const std::string &path)
     std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
     std::string error;
     HdmModel track;
-    if (!HDMESH_FromLegacyModelSet(g_sourceRoot + "/" + jsonread::Text(Req(m, "track", path), path + ".track"),
-                                   LegacyOptions(m, path), &track, &error))
+    if (!HDMESH_FromLegacyModelSet(Source(m, "track", path), LegacyOptions(m, path), &track, &error))
         throw jsonread::Error(path + ": " + error);
-    rapidjson::Document map = jsonread::ReadFile(g_sourceRoot + "/" + jsonread::Text(Req(m, "map", path), path + ".map"));
+    rapidjson::Document map = jsonread::ReadFile(Source(m, "map", path));
     long long style = jsonread::Integer(Req(map, "style", "map"), "map.style", 0, MAP_STYLE_COUNT - 1);
     const Value &pieces = jsonread::Array(map, "pieces", "map");
     std::vector<std::string> materials;
@@ -335,7 +370,9 @@ void MakeMap(const Value &m, const std::string &path)
     HdmPart out;
     for (rapidjson::SizeType i = 0; i < pieces.Size(); ++i) {
         std::string p = jsonread::At("map.pieces", i);
-        const Value &cell = jsonread::Array(pieces[i], "cell", p);
+        const Value &cell = jsonread::Array(Object(pieces[i], p), "cell", p);
+        if (cell.Size() != 2)
+            throw jsonread::Error(p + ".cell: two numbers are expected");
         long long model = jsonread::Integer(Req(pieces[i], "model", p), p + ".model", 0, (long long)track.parts.size() - 1);
         MATH_Transform t;
         vx_uint16 angles[3] = {0, (vx_uint16)jsonread::IntegerOr(pieces[i], "angle", p, -32768, 65535, 0), 0};
@@ -384,7 +421,7 @@ void MakeMap(const Value &m, const std::string &path)
     std::string bytes;
     if (!HDMESH_BuildKmod(model, &bytes, &error))
         throw jsonread::Error(path + ": " + error);
-    WriteFile(g_outRoot + "/" + file, bytes);
+    WriteFile(file, bytes, path + ".file");
 }
 
 void MakeMorph(const Value &m, const std::string &path)
@@ -392,9 +429,9 @@ void MakeMorph(const Value &m, const std::string &path)
     std::string file = jsonread::Text(Req(m, "file", path), path + ".file");
     std::string kind = jsonread::Text(Req(m, "kind", path), path + ".kind");
     std::string bytes, error;
-    if (!HDMESH_FromJson(kind, g_sourceRoot + "/" + jsonread::Text(Req(m, "json", path), path + ".json"), &bytes, &error))
+    if (!HDMESH_FromJson(kind, Source(m, "json", path), &bytes, &error))
         throw jsonread::Error(path + ": " + error);
-    WriteFile(g_outRoot + "/" + file, bytes);
+    WriteFile(file, bytes, path + ".file");
 }
 
 } // namespace
@@ -413,11 +450,12 @@ int main(int argc, char **argv)
     g_outRoot = argv[3];
     try {
         rapidjson::Document doc = jsonread::ReadFile(argv[1]);
+        Object(doc, "the description");
         const Value &copies = jsonread::Array(doc, "copy", "", false);
         for (rapidjson::SizeType i = 0; i < copies.Size(); ++i) {
             std::string p = jsonread::At("copy", i);
-            WriteFile(g_outRoot + "/" + jsonread::Text(Req(copies[i], "to", p), p + ".to"),
-                      ReadWhole(g_sourceRoot + "/" + jsonread::Text(Req(copies[i], "from", p), p + ".from")));
+            std::string bytes = ReadWhole(Source(copies[i], "from", p));
+            WriteFile(jsonread::Text(Req(copies[i], "to", p), p + ".to"), bytes, p + ".to");
         }
         const Value &textures = jsonread::Array(doc, "textures", "", false);
         for (rapidjson::SizeType i = 0; i < textures.Size(); ++i)

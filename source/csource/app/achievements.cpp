@@ -14,6 +14,7 @@
 #include <rapidjson/document.h>
 
 #include "platform/storekit/storekit.h"
+#include "render/jsonparse.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
@@ -225,9 +226,7 @@ bool AchievementManager::LoadConfig()
     ScrambleBytes(bytes.data(), bytes.size());
     size_t start = skip_bom(bytes);
     std::string text(bytes.begin() + (long)start, bytes.end());
-    /* Iterative: a file of nested brackets must not exhaust the stack. */
-    s_config.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (s_config.HasParseError() || !s_config.IsObject()) {
+    if (!JSON_ParseText(text.c_str(), text.size(), &s_config, nullptr) || !s_config.IsObject()) {
         LOG_ERROR("AchievementManager::Initialize: Config JSON parse failed.");
         s_config.SetNull();
         return false;
@@ -251,8 +250,7 @@ bool LoadGOGConfig(void)
     size_t start = skip_bom(bytes);
     std::string text(bytes.begin() + (long)start, bytes.end());
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!JSON_ParseText(text.c_str(), text.size(), &doc, nullptr) || !doc.IsObject()) {
         LOG_ERROR("LoadGOGConfig: GalaxyConfig.json JSON parse failed.");
         return false;
     }

@@ -683,9 +683,7 @@ void APP_SaveConfig(void)
             g_GameConfig.inputKeys[i] =
                 g_LogicalKeyActions[i] ? (uint32_t)INPUT2_GetActionKey(g_LogicalKeyActions[i], 0) : 0;
     }
-    const char *path = PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI);
-    if (path)
-        CONFIG_WriteFile(path, &g_GameConfig);
+    SAVE_WriteConfig(PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
 }
 
 int APP_OpenDatabase(const char *path)

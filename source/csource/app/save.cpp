@@ -53,12 +53,22 @@ static SaveGameLink s_link;
 static std::string s_savePath = "game.sav";
 static std::string s_configPath;
 
+/* The writes held back during start-up (SAVE_HoldWrites): whether each file's write was
+ * asked for, and the save file's payload as it was last written. */
+static struct {
+    bool on;
+    bool save, config;
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    std::string configPath;
+} s_held;
+
 void SAVE_Reset(void)
 {
     g_OptionBlock = OptionBlockDefaults;
     s_link = SaveGameLink{};
     s_savePath = "game.sav";
     s_configPath.clear();
+    s_held.on = s_held.save = s_held.config = false;
 }
 
 void SAVE_SetGameLink(const SaveGameLink *link)
@@ -161,6 +171,13 @@ static void keepAside(const char *name)
         VxLog(VX_LOG_ERROR, CAT, "The unreadable save file could not be kept aside; it will not be overwritten.");
 }
 
+/* Whether name is the blob of the save file. */
+static bool isSaveBlob(const char *name)
+{
+    char own[256];
+    return SAVE_BlobName(s_savePath.c_str(), own, sizeof own) && strcmp(own, name) == 0;
+}
+
 uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
 {
     (void)platform; /* only the path's file name is used */
@@ -169,6 +186,11 @@ uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
     char name[256];
     if (!SAVE_BlobName(path, name, sizeof name))
         return NULL;
+    if (s_held.on && s_held.save && isSaveBlob(name)) {
+        /* What the file will hold once the held write is made. */
+        memcpy(payload, s_held.payload, SAVE_PAYLOAD_SIZE);
+        return payload;
+    }
     BlobStatus status;
     std::vector<uint8_t> content = SaveManager::ReadBlob(name, &status);
     if (content.empty()) {
@@ -190,14 +212,9 @@ uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
     return payload;
 }
 
-int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload)
+/* The payload into the blob, now. */
+static int writeBlob(const char *name, const uint8_t *payload)
 {
-    (void)platform;
-    if (!path || !payload)
-        return -1;
-    char name[256];
-    if (!SAVE_BlobName(path, name, sizeof name))
-        return -1;
     uint8_t content[SAVE_CONTENT_SIZE];
     memcpy(content, SAVE_VERSION, 4);
     memcpy(content + 4, payload, SAVE_PAYLOAD_SIZE);
@@ -206,6 +223,59 @@ int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload)
         return -1;
     }
     return 0;
+}
+
+int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload)
+{
+    (void)platform;
+    if (!path || !payload)
+        return -1;
+    char name[256];
+    if (!SAVE_BlobName(path, name, sizeof name))
+        return -1;
+    if (s_held.on && isSaveBlob(name)) {
+        memcpy(s_held.payload, payload, SAVE_PAYLOAD_SIZE);
+        s_held.save = true;
+        return 0;
+    }
+    return writeBlob(name, payload);
+}
+
+int SAVE_WriteConfig(const char *path)
+{
+    if (!path || !*path)
+        return -1;
+    if (s_held.on) {
+        s_held.configPath = path;
+        s_held.config = true;
+        return 0;
+    }
+    return CONFIG_WriteFile(path, &g_GameConfig);
+}
+
+void SAVE_HoldWrites(void)
+{
+    s_held.on = true;
+}
+
+int SAVE_WritesHeld(void)
+{
+    return s_held.on;
+}
+
+int SAVE_ReleaseWrites(void)
+{
+    if (!s_held.on)
+        return 0;
+    s_held.on = false;
+    int result = 0;
+    char name[256];
+    if (s_held.save && (!SAVE_BlobName(s_savePath.c_str(), name, sizeof name) || writeBlob(name, s_held.payload) != 0))
+        result = -1;
+    if (s_held.config && SAVE_WriteConfig(s_held.configPath.c_str()) != 0)
+        result = -1;
+    s_held.save = s_held.config = false;
+    return result;
 }
 
 int SAVE_LoadGlobalData(void)
@@ -232,7 +302,7 @@ int SAVE_SaveGlobalData(void)
     }
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
     if (!s_configPath.empty())
-        CONFIG_WriteFile(s_configPath.c_str(), &g_GameConfig);
+        SAVE_WriteConfig(s_configPath.c_str());
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
         VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
         return -1;

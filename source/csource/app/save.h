@@ -118,6 +118,16 @@ int SAVE_Shutdown(void);  /* 0, or -1 after an error box */
  * version or size is kept aside and the defaults are returned. */
 uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload);
 int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload); /* 0, or -1 */
+/* config.ini at path from the live settings (g_GameConfig); 0, or -1. */
+int SAVE_WriteConfig(const char *path);
+/* Start-up asks for the save file and config.ini to be written several times over (the
+ * option block read back, the display chosen, the settings, the films seen); each write
+ * is a flush and a rename that a kill may land in. From SAVE_HoldWrites until
+ * SAVE_ReleaseWrites the writes of both files are only noted (the save file's reads
+ * return what it will hold), and the release makes each asked-for write once. */
+void SAVE_HoldWrites(void);
+int SAVE_WritesHeld(void);
+int SAVE_ReleaseWrites(void); /* 0, or -1 when a write failed */
 int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
 int SAVE_SaveGlobalData(void);  /* option block and config.ini to their files; 0, or -1 */
 int SAVE_SaveSlot(int slot);    /* live progress into slot 0..2; 0, or -1 */

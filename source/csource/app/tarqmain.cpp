@@ -325,6 +325,13 @@ static void shutdown_from_achievements(void)
     CRASHREPORT_Shutdown();
 }
 
+/* Whether the state is one where the player acts: past the logo films, the loading and
+ * the intro. */
+static bool startup_over(int state)
+{
+    return state != GS_MIN && state != GS_FMV && state != GS_LOADING && state != GS_INTRO;
+}
+
 static vx_uint32 quit_after_frames(void)
 {
     const char *text = getenv("TARQ_QUIT_AFTER_FRAMES");
@@ -448,6 +455,9 @@ extern "C" int SDL_main(int argc, char *argv[])
     APP_InstallLayerLinks();
     APP_SaveInit();
     FMV_StartPlayer(1, VideoLogOutput);
+    /* Until the player can act, the option block and settings are written once, at the
+     * end (start-up asks for each several times over). */
+    SAVE_HoldWrites();
     APP_LoadGlobalData();
 
     /* 10-12: settings, log level, database. */
@@ -602,6 +612,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         times.frame += render_end - now;
         times.frames++;
         UpdateGameState();
+        if (SAVE_WritesHeld() && startup_over(GetGameState()))
+            SAVE_ReleaseWrites();
         SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
@@ -617,6 +629,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* Shutdown, in order. */
     VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
     log_frame_times(&times, frequency);
+    SAVE_ReleaseWrites();
     SaveConfigFile();
     DestroyTarqUI(g_tarqUI);
     g_tarqUI = NULL;

@@ -237,12 +237,23 @@ int PROGRESS_DecodePassword(const vx_uint8 *code)
     for (int k = 0; k < PROGRESS_GROUPS; k++)
         complete[k] = (int)bit(p, s_groupBits[k]);
 
-    int rejected = !consistent || resume > PROGRESS_RESUME_MAX || last > PROGRESS_RESUME_MAX || resume > last + 1;
+    /* Index 45 only ever resumes (at world 0); no level of that index is ever done. */
+    int rejected = !consistent || resume > PROGRESS_RESUME_MAX || last >= PROGRESS_PASSWORD_LEVELS || resume > last + 1;
     for (int i = 0; i < 8 && !rejected; i++)
         if (pieces[i] && (last < (vx_uint32)(PROGRESS_GROUP_SIZE * i + 4) || !complete[i]))
             rejected = 1;
     if (last >= 41 && held < 8)
         rejected = 1;
+    /* A group is complete once its boss level is done, and the boss level is marked done
+     * only with the group's secret level (PROGRESS_CheckSecretLevels): a complete group's
+     * five levels all lie within the levels done, and the last level done is never a
+     * boss level. Anything else describes progress no game reaches, and taking it would
+     * mark done levels the password never named. */
+    for (int k = 0; k < PROGRESS_GROUPS && !rejected; k++) {
+        const vx_uint32 g = (vx_uint32)(PROGRESS_GROUP_SIZE * k);
+        if ((complete[k] && last < g + PROGRESS_GROUP_SECRET) || last == g + PROGRESS_GROUP_BOSS)
+            rejected = 1;
+    }
     if (rejected)
         return PASSWORD_REJECTED;
 

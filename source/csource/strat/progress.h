@@ -12,8 +12,11 @@
  * words XORed over the rest, and two check bits hold the count of set bits. It packs
  * the highest level done, the level to resume, the jigsaw pieces and the eight groups'
  * boss levels. Outside input: a code that is not 15 symbols of 1..4, fails its check or
- * describes an impossible progress is rejected, and a rejected password changes nothing
- * of the player's progress.
+ * describes an impossible progress is rejected (a resume index more than one past the
+ * last level done, a last level done past 44 or on a boss level, a complete group whose
+ * secret level is not among the levels done, a piece without its group or its levels,
+ * the fifth island without all pieces), and a rejected password changes nothing of the
+ * player's progress. So an accepted password always encodes back to itself.
  *
  * Platform services, all in one place: the level state (world/levelstate.h), the shared
  * counters and secret-mode flags (stratglobals.h), the option block and its save

@@ -428,7 +428,8 @@ TEST_F(Achievements, TheSampleGamesFilesRunEndToEnd)
 
 /* Both files are read only when they are plain files of a sane size: a FIFO would hold
  * the start-up for ever, /dev/zero would be read without end, and a file of nested
- * brackets must not exhaust the parser's stack. Each is refused with a logged error. */
+ * brackets must not exhaust the parser's stack (nesting deeper than any real file is
+ * refused). Each is refused with a logged error. */
 TEST_F(Achievements, OddConfigurationFilesAreRefusedWithAnError)
 {
     const std::string deep(200000, '[');
@@ -445,7 +446,10 @@ TEST_F(Achievements, OddConfigurationFilesAreRefusedWithAnError)
         {"linked to /dev/zero", ZERO, "", "is not a file."},
         {"over the size bound", BIG, std::string((1u << 20) + 1, ' '), "is larger than 1048576 bytes."},
         {"200,000 open brackets", TEXT, deep, "JSON parse failed."},
-        {"200,000 brackets closed in an object", TEXT, closedDeep, nullptr},
+        {"200,000 brackets closed in an object", TEXT, closedDeep, "JSON parse failed."},
+        {"a value 256 deep", TEXT,
+         "{\"client_id\": \"1\", \"client_secret\": \"2\", \"x\": " + std::string(255, '[') + std::string(255, ']') + "}",
+         nullptr},
     };
     for (const char *file : {ACHIEVEMENTS_CONFIG_FILE, ACHIEVEMENTS_GALAXY_CONFIG}) {
         const bool galaxy = strcmp(file, ACHIEVEMENTS_GALAXY_CONFIG) == 0;

@@ -121,6 +121,42 @@ TEST_F(SaveFile, FirstStartWritesTheDefaults)
     EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav.tmp"));
 }
 
+/* While writes are held (start-up), the save file and config.ini are not touched; a
+ * read of the save file gives what the held write will put there; the release writes
+ * each file once with the last of what was asked, and nothing when nothing was asked. */
+TEST_F(SaveFile, HeldWritesAreMadeOnceAtTheirRelease)
+{
+    SAVE_HoldWrites();
+    EXPECT_EQ(SAVE_ReleaseWrites(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav"));
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini")));
+
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0); /* the first file, written at once */
+    const std::string before = saveBytes(), config = readFile("config.ini");
+    SAVE_HoldWrites();
+    EXPECT_TRUE(SAVE_WritesHeld());
+    EXPECT_EQ(SAVE_LoadGlobalData(), 0);
+    g_OptionBlock.musicVolume = 4;
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+    g_OptionBlock.musicVolume = 5;
+    g_GameConfig.windowedX = 1111;
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+    EXPECT_EQ(SAVE_WriteConfig(path("config.ini").c_str()), 0);
+    EXPECT_EQ(saveBytes(), before);
+    EXPECT_EQ(readFile("config.ini"), config);
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    ASSERT_NE(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, payload), nullptr);
+    EXPECT_EQ(payload[SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume)], 5) << "what the file will hold";
+
+    EXPECT_EQ(SAVE_ReleaseWrites(), 0);
+    EXPECT_FALSE(SAVE_WritesHeld());
+    const std::string after = saveBytes();
+    EXPECT_EQ((uint8_t)after[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume)], 5);
+    EXPECT_NE(readFile("config.ini").find("WindowedX=1111"), std::string::npos) << readFile("config.ini");
+    EXPECT_EQ(SAVE_ReleaseWrites(), 0);
+    EXPECT_EQ(saveBytes(), after) << "a second release writes nothing";
+}
+
 TEST_F(SaveFile, OptionsRoundTrip)
 {
     g_OptionBlock.musicVolume = 3;

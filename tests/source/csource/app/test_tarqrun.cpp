@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -522,6 +523,80 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     EXPECT_EQ(run(copy, {}, 30, 60), 1);
     expectInOrder(log(), {"ERROR: Unable to open index: " + copy + "/gdata/maps.idx\n",
                           "ERROR: Error initialising platform.\n"});
+}
+
+/* The game folder damaged as a release game was, every file the game reads whole or
+ * parses at start-up or a level start: preload.json and a level's volume_info.json of
+ * 200,000 nested brackets, and 64 GB sparse UI files (the licence text, the credits page,
+ * a document, the shared style sheet and a font descriptor). Each is refused with its
+ * line and the game reaches the title screen, and plays the level, as before. */
+TEST_F(TarqRun, OversizedAndDeeplyNestedFilesAreRefusedAndTheGameGoesOn)
+{
+    /* The game folder as hard links: a damaged file is a new file in the copy. */
+    const std::string copy = path("game");
+    fs::copy(game_, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    auto replace = [&](const std::string &name, const std::string &bytes, long long size) {
+        const std::string file = copy + "/" + name;
+        ASSERT_TRUE(fs::remove(file)) << file;
+        writeFile("game/" + name, bytes);
+        if (size > 0) {
+            ASSERT_EQ(truncate(file.c_str(), size), 0) << file;
+        }
+    };
+    const std::string deep(200000, '[');
+    replace("remaster/preload.json", deep, 0);
+    replace("remaster/lighting/mp010_00/volume_info.json", deep, 0);
+    const char *const huge[] = {"frontend/licenses.txt", "frontend/credits-html.html", "intro.rml", "tarq.rcss",
+                                "fonts/lithos/lithospro_black_48.fnt"};
+    for (const char *name : huge)
+        replace(std::string("remaster/ui/") + name, "", 64ll << 30);
+
+    ASSERT_EQ(run(copy, {}, 240), 0) << readFile("tarq.err") << log();
+    std::string text = log();
+    expectInOrder(text, {"preload.json\" does not parse (nested deeper than 256 at byte 256); ignored.",
+                         "Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
+    for (const char *name : huge)
+        EXPECT_NE(text.find(std::string("UI: refused the file \"") + name + "\" (68719476736 bytes"), std::string::npos)
+            << name << "\n" << text;
+
+    ASSERT_EQ(run(copy, {"-map", "MP010_00"}, 60), 0) << readFile("tarq.err") << log();
+    expectInOrder(log(), {"Game state GS_LOADING -> GS_GAME",
+                          "volume_info.json\" does not parse (nested deeper than 256 at byte 256); ignored.",
+                          "UI: SwitchScreen 5\n"});
+}
+
+/* A start-up to the title screen writes config.ini and game.sav once each, on a first
+ * start (no files yet) and on the next; the quit then writes config.ini once more. The
+ * writes are counted as the files are renamed into place (each is written under a
+ * temporary name first). */
+TEST_F(TarqRun, AStartUpToTheTitleWritesTheSettingsAndTheSaveOnceEach)
+{
+    fs::create_directories(pref("SaveData"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    /* The temporary files' creations keep two renames of one file from being merged
+     * into one event. */
+    ASSERT_GE(inotify_add_watch(watch, pref().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    ASSERT_GE(inotify_add_watch(watch, pref("SaveData").c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    for (const char *start : {"first", "second"}) {
+        SCOPED_TRACE(std::string("the ") + start + " start");
+        ASSERT_EQ(run(game_, {}, 240), 0) << log();
+        expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
+        std::map<std::string, int> written;
+        alignas(struct inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(watch, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const struct inotify_event *e = reinterpret_cast<const struct inotify_event *>(p);
+                if (e->len && (e->mask & IN_MOVED_TO))
+                    written[e->name]++;
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        EXPECT_EQ(written["config.ini"], 2) << "once at start-up, once at the quit";
+        EXPECT_EQ(written["game.sav"], 1);
+    }
+    close(watch);
 }
 
 /* A preference folder that cannot be written (made read-only for a user; root's rights

@@ -182,6 +182,8 @@ TEST_F(Progress, RejectedPasswordsLeaveTheProgressUntouched)
         {"piece 3 without level 19", 18, 3, 0x8, -1, false},
         {"piece 0 without group 1", 9, 3, 0x1, 3, false},
         {"last 41 without all pieces", 41, 3, 0x7f, -1, false},
+        {"group 1 complete, its secret level not done", 3, 3, 0, -1, false},
+        {"group 3 complete, its secret level not done", 13, 12, 0x3, -1, false},
         {"a flipped check bit", 12, 3, 0x1, -1, true},
     };
     for (const Case &c : cases) {
@@ -213,6 +215,83 @@ TEST_F(Progress, RejectedPasswordsLeaveTheProgressUntouched)
         EXPECT_TRUE(snapshot() == before);
     }
     EXPECT_EQ(PROGRESS_DecodePassword(nullptr), PASSWORD_REJECTED);
+}
+
+/* Passwords whose fields the encoder never writes, as a player may type them: each
+ * describes progress no game reaches, and taking it would mark done levels it never
+ * named (the first was shown back as 414222412312323, levels 32 and 34 done). */
+TEST_F(Progress, PasswordsOfImpossibleProgressAreRefused)
+{
+    struct Case {
+        const char *digits, *what;
+    } cases[] = {
+        {"444244412314323", "group 7 complete although the last level done is 31"},
+        {"213412113414142", "group 3 complete although the last level done is 13"},
+        {"123321243442433", "the last level done is group 2's boss level, group 2 not complete"},
+        {"341221331214233", "the last level done is group 8's boss level, group 8 not complete"},
+        {"241322433243313", "the last level done is 45, which resumes nowhere"},
+    };
+    state(20, 7, 0x7);
+    lives = 12;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + ": " + c.what);
+        const Snapshot before = snapshot();
+        testing::internal::CaptureStdout();
+        const int result = decode(code(c.digits));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "its check bits are right";
+        EXPECT_EQ(result, PASSWORD_REJECTED);
+        EXPECT_TRUE(snapshot() == before);
+    }
+}
+
+/* What the game shows back after a password is the password: 60,000 random codes (of
+ * which about 1 in 1,000 is taken) and every progress the encoder can write, with any
+ * set of complete groups (their boss words done or not) and of pieces, decode to a
+ * progress that encodes to the same 15 symbols. */
+TEST_F(Progress, EveryAcceptedPasswordEncodesBackToItself)
+{
+    auto symbols = [](const std::string &pw) {
+        std::string s(pw);
+        for (char &c : s)
+            c = (char)('0' + c);
+        return s;
+    };
+    unsigned long long seed = 62;
+    int accepted = 0;
+    std::vector<std::string> changed; /* "typed -> shown" */
+    testing::internal::CaptureStdout(); /* the "Checksum fail." lines of the random codes */
+    for (int n = 0; n < 60000; n++) {
+        std::string pw(PROGRESS_PASSWORD_LENGTH, '\1');
+        for (char &c : pw) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            c = (char)(1 + (seed >> 62));
+        }
+        if (decode(pw) != PASSWORD_PROGRESS)
+            continue;
+        accepted++;
+        if (password() != pw)
+            changed.push_back(symbols(pw) + " -> " + symbols(password()));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(changed, std::vector<std::string>());
+    EXPECT_GT(accepted, 20);
+
+    int written = 0;
+    for (int last = 0; last < PROGRESS_PASSWORD_LEVELS; last++)
+        for (int resume = 0; resume <= last + 1; resume++)
+            for (unsigned groups = 0; groups < 256; groups++)
+                for (unsigned pieces : {0u, groups, groups & 0x55u}) {
+                    state(last, resume, pieces);
+                    for (int k = 0; k < PROGRESS_GROUPS; k++)
+                        ProgressSetLevelWord(&g_progress, 5 * k + 3, (groups >> k) & 1 ? LEVEL_WORD_DONE : 0);
+                    const std::string pw = password();
+                    if (decode(pw) != PASSWORD_PROGRESS)
+                        continue;
+                    written++;
+                    ASSERT_EQ(symbols(password()), symbols(pw))
+                        << "last " << last << " resume " << resume << " groups " << groups << " pieces " << pieces;
+                }
+    EXPECT_GT(written, 10000);
 }
 
 /* The fixed codes: five secret modes (code 3 unlocks 0x8, code 4 0x4), two codes that do

@@ -1,0 +1,137 @@
+/* mkremaster on descriptions written as a careless or hostile author might: names that
+ * a shell would run, outputs and sources outside their folders (by "..", by an absolute
+ * path, through a link), values of the wrong kind and nesting past any real
+ * description. Each is refused with a message naming its place and exit status 1, and
+ * nothing is written or run outside the output folder. */
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Mkremaster : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        fs::create_directories(path("data/models"));
+        fs::create_directories(path("out"));
+        writeFile("data/note.txt", "inside");
+        writeFile("secret.txt", "outside the data folder");
+    }
+    /* Runs mkremaster on the description text, from the test folder; its exit status
+     * (-1 when it did not exit, as on an abort). */
+    int run(const std::string &description)
+    {
+        writeFile("desc.json", description);
+        std::string command = "cd " + dir_ + " && " + MKREMASTER_EXE + " desc.json data out >said.txt 2>&1";
+        int status = system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string said() { return readFile("said.txt"); }
+};
+
+TEST_F(Mkremaster, NamesAreNeverRunAndOutputsStayInTheirFolder)
+{
+    /* A name a shell would take as a command is only a name. */
+    EXPECT_EQ(run(R"({"copy": [{"from": "note.txt", "to": "x'; touch ran; '/note.txt"}]})"), 0) << said();
+    EXPECT_FALSE(fs::exists(path("ran")));
+    EXPECT_EQ(readFile("out/x'; touch ran; '/note.txt"), "inside");
+
+    fs::create_directory_symlink(dir_, path("out/up"));
+    struct Case {
+        const char *what, *description, *message;
+    } cases[] = {
+        {"an output above the folder", R"({"copy": [{"from": "note.txt", "to": "../escaped.txt"}]})",
+         "copy[0].to: \"../escaped.txt\" is not inside the output folder"},
+        {"an output climbing out midway", R"({"copy": [{"from": "note.txt", "to": "a/../../escaped.txt"}]})",
+         "copy[0].to: \"a/../../escaped.txt\" is not inside the output folder"},
+        {"an absolute output", R"({"copy": [{"from": "note.txt", "to": "/tmp/escaped.txt"}]})",
+         "copy[0].to: \"/tmp/escaped.txt\" is not inside the output folder"},
+        {"an output through a link", R"({"copy": [{"from": "note.txt", "to": "up/escaped.txt"}]})",
+         "copy[0].to: \"up/escaped.txt\" is not inside the output folder"},
+        {"an atlas name climbing out", R"({"atlases": [{"name": "../../../escaped", "pattern": "grass"}]})",
+         "atlases[0].name: \"atlases/original/../../../escaped.DDS\" is not inside the output folder"},
+        {"a texture file climbing out", R"({"textures": [{"file": "../escaped.DDS", "pattern": "grass", "size": [4, 4]}]})",
+         "textures[0].file: \"../escaped.DDS\" is not inside the output folder"},
+        {"a source above the data folder", R"({"copy": [{"from": "../secret.txt", "to": "secret.txt"}]})",
+         "copy[0].from: \"../secret.txt\" is not inside the data folder"},
+        {"an absolute source", R"({"copy": [{"from": "/etc/hostname", "to": "hostname"}]})",
+         "copy[0].from: \"/etc/hostname\" is not inside the data folder"},
+        {"a model source above the data folder", R"({"models": [{"file": "m.kmod", "json": "../secret.txt"}]})",
+         "models[0].json: \"../secret.txt\" is not inside the data folder"},
+        {"an empty output", R"({"copy": [{"from": "note.txt", "to": ""}]})",
+         "copy[0].to: \"\" is not inside the output folder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.description), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+        EXPECT_FALSE(fs::exists(path("escaped.txt")));
+        EXPECT_FALSE(fs::exists(path("escaped.DDS")));
+        EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
+        EXPECT_FALSE(fs::exists(path("out/secret.txt")));
+        EXPECT_FALSE(fs::exists(path("out/hostname")));
+    }
+}
+
+TEST_F(Mkremaster, ValuesOfTheWrongKindAndDeepNestingAreRefusedWithTheirPlace)
+{
+    struct Case {
+        const char *what;
+        std::string description;
+        const char *message;
+    } cases[] = {
+        {"a list for the whole", "[1, 2]", "the description: an object is expected"},
+        {"a number for a list", R"({"copy": 5})", "copy: an array is expected"},
+        {"a number for an entry", R"({"copy": [7]})", "copy[0]: an object is expected"},
+        {"a text for a model", R"({"models": ["m.kmod"]})", "models[0]: an object is expected"},
+        {"a list for a texture", R"({"textures": [[1]]})", "textures[0]: an object is expected"},
+        {"a list for the materials", R"({"models": [{"file": "m.kmod", "legacy": "m.json", "materials": [1]}]})",
+         "models[0].materials: an object is expected"},
+        {"a number for a file name", R"({"copy": [{"from": "note.txt", "to": 3}]})", "copy[0].to: a string is expected"},
+        {"a number for a morph", R"({"morphs": [true]})", "morphs[0]: an object is expected"},
+        {"a number for a map", R"({"maps": [null]})", "maps[0]: an object is expected"},
+        {"a number for an atlas", R"({"atlases": [0]})", "atlases[0]: an object is expected"},
+        {"200,000 nested brackets", std::string(200000, '['), "nested deeper than 256"},
+        {"200,000 nested brackets in a list", "{\"copy\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
+         "nested deeper than 256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.description), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+    }
+
+    /* A map's pieces of the wrong kind, in the map source it names (its track the sample
+     * game's gate). */
+    fs::copy_file(TestSourceDir() + "/data/world/models/gate.json", path("data/track.json"));
+    struct Piece {
+        const char *piece, *message;
+    } pieces[] = {
+        {R"({"cell": [1, 2], "model": 0})", nullptr},
+        {R"({"cell": [1], "model": 0})", "map.pieces[0].cell: two numbers are expected"},
+        {R"({"cell": [1, 2, 3], "model": 0})", "map.pieces[0].cell: two numbers are expected"},
+        {R"([1, 2])", "map.pieces[0]: an object is expected"},
+        {R"({"cell": [1, 2], "model": 1})", "map.pieces[0].model: 1 is outside 0..0"},
+    };
+    for (const Piece &p : pieces) {
+        SCOPED_TRACE(p.piece);
+        writeFile("data/map.json", std::string(R"({"style": 0, "pieces": [)") + p.piece + "]}");
+        EXPECT_EQ(run(R"({"maps": [{"file": "m.kmod", "map": "map.json", "track": "track.json"}]})"), p.message ? 1 : 0);
+        if (p.message) {
+            EXPECT_NE(said().find(p.message), std::string::npos) << said();
+        } else {
+            EXPECT_EQ(readFile("out/m.kmod").substr(0, 4), "KMOD") << said();
+        }
+    }
+}
+
+} // namespace

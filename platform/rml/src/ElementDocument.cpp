@@ -171,8 +171,9 @@ static Element *FindTabTarget(ElementDocument *document, Element *from, bool for
 
 /* The nearest focusable, visible element whose box lies in the direction from the
  * current one (distance between box centres, beyond the current box's edge). From the
- * document itself, the search starts at its edge facing away from the direction: the
- * first element met going that way, nearest the edge's middle. */
+ * document itself, the search starts at its edge facing away from the direction, and the
+ * first element in document order that lies ahead of that edge is taken: a first arrow
+ * press lands on the first item of a menu whichever arrow it is. */
 static Element *FindSpatialTarget(ElementDocument *document, Element *from, int dx, int dy)
 {
     Vector2f from_position = from->GetAbsoluteOffset(BoxArea::Border);
@@ -207,6 +208,11 @@ static Element *FindSpatialTarget(ElementDocument *document, Element *from, int 
             ahead = p.y + s.y <= from_position.y;
         if (!ahead)
             return;
+        if (from == document) {
+            if (!best)
+                best = e;
+            return;
+        }
         const Vector2f d = c - from_centre;
         const float distance = d.x * d.x + d.y * d.y;
         if (distance < best_distance) {

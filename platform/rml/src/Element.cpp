@@ -192,12 +192,11 @@ Element *Element::GetElementById(const String &id_)
 {
     if (id_.empty())
         return nullptr;
-    for (auto &child : children) {
-        if (child->id == id_)
-            return child.get();
+    if (id == id_)
+        return this;
+    for (auto &child : children)
         if (Element *found = child->GetElementById(id_))
             return found;
-    }
     return nullptr;
 }
 

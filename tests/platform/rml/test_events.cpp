@@ -31,7 +31,9 @@ TEST_F(RmlDomTest, QueriesAndClassStrings)
     EXPECT_EQ(list[0]->GetTagName(), "ul");
 
     Rml::Element *panel = doc->GetElementById("panel");
-    EXPECT_EQ(panel->GetElementById("c"), nullptr); /* descendants only */
+    EXPECT_EQ(panel->GetElementById("c"), nullptr); /* itself and descendants only */
+    EXPECT_EQ(panel->GetElementById("panel"), panel);
+    EXPECT_EQ(panel->GetElementById(""), nullptr);
     EXPECT_EQ(panel->GetElementById("a")->GetParentNode()->GetParentNode(), panel);
     EXPECT_EQ(panel->GetOwnerDocument(), doc);
     EXPECT_EQ(panel->GetContext(), context);

@@ -57,8 +57,9 @@ void ElementDocument::Show(ModalFlag modal_flag, FocusFlag focus_flag)
         break;
     }
     case FocusFlag::Auto: {
+        static const String autofocus = "autofocus";
         ElementInternal::Walk(this, [&to_focus](Element *e) {
-            if (!to_focus && e->HasAttribute("autofocus"))
+            if (!to_focus && !e->GetAttributes().empty() && e->HasAttribute(autofocus))
                 to_focus = e;
         });
         if (!to_focus)

@@ -241,6 +241,7 @@ private:
     Vector2f scroll_offset;
     Vector2f content_size;
     bool style_dirty = true;
+    bool style_dirty_below = false; /* some descendant's style is out of date */
     bool layout_dirty = true;
     SharedPtr<ElementObserverBlock> observer;
     UniquePtr<ElementStyleState> style_state;

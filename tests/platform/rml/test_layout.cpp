@@ -3,6 +3,10 @@
  * scrolling, and hit-testing on the laid-out boxes.
  */
 #include "tests/platform/rml/support/rml_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace RmlTest;
 
@@ -407,5 +411,49 @@ TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
         EXPECT_EQ(warnings() - before, c.warned) << c.style << c.body;
         doc->Close();
         context->Update();
+    }
+}
+
+/* The title document as the game ships it, at 1920 x 1080 (dp ratio 1) with the cell
+ * font, and without its data model, so that every panel and dialog is laid out: the
+ * dialogs, their rows of buttons (inline-blocks of one line of text) and the save slots'
+ * detail rows (inline-blocks whose text wraps to two lines) stand as tall as their last
+ * lines' baselines make them. */
+TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
+{
+    const std::string folder = TestSourceDir() + "/data/ui/";
+    for (const char *name : {"frontend.rml", "tarq.rcss", "options.rcss"}) {
+        std::ifstream in(folder + name, std::ios::binary);
+        ASSERT_TRUE(in) << folder + name;
+        files.files[std::string("ui/") + name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    Rml::ElementDocument *doc = context->LoadDocument("ui/frontend.rml");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    context->Update();
+    /* 24 padding and 4 border above and below; a 36 line and its 24 margin; the row. */
+    for (const char *id : {"quit-modal", "save-modal", "disable-achievements-modal", "secret-modal"}) {
+        Rml::Element *modal = doc->GetElementById(id);
+        ASSERT_NE(modal, nullptr) << id;
+        EXPECT_EQ(Rect(modal), (std::vector<float>{636, 380, 656, 160})) << id;
+        /* A button row: each button's baseline 6 + 24 below its top, 14 above its
+         * bottom, against the row's strut of 20.4 and 8.4. */
+        Rml::Element *row = modal->GetChild(1);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->GetTagName(), "ul") << id;
+        EXPECT_EQ(Rect(row), (std::vector<float>{664, 468, 600, 44})) << id;
+        EXPECT_EQ(Rect(row->GetChild(0)), (std::vector<float>{row->GetNumChildren() == 1 ? 864.f : 752.f, 468, 200, 44}))
+            << id;
+    }
+    /* A save slot's details: one line of 32 whose inline-blocks wrap their text to two
+     * lines of 32, so sitting on the second line's baseline (53.5 below their tops). */
+    Rml::ElementList details;
+    doc->GetElementsByClassName(details, "slot-details");
+    ASSERT_EQ(details.size(), 3u);
+    for (Rml::Element *row : details) {
+        EXPECT_FLOAT_EQ(row->GetBox().GetSize(Rml::BoxArea::Border).y, 64.f) << row->GetAddress();
+        EXPECT_FLOAT_EQ(row->GetChild(0)->GetBox().GetSize(Rml::BoxArea::Border).y, 64.f) << row->GetAddress();
+        EXPECT_FLOAT_EQ(row->GetChild(0)->GetAbsoluteOffset(Rml::BoxArea::Border).y,
+                        row->GetAbsoluteOffset(Rml::BoxArea::Border).y);
     }
 }

@@ -58,12 +58,19 @@ bool SameValue(const Property &a, const Property &b)
     return a == b;
 }
 
-/* The element's value of a property without its animations (own, inherited or default). */
-bool BaseValue(Element *e, ElementStyleState &state, PropertyId id, Property &out)
+/* The element's value of a property without its animations (own, inherited or default);
+ * null when the property has none. */
+const Property *BaseValue(Element *e, ElementStyleState &state, PropertyId id)
 {
     state.suppress_animated = true;
     const Property *p = e->GetProperty(id);
     state.suppress_animated = false;
+    return p;
+}
+
+bool BaseValue(Element *e, ElementStyleState &state, PropertyId id, Property &out)
+{
+    const Property *p = BaseValue(e, state, id);
     if (!p)
         return false;
     out = *p;
@@ -164,19 +171,21 @@ void RemoveRuns(ElementStyleState &state, bool transitions, PropertyId only = Pr
 /* mask: the transitionable properties to follow (see TransitionableProperties). */
 void StartTransitions(Element *e, ElementStyleState &state, double now, uint32_t mask, bool pending)
 {
-    Property transition_property;
-    TransitionList list;
-    if (BaseValue(e, state, PropertyId::Transition, transition_property) &&
-        transition_property.unit == Unit::TRANSITION)
-        list = transition_property.value.Get<TransitionList>();
+    static const TransitionList no_transitions;
+    const Property *transition_property = BaseValue(e, state, PropertyId::Transition);
+    const TransitionList &list = transition_property && transition_property->unit == Unit::TRANSITION
+                                     ? transition_property->value.GetReference<TransitionList>()
+                                     : no_transitions;
     const bool known = state.base_known;
     const Vector<PropertyId> &transitionable = TransitionableProperties();
     for (size_t bit = 0; bit < transitionable.size(); bit++) {
         if (!(mask & (uint32_t(1) << bit)))
             continue;
         const PropertyId id = transitionable[bit];
-        Property now_value;
-        const bool has = BaseValue(e, state, id, now_value);
+        const Property *now_pointer = BaseValue(e, state, id);
+        const bool has = now_pointer != nullptr;
+        static const Property no_value;
+        const Property &now_value = has ? *now_pointer : no_value;
         const Property *before = state.transition_base.GetProperty(id);
         if (known && before && has && !SameValue(*before, now_value)) {
             const Transition *t = FindTransition(list, id);
@@ -226,10 +235,11 @@ const Keyframes *FindKeyframes(Element *e, const String &name)
 
 void StartAnimations(Element *e, ElementStyleState &state, double now, bool pending)
 {
-    Property animation_property;
-    AnimationList list;
-    if (BaseValue(e, state, PropertyId::Animation, animation_property) && animation_property.unit == Unit::ANIMATION)
-        list = animation_property.value.Get<AnimationList>();
+    static const AnimationList no_animations;
+    const Property *animation_property = BaseValue(e, state, PropertyId::Animation);
+    const AnimationList &list = animation_property && animation_property->unit == Unit::ANIMATION
+                                    ? animation_property->value.GetReference<AnimationList>()
+                                    : no_animations;
     if (list == state.animation_list)
         return;
     /* A changed list restarts every entry: removing a class and adding it back (with a
@@ -401,7 +411,7 @@ void UpdateAnimations(Context *context)
         if (!state_ptr)
             continue;
         ElementStyleState &state = *state_ptr;
-        bool changed = false, running = false;
+        bool changed = false, running = false, released = false;
         const bool shown = DocumentShown(e);
         for (size_t i = 0; i < state.runs.size();) {
             AnimationRun &run = state.runs[i];
@@ -432,8 +442,10 @@ void UpdateAnimations(Context *context)
                 event.parameters["property_name"] = Variant(run.name);
                 const PropertyId id = run.tracks.front().id;
                 state.runs.erase(state.runs.begin() + long(i));
-                if (!Animates(state, id))
+                if (!Animates(state, id)) {
                     state.animated.RemoveProperty(id);
+                    released = true;
+                }
             } else {
                 event.parameters["animation_name"] = Variant(run.name);
                 run.finished = true;
@@ -441,8 +453,11 @@ void UpdateAnimations(Context *context)
             }
             events.push_back(std::move(event));
         }
-        if (changed)
+        /* A value given back goes to the element's own: worked out in full. */
+        if (released)
             ElementInternal::MarkStyleDirty(e);
+        else if (changed)
+            ElementInternal::MarkAnimatedValuesDirty(e);
         if (running && e->GetContext() == context)
             ci->animated.push_back(std::move(entry));
         else

@@ -73,12 +73,10 @@ public:
     static void MarkStyleClean(Element *e) { e->style_dirty = false; }
     /* Marks e's style out of date, and its ancestors as holding it, so that the style
      * update finds it without visiting the rest of the tree. */
-    static void MarkStyleDirty(Element *e)
-    {
-        e->style_dirty = true;
-        for (Element *p = e->parent; p && !p->style_dirty_below; p = p->parent)
-            p->style_dirty_below = true;
-    }
+    static void MarkStyleDirty(Element *e);
+    /* Marks e's style out of date for its animated values alone (unless something else
+     * has it out of date already): its own declarations are as they were. */
+    static void MarkAnimatedValuesDirty(Element *e);
     static ComputedValues &MutableComputedValues(Element *e) { return e->computed; }
     static UniquePtr<ElementStyleState> &StyleStatePtr(Element *e) { return e->style_state; }
     static void CallOnPropertyChange(Element *e) { e->OnPropertyChange(PropertyIdSet()); }

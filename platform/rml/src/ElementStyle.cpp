@@ -61,6 +61,23 @@ const StyleDefinition &ElementInternal::GetDefinition(Element *e)
     return state.definition ? *state.definition : empty;
 }
 
+void ElementInternal::MarkStyleDirty(Element *e)
+{
+    e->style_dirty = true;
+    if (e->style_state)
+        e->style_state->animated_only = false;
+    for (Element *p = e->parent; p && !p->style_dirty_below; p = p->parent)
+        p->style_dirty_below = true;
+}
+
+void ElementInternal::MarkAnimatedValuesDirty(Element *e)
+{
+    const bool only = !e->style_dirty || (e->style_state && e->style_state->animated_only);
+    MarkStyleDirty(e);
+    if (e->style_state)
+        e->style_state->animated_only = only;
+}
+
 void ElementInternal::DirtyDefinition(Element *e)
 {
     ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
@@ -553,6 +570,85 @@ StyleChange ComputeValues(Element *el, ElementStyleState &state)
     return change;
 }
 
+/* When only animated values moved, those of the properties below are written over the
+ * element's values as they stand (what they would come to worked out in full: animated
+ * values come first, and nothing else depends on these). False, having changed nothing,
+ * when another property is animated. */
+bool ApplyAnimatedValues(Element *el, ElementStyleState &state, StyleChange &change)
+{
+    for (const auto &entry : state.animated.GetProperties()) {
+        switch (entry.first) {
+        case PropertyId::Transform:
+        case PropertyId::TransformOriginX:
+        case PropertyId::TransformOriginY:
+        case PropertyId::TransformOriginZ:
+        case PropertyId::Opacity:
+        case PropertyId::Color:
+        case PropertyId::BackgroundColor:
+        case PropertyId::ImageColor:
+        case PropertyId::BorderTopColor:
+        case PropertyId::BorderRightColor:
+        case PropertyId::BorderBottomColor:
+        case PropertyId::BorderLeftColor:
+        case PropertyId::Top:
+        case PropertyId::Right:
+        case PropertyId::Bottom:
+        case PropertyId::Left:
+        case PropertyId::Width:
+        case PropertyId::Height:
+        case PropertyId::MarginTop:
+        case PropertyId::MarginRight:
+        case PropertyId::MarginBottom:
+        case PropertyId::MarginLeft:
+        case PropertyId::PaddingTop:
+        case PropertyId::PaddingRight:
+        case PropertyId::PaddingBottom:
+        case PropertyId::PaddingLeft: break;
+        default: return false;
+        }
+    }
+    ComputedValues &cv = ElementInternal::MutableComputedValues(el);
+    Env env;
+    if (Context *context = el->GetContext()) {
+        env.dp = context->GetDensityIndependentPixelRatio();
+        env.viewport = Vector2f(context->GetDimensions());
+    }
+    ElementDocument *document = el->GetOwnerDocument();
+    env.root_font_size = document ? document->GetComputedValues().font_size : cv.font_size;
+    env.font_size = cv.font_size;
+    for (const auto &entry : state.animated.GetProperties()) {
+        const PropertyId id = entry.first;
+        if (id == PropertyId::Opacity || id == PropertyId::Color) {
+            const float opacity = cv.opacity;
+            const Colourb color = cv.color;
+            Apply(cv, id, entry.second, env);
+            if (cv.opacity != opacity || cv.color != color) {
+                change.inherited |= InheritOther;
+                change.any = true;
+            }
+            continue;
+        }
+        Apply(cv, id, entry.second, env);
+        switch (id) {
+        case PropertyId::Transform:
+        case PropertyId::TransformOriginX:
+        case PropertyId::TransformOriginY:
+        case PropertyId::TransformOriginZ: break;
+        case PropertyId::BackgroundColor:
+        case PropertyId::ImageColor:
+        case PropertyId::BorderTopColor:
+        case PropertyId::BorderRightColor:
+        case PropertyId::BorderBottomColor:
+        case PropertyId::BorderLeftColor: change.any = true; break;
+        default:
+            change.any = true;
+            change.layout = true;
+            break;
+        }
+    }
+    return true;
+}
+
 /* Notes the element's font properties when they change. A text element asks the font
  * engine for its face (and prepares its effects) at once: the engine learns of every
  * face in use while styles resolve. Other elements ask when their face is first wanted. */
@@ -608,6 +704,16 @@ void UpdateRecursive(Element *e, uint32_t inherit, bool rematch)
          * taken over where the element does not set them; nothing else can follow. */
         children_inherit = TakePlainValues(ElementInternal::MutableComputedValues(e),
                                         e->GetParentNode()->GetComputedValues(), inherit, known->own_plain);
+    } else if (StyleChange moved; recompute && !rematch && inherit == 0 && known && known->animated_only &&
+                                      known->values_known && !known->definition_dirty &&
+                                      ApplyAnimatedValues(e, *known, moved)) {
+        known->animated_only = false;
+        ElementInternal::MarkStyleClean(e);
+        if (moved.any)
+            ElementInternal::CallOnPropertyChange(e);
+        if (moved.layout)
+            ElementInternal::CallDirtyLayout(e);
+        children_inherit = moved.inherited;
     } else if (recompute) {
         ElementStyleState &state = StyleState(ElementInternal::StyleStatePtr(e));
         children_rematch = rematch || state.rematch_descendants;
@@ -615,7 +721,11 @@ void UpdateRecursive(Element *e, uint32_t inherit, bool rematch)
         if (rematch)
             state.definition_dirty = true;
         ElementInternal::GetDefinition(e);
-        AnimationsOnStyleChange(e, state);
+        /* Animated values alone moving start and stop nothing: the declarations that
+         * would are as they were. */
+        if (!state.animated_only || inherit != 0 || rematch)
+            AnimationsOnStyleChange(e, state);
+        state.animated_only = false;
         const bool first = !state.values_known;
         const StyleChange change = ComputeValues(e, state);
         state.values_known = true;

@@ -41,6 +41,8 @@ public:
     bool base_known = false;
     /* Listed with the context as having animations or transitions to advance. */
     bool animation_listed = false;
+    /* Out of date only because animated values moved. */
+    bool animated_only = false;
     /* The computed values have been worked out once. */
     bool values_known = false;
     /* Which of visibility, clip, focus and cursor the element sets itself (as bits of

@@ -56,6 +56,7 @@ TEST_F(RmlAnimationTest, OnscreenAnimationEndsAfterItsDurationAndRestartsAfterAS
     EXPECT_FLOAT_EQ(panel->GetComputedValues().left.value, -100.f);
     At(1.15);
     EXPECT_FLOAT_EQ(panel->GetComputedValues().left.value, -50.f);
+    EXPECT_FLOAT_EQ(panel->GetAbsoluteOffset(Rml::BoxArea::Border).x, -50.f) << "the box moves with the value";
     At(1.29);
     EXPECT_TRUE(Take().empty());
     At(1.3);

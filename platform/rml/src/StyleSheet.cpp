@@ -580,20 +580,6 @@ bool StyleSheet::Matches(const StyleRule &rule, Element *element)
     return MatchFrom(rule, int(rule.compounds.size()) - 1, element, budget);
 }
 
-void StyleSheet::BuildDefinition(Element *element, PropertyDictionary &definition) const
-{
-    Vector<const StyleRule *> matched;
-    for (const StyleRule &rule : rules)
-        if (Matches(rule, element))
-            matched.push_back(&rule);
-    std::stable_sort(matched.begin(), matched.end(), [](const StyleRule *a, const StyleRule *b) {
-        return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
-    });
-    definition = PropertyDictionary();
-    for (const StyleRule *rule : matched)
-        definition.Import(rule->properties, rule->specificity);
-}
-
 SharedPtr<const StyleSheet> LoadStyleSheet(const String &url)
 {
     auto &sheets = ParsedSheets();

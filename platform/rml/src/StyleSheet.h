@@ -64,11 +64,10 @@ public:
     const Vector<StyleRule> &GetRules() const { return rules; }
     const Keyframes *GetKeyframes(const String &name) const;
 
-    /* The declarations of every matching rule, applied in specificity and source order. */
-    void BuildDefinition(Element *element, PropertyDictionary &definition) const;
-    /* The same as a shared table: the rules that can match are found through an index of
-     * their last compound's id, classes and tag, and each set of matching rules is made
-     * into a table once. */
+    /* The declarations of every matching rule, applied in specificity and source order,
+     * as a shared table: the rules that can match are found through an index of their
+     * last compound's id, classes and tag, and each set of matching rules is made into a
+     * table once. */
     SharedPtr<const StyleDefinition> GetDefinition(Element *element) const;
     /* The properties some transition of the sheet names, as a mask over the properties a
      * transition can follow (bit i: TransitionableProperties()[i]); all of them for

@@ -92,7 +92,7 @@ void SCENE_Reset(void)
     s_scene.map = NULL;
     s_scene.overlayLinked = 1;
     memset(&s_scene.skySet, 0, sizeof s_scene.skySet);
-    SCENE_ResetOptionModels();
+    SCENE_ResetSyncModels();
 }
 
 void SCENE_SetDarkLevel(int on, const SceneDarkLight *light)
@@ -193,7 +193,7 @@ void SCENE_CreateHandles(void)
     MODEL_ResetSlotCounter();
 }
 
-static void free_model(vx_model **m)
+void SCENE_FreeModel(vx_model **m)
 {
     if (!*m)
         return;
@@ -202,7 +202,7 @@ static void free_model(vx_model **m)
     *m = NULL;
 }
 
-static void free_actor(vx_actor **a)
+void SCENE_FreeActor(vx_actor **a)
 {
     if (!*a)
         return;
@@ -214,28 +214,29 @@ static void free_actor(vx_actor **a)
 static void free_duplicates(void)
 {
     for (int i = 0; i < DuplicatedPieceCount; i++)
-        free_model(&DuplicatedPieceModels[i]);
+        SCENE_FreeModel(&DuplicatedPieceModels[i]);
     DuplicatedPieceCount = 0;
 }
 
 static void free_sky(void)
 {
-    free_actor(&SkyActor);
-    free_model(&SkyModel);
+    SCENE_FreeActor(&SkyActor);
+    SCENE_FreeModel(&SkyModel);
 }
 
 void SCENE_DestroyHandles(void)
 {
     free_sky();
+    SCENE_FreeSnow();
     for (int i = 0; i < SCENE_CHARACTERS; i++)
-        free_model(&CharacterModels[i]);
+        SCENE_FreeModel(&CharacterModels[i]);
     for (int i = 0; i < SCENE_MAP_MODELS; i++)
-        free_model(&MapPieceModels[i]);
+        SCENE_FreeModel(&MapPieceModels[i]);
     /* The copies belong to the piece actors freed with the map group below. */
     free_duplicates();
-    free_actor(&MapHandle);
-    free_actor(&CharacterHandle);
-    free_actor(&ShadowHandle);
+    SCENE_FreeActor(&MapHandle);
+    SCENE_FreeActor(&CharacterHandle);
+    SCENE_FreeActor(&ShadowHandle);
     memset(CharacterActors, 0, sizeof CharacterActors);
     memset(ShadowActors, 0, sizeof ShadowActors);
     ScenePieceActorCount = 0;
@@ -370,7 +371,7 @@ void SCENE_CreateLights(const LevelMap *map)
     for (int i = 0; i < SCENE_LIGHT_SLOTS; i++)
         if (SceneLights[i]) {
             VxLightDisable(SceneLights[i]);
-            free_actor(&SceneLights[i]);
+            SCENE_FreeActor(&SceneLights[i]);
         }
     SceneLightCount = 0;
     if (!SceneRoot)
@@ -681,7 +682,7 @@ void SCENE_CreateSky(const LevelMap *map)
     SceneBackgroundColour[0] = (vx_uint32)screen;
     SceneBackgroundColour[1] = (vx_uint32)sky;
     if (!MODEL_ConvertSetModel(dome, SkyModel, 0, sky_alloc, MATERIAL_FindConverted)) {
-        free_model(&SkyModel);
+        SCENE_FreeModel(&SkyModel);
         return;
     }
     DOME_RemapSkyModel(SkyModel, index, (vx_colour)sky);

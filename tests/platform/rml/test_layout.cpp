@@ -417,8 +417,8 @@ TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
 /* The title document as the game ships it, at 1920 x 1080 (dp ratio 1) with the cell
  * font, and without its data model, so that every panel and dialog is laid out: the
  * dialogs, their rows of buttons (inline-blocks of one line of text) and the save slots'
- * detail rows (inline-blocks whose text wraps to two lines) stand as tall as their last
- * lines' baselines make them. */
+ * detail rows (inline-blocks whose text may wrap) stand as tall as their last lines'
+ * baselines make them. */
 TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
 {
     const std::string folder = TestSourceDir() + "/data/ui/";
@@ -445,15 +445,38 @@ TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
         EXPECT_EQ(Rect(row->GetChild(0)), (std::vector<float>{row->GetNumChildren() == 1 ? 864.f : 752.f, 468, 200, 44}))
             << id;
     }
-    /* A save slot's details: one line of 32 whose inline-blocks wrap their text to two
-     * lines of 32, so sitting on the second line's baseline (53.5 below their tops). */
+    /* A save slot's details: a line of 32 holding inline-blocks 170 wide, so as tall as
+     * their text's lines of 32 when the last one sits on the row's baseline (21.5 below
+     * the line's top, as the row's own strut has it) and nothing of a strut hangs below.
+     * The template text as written wraps to several lines; the game's texts take one or
+     * two. */
     Rml::ElementList details;
     doc->GetElementsByClassName(details, "slot-details");
     ASSERT_EQ(details.size(), 3u);
+    const auto height = [](Rml::Element *e) { return e->GetBox().GetSize(Rml::BoxArea::Border).y; };
+    const auto top = [](Rml::Element *e) { return e->GetAbsoluteOffset(Rml::BoxArea::Border).y; };
     for (Rml::Element *row : details) {
-        EXPECT_FLOAT_EQ(row->GetBox().GetSize(Rml::BoxArea::Border).y, 64.f) << row->GetAddress();
-        EXPECT_FLOAT_EQ(row->GetChild(0)->GetBox().GetSize(Rml::BoxArea::Border).y, 64.f) << row->GetAddress();
-        EXPECT_FLOAT_EQ(row->GetChild(0)->GetAbsoluteOffset(Rml::BoxArea::Border).y,
-                        row->GetAbsoluteOffset(Rml::BoxArea::Border).y);
+        float tallest = 0;
+        for (int i = 0; i < row->GetNumChildren(); i++)
+            tallest = std::max(tallest, height(row->GetChild(i)));
+        EXPECT_GE(tallest, 64.f) << row->GetAddress();
+        EXPECT_FLOAT_EQ(height(row), tallest) << row->GetAddress();
+    }
+    const struct {
+        const char *text;
+        float height;
+    } texts[] = {{"Lives 2", 32}, {"Jigsaw pieces 3/8", 64}, {"Jigsaw pieces found 3 of 8 so far", 96}};
+    for (const auto &t : texts) {
+        for (Rml::Element *row : details)
+            for (int i = 0; i < row->GetNumChildren(); i++)
+                row->GetChild(i)->SetInnerRML(t.text);
+        context->Update();
+        for (Rml::Element *row : details) {
+            EXPECT_FLOAT_EQ(height(row), t.height) << t.text << " in " << row->GetAddress();
+            for (int i = 0; i < row->GetNumChildren(); i++) {
+                EXPECT_FLOAT_EQ(height(row->GetChild(i)), t.height) << t.text;
+                EXPECT_FLOAT_EQ(top(row->GetChild(i)), top(row)) << t.text;
+            }
+        }
     }
 }

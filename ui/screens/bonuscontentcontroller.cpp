@@ -311,9 +311,7 @@ void BonusContentUIController::OnReload()
 {
     UIController::OnReload();
     /* The root is the document's body itself. */
-    rootElement = !document                           ? nullptr
-                  : document->GetId() == "bonus-content" ? document
-                                                         : document->GetElementById("bonus-content");
+    rootElement = document ? document->GetElementById("bonus-content") : nullptr;
     AddTopLevelTable();
     AddDesignTables();
     AddAudioTables();

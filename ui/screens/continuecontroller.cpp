@@ -47,7 +47,7 @@ void ContinueUIController::OnReload()
 {
     UIController::OnReload();
     screenEntry.elementId = "continue-screen";
-    screenEntry.element = FindScreenElement(screenEntry.elementId);
+    screenEntry.element = document ? document->GetElementById(screenEntry.elementId) : nullptr;
     screenEntry.focusId = "continue-yes-button";
     screenEntry.onEscape = [] {
         restart_world();

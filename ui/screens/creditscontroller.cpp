@@ -65,7 +65,7 @@ void CreditsUIController::ResetScroll()
 void CreditsUIController::OnReload()
 {
     screenEntry.elementId = "credits-screen";
-    screenEntry.element = FindScreenElement(screenEntry.elementId);
+    screenEntry.element = document ? document->GetElementById(screenEntry.elementId) : nullptr;
     screenEntry.focusId.clear();
     screenEntry.onEscape = [this] {
         UI::PlaySound(UI_SOUND_SELECT);

@@ -19,7 +19,7 @@ void DemoUIController::OnReload()
 {
     UIController::OnReload();
     screenEntry.elementId = "demo-screen";
-    screenEntry.element = FindScreenElement(screenEntry.elementId);
+    screenEntry.element = document ? document->GetElementById(screenEntry.elementId) : nullptr;
     screenEntry.escapeAction = UI_ACTION_ACCEPT;
     screenEntry.focusId.clear();
     screenEntry.onEscape = [] {

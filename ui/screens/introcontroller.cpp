@@ -28,7 +28,7 @@ void CutsceneScreenController::OnReload()
 {
     UIController::OnReload();
     screenEntry.elementId = "intro-screen";
-    screenEntry.element = FindScreenElement(screenEntry.elementId);
+    screenEntry.element = document ? document->GetElementById(screenEntry.elementId) : nullptr;
     screenEntry.focusId.clear();
     screenEntry.escapeAction = UI_ACTION_DELETE;
     screenEntry.onEscape = [this] { Skip(); };

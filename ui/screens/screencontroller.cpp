@@ -34,10 +34,3 @@ void ScreenController::AddSubScreenPreloaders()
         if (sub)
             sub->AddGlyphPreloaders(glyphPreloaders);
 }
-
-Rml::Element *ScreenController::FindScreenElement(const std::string &id) const
-{
-    if (!document)
-        return nullptr;
-    return document->GetId() == id ? document : document->GetElementById(id);
-}

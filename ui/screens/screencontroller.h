@@ -24,9 +24,6 @@ public:
     bool HandleAction(int action) override;
 
 protected:
-    /* The document's element of that id, the document itself (its body) included; null
-     * without a document or such an element. */
-    Rml::Element *FindScreenElement(const std::string &id) const;
     /* Adds the sub-screens' named glyph preloaders to this screen's map. */
     void AddSubScreenPreloaders();
 

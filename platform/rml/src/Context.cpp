@@ -3,6 +3,7 @@
  */
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "ContextInternal.h"
 #include "CoreState.h"
@@ -10,6 +11,7 @@
 #include "DocumentBuilder.h"
 #include "ElementAnimation.h"
 #include "ElementInternal.h"
+#include "ElementStyle.h"
 #include "Layout.h"
 #include "TransformUtilities.h"
 
@@ -247,6 +249,75 @@ void Context::SetDensityIndependentPixelRatio(float ratio)
     }
 }
 
+/* The library's own element types whose OnUpdate does nothing. */
+static bool UpdatesNothing(Element *e)
+{
+    const std::type_info &type = typeid(*e);
+    return type == typeid(Element) || type == typeid(ElementText) || type == typeid(ElementDocument);
+}
+
+void ContextInternal::RunOnUpdate()
+{
+    if (updatable_generation != GetCoreState().tree_generation) {
+        updatable.clear();
+        for (Element *d : GetDocuments())
+            ElementInternal::Walk(d, [this](Element *e) {
+                if (!UpdatesNothing(e))
+                    updatable.push_back(ObserverPtr(e));
+            });
+        updatable_generation = GetCoreState().tree_generation;
+    }
+    /* On a copy: an element's OnUpdate may change the tree, and the list with it. */
+    const Vector<ObserverPtr> elements = updatable;
+    for (const ObserverPtr &o : elements)
+        if (Element *e = o.get())
+            ElementInternal::CallOnUpdate(e);
+}
+
+ContextInternal::RenderList &ContextInternal::GetRenderList(Element *document)
+{
+    RenderList *list = nullptr;
+    for (RenderList &l : render_lists)
+        if (l.document == document)
+            list = &l;
+    if (!list) {
+        render_lists.emplace_back();
+        list = &render_lists.back();
+        list->document = document;
+    }
+    if (list->generation == GetCoreState().tree_generation && list->generation != 0)
+        return *list;
+    list->tree.clear();
+    list->parent.clear();
+    list->paint.clear();
+    /* Each element notes its place in the list on its style state while the list is made. */
+    struct Walker {
+        RenderList &list;
+        void Add(Element *e, int parent)
+        {
+            const int i = int(list.tree.size());
+            ElementStyleState *state = ElementInternal::StyleStatePtr(e).get();
+            if (state)
+                state->render_index = i;
+            list.tree.push_back(e);
+            list.parent.push_back(parent);
+            for (int c = 0, n = e->GetNumChildren(true); c < n; c++)
+                Add(e->GetChild(c), i);
+        }
+    } walker{*list};
+    walker.Add(document, -1);
+    ElementList order;
+    GetPaintOrder(document, order, 0);
+    for (Element *e : order) {
+        const ElementStyleState *state = ElementInternal::StyleStatePtr(e).get();
+        const int i = state ? state->render_index : -1;
+        if (i >= 0 && size_t(i) < list->tree.size() && list->tree[size_t(i)] == e)
+            list->paint.push_back(i);
+    }
+    list->generation = GetCoreState().tree_generation;
+    return *list;
+}
+
 bool Context::Update()
 {
     if (internal->update_in_progress)
@@ -260,15 +331,9 @@ bool Context::Update()
         entry.second->Update(can_free);
     /* Animations and transitions advance first (their end events may change classes), then
      * styles resolve, starting what the changes start. */
-    UpdateAnimations(internal->root.get());
+    UpdateAnimations(this);
     ElementInternal::UpdateStyleRecursive(internal->root.get());
-    /* OnUpdate of every element of the shown documents, on a snapshot of the tree. */
-    Vector<ObserverPtr> elements;
-    for (Element *d : internal->GetDocuments())
-        ElementInternal::Walk(d, [&elements](Element *e) { elements.push_back(ObserverPtr(e)); });
-    for (auto &o : elements)
-        if (Element *e = o.get())
-            ElementInternal::CallOnUpdate(e);
+    internal->RunOnUpdate();
     for (Element *d : internal->GetDocuments())
         if (auto *doc = dynamic_cast<ElementDocument *>(d))
             internal->LayoutDocument(doc);
@@ -299,37 +364,6 @@ int ClipCoordinate(float v)
     return int(std::clamp(v, -limit, limit));
 }
 
-/* The intersection of the padding boxes of e's ancestors that clip their overflow, up to
- * and including its document (the box itself is not clipped by its own overflow). */
-ClipRegion GetClipRegion(Element *e)
-{
-    ClipRegion region;
-    float left = 0, top = 0, right = 0, bottom = 0;
-    for (Element *p = e->GetParentNode(); p; p = p->GetParentNode()) {
-        const ComputedValues &cv = p->GetComputedValues();
-        if (cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible) {
-            const Vector2f position = p->GetAbsoluteOffset(BoxArea::Padding);
-            const Vector2f size = p->GetBox().GetSize(BoxArea::Padding);
-            if (!region.enabled) {
-                region.enabled = true;
-                left = position.x, top = position.y, right = position.x + size.x, bottom = position.y + size.y;
-            } else {
-                left = std::max(left, position.x), top = std::max(top, position.y);
-                right = std::min(right, position.x + size.x), bottom = std::min(bottom, position.y + size.y);
-            }
-        }
-        if (dynamic_cast<ElementDocument *>(p))
-            break;
-    }
-    if (region.enabled) {
-        region.x = ClipCoordinate(std::floor(left));
-        region.y = ClipCoordinate(std::floor(top));
-        region.width = std::max(0, ClipCoordinate(std::ceil(right)) - region.x);
-        region.height = std::max(0, ClipCoordinate(std::ceil(bottom)) - region.y);
-    }
-    return region;
-}
-
 } // namespace
 
 bool Context::Render()
@@ -352,102 +386,121 @@ bool Context::Render()
     };
     /* What an element takes from its ancestors (visibility, clipping, transform) is the
      * same for all children of one parent: it is worked out once per parent, each parent's
-     * from its own parent's, instead of walking up from every element. */
+     * from its own parent's, in one pass over the document's elements. */
+    struct Bounds {
+        bool enabled = false;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
     struct FromAncestors {
+        bool self_visible = true; /* the parent itself */
         bool visible = true;
-        ClipRegion clip; /* of the parent's children */
-        bool transformed = false; /* of the parent and its ancestors up to its document */
-        Matrix4f transform;
+        Bounds clip;        /* of the parent's children */
+        int transform = -1; /* of the parent and its ancestors up to its document, in matrices */
     };
-    UnorderedMap<Element *, FromAncestors> by_parent;
-    Vector<Element *> chain;
-    auto from_ancestors = [&by_parent, &chain](Element *e) -> const FromAncestors & {
-        static const FromAncestors none;
-        Element *parent = e->GetParentNode();
-        if (!parent)
-            return none;
-        auto found = by_parent.find(parent);
-        if (found != by_parent.end())
-            return found->second;
-        /* The parents up to the first one known (or the root), outermost worked out first. */
-        chain.clear();
-        for (Element *p = parent; p && !by_parent.count(p); p = p->GetParentNode())
-            chain.push_back(p);
-        for (size_t i = chain.size(); i-- > 0;) {
-            Element *p = chain[i];
-            Element *above = p->GetParentNode();
-            const FromAncestors *outer = above ? &by_parent[above] : &none;
-            FromAncestors info;
-            info.visible = outer->visible && p->IsVisible(false);
-            info.clip = GetClipRegion(i == 0 ? e : chain[i - 1]);
-            /* A document's transform does not carry its context root's. */
-            const bool carries = outer->transformed && !dynamic_cast<ElementDocument *>(p);
-            Matrix4f local;
-            if (GetElementLocalTransform(p, local)) {
-                info.transform = carries ? outer->transform * local : local;
-                info.transformed = true;
-            } else if (carries) {
-                info.transform = outer->transform;
-                info.transformed = true;
-            }
-            by_parent[p] = info;
-        }
-        return by_parent[parent];
-    };
-    /* Likewise the transform: set when it changes, cleared (null) on leaving transformed content. */
+    Vector<Matrix4f> matrices;
+    /* The transform in force: set when it changes, cleared (null) on leaving transformed content. */
     bool transformed = false;
     Matrix4f current_transform;
-    auto transform = [ri, &transformed, &current_transform](Element *e, const FromAncestors &above) {
-        const ComputedValues &cv = e->GetComputedValues();
-        const bool own = cv.transform && !cv.transform->GetPrimitives().empty();
-        bool has = above.transformed && !dynamic_cast<ElementDocument *>(e);
-        if (!own && !has) {
-            /* Untransformed content (most of it): no matrix to build or compare. */
+    auto transform = [ri, &transformed, &current_transform, &matrices](int index) {
+        if (index < 0) {
+            /* Untransformed content (most of it): no matrix to compare. */
             if (transformed) {
                 ri->SetTransform(nullptr);
                 transformed = false;
             }
             return;
         }
-        Matrix4f m;
-        Matrix4f local;
-        if (own && GetElementLocalTransform(e, local)) {
-            m = has ? above.transform * local : local;
-            has = true;
-        } else if (has) {
-            m = above.transform;
-        }
-        if (has == transformed && (!has || m == current_transform))
+        const Matrix4f &m = matrices[size_t(index)];
+        if (transformed && m == current_transform)
             return;
-        ri->SetTransform(has ? &m : nullptr);
-        transformed = has;
+        ri->SetTransform(&m);
+        transformed = true;
         current_transform = m;
     };
-    for (Element *d : internal->GetDocuments()) {
+    auto to_region = [](const Bounds &b) {
+        ClipRegion region;
+        if (!b.enabled)
+            return region;
+        region.enabled = true;
+        region.x = ClipCoordinate(std::floor(b.left));
+        region.y = ClipCoordinate(std::floor(b.top));
+        region.width = std::max(0, ClipCoordinate(std::ceil(b.right)) - region.x);
+        region.height = std::max(0, ClipCoordinate(std::ceil(b.bottom)) - region.y);
+        return region;
+    };
+    const FromAncestors none;
+    Vector<FromAncestors> info;
+    const ElementList documents = internal->GetDocuments();
+    /* Lists of documents no longer shown go. */
+    internal->render_lists.erase(std::remove_if(internal->render_lists.begin(), internal->render_lists.end(),
+                                                [&documents](const ContextInternal::RenderList &l) {
+                                                    return std::find(documents.begin(), documents.end(), l.document) ==
+                                                           documents.end();
+                                                }),
+                                 internal->render_lists.end());
+    for (Element *d : documents) {
         if (!d->IsVisible())
             continue;
-        /* In stacking order: z-index decides among positioned boxes. */
-        ElementList order;
-        ContextInternal::GetPaintOrder(d, order, 0);
-        Vector<ObserverPtr> elements;
-        for (Element *e : order)
-            elements.push_back(ObserverPtr(e));
-        for (auto &o : elements) {
-            Element *e = o.get();
-            if (!e || !e->IsVisible(false))
+        const ContextInternal::RenderList &list = internal->GetRenderList(d);
+        const uint64_t generation = list.generation;
+        /* Every entry is written below before it is read. */
+        if (info.size() < list.tree.size())
+            info.resize(list.tree.size());
+        matrices.clear();
+        for (size_t i = 0; i < list.tree.size(); i++) {
+            Element *p = list.tree[i];
+            const FromAncestors &outer = list.parent[i] >= 0 ? info[size_t(list.parent[i])] : none;
+            FromAncestors &here = info[i];
+            const bool document = list.parent[i] < 0;
+            here.self_visible = p->IsVisible(false);
+            here.visible = outer.visible && here.self_visible;
+            /* Clipping: the padding boxes of the ancestors that clip their overflow, up to
+             * and including the document (an element is not clipped by its own). */
+            here.clip = document ? Bounds() : outer.clip;
+            const ComputedValues &cv = p->GetComputedValues();
+            if (cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible) {
+                const Vector2f position = p->GetAbsoluteOffset(BoxArea::Padding);
+                const Vector2f size = p->GetBox().GetSize(BoxArea::Padding);
+                Bounds &b = here.clip;
+                if (!b.enabled) {
+                    b.enabled = true;
+                    b.left = position.x, b.top = position.y, b.right = position.x + size.x, b.bottom = position.y + size.y;
+                } else {
+                    b.left = std::max(b.left, position.x), b.top = std::max(b.top, position.y);
+                    b.right = std::min(b.right, position.x + size.x), b.bottom = std::min(b.bottom, position.y + size.y);
+                }
+            }
+            /* A document's transform does not carry its context root's. The element is
+             * drawn with the transform its children take. */
+            const int carried = document ? -1 : outer.transform;
+            here.transform = carried;
+            if (cv.transform && !cv.transform->GetPrimitives().empty()) {
+                Matrix4f local;
+                if (GetElementLocalTransform(p, local)) {
+                    matrices.push_back(carried >= 0 ? matrices[size_t(carried)] * local : local);
+                    here.transform = int(matrices.size()) - 1;
+                }
+            }
+        }
+        for (const int i : list.paint) {
+            Element *e = list.tree[size_t(i)];
+            if (!info[size_t(i)].self_visible)
                 continue;
-            const FromAncestors &above = from_ancestors(e);
+            const FromAncestors &above = list.parent[size_t(i)] >= 0 ? info[size_t(list.parent[size_t(i)])] : none;
             if (!above.visible)
                 continue;
-            const ClipRegion region = above.clip;
+            const ClipRegion region = to_region(above.clip);
             if (region.enabled && (region.width == 0 || region.height == 0))
                 continue; /* clipped away whole */
             apply(region);
-            transform(e, above);
+            transform(info[size_t(i)].transform);
             ElementInternal::RenderBackground(e);
             ElementInternal::RenderDecorators(e);
-            /* The element's own drawing may free elements; the next ones are checked. */
             ElementInternal::CallOnRender(e);
+            /* An element's own drawing changed the tree (freed elements, perhaps): the rest
+             * of the document waits for the next frame. */
+            if (GetCoreState().tree_generation != generation)
+                break;
         }
     }
     apply(ClipRegion());
@@ -604,9 +657,12 @@ void ContextInternal::GetPaintOrder(Element *context_root, ElementList &order, i
     order.push_back(context_root);
     Vector<StackEntry> entries;
     CollectLayer(context_root, 1, entries, 0);
-    std::stable_sort(entries.begin(), entries.end(), [](const StackEntry &a, const StackEntry &b) {
+    auto before = [](const StackEntry &a, const StackEntry &b) {
         return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
-    });
+    };
+    /* Content in flow alone (long lists) is in order already. */
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
     for (const StackEntry &entry : entries) {
         if (entry.element != context_root && FormsStackingContext(entry.element) && depth < 256)
             GetPaintOrder(entry.element, order, depth + 1);

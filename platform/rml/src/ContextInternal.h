@@ -62,6 +62,27 @@ public:
     bool mouse_active = false;
     String cursor_name;
 
+    /* Elements with animations or transitions to advance (see UpdateAnimations). */
+    Vector<ObserverPtr> animated;
+
+    /* The elements whose OnUpdate can do anything (every one not of a library type whose
+     * OnUpdate is empty), in document order; made again when the tree changed. */
+    Vector<ObserverPtr> updatable;
+    uint64_t updatable_generation = 0;
+    void RunOnUpdate();
+
+    /* A shown document's elements for drawing, made again when the tree or the stacking
+     * changed: every element with its parent before it, and the drawing order. */
+    struct RenderList {
+        Element *document = nullptr;
+        uint64_t generation = 0;
+        Vector<Element *> tree;
+        Vector<int> parent; /* index in tree; -1 for the document */
+        Vector<int> paint;  /* indices in tree, back to front */
+    };
+    Vector<RenderList> render_lists;
+    RenderList &GetRenderList(Element *document);
+
     UniquePtr<DataTypeRegister> default_data_type_register;
     UnorderedMap<String, UniquePtr<DataModel>> data_models;
     /* Models removed during an event dispatch, freed when it ends. */

@@ -56,6 +56,10 @@ struct CoreState {
 
     /* Tags of form controls already reported as unsupported: each is reported once. */
     UnorderedSet<String> unsupported_tags_reported;
+
+    /* Moves on whenever an element is attached, detached or freed, or its stacking
+     * changes: lists of elements kept between frames are made again. */
+    uint64_t tree_generation = 1;
 };
 
 CoreState &GetCoreState();

@@ -609,7 +609,7 @@ void DataBinding::OnAttached(Element *element)
 {
     Context *context = element->GetContext();
     ContextInternal *ci = ContextInternal::Get(context);
-    if (!ci || ci->data_models.empty())
+    if (!ci)
         return;
     /* Only trees that are a context's bind (a document while it is parsed is not yet),
      * and nothing inside the template of a data-for. */

@@ -13,6 +13,7 @@
 #include "ElementInternal.h"
 #include "ElementStyle.h"
 #include "PropertySpecification.h"
+#include "StyleSheet.h"
 
 namespace Rml {
 
@@ -31,8 +32,14 @@ void ElementReleaser::operator()(Element *element) const
 
 Element::Element(const String &tag_) : tag(tag_), observer(MakeShared<ElementObserverBlock>(this)) {}
 
+void ElementInternal::DirtyPaintOrder(Element *)
+{
+    GetCoreState().tree_generation++;
+}
+
 Element::~Element()
 {
+    GetCoreState().tree_generation++;
     /* Children go first, while this element is still whole. */
     while (!children.empty()) {
         ElementPtr child = std::move(children.back());
@@ -121,6 +128,25 @@ void ElementInternal::SetOwnerDocument(Element *e, ElementDocument *document)
     Walk(e, [document](Element *el) { el->owner_document = document; });
 }
 
+/* A child came or went: which of parent's children is first and last may have changed,
+ * which only a sheet that selects by :first-child or :last-child cares about. */
+static void DirtySiblingMatches(Element *parent)
+{
+    ElementDocument *document = parent->GetOwnerDocument();
+    if (!document)
+        document = dynamic_cast<ElementDocument *>(parent);
+    if (!document)
+        return; /* nothing is matched outside a document; attaching matches the whole subtree */
+    const DocumentHeader *header = DocumentBuilder::GetHeader(document);
+    const StyleSheet *sheet = header ? header->style_sheet.get() : nullptr;
+    /* Without a sheet yet (the document is being built), the whole document is matched
+     * once its sheet comes. */
+    if (!sheet || (!sheet->SelectsBy("first-child", true) && !sheet->SelectsBy("last-child", true)))
+        return;
+    for (int i = 0, n = parent->GetNumChildren(true); i < n; i++)
+        ElementInternal::DirtyDefinition(parent->GetChild(i));
+}
+
 Element *Element::AppendChild(ElementPtr child, bool dom_element)
 {
     return InsertBefore(std::move(child), nullptr) ? (dom_element ? children.back().get() : children.back().get())
@@ -148,10 +174,11 @@ Element *Element::InsertBefore(ElementPtr child, Element *adjacent_element)
     /* Views of an enclosing data model bind as the element attaches. */
     ContextInternal::OnElementAttached(raw);
     OnChildAdd(raw);
-    /* New rules may match the new subtree, and :first-child / :last-child may move. */
+    /* Rules match the new subtree; :first-child and :last-child may move among its
+     * siblings. */
     ElementInternal::Walk(raw, [](Element *e) { ElementInternal::DirtyDefinition(e); });
-    for (auto &c : children)
-        ElementInternal::DirtyDefinition(c.get());
+    DirtySiblingMatches(this);
+    ElementInternal::DirtyPaintOrder(this);
     DirtyLayout();
     return raw;
 }
@@ -162,6 +189,7 @@ ElementPtr ElementInternal::TakeChild(Element *parent, Element *child)
         if (parent->children[i].get() == child) {
             ElementPtr taken = std::move(parent->children[i]);
             parent->children.erase(parent->children.begin() + long(i));
+            DirtyPaintOrder(parent);
             return taken;
         }
     }
@@ -181,8 +209,8 @@ ElementPtr Element::RemoveChild(Element *child)
     taken->parent = nullptr;
     ElementInternal::SetOwnerDocument(taken.get(), nullptr);
     ElementInternal::Walk(taken.get(), [](Element *e) { ElementInternal::DirtyDefinition(e); });
-    for (auto &c : children)
-        ElementInternal::DirtyDefinition(c.get());
+    DirtySiblingMatches(this);
+    ElementInternal::DirtyPaintOrder(this);
     DirtyLayout();
     /* Freed at once unless an event is being dispatched: then at its end. */
     return taken;
@@ -192,12 +220,11 @@ Element *Element::GetElementById(const String &id_)
 {
     if (id_.empty())
         return nullptr;
-    for (auto &child : children) {
-        if (child->id == id_)
-            return child.get();
+    if (id == id_)
+        return this;
+    for (auto &child : children)
         if (Element *found = child->GetElementById(id_))
             return found;
-    }
     return nullptr;
 }
 
@@ -341,7 +368,7 @@ bool Element::SetProperty(PropertyId id_, const Property &property)
     if (!p.definition)
         p.definition = definition;
     inline_properties.SetProperty(id_, p);
-    style_dirty = true;
+    ElementInternal::MarkStyleDirty(this);
     if (definition->IsLayoutForced())
         DirtyLayout();
     return true;
@@ -363,7 +390,7 @@ void Element::RemoveProperty(PropertyId id_)
 {
     if (inline_properties.GetProperty(id_)) {
         inline_properties.RemoveProperty(id_);
-        style_dirty = true;
+        ElementInternal::MarkStyleDirty(this);
         DirtyLayout();
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ContextInternal.h"
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "ElementStyle.h"
@@ -20,16 +21,6 @@ namespace {
 /* A run whose clock is within this of its end has ended: durations are parsed as floats
  * while the clock is a double, and 0.3 s must end at 0.3 s. */
 constexpr double kEndTolerance = 1e-5;
-
-/* The properties whose changes a transition can follow ("transition: all" means these). */
-constexpr PropertyId kTransitionable[] = {
-    PropertyId::Opacity,          PropertyId::Color,           PropertyId::BackgroundColor,  PropertyId::ImageColor,
-    PropertyId::BorderTopColor,   PropertyId::BorderRightColor, PropertyId::BorderBottomColor, PropertyId::BorderLeftColor,
-    PropertyId::Transform,        PropertyId::Left,            PropertyId::Top,              PropertyId::Right,
-    PropertyId::Bottom,           PropertyId::Width,           PropertyId::Height,           PropertyId::MarginTop,
-    PropertyId::MarginRight,      PropertyId::MarginBottom,    PropertyId::MarginLeft,       PropertyId::PaddingTop,
-    PropertyId::PaddingRight,     PropertyId::PaddingBottom,   PropertyId::PaddingLeft,      PropertyId::LetterSpacing,
-};
 
 double Now()
 {
@@ -67,12 +58,19 @@ bool SameValue(const Property &a, const Property &b)
     return a == b;
 }
 
-/* The element's value of a property without its animations (own, inherited or default). */
-bool BaseValue(Element *e, ElementStyleState &state, PropertyId id, Property &out)
+/* The element's value of a property without its animations (own, inherited or default);
+ * null when the property has none. */
+const Property *BaseValue(Element *e, ElementStyleState &state, PropertyId id)
 {
     state.suppress_animated = true;
     const Property *p = e->GetProperty(id);
     state.suppress_animated = false;
+    return p;
+}
+
+bool BaseValue(Element *e, ElementStyleState &state, PropertyId id, Property &out)
+{
+    const Property *p = BaseValue(e, state, id);
     if (!p)
         return false;
     out = *p;
@@ -170,17 +168,24 @@ void RemoveRuns(ElementStyleState &state, bool transitions, PropertyId only = Pr
             state.animated.RemoveProperty(id);
 }
 
-void StartTransitions(Element *e, ElementStyleState &state, double now)
+/* mask: the transitionable properties to follow (see TransitionableProperties). */
+void StartTransitions(Element *e, ElementStyleState &state, double now, uint32_t mask, bool pending)
 {
-    Property transition_property;
-    TransitionList list;
-    if (BaseValue(e, state, PropertyId::Transition, transition_property) &&
-        transition_property.unit == Unit::TRANSITION)
-        list = transition_property.value.Get<TransitionList>();
+    static const TransitionList no_transitions;
+    const Property *transition_property = BaseValue(e, state, PropertyId::Transition);
+    const TransitionList &list = transition_property && transition_property->unit == Unit::TRANSITION
+                                     ? transition_property->value.GetReference<TransitionList>()
+                                     : no_transitions;
     const bool known = state.base_known;
-    for (PropertyId id : kTransitionable) {
-        Property now_value;
-        const bool has = BaseValue(e, state, id, now_value);
+    const Vector<PropertyId> &transitionable = TransitionableProperties();
+    for (size_t bit = 0; bit < transitionable.size(); bit++) {
+        if (!(mask & (uint32_t(1) << bit)))
+            continue;
+        const PropertyId id = transitionable[bit];
+        const Property *now_pointer = BaseValue(e, state, id);
+        const bool has = now_pointer != nullptr;
+        static const Property no_value;
+        const Property &now_value = has ? *now_pointer : no_value;
         const Property *before = state.transition_base.GetProperty(id);
         if (known && before && has && !SameValue(*before, now_value)) {
             const Transition *t = FindTransition(list, id);
@@ -195,6 +200,7 @@ void StartTransitions(Element *e, ElementStyleState &state, double now)
                 run.transition = true;
                 run.name = StyleSheetSpecification::GetPropertyName(id);
                 run.start = now;
+                run.clock_pending = pending;
                 run.duration = t->duration;
                 run.delay = t->delay;
                 run.tween = t->tween;
@@ -227,12 +233,13 @@ const Keyframes *FindKeyframes(Element *e, const String &name)
     return header->style_sheet->GetKeyframes(name);
 }
 
-void StartAnimations(Element *e, ElementStyleState &state, double now)
+void StartAnimations(Element *e, ElementStyleState &state, double now, bool pending)
 {
-    Property animation_property;
-    AnimationList list;
-    if (BaseValue(e, state, PropertyId::Animation, animation_property) && animation_property.unit == Unit::ANIMATION)
-        list = animation_property.value.Get<AnimationList>();
+    static const AnimationList no_animations;
+    const Property *animation_property = BaseValue(e, state, PropertyId::Animation);
+    const AnimationList &list = animation_property && animation_property->unit == Unit::ANIMATION
+                                    ? animation_property->value.GetReference<AnimationList>()
+                                    : no_animations;
     if (list == state.animation_list)
         return;
     /* A changed list restarts every entry: removing a class and adding it back (with a
@@ -251,6 +258,7 @@ void StartAnimations(Element *e, ElementStyleState &state, double now)
         AnimationRun run;
         run.name = animation.name;
         run.start = now;
+        run.clock_pending = pending;
         run.duration = animation.duration;
         run.delay = animation.delay;
         run.iterations = animation.num_iterations;
@@ -341,28 +349,84 @@ bool InterpolateProperty(Element *e, const Property &a, const Property &b, float
     return false;
 }
 
+bool DocumentShown(Element *e)
+{
+    ElementDocument *document = e->GetOwnerDocument();
+    return document && document->GetComputedValues().visibility == Style::Visibility::Visible;
+}
+
 void AnimationsOnStyleChange(Element *e, ElementStyleState &state)
 {
     const double now = Now();
-    StartTransitions(e, state, now);
-    StartAnimations(e, state, now);
+    /* Runs started by Show or UpdateStyle, or while the document is hidden, wait for the
+     * next context update that sees the document shown: their first value read is their
+     * start, however long before that the style was resolved. */
+    ContextInternal *ci = ContextInternal::Get(e->GetContext());
+    const bool pending = !(ci && ci->update_in_progress) || !DocumentShown(e);
+    /* Transitions are followed only for what a transition names, in the document's sheet,
+     * in e's own style, or in one running: others could never start. */
+    uint32_t mask = 0;
+    if (ElementDocument *document = e->GetOwnerDocument())
+        if (const DocumentHeader *header = DocumentBuilder::GetHeader(document))
+            if (header->style_sheet)
+                mask |= header->style_sheet->GetTransitionMask();
+    if (e->GetLocalStyleProperties().GetNumProperties() > 0)
+        if (const Property *p = e->GetLocalStyleProperties().GetProperty(PropertyId::Transition))
+            if (p->unit == Unit::TRANSITION)
+                mask |= TransitionMaskOf(p->value.Get<TransitionList>());
+    const Vector<PropertyId> &transitionable = TransitionableProperties();
+    for (const AnimationRun &run : state.runs)
+        if (run.transition && !run.tracks.empty())
+            for (size_t bit = 0; bit < transitionable.size(); bit++)
+                if (transitionable[bit] == run.tracks.front().id)
+                    mask |= uint32_t(1) << bit;
+    if (mask != 0) {
+        StartTransitions(e, state, now, mask, pending);
+    } else if (state.base_known) {
+        state.transition_base = PropertyDictionary();
+        state.base_known = false;
+    }
+    StartAnimations(e, state, now, pending);
+    if (!state.runs.empty() && !state.animation_listed && ci) {
+        ci->animated.push_back(ObserverPtr(e));
+        state.animation_listed = true;
+    }
 }
 
-void UpdateAnimations(Element *root)
+void UpdateAnimations(Context *context)
 {
+    ContextInternal *ci = ContextInternal::Get(context);
+    if (!ci || ci->animated.empty())
+        return;
     const double now = Now();
     Vector<EndEvent> events;
-    ElementInternal::Walk(root, [&](Element *e) {
+    /* Elements leave the list when nothing of theirs runs any more (or they are gone). */
+    Vector<ObserverPtr> listed = std::move(ci->animated);
+    ci->animated.clear();
+    for (ObserverPtr &entry : listed) {
+        Element *e = entry.get();
+        if (!e)
+            continue;
         UniquePtr<ElementStyleState> &state_ptr = ElementInternal::StyleStatePtr(e);
-        if (!state_ptr || state_ptr->runs.empty())
-            return;
+        if (!state_ptr)
+            continue;
         ElementStyleState &state = *state_ptr;
-        bool changed = false;
+        bool changed = false, running = false, released = false;
+        const bool shown = DocumentShown(e);
         for (size_t i = 0; i < state.runs.size();) {
             AnimationRun &run = state.runs[i];
             if (run.finished) {
                 i++;
                 continue;
+            }
+            running = true;
+            if (run.clock_pending) {
+                if (!shown) {
+                    i++;
+                    continue;
+                }
+                run.start = now;
+                run.clock_pending = false;
             }
             changed = true;
             const bool ended = Evaluate(e, state, run, now);
@@ -378,8 +442,10 @@ void UpdateAnimations(Element *root)
                 event.parameters["property_name"] = Variant(run.name);
                 const PropertyId id = run.tracks.front().id;
                 state.runs.erase(state.runs.begin() + long(i));
-                if (!Animates(state, id))
+                if (!Animates(state, id)) {
                     state.animated.RemoveProperty(id);
+                    released = true;
+                }
             } else {
                 event.parameters["animation_name"] = Variant(run.name);
                 run.finished = true;
@@ -387,9 +453,16 @@ void UpdateAnimations(Element *root)
             }
             events.push_back(std::move(event));
         }
-        if (changed)
+        /* A value given back goes to the element's own: worked out in full. */
+        if (released)
             ElementInternal::MarkStyleDirty(e);
-    });
+        else if (changed)
+            ElementInternal::MarkAnimatedValuesDirty(e);
+        if (running && e->GetContext() == context)
+            ci->animated.push_back(std::move(entry));
+        else
+            state.animation_listed = false;
+    }
     /* Listeners may change classes, styles or the tree: the walk is over. */
     for (EndEvent &event : events)
         if (Element *e = event.element.get())

@@ -31,6 +31,9 @@ struct AnimationRun {
     Tween tween;
     Vector<AnimationTrack> tracks;
     bool finished = false; /* a finished animation holds its last values until it is removed */
+    /* Started outside a context update, or in a hidden document: its clock starts at the
+     * first context update that finds its document shown, until then it holds its start. */
+    bool clock_pending = false;
 };
 
 /* The value between a and b at alpha: numbers, lengths (other units through e, in
@@ -40,11 +43,12 @@ bool InterpolateProperty(Element *e, const Property &a, const Property &b, float
 
 /* At a style update of e, before its values are computed: starts transitions of the
  * properties whose own value changed and that e's transition list names, and restarts the
- * keyframe animations when e's animation list changed. */
+ * keyframe animations when e's animation list changed. Only the properties that some
+ * transition of the document (or e's own style) names are followed. */
 void AnimationsOnStyleChange(Element *e, ElementStyleState &state);
 
-/* Advances every running animation and transition under root to the system clock's time,
- * then fires animationend and transitionend for those that ended. */
-void UpdateAnimations(Element *root);
+/* Advances every running animation and transition of the context's elements to the
+ * system clock's time, then fires animationend and transitionend for those that ended. */
+void UpdateAnimations(Context *context);
 
 } // namespace Rml

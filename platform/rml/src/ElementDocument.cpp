@@ -57,8 +57,9 @@ void ElementDocument::Show(ModalFlag modal_flag, FocusFlag focus_flag)
         break;
     }
     case FocusFlag::Auto: {
+        static const String autofocus = "autofocus";
         ElementInternal::Walk(this, [&to_focus](Element *e) {
-            if (!to_focus && e->HasAttribute("autofocus"))
+            if (!to_focus && !e->GetAttributes().empty() && e->HasAttribute(autofocus))
                 to_focus = e;
         });
         if (!to_focus)
@@ -171,8 +172,9 @@ static Element *FindTabTarget(ElementDocument *document, Element *from, bool for
 
 /* The nearest focusable, visible element whose box lies in the direction from the
  * current one (distance between box centres, beyond the current box's edge). From the
- * document itself, the search starts at its edge facing away from the direction: the
- * first element met going that way, nearest the edge's middle. */
+ * document itself, the search starts at its edge facing away from the direction, and the
+ * first element in document order that lies ahead of that edge is taken: a first arrow
+ * press lands on the first item of a menu whichever arrow it is. */
 static Element *FindSpatialTarget(ElementDocument *document, Element *from, int dx, int dy)
 {
     Vector2f from_position = from->GetAbsoluteOffset(BoxArea::Border);
@@ -207,6 +209,11 @@ static Element *FindSpatialTarget(ElementDocument *document, Element *from, int 
             ahead = p.y + s.y <= from_position.y;
         if (!ahead)
             return;
+        if (from == document) {
+            if (!best)
+                best = e;
+            return;
+        }
         const Vector2f d = c - from_centre;
         const float distance = d.x * d.x + d.y * d.y;
         if (distance < best_distance) {

@@ -9,6 +9,8 @@
 
 namespace Rml {
 
+struct StyleDefinition;
+
 struct ElementObserverBlock {
     explicit ElementObserverBlock(Element *element_) : element(element_) {}
     Element *element;
@@ -54,22 +56,33 @@ public:
     static Vector2f GetRelativeOffset(Element *e) { return e->relative_offset; }
     static void SetScroll(Element *e, Vector2f scroll) { e->scroll_offset = scroll; }
 
-    /* Resolves the computed values of e and its descendants from their properties (only
-     * subtrees whose style is out of date, unless force). */
+    /* Resolves the computed values of e and its descendants from their properties: those
+     * whose style is out of date, and below them those that inherit a changed value
+     * (force: e itself in any case). */
     static void UpdateStyleRecursive(Element *e, bool force = false);
     /* The declarations of the sheet rules that match e (rebuilt when out of date). */
-    static const PropertyDictionary &GetDefinition(Element *e);
+    static const StyleDefinition &GetDefinition(Element *e);
+    static const StringList &GetClasses(Element *e) { return e->classes; }
     /* Marks e's matched rules out of date (and its style with them). */
     static void DirtyDefinition(Element *e);
     /* A property set on e itself: inline, else from a matching rule; null when neither. */
     static const Property *GetOwnProperty(Element *e, PropertyId id);
     static bool IsStyleDirty(Element *e) { return e->style_dirty; }
+    static bool IsStyleDirtyBelow(Element *e) { return e->style_dirty_below; }
+    static void ClearStyleDirtyBelow(Element *e) { e->style_dirty_below = false; }
     static void MarkStyleClean(Element *e) { e->style_dirty = false; }
-    static void MarkStyleDirty(Element *e) { e->style_dirty = true; }
+    /* Marks e's style out of date, and its ancestors as holding it, so that the style
+     * update finds it without visiting the rest of the tree. */
+    static void MarkStyleDirty(Element *e);
+    /* Marks e's style out of date for its animated values alone (unless something else
+     * has it out of date already): its own declarations are as they were. */
+    static void MarkAnimatedValuesDirty(Element *e);
     static ComputedValues &MutableComputedValues(Element *e) { return e->computed; }
     static UniquePtr<ElementStyleState> &StyleStatePtr(Element *e) { return e->style_state; }
     static void CallOnPropertyChange(Element *e) { e->OnPropertyChange(PropertyIdSet()); }
     static void CallDirtyLayout(Element *e) { e->DirtyLayout(); }
+    /* The tree under e or its stacking changed: drawing and update lists are made again. */
+    static void DirtyPaintOrder(Element *e);
     static bool IsLayoutDirty(Element *e) { return e->layout_dirty; }
     static void SetLayoutClean(Element *e) { e->layout_dirty = false; }
     static void SetTextLines(ElementText *e, Vector<ElementText::Line> lines);

@@ -11,9 +11,11 @@
 
 namespace Rml {
 
+struct StyleDefinition;
+
 class ElementStyleState {
 public:
-    PropertyDictionary definition;
+    SharedPtr<const StyleDefinition> definition;
     bool definition_dirty = true;
     /* The change that dirtied the definition may change what descendants match as well:
      * they match again at the next style update. */
@@ -37,6 +39,17 @@ public:
      * which changed (none known before the first). */
     PropertyDictionary transition_base;
     bool base_known = false;
+    /* Listed with the context as having animations or transitions to advance. */
+    bool animation_listed = false;
+    /* Out of date only because animated values moved. */
+    bool animated_only = false;
+    /* The computed values have been worked out once. */
+    bool values_known = false;
+    /* Which of visibility, clip, focus and cursor the element sets itself (as bits of
+     * ElementStyle.cpp's InheritedBits). */
+    uint32_t own_plain = 0;
+    /* The element's place in its document's list for drawing, while the list is made. */
+    int render_index = -1;
 };
 
 } // namespace Rml

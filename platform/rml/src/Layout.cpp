@@ -7,9 +7,18 @@
  * The document's own box is placed in the context as an absolutely positioned box would be:
  * its offsets, size and auto margins (which centre it) count against the context.
  *
+ * Where CSS leaves room or the library's users expect it, layout follows the reference
+ * library this one stands in for: an inline element's content area is 1.2 times its font
+ * size tall; an inline element broken over lines reports its first fragment; auto
+ * vertical margins centre a block of definite height in a container of definite height
+ * (in flow, and absolutely positioned with only its top given); a fixed box is placed
+ * against its nearest positioned ancestor, as an absolutely positioned one is.
+ *
  * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
- * (not through a parent's edge); every box on a line sits on the baseline (atomic boxes by
- * their bottom edge); an inline element broken over lines gets one box around all of them.
+ * (not through a parent's edge, nor around a block inside an inline element); every box on
+ * a line sits on the baseline (vertical-align is not supported): text and inline elements
+ * by their font's, inline-blocks by their last line box's, images and empty or clipping
+ * inline-blocks by their bottom margin edge.
  */
 #include "Layout.h"
 
@@ -62,6 +71,13 @@ void FontExtent(Element *e, FontFaceHandle face, float &ascent, float &descent)
         ascent = cv.font_size * 0.8f;
         descent = cv.font_size * 0.2f;
     }
+}
+
+/* The height of an inline element's content area: 1.2 times its font size, whatever the
+ * face's own ascent and descent. */
+float ContentAreaHeight(Element *e)
+{
+    return e->GetComputedValues().font_size * 1.2f;
 }
 
 bool IsPositioned(const ComputedValues &cv)
@@ -160,7 +176,8 @@ public:
         position.y = place(cv.margin_top, cv.margin_bottom, BoxEdge::Top, BoxEdge::Bottom, region_y0, region_y1,
                            has_top, has_bottom, border.y);
         ElementInternal::SetBox(document, box, position, Vector2f(0, 0));
-        /* Fixed boxes met while placing these join the list: go on until it is empty. */
+        /* Boxes met while placing these that found no frame of their own (past the depth
+         * limit) join the list: go on until it is empty. */
         for (int round = 0; round < max_layout_depth && !frames.front().pending.empty(); round++) {
             Vector<PendingAbsolute> pending = std::move(frames.front().pending);
             frames.front().pending.clear();
@@ -174,9 +191,11 @@ private:
     /* The box of e: edges from its style against the containing block cb, the content
      * width from its style or the available width (shrunk to fit when shrink), its
      * children laid out, and the content height from its style or its content.
-     * forced_width / forced_height (>= 0) are border-box sizes given by positioning. */
+     * forced_width / forced_height (>= 0) are border-box sizes given by positioning.
+     * baseline (when given) receives the baseline of the last line box in e's flow,
+     * measured from the top of its border box, or -1 when it holds no line box. */
     Box FormatBox(Element *e, Vector2f cb, float available, bool shrink, float forced_width = -1.f,
-                  float forced_height = -1.f)
+                  float forced_height = -1.f, float *baseline = nullptr)
     {
         const ComputedValues &cv = e->GetComputedValues();
         Box box;
@@ -284,9 +303,13 @@ private:
         if (height >= 0.f)
             height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         depth++;
-        float content_height = 0.f;
+        float content_height = 0.f, content_baseline = -1.f;
         if (depth < max_layout_depth && !replaced)
-            content_height = FormatChildren(e, width, height >= 0.f ? height : -1.f);
+            content_height = FormatChildren(e, width, height >= 0.f ? height : -1.f, &content_baseline);
+        if (baseline)
+            *baseline = content_baseline < 0.f ? -1.f
+                                               : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
+                                                     box.GetEdge(BoxArea::Padding, BoxEdge::Top);
         depth--;
         if (height < 0.f)
             height = content_height;
@@ -337,6 +360,7 @@ private:
     struct Item {
         Element *element = nullptr; /* text element or atomic box */
         bool atomic = false;
+        bool block = false; /* a block met inside an inline element: a line of its own */
         String text;
         float x = 0.f, width = 0.f;
         float above = 0.f, below = 0.f; /* extent above and below the baseline */
@@ -346,6 +370,10 @@ private:
     };
     struct Line {
         float y = 0.f, height = 0.f, baseline = 0.f, width = 0.f;
+        /* Holding a block: no strut, and the block's own last baseline (from the line's
+         * top; -1 without one) instead of the line's. */
+        bool block = false;
+        float block_baseline = -1.f;
     };
     struct InlineState {
         float available = 0.f;
@@ -366,6 +394,7 @@ private:
         };
         Vector<Span> spans;
         Vector<std::pair<Element *, Vector2f>> absolutes; /* with the static x on its line */
+        float last_baseline = -1.f; /* of the last line that holds anything, once finished */
     };
 
     void NewLine(InlineState &s)
@@ -427,6 +456,10 @@ private:
             ForceBreak(s, e);
             return;
         }
+        if (cv.display == Style::Display::Block) {
+            PlaceBlock(s, e, cb);
+            return;
+        }
         if (cv.display == Style::Display::Inline && !IsReplaced(e)) {
             auto margin = [&](const LengthPercentageAuto &m) {
                 float v = 0.f;
@@ -460,13 +493,20 @@ private:
             s.spans.push_back(span);
             return;
         }
-        /* An atomic box: inline-block, an image, or a block met inside inline content. */
+        /* An atomic box: inline-block, an image, or a block met inside inline content. It
+         * sits on the baseline by the baseline of its last line box; one with no line box,
+         * or that clips its overflow, by its bottom margin edge. */
         Item item;
         item.element = e;
         item.atomic = true;
-        item.box = FormatBox(e, cb, s.available, true);
+        float baseline = -1.f;
+        item.box = FormatBox(e, cb, s.available, true, -1.f, -1.f, &baseline);
         item.width = item.box.GetSize(BoxArea::Margin).x;
         item.above = item.box.GetSize(BoxArea::Margin).y;
+        if (baseline >= 0.f && cv.overflow_x == Style::Overflow::Visible && cv.overflow_y == Style::Overflow::Visible) {
+            item.above = item.box.GetEdge(BoxArea::Margin, BoxEdge::Top) + baseline;
+            item.below = item.box.GetSize(BoxArea::Margin).y - item.above;
+        }
         const bool wrap = e->GetParentNode() ? CanWrap(e->GetParentNode()->GetComputedValues()) : true;
         if (wrap && s.line_has_content && s.x + s.pending_space + item.width > s.available)
             NewLine(s);
@@ -479,6 +519,33 @@ private:
         s.x += item.width;
         s.line_has_content = true;
         s.items.push_back(item);
+    }
+
+    /* A block inside an inline element breaks the line: it takes a line of its own, as
+     * wide as the container (shrunk to fit while measuring), and what follows it starts a
+     * new line. The inline element goes on around it. */
+    void PlaceBlock(InlineState &s, Element *e, Vector2f cb)
+    {
+        s.pending_space = 0.f;
+        if (s.line_has_content)
+            NewLine(s);
+        Item item;
+        item.element = e;
+        item.atomic = true;
+        item.block = true;
+        float baseline = -1.f;
+        item.box = FormatBox(e, cb, s.available, measuring > 0, -1.f, -1.f, &baseline);
+        CentreVertically(e, item.box, -1.f);
+        item.width = item.box.GetSize(BoxArea::Margin).x;
+        item.below = item.box.GetSize(BoxArea::Margin).y;
+        item.line = int(s.lines.size()) - 1;
+        Line &line = s.lines.back();
+        line.block = true;
+        if (baseline >= 0.f)
+            line.block_baseline = item.box.GetEdge(BoxArea::Margin, BoxEdge::Top) + baseline;
+        s.items.push_back(item);
+        s.line_has_content = true;
+        NewLine(s);
     }
 
     static bool CanWrap(const ComputedValues &cv)
@@ -642,7 +709,8 @@ private:
     float FinishInline(InlineState &s, Element *container, float y0)
     {
         /* Every line that holds anything starts with a strut of the container's font and
-         * line height, so that boxes on the baseline leave room for the descent below. */
+         * line height, so that boxes on the baseline leave room for the descent below.
+         * A line that holds a block is no line box: it is as tall as the block. */
         Vector<char> used(s.lines.size(), 0);
         for (const Item &item : s.items)
             used[size_t(item.line)] = 1;
@@ -653,6 +721,9 @@ private:
                 used[size_t(span.end_line)] = 1;
             s.lines[size_t(span.end_line)].width = std::max(s.lines[size_t(span.end_line)].width, span.end_x);
         }
+        for (size_t i = 0; i < s.lines.size(); i++)
+            if (s.lines[i].block)
+                used[i] = 0;
         const ComputedValues &ccv = container->GetComputedValues();
         float strut_ascent, strut_descent;
         FontExtent(container, container->GetFontFaceHandle(), strut_ascent, strut_descent);
@@ -662,16 +733,37 @@ private:
                 s.lines[i].baseline = strut_leading + strut_ascent;
                 s.lines[i].height = std::max(s.lines[i].height, ccv.line_height);
             }
-        /* Line heights and baselines. */
+        /* Line heights and baselines. An inline element counts with its own font and line
+         * height on every line it is open on, the one it opened on included. */
+        struct Extent {
+            int first_line, last_line;
+            float above, below;
+        };
+        Vector<Extent> span_extents;
+        for (const auto &span : s.spans) {
+            float ascent, descent;
+            FontExtent(span.element, span.element->GetFontFaceHandle(), ascent, descent);
+            const float leading = (span.element->GetComputedValues().line_height - (ascent + descent)) * 0.5f;
+            span_extents.push_back(Extent{span.start_line, span.end_line, leading + ascent, leading + descent});
+        }
         for (const Item &item : s.items) {
             Line &line = s.lines[size_t(item.line)];
             line.baseline = std::max(line.baseline, item.above);
         }
+        for (const Extent &extent : span_extents)
+            for (int i = extent.first_line; i <= extent.last_line; i++)
+                if (used[size_t(i)])
+                    s.lines[size_t(i)].baseline = std::max(s.lines[size_t(i)].baseline, extent.above);
         for (const Item &item : s.items) {
             Line &line = s.lines[size_t(item.line)];
             line.height = std::max(line.height, line.baseline + item.below);
             line.width = std::max(line.width, item.x + item.width);
         }
+        for (const Extent &extent : span_extents)
+            for (int i = extent.first_line; i <= extent.last_line; i++)
+                if (used[size_t(i)])
+                    s.lines[size_t(i)].height =
+                        std::max(s.lines[size_t(i)].height, s.lines[size_t(i)].baseline + extent.below);
         for (size_t i = 0; i < s.lines.size(); i++)
             if (used[i])
                 s.lines[i].height = std::max(s.lines[i].height, s.lines[i].baseline + strut_leading + strut_descent);
@@ -679,6 +771,12 @@ private:
         for (Line &line : s.lines) {
             line.y = y;
             y += line.height;
+        }
+        for (size_t i = 0; i < s.lines.size(); i++) {
+            if (used[i])
+                s.last_baseline = s.lines[i].y + s.lines[i].baseline;
+            else if (s.lines[i].block && s.lines[i].block_baseline >= 0.f)
+                s.last_baseline = s.lines[i].y + s.lines[i].block_baseline;
         }
         auto align_offset = [&](const Line &line) {
             const float free = std::max(0.f, s.available - line.width);
@@ -717,13 +815,12 @@ private:
         for (size_t i = 0; i < s.items.size(); i++) {
             Item &item = s.items[i];
             const Line &line = s.lines[size_t(item.line)];
-            const float x = item.x + align_offset(line);
+            const float x = item.block ? item.x : item.x + align_offset(line);
             if (item.atomic) {
                 const Vector2f border_tl(x + item.box.GetEdge(BoxArea::Margin, BoxEdge::Left),
                                          line.y + line.baseline - item.above +
                                              item.box.GetEdge(BoxArea::Margin, BoxEdge::Top));
                 grow(item.element, border_tl, border_tl + item.box.GetSize(BoxArea::Border));
-                item.x = x;
             } else {
                 Placed *p = grow(item.element, Vector2f(x, line.y), Vector2f(x + item.width, line.y + line.height));
                 ElementText::Line text_line;
@@ -733,26 +830,28 @@ private:
                 p->lines.push_back(text_line);
             }
         }
-        /* An inline element's content area: from inside its opening edge to inside its
-         * closing one, as tall as its font; broken over lines, it covers all they hold. */
+        /* An inline element's content area: from inside its opening edge, 1.2 times its font
+         * size tall, centred on its font's ascent and descent. Broken over lines, its box
+         * is its first fragment's: to inside its closing edge when it ends on that line,
+         * else to the end of what it holds there (nothing when its first word wrapped). */
         for (const auto &span : s.spans) {
-            const Line &first = s.lines[size_t(span.start_line)], &last = s.lines[size_t(span.end_line)];
+            const Line &first = s.lines[size_t(span.start_line)];
             float ascent, descent;
             FontExtent(span.element, span.element->GetFontFaceHandle(), ascent, descent);
+            const float half_extra = (ContentAreaHeight(span.element) - (ascent + descent)) * 0.5f;
             Placed &p = placed[span.element];
             p.any = true;
-            p.top_left = Vector2f(span.start_x + span.open + align_offset(first), first.y + first.baseline - ascent);
-            p.bottom_right = Vector2f(span.end_x - span.close + align_offset(last), last.y + last.baseline + descent);
+            p.top_left = Vector2f(span.start_x + span.open + align_offset(first),
+                                  first.y + first.baseline - ascent - half_extra);
+            float end_x = span.end_x - span.close;
             if (span.start_line != span.end_line) {
-                for (size_t i = span.first; i < span.last; i++) {
-                    auto it = placed.find(s.items[i].element);
-                    if (it == placed.end())
-                        continue;
-                    p.top_left.x = std::min(p.top_left.x, it->second.top_left.x);
-                    p.bottom_right.x = std::max(p.bottom_right.x, it->second.bottom_right.x);
-                }
+                end_x = span.start_x + span.open;
+                for (size_t i = span.first; i < span.last; i++)
+                    if (s.items[i].line == span.start_line)
+                        end_x = std::max(end_x, s.items[i].x + s.items[i].width);
             }
-            p.bottom_right.x = std::max(p.bottom_right.x, p.top_left.x);
+            p.bottom_right = Vector2f(std::max(end_x + align_offset(first), p.top_left.x),
+                                      first.y + first.baseline + descent + half_extra);
         }
         if (measuring > 0)
             return y - y0;
@@ -828,9 +927,12 @@ private:
 
     /* ---- Block formatting ---- */
 
-    /* Lays out e's children in its content box; returns the height they take. */
-    float FormatChildren(Element *e, float content_width, float content_height)
+    /* Lays out e's children in its content box; returns the height they take, and in
+     * last_baseline the baseline of the last line box of its flow (in its own inline
+     * content or in a block child's), from the content box's top; -1 when there is none. */
+    float FormatChildren(Element *e, float content_width, float content_height, float *last_baseline = nullptr)
     {
+        float baseline = -1.f;
         const Vector2f cb(content_width, content_height);
         /* y is where the last box's border ended; its bottom margin waits in margin to
          * collapse with the top margin of a block that follows at once. */
@@ -847,6 +949,8 @@ private:
                 margin = 0.f;
             }
             y += FinishInline(run, e, y);
+            if (run.last_baseline >= 0.f)
+                baseline = run.last_baseline;
             run = InlineState();
             in_run = false;
         };
@@ -872,8 +976,12 @@ private:
                 continue;
             }
             flush();
-            Box box = FormatBox(child, cb, content_width, false);
+            float child_baseline = -1.f;
+            Box box = FormatBox(child, cb, content_width, false, -1.f, -1.f, &child_baseline);
+            CentreVertically(child, box, content_height);
             y += CollapseMargins(margin, box.GetEdge(BoxArea::Margin, BoxEdge::Top));
+            if (child_baseline >= 0.f)
+                baseline = y + child_baseline;
             if (measuring == 0) {
                 const Vector2f offset(box.GetEdge(BoxArea::Margin, BoxEdge::Left), y);
                 ElementInternal::SetBox(child, box, offset, Vector2f(0, 0));
@@ -884,7 +992,28 @@ private:
             margin = box.GetEdge(BoxArea::Margin, BoxEdge::Bottom);
         }
         flush();
+        if (last_baseline)
+            *last_baseline = baseline;
         return y + margin;
+    }
+
+    /* Auto vertical margins of a block of definite height in a container of definite
+     * height share the room it leaves (centring, both auto) or take all of it (one). */
+    static void CentreVertically(Element *e, Box &box, float container_height)
+    {
+        const ComputedValues &cv = e->GetComputedValues();
+        const bool top_auto = cv.margin_top.type == LengthPercentageAuto::Auto;
+        const bool bottom_auto = cv.margin_bottom.type == LengthPercentageAuto::Auto;
+        if (container_height < 0.f || (!top_auto && !bottom_auto) || cv.height.type == LengthPercentageAuto::Auto)
+            return;
+        const float free = std::max(0.f, container_height - box.GetSize(BoxArea::Border).y -
+                                              (top_auto ? 0.f : box.GetEdge(BoxArea::Margin, BoxEdge::Top)) -
+                                              (bottom_auto ? 0.f : box.GetEdge(BoxArea::Margin, BoxEdge::Bottom)));
+        const float share = top_auto && bottom_auto ? free * 0.5f : free;
+        if (top_auto)
+            box.SetEdge(BoxArea::Margin, BoxEdge::Top, share);
+        if (bottom_auto)
+            box.SetEdge(BoxArea::Margin, BoxEdge::Bottom, share);
     }
 
     void Hide(Element *e)
@@ -918,13 +1047,13 @@ private:
 
     /* ---- Absolute and fixed positioning ---- */
 
+    /* Absolutely positioned and fixed boxes alike are placed against the nearest
+     * positioned ancestor (the document when there is none), not the viewport. */
     void Register(Element *e, Element *parent, Vector2f static_position)
     {
         if (measuring > 0)
             return;
-        const bool fixed = e->GetComputedValues().position == Style::Position::Fixed;
-        Frame &frame = fixed ? frames.front() : frames.back();
-        frame.pending.push_back(PendingAbsolute{e, parent, static_position});
+        frames.back().pending.push_back(PendingAbsolute{e, parent, static_position});
     }
 
     /* The position of parent's content box in the padding box of block. */
@@ -942,7 +1071,6 @@ private:
         for (const PendingAbsolute &pending : list) {
             Element *e = pending.element;
             const ComputedValues &cv = e->GetComputedValues();
-            /* Fixed boxes were registered with the document: it is their containing block. */
             const Vector2f area = cb;
             const auto resolve = ResolveOffset;
             float left = 0, right = 0, top = 0, bottom = 0;
@@ -979,6 +1107,9 @@ private:
             if (has_top && has_bottom && mtop_auto)
                 mtop = std::max(0.f, (area.y - top - bottom - border.y - margin(cv.margin_bottom)) *
                                          (mbottom_auto ? 0.5f : 1.f));
+            /* Given only its top and a height, a box is centred in what lies below the top. */
+            if (has_top && !has_bottom && mtop_auto && cv.height.type != LengthPercentageAuto::Auto)
+                mtop = std::max(0.f, (area.y - top - border.y - margin(cv.margin_bottom)) * (mbottom_auto ? 0.5f : 1.f));
             Vector2f position;
             if (has_left)
                 position.x = left + mleft;

@@ -104,6 +104,25 @@ public:
     }
 };
 
+/* A navigation target: "#" and an element id, kept as written. A bare name is refused,
+ * so that a target missing its '#' is reported where it is written, not followed to
+ * whatever element happens to carry that id. */
+class NavTargetParser final : public PropertyParser {
+public:
+    bool ParseValue(Property &property, const String &value, const StringList &) const override
+    {
+        const String v = StringUtilities::StripWhitespace(value);
+        if (v.size() < 2 || v[0] != '#')
+            return false;
+        for (char c : v)
+            if (StringUtilities::IsWhitespace(c))
+                return false;
+        property.value = Variant(v);
+        property.unit = Unit::STRING;
+        return true;
+    }
+};
+
 class ColourParser final : public PropertyParser {
 public:
     bool ParseValue(Property &property, const String &value, const StringList &) const override
@@ -201,6 +220,7 @@ NumberParser angle_parser(Unit::ANGLE);
 NumberParser resolution_parser(Unit::X);
 KeywordParser keyword_parser;
 StringParser string_parser;
+NavTargetParser nav_target_parser;
 ColourParser colour_parser;
 
 } // namespace
@@ -229,6 +249,7 @@ PropertyParser *GetPropertyParser(const String &name)
                    {"resolution", &resolution_parser},
                    {"keyword", &keyword_parser},
                    {"string", &string_parser},
+                   {"nav_target", &nav_target_parser},
                    {"colour", &colour_parser},
                    {"color", &colour_parser},
                    {"transform", GetTransformParser()},
@@ -466,10 +487,21 @@ ShorthandId PropertySpecification::RegisterShorthand(const String &name, const S
         Log::Message(Log::LT_ERROR, "Shorthand '%s' was registered twice.", name.c_str());
         return ShorthandId::Invalid;
     }
-    Shorthand s{lower, type, {}};
+    Shorthand s{lower, type, {}, {}};
     StringList names;
     StringUtilities::ExpandString(names, property_names_, ',');
     for (auto &n : names) {
+        if (type == ShorthandType::RecursiveRepeat) {
+            const ShorthandId sub = GetShorthandId(n);
+            if (sub == ShorthandId::Invalid) {
+                Log::Message(Log::LT_ERROR, "Shorthand '%s' names an unknown shorthand '%s'.", name.c_str(), n.c_str());
+                return ShorthandId::Invalid;
+            }
+            s.shorthands.push_back(shorthands[size_t(sub)].name);
+            for (PropertyId covered : shorthands[size_t(sub)].properties)
+                s.properties.push_back(covered);
+            continue;
+        }
         PropertyId id = GetPropertyId(n);
         if (id == PropertyId::Invalid) {
             Log::Message(Log::LT_ERROR, "Shorthand '%s' names an unknown property '%s'.", name.c_str(), n.c_str());
@@ -574,6 +606,12 @@ bool PropertySpecification::ParsePropertyDeclaration(PropertyDictionary &diction
                 return false;
         break;
     }
+    case ShorthandType::RecursiveRepeat: {
+        for (const String &sub : s.shorthands)
+            if (!ParsePropertyDeclaration(parsed, sub, stripped))
+                return false;
+        break;
+    }
     case ShorthandType::FallThrough: {
         size_t next = 0;
         for (const String &v : values) {
@@ -658,10 +696,10 @@ void PropertySpecification::RegisterDefaults()
         {PropertyId::FontEffect, "font-effect", "none", true, false, "keyword", "none", "font_effect"},
         {PropertyId::Focus, "focus", "auto", true, false, "keyword", "none, auto", nullptr},
         {PropertyId::TabIndex, "tab-index", "none", false, false, "keyword", "none, auto", nullptr},
-        {PropertyId::NavUp, "nav-up", "none", false, false, "keyword", "none, auto, horizontal, vertical", "string"},
-        {PropertyId::NavRight, "nav-right", "none", false, false, "keyword", "none, auto, horizontal, vertical", "string"},
-        {PropertyId::NavDown, "nav-down", "none", false, false, "keyword", "none, auto, horizontal, vertical", "string"},
-        {PropertyId::NavLeft, "nav-left", "none", false, false, "keyword", "none, auto, horizontal, vertical", "string"},
+        {PropertyId::NavUp, "nav-up", "none", false, false, "keyword", "none, auto, horizontal, vertical", "nav_target"},
+        {PropertyId::NavRight, "nav-right", "none", false, false, "keyword", "none, auto, horizontal, vertical", "nav_target"},
+        {PropertyId::NavDown, "nav-down", "none", false, false, "keyword", "none, auto, horizontal, vertical", "nav_target"},
+        {PropertyId::NavLeft, "nav-left", "none", false, false, "keyword", "none, auto, horizontal, vertical", "nav_target"},
         {PropertyId::Cursor, "cursor", "", true, false, "string", "", nullptr},
         {PropertyId::Transform, "transform", "none", false, false, "keyword", "none", "transform"},
         {PropertyId::TransformOriginX, "transform-origin-x", "50%", false, false, "keyword", "left, center, right", "length_percent"},
@@ -692,6 +730,8 @@ void PropertySpecification::RegisterDefaults()
     RegisterShorthand("border-right", "border-right-width, border-right-color", ShorthandType::FallThrough);
     RegisterShorthand("border-bottom", "border-bottom-width, border-bottom-color", ShorthandType::FallThrough);
     RegisterShorthand("border-left", "border-left-width, border-left-color", ShorthandType::FallThrough);
+    RegisterShorthand("border", "border-top, border-right, border-bottom, border-left", ShorthandType::RecursiveRepeat);
+    RegisterShorthand("inset", "top, right, bottom, left", ShorthandType::Box);
     RegisterShorthand("overflow", "overflow-x, overflow-y", ShorthandType::Replicate);
     RegisterShorthand("nav", "nav-up, nav-right, nav-down, nav-left", ShorthandType::Box);
     RegisterShorthand("font", "font-style, font-weight, font-size, font-family", ShorthandType::FallThrough);

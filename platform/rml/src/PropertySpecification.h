@@ -55,7 +55,8 @@ private:
     struct Shorthand {
         String name;
         ShorthandType type;
-        Vector<PropertyId> properties;
+        Vector<PropertyId> properties; /* every property it sets */
+        StringList shorthands;         /* RecursiveRepeat: the shorthands it repeats on */
     };
     Vector<UniquePtr<PropertyDefinition>> properties; /* index = PropertyId */
     Vector<String> property_names;

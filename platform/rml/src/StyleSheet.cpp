@@ -420,6 +420,9 @@ UnorderedMap<String, SharedPtr<const StyleSheet>> &ParsedSheets()
 void StyleSheet::Parse(const String &raw_text, const String &source_url, int first_line)
 {
     ancestor_names_known = false;
+    index_built = false;
+    definitions.clear();
+    transition_mask = -1;
     const String text = StripComments(raw_text, source_url, first_line);
     BlockReader reader(text, source_url, first_line);
     String prelude, body;
@@ -496,6 +499,9 @@ void StyleSheet::Parse(const String &raw_text, const String &source_url, int fir
 void StyleSheet::Merge(const StyleSheet &other)
 {
     ancestor_names_known = false;
+    index_built = false;
+    definitions.clear();
+    transition_mask = -1;
     for (const StyleRule &rule : other.rules) {
         rules.push_back(rule);
         rules.back().order = int(rules.size()) - 1;
@@ -515,24 +521,43 @@ void StyleSheet::LearnSelectorNames() const
     for (const StyleRule &rule : rules)
         for (size_t i = 0; i < rule.compounds.size(); i++) {
             const bool above = i + 1 < rule.compounds.size();
-            for (const String &c : rule.compounds[i].classes) {
+            const SelectorCompound &compound = rule.compounds[i];
+            for (const String &c : compound.classes) {
                 all_classes.insert(c);
                 if (above)
-                    ancestor_classes.insert(c);
+                    ancestor_classes[c].push_back(&compound);
             }
-            for (const String &c : rule.compounds[i].pseudo_classes) {
+            for (const String &c : compound.pseudo_classes) {
                 all_pseudo_classes.insert(c);
                 if (above)
-                    ancestor_pseudo_classes.insert(c);
+                    ancestor_pseudo_classes[c].push_back(&compound);
             }
         }
     ancestor_names_known = true;
 }
 
-bool StyleSheet::SelectsDescendantsBy(const String &name, bool pseudo_class) const
+bool StyleSheet::SelectsDescendantsBy(Element *element, const String &name, bool pseudo_class) const
 {
     LearnSelectorNames();
-    return (pseudo_class ? ancestor_pseudo_classes : ancestor_classes).count(name) != 0;
+    const auto &by_name = pseudo_class ? ancestor_pseudo_classes : ancestor_classes;
+    auto found = by_name.find(name);
+    if (found == by_name.end())
+        return false;
+    /* Pseudo-classes come and go: only the compound's tag, id and classes (the one that
+     * changes aside) rule an element out. */
+    for (const SelectorCompound *compound : found->second) {
+        if (!compound->tag.empty() && compound->tag != element->GetTagName())
+            continue;
+        if (!compound->id.empty() && compound->id != element->GetId())
+            continue;
+        bool classes = true;
+        for (const String &c : compound->classes)
+            if ((pseudo_class || c != name) && !element->IsClassSet(c))
+                classes = false;
+        if (classes)
+            return true;
+    }
+    return false;
 }
 
 bool StyleSheet::SelectsBy(const String &name, bool pseudo_class) const
@@ -555,20 +580,6 @@ bool StyleSheet::Matches(const StyleRule &rule, Element *element)
     return MatchFrom(rule, int(rule.compounds.size()) - 1, element, budget);
 }
 
-void StyleSheet::BuildDefinition(Element *element, PropertyDictionary &definition) const
-{
-    Vector<const StyleRule *> matched;
-    for (const StyleRule &rule : rules)
-        if (Matches(rule, element))
-            matched.push_back(&rule);
-    std::stable_sort(matched.begin(), matched.end(), [](const StyleRule *a, const StyleRule *b) {
-        return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
-    });
-    definition = PropertyDictionary();
-    for (const StyleRule *rule : matched)
-        definition.Import(rule->properties, rule->specificity);
-}
-
 SharedPtr<const StyleSheet> LoadStyleSheet(const String &url)
 {
     auto &sheets = ParsedSheets();
@@ -587,6 +598,129 @@ SharedPtr<const StyleSheet> LoadStyleSheet(const String &url)
 void ClearParsedStyleSheets()
 {
     ParsedSheets().clear();
+}
+
+} // namespace Rml
+
+namespace Rml {
+
+const Vector<PropertyId> &TransitionableProperties()
+{
+    static const Vector<PropertyId> ids = {
+        PropertyId::Opacity,        PropertyId::Color,          PropertyId::BackgroundColor,
+        PropertyId::ImageColor,     PropertyId::BorderTopColor, PropertyId::BorderRightColor,
+        PropertyId::BorderBottomColor, PropertyId::BorderLeftColor, PropertyId::Transform,
+        PropertyId::Left,           PropertyId::Top,            PropertyId::Right,
+        PropertyId::Bottom,         PropertyId::Width,          PropertyId::Height,
+        PropertyId::MarginTop,      PropertyId::MarginRight,    PropertyId::MarginBottom,
+        PropertyId::MarginLeft,     PropertyId::PaddingTop,     PropertyId::PaddingRight,
+        PropertyId::PaddingBottom,  PropertyId::PaddingLeft,    PropertyId::LetterSpacing,
+    };
+    return ids;
+}
+
+uint32_t TransitionMaskOf(const TransitionList &list)
+{
+    if (list.none || list.transitions.empty())
+        return 0;
+    const Vector<PropertyId> &ids = TransitionableProperties();
+    if (list.all)
+        return uint32_t((uint64_t(1) << ids.size()) - 1);
+    uint32_t mask = 0;
+    for (const Transition &t : list.transitions)
+        for (size_t i = 0; i < ids.size(); i++)
+            if (ids[i] == t.id)
+                mask |= uint32_t(1) << i;
+    return mask;
+}
+
+uint32_t StyleSheet::GetTransitionMask() const
+{
+    if (transition_mask < 0) {
+        uint32_t mask = 0;
+        for (const StyleRule &rule : rules)
+            if (const Property *p = rule.properties.GetProperty(PropertyId::Transition))
+                if (p->unit == Unit::TRANSITION)
+                    mask |= TransitionMaskOf(p->value.Get<TransitionList>());
+        transition_mask = int(mask);
+    }
+    return uint32_t(transition_mask);
+}
+
+void StyleSheet::BuildIndex() const
+{
+    if (index_built)
+        return;
+    rules_by_id.clear();
+    rules_by_class.clear();
+    rules_by_tag.clear();
+    universal_rules.clear();
+    for (size_t i = 0; i < rules.size(); i++) {
+        if (rules[i].compounds.empty())
+            continue;
+        const SelectorCompound &last = rules[i].compounds.back();
+        /* Any one of the names the element must have will do: the id picks fewest. */
+        if (!last.id.empty())
+            rules_by_id[last.id].push_back(int(i));
+        else if (!last.classes.empty())
+            rules_by_class[last.classes.front()].push_back(int(i));
+        else if (!last.tag.empty())
+            rules_by_tag[last.tag].push_back(int(i));
+        else
+            universal_rules.push_back(int(i));
+    }
+    index_built = true;
+}
+
+SharedPtr<const StyleDefinition> StyleSheet::GetDefinition(Element *element) const
+{
+    BuildIndex();
+    Vector<int> candidates = universal_rules;
+    auto add = [&candidates](const UnorderedMap<String, Vector<int>> &map, const String &key) {
+        auto it = map.find(key);
+        if (it != map.end())
+            candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+    };
+    if (!element->GetId().empty())
+        add(rules_by_id, element->GetId());
+    add(rules_by_tag, element->GetTagName());
+    if (!rules_by_class.empty())
+        for (const String &c : ElementInternal::GetClasses(element))
+            add(rules_by_class, c);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    Vector<int> matched;
+    for (int i : candidates)
+        if (Matches(rules[size_t(i)], element))
+            matched.push_back(i);
+    std::stable_sort(matched.begin(), matched.end(), [this](int a, int b) {
+        const StyleRule &ra = rules[size_t(a)], &rb = rules[size_t(b)];
+        return ra.specificity != rb.specificity ? ra.specificity < rb.specificity : ra.order < rb.order;
+    });
+    const String key(reinterpret_cast<const char *>(matched.data()), matched.size() * sizeof(int));
+    auto found = definitions.find(key);
+    if (found != definitions.end())
+        return found->second;
+    auto definition = MakeShared<StyleDefinition>();
+    for (int i : matched) {
+        const StyleRule &rule = rules[size_t(i)];
+        for (const auto &entry : rule.properties.GetProperties()) {
+            const size_t slot = size_t(entry.first);
+            if (slot >= definition->slots.size())
+                definition->slots.resize(slot + 1, -1);
+            Property p = entry.second;
+            p.specificity = rule.specificity;
+            if (definition->slots[slot] >= 0) {
+                definition->values[size_t(definition->slots[slot])] = std::move(p);
+            } else {
+                definition->slots[slot] = int(definition->values.size());
+                definition->values.push_back(std::move(p));
+                definition->ids.push_back(entry.first);
+            }
+        }
+    }
+    definitions.emplace(key, definition);
+    return definition;
 }
 
 } // namespace Rml

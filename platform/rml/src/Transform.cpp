@@ -117,40 +117,81 @@ String WithUnit(NumericValue v)
 
 } // namespace
 
-Matrix4f TransformMatrix(const Transform &transform, Vector2f reference_size, const TransformLengthResolver &length)
+namespace {
+
+/* A 2D affine transform [a c e; b d f; 0 0 1]: every primitive supported is one, and
+ * composing them so takes a fraction of the work of 4 x 4 products (with the same sums in
+ * the same order, so the same results). */
+struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, e = 0.f, f = 0.f;
+    Affine Then(const Affine &p) const
+    {
+        Affine r;
+        r.a = a * p.a + c * p.b;
+        r.b = b * p.a + d * p.b;
+        r.c = a * p.c + c * p.d;
+        r.d = b * p.c + d * p.d;
+        r.e = a * p.e + c * p.f + e;
+        r.f = b * p.e + d * p.f + f;
+        return r;
+    }
+    static Affine Translate(float x, float y)
+    {
+        Affine r;
+        r.e = x;
+        r.f = y;
+        return r;
+    }
+    Matrix4f ToMatrix() const { return Matrix4f::Matrix2D(a, b, c, d, e, f); }
+};
+
+Affine TransformAffine(const Transform &transform, Vector2f reference_size, const TransformLengthResolver &length)
 {
     auto px = [&](NumericValue v, float base) {
         if (length)
             return length(v, base);
         return v.unit == Unit::PERCENT ? v.number * base * 0.01f : v.number;
     };
-    Matrix4f m;
+    Affine m;
     for (const TransformPrimitive &p : transform.GetPrimitives()) {
+        Affine q;
         switch (p.type) {
         case TransformPrimitive::MATRIX2D: {
             const float *v = p.matrix_2d.values;
-            m *= Matrix4f::Matrix2D(v[0], v[1], v[2], v[3], v[4], v[5]);
+            q = Affine{v[0], v[1], v[2], v[3], v[4], v[5]};
             break;
         }
-        case TransformPrimitive::TRANSLATEX:
-            m *= Matrix4f::Translate(px(p.translate_x.values[0], reference_size.x), 0.f);
-            break;
-        case TransformPrimitive::TRANSLATEY:
-            m *= Matrix4f::Translate(0.f, px(p.translate_y.values[0], reference_size.y));
-            break;
+        case TransformPrimitive::TRANSLATEX: q = Affine::Translate(px(p.translate_x.values[0], reference_size.x), 0.f); break;
+        case TransformPrimitive::TRANSLATEY: q = Affine::Translate(0.f, px(p.translate_y.values[0], reference_size.y)); break;
         case TransformPrimitive::TRANSLATE2D:
-            m *= Matrix4f::Translate(px(p.translate_2d.values[0], reference_size.x),
-                                     px(p.translate_2d.values[1], reference_size.y));
+            q = Affine::Translate(px(p.translate_2d.values[0], reference_size.x),
+                                  px(p.translate_2d.values[1], reference_size.y));
             break;
-        case TransformPrimitive::SCALEX: m *= Matrix4f::Scale(p.scale_x.values[0], 1.f); break;
-        case TransformPrimitive::SCALEY: m *= Matrix4f::Scale(1.f, p.scale_y.values[0]); break;
-        case TransformPrimitive::SCALE2D: m *= Matrix4f::Scale(p.scale_2d.values[0], p.scale_2d.values[1]); break;
-        case TransformPrimitive::ROTATE2D: m *= Matrix4f::RotateZ(Radians(p.rotate_2d.values[0])); break;
-        case TransformPrimitive::SKEWX: m *= Matrix4f::Skew(Radians(p.skew_x.values[0]), 0.f); break;
-        case TransformPrimitive::SKEWY: m *= Matrix4f::Skew(0.f, Radians(p.skew_y.values[0])); break;
+        case TransformPrimitive::SCALEX: q.a = p.scale_x.values[0]; break;
+        case TransformPrimitive::SCALEY: q.d = p.scale_y.values[0]; break;
+        case TransformPrimitive::SCALE2D:
+            q.a = p.scale_2d.values[0];
+            q.d = p.scale_2d.values[1];
+            break;
+        case TransformPrimitive::ROTATE2D: {
+            const float angle = Radians(p.rotate_2d.values[0]);
+            const float cosine = std::cos(angle), sine = std::sin(angle);
+            q = Affine{cosine, sine, -sine, cosine, 0.f, 0.f};
+            break;
         }
+        case TransformPrimitive::SKEWX: q.c = std::tan(Radians(p.skew_x.values[0])); break;
+        case TransformPrimitive::SKEWY: q.b = std::tan(Radians(p.skew_y.values[0])); break;
+        }
+        m = m.Then(q);
     }
     return m;
+}
+
+} // namespace
+
+Matrix4f TransformMatrix(const Transform &transform, Vector2f reference_size, const TransformLengthResolver &length)
+{
+    return TransformAffine(transform, reference_size, length).ToMatrix();
 }
 
 bool GetElementLocalTransform(Element *e, Matrix4f &out)
@@ -168,7 +209,7 @@ bool GetElementLocalTransform(Element *e, Matrix4f &out)
         return l.type == LengthPercentage::Percentage ? l.value * base * 0.01f : l.value;
     };
     const Vector2f o(position.x + origin(cv.transform_origin_x, size.x), position.y + origin(cv.transform_origin_y, size.y));
-    out = Matrix4f::Translate(o.x, o.y) * TransformMatrix(*cv.transform, size, length) * Matrix4f::Translate(-o.x, -o.y);
+    out = Affine::Translate(o.x, o.y).Then(TransformAffine(*cv.transform, size, length)).Then(Affine::Translate(-o.x, -o.y)).ToMatrix();
     return true;
 }
 

@@ -5,6 +5,7 @@
  * so hostile input can neither exhaust the stack nor loop: every step consumes at least
  * one byte or ends the parse.
  */
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,22 +276,42 @@ bool BaseXMLParser::ParseText(const String &text)
     };
     StringList open_tags;
     size_t no_close_from = String::npos;
+    /* Character data: text runs and the CDATA sections among them make one piece of text,
+     * handed on when markup or the end comes. A CDATA section's content is taken as it
+     * stands: no entity in it is decoded and nothing in it is markup. */
+    String pending_text;
+    bool has_text = false;
+    auto add_text = [&](size_t at, const String &data) {
+        if (!has_text)
+            advance_line(at);
+        pending_text += data;
+        has_text = true;
+    };
+    auto flush_text = [&]() {
+        if (has_text)
+            HandleData(pending_text, XMLDataType::Text);
+        pending_text.clear();
+        has_text = false;
+    };
 
     while (pos < size) {
         if (text[pos] == '<') {
-            if (text.compare(pos, 4, "<!--") == 0) {
-                size_t end = text.find("-->", pos + 4);
-                if (end == String::npos)
-                    return fail(pos, "Unterminated comment.");
-                pos = end + 3;
-                continue;
-            }
             if (text.compare(pos, 9, "<![CDATA[") == 0) {
                 size_t end = text.find("]]>", pos + 9);
                 if (end == String::npos)
                     return fail(pos, "Unterminated CDATA section.");
-                advance_line(pos);
-                HandleData(text.substr(pos + 9, end - pos - 9), XMLDataType::CData);
+                add_text(pos, text.substr(pos + 9, end - pos - 9));
+                pos = end + 3;
+                continue;
+            }
+            const bool markup = text.compare(pos, 2, "<!") == 0 || text.compare(pos, 2, "<?") == 0 ||
+                                (pos + 1 < size && (text[pos + 1] == '/' || IsNameStart(text[pos + 1])));
+            if (markup)
+                flush_text();
+            if (text.compare(pos, 4, "<!--") == 0) {
+                size_t end = text.find("-->", pos + 4);
+                if (end == String::npos)
+                    return fail(pos, "Unterminated comment.");
                 pos = end + 3;
                 continue;
             }
@@ -328,7 +349,16 @@ bool BaseXMLParser::ParseText(const String &text)
                     p++;
                 if (name.empty() || p >= size || text[p] != '>')
                     return fail(pos, "Malformed end tag.");
-                if (open_tags.empty() || open_tags.back() != name) {
+                if (std::find(open_tags.begin(), open_tags.end(), name) == open_tags.end()) {
+                    /* An end tag that closes nothing is left out, as the markup reads
+                     * the same without it. */
+                    advance_line(pos);
+                    Log::Message(Log::LT_WARNING, "%s:%d: End tag </%s> closes no open element; it is ignored.",
+                                 source_url.empty() ? "[markup]" : source_url.c_str(), line_number, name.c_str());
+                    pos = p + 1;
+                    continue;
+                }
+                if (open_tags.back() != name) {
                     advance_line(pos);
                     Log::Message(Log::LT_ERROR, "%s:%d: End tag </%s> does not match the open element <%s>.",
                                  source_url.empty() ? "[markup]" : source_url.c_str(), line_number, name.c_str(),
@@ -450,10 +480,10 @@ bool BaseXMLParser::ParseText(const String &text)
             p++;
         }
         data += DecodeEntities(text.substr(run_begin, p - run_begin));
-        advance_line(pos);
-        HandleData(data, XMLDataType::Text);
+        add_text(pos, data);
         pos = p;
     }
+    flush_text();
 
     if (!open_tags.empty()) {
         advance_line(size);

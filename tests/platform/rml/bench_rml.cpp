@@ -1,12 +1,16 @@
-/* Speed of the UI library on three documents: the sample menu, and generated lists of
- * 1,200 and 4,800 elements (rows of text with inline-block pips, as the options and
- * track lists are built). For each: loading the document, showing it with its first
- * update and frame, and one more frame (update and render) of the shown document.
+/* Speed of the UI library on five documents: the sample menu, generated lists of 1,200
+ * and 4,800 elements (rows of text with inline-block pips, as the options and track
+ * lists are built), the game's title document (frontend.rml with its two sheets, over a
+ * stand-in of its data model at the main menu) and its loading screen (loading.rml, the
+ * spinner turning). For each: loading the document, showing it with its first update
+ * and frame, and one more frame (update and render) of the shown document; the loading
+ * screen's frame is taken once its slide-in has ended, with only the spinner moving.
  * Drawing goes to a render interface that does nothing, text to the cell font engine of
  * the tests, so the figures are the library's own. Run by hand, not a test. */
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/platform/rml/support/rml_test_support.h"
 
@@ -71,12 +75,62 @@ std::string GeneratedList(int elements)
     return rml + "</ul></body></rml>";
 }
 
+/* What the title document reads of its model, at the main menu with no dialog open. */
+struct SaveSlot {
+    int level = 0, sublevel = 0, completion = 0, lives = 0, jigsaw_no = 0;
+    bool achievements = true;
+};
+struct TitleModel {
+    int menu_state = 0;
+    int modal_state = -1;
+    bool debug_unlocked = false;
+    std::vector<SaveSlot> save_slots{SaveSlot{1, 2, 40, 3, 5, true}, SaveSlot{}, SaveSlot{}};
+    std::vector<int> password = std::vector<int>(15, 0);
+
+    void Bind(Rml::Context *context)
+    {
+        Rml::DataModelConstructor model = context->CreateDataModel("frontend");
+        if (auto slot = model.RegisterStruct<SaveSlot>()) {
+            slot.RegisterMember("level", &SaveSlot::level);
+            slot.RegisterMember("sublevel", &SaveSlot::sublevel);
+            slot.RegisterMember("completion", &SaveSlot::completion);
+            slot.RegisterMember("lives", &SaveSlot::lives);
+            slot.RegisterMember("jigsaw_no", &SaveSlot::jigsaw_no);
+            slot.RegisterMember("achievements", &SaveSlot::achievements);
+        }
+        model.RegisterArray<std::vector<SaveSlot>>();
+        model.RegisterArray<std::vector<int>>();
+        model.Bind("menu_state", &menu_state);
+        model.Bind("modal_state", &modal_state);
+        model.Bind("debug_unlocked", &debug_unlocked);
+        model.Bind("save_slots", &save_slots);
+        model.Bind("password", &password);
+    }
+};
+
+/* The loading screen's model while a level loads: the icon shown. */
+struct LoadingModel {
+    bool is_startup_preload = false;
+    bool show_icon = true;
+
+    void Bind(Rml::Context *context)
+    {
+        Rml::DataModelConstructor model = context->CreateDataModel("loading");
+        model.Bind("is_startup_preload", &is_startup_preload);
+        model.Bind("show_icon", &show_icon);
+    }
+};
+
+enum Document { SampleMenu, List1200, List4800, Title, Loading, DocumentCount };
+
 struct Library {
     NullRenderInterface render;
     RmlTest::FakeSystemInterface system;
     RmlTest::MemoryFileInterface files;
     BenchFontEngine fonts;
     Rml::Context *context = nullptr;
+    TitleModel title;
+    LoadingModel loading;
 
     Library()
     {
@@ -87,7 +141,17 @@ struct Library {
         files.files["bench/list-4800.rml"] = GeneratedList(4800);
         Rml::SetFileInterface(&files);
         Rml::Initialise();
+        /* The game's own properties, which its sheets set. */
+        for (const char *name : {"x-tarq-sound-nav", "x-tarq-sound-select"})
+            Rml::StyleSheetSpecification::RegisterProperty(name, "none", true, false)
+                .AddParser("keyword", "none, select, start, reject, life, crystal");
+        for (const char *name : {"x-tarq-ingame-left-onscreen", "x-tarq-ingame-left-offscreen",
+                                 "x-tarq-ingame-right-onscreen", "x-tarq-ingame-right-offscreen"})
+            Rml::StyleSheetSpecification::RegisterProperty(name, "0px", true, false).AddParser("number_length_percent");
         context = Rml::CreateContext("main", Rml::Vector2i(1280, 720));
+        context->SetDensityIndependentPixelRatio(720.f / 1080.f);
+        title.Bind(context);
+        loading.Bind(context);
     }
     ~Library()
     {
@@ -99,14 +163,24 @@ struct Library {
     }
     Rml::ElementDocument *Load(int which)
     {
-        if (which == 0) {
-            /* The sample menu and its sheet are read from the source tree. */
-            Rml::SetFileInterface(nullptr);
-            auto *doc = context->LoadDocument(std::string(TARQ_BENCH_SOURCE_DIR) + "/data/ui/sample/menu.rml");
-            Rml::SetFileInterface(&files);
-            return doc;
-        }
-        return context->LoadDocument(which == 1 ? "bench/list-1200.rml" : "bench/list-4800.rml");
+        if (which == List1200 || which == List4800)
+            return context->LoadDocument(which == List1200 ? "bench/list-1200.rml" : "bench/list-4800.rml");
+        /* The other documents and their sheets are read from the source tree. */
+        const char *const paths[] = {"/data/ui/sample/menu.rml", "", "", "/data/ui/frontend.rml", "/data/ui/loading.rml"};
+        Rml::SetFileInterface(nullptr);
+        auto *doc = context->LoadDocument(std::string(TARQ_BENCH_SOURCE_DIR) + paths[which]);
+        Rml::SetFileInterface(&files);
+        return doc;
+    }
+    /* Shows the document as its screen does, with its first update and frame. */
+    void Show(int which, Rml::ElementDocument *doc)
+    {
+        doc->Show();
+        if (which == Loading)
+            if (Rml::Element *screen = doc->GetElementById("loading-screen"))
+                screen->SetClass("onscreen", true);
+        context->Update();
+        context->Render();
     }
     void Unload(Rml::ElementDocument *doc)
     {
@@ -115,7 +189,7 @@ struct Library {
     }
 };
 
-const char *const names[] = {"sample menu", "list of 1200", "list of 4800"};
+const char *const names[] = {"sample menu", "list of 1200", "list of 4800", "title document", "loading screen"};
 
 void BM_Load(benchmark::State &state)
 {
@@ -144,9 +218,7 @@ void BM_ShowAndFirstFrame(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
-        doc->Show();
-        lib.context->Update();
-        lib.context->Render();
+        lib.Show(int(state.range(0)), doc);
         state.PauseTiming();
         lib.Unload(doc);
         state.ResumeTiming();
@@ -162,10 +234,15 @@ void BM_Frame(benchmark::State &state)
         state.SkipWithError("the document did not load");
         return;
     }
-    doc->Show();
-    lib.context->Update();
-    lib.context->Render();
+    lib.Show(int(state.range(0)), doc);
     double time = 0.0;
+    /* Three seconds on, what a screen starts when it shows has ended. */
+    for (int i = 0; i < 180; i++) {
+        time += 1.0 / 60.0;
+        lib.system.time = time;
+        lib.context->Update();
+        lib.context->Render();
+    }
     for (auto _ : state) {
         time += 1.0 / 60.0;
         lib.system.time = time;
@@ -175,9 +252,9 @@ void BM_Frame(benchmark::State &state)
     state.SetLabel(names[state.range(0)]);
 }
 
-BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowAndFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->DenseRange(0, DocumentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAndFirstFrame)->DenseRange(0, DocumentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->DenseRange(0, DocumentCount - 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

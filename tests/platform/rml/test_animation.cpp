@@ -56,6 +56,7 @@ TEST_F(RmlAnimationTest, OnscreenAnimationEndsAfterItsDurationAndRestartsAfterAS
     EXPECT_FLOAT_EQ(panel->GetComputedValues().left.value, -100.f);
     At(1.15);
     EXPECT_FLOAT_EQ(panel->GetComputedValues().left.value, -50.f);
+    EXPECT_FLOAT_EQ(panel->GetAbsoluteOffset(Rml::BoxArea::Border).x, -50.f) << "the box moves with the value";
     At(1.29);
     EXPECT_TRUE(Take().empty());
     At(1.3);
@@ -87,6 +88,45 @@ TEST_F(RmlAnimationTest, OnscreenAnimationEndsAfterItsDurationAndRestartsAfterAS
     panel->SetClass("onscreen", false);
     At(4.0);
     EXPECT_EQ(panel->GetComputedValues().left.type, Rml::LengthPercentageAuto::Auto);
+}
+
+/* An animation named in a sheet starts with the first update after the document shows,
+ * whenever it was loaded and however many updates ran while it was hidden: the first value
+ * read after Show is its first key. So does one that UpdateStyle brings in, at the next
+ * update. */
+TEST_F(RmlAnimationTest, AnAnimationStartsAtTheFirstUpdateAfterShow)
+{
+    system.time = 5.0;
+    auto *doc = Load("ui/show.rml", R"(<rml><head><style>
+@keyframes fade { from { opacity: 0; } to { opacity: 1; } }
+div { display: block; } #box { animation: 1s linear fade; } #late.on { animation: 1s linear fade; }
+</style></head><body><div id="box"/><div id="late"/></body></rml>)");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *box = doc->GetElementById("box");
+    doc->GetElementById("box")->AddEventListener(Rml::EventId::Animationend, &listener);
+    At(6.0);
+    At(8.0); /* hidden: nothing runs */
+    system.time = 10.0;
+    doc->Show();
+    EXPECT_FLOAT_EQ(box->GetComputedValues().opacity, 0.f);
+    At(10.5);
+    EXPECT_FLOAT_EQ(box->GetComputedValues().opacity, 0.f) << "the first update after Show starts the clock";
+    At(11.0);
+    EXPECT_FLOAT_EQ(box->GetComputedValues().opacity, 0.5f);
+    EXPECT_TRUE(Take().empty());
+    At(11.5);
+    EXPECT_EQ(Take(), Strings{"animationend:box"});
+    EXPECT_FLOAT_EQ(box->GetComputedValues().opacity, 1.f);
+
+    Rml::Element *late = doc->GetElementById("late");
+    late->SetClass("on", true);
+    system.time = 12.0;
+    late->UpdateStyle();
+    EXPECT_FLOAT_EQ(late->GetComputedValues().opacity, 0.f);
+    At(13.0);
+    EXPECT_FLOAT_EQ(late->GetComputedValues().opacity, 0.f);
+    At(13.25);
+    EXPECT_FLOAT_EQ(late->GetComputedValues().opacity, 0.25f);
 }
 
 TEST_F(RmlAnimationTest, TimingFollowsDelayIterationsAlternateAndTween)

@@ -53,6 +53,16 @@ protected:
     }
 };
 
+/* Counts its updates, as a custom element that does its work in OnUpdate. */
+class Ticker : public Rml::Element {
+public:
+    explicit Ticker(const Rml::String &tag) : Rml::Element(tag) {}
+    int updates = 0;
+
+protected:
+    void OnUpdate() override { updates++; }
+};
+
 struct Slot {
     int id = 0;
     Rml::String name;
@@ -181,4 +191,31 @@ TEST_F(RmlApiTest, TransformPrimitivesAreReadAndWritten)
     const Property *back = doc->GetProperty("transform");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Get<TransformPtr>()->GetPrimitives()[2].translate_x.values[0], NumericValue(30.f, Unit::PX));
+}
+
+/* Every element whose class has an OnUpdate of its own gets it at each context update,
+ * those made after the first update too, and none once it is gone. */
+TEST_F(RmlApiTest, CustomElementsAreUpdatedAtEveryContextUpdate)
+{
+    Rml::ElementInstancerGeneric<Ticker> instancer;
+    Rml::Factory::RegisterElementInstancer("ticker", &instancer);
+    auto *doc = Load("ui/t.rml", R"(<rml><body><ticker id="a"/><div id="box"/></body></rml>)");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    auto *a = dynamic_cast<Ticker *>(doc->GetElementById("a"));
+    ASSERT_NE(a, nullptr);
+    context->Update();
+    context->Update();
+    EXPECT_EQ(a->updates, 2);
+    doc->GetElementById("box")->SetInnerRML("<ticker id='b'/>");
+    context->Update();
+    auto *b = dynamic_cast<Ticker *>(doc->GetElementById("b"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->updates, 1);
+    EXPECT_EQ(a->updates, 3);
+    doc->GetElementById("box")->SetInnerRML("");
+    context->Update();
+    EXPECT_EQ(a->updates, 4);
+    doc->Close();
+    context->Update();
 }

@@ -337,6 +337,24 @@ TEST_F(RmlDataViewTest, ThreeDeepNestedForAndNestedModelRoots)
     EXPECT_EQ(Text(doc->GetElementById("t020")), "70@020/1");
 }
 
+/* In a context with no data model at all, a document naming one is told so as when other
+ * models exist: the views under it stay unbound. */
+TEST_F(RmlDataViewTest, AModelMissingFromAContextWithoutModelsIsLogged)
+{
+    for (bool other_model : {false, true}) {
+        if (other_model)
+            context->CreateDataModel("other");
+        system.log.clear();
+        auto *doc = Load("ui/m.rml", R"(<rml><body><div data-model="options"><p id="p">{{title}}</p></div></body></rml>)");
+        ASSERT_NE(doc, nullptr);
+        context->Update();
+        EXPECT_TRUE(system.Logged("Data model 'options' named in ui/m.rml does not exist")) << other_model;
+        EXPECT_EQ(Text(doc->GetElementById("p")), "{{title}}");
+        doc->Close();
+        context->Update();
+    }
+}
+
 TEST_F(RmlDataViewTest, ViewsBindWhenAnElementAttaches)
 {
     Rml::ElementInstancerGeneric<DataElement> data_instancer;

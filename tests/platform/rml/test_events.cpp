@@ -31,7 +31,9 @@ TEST_F(RmlDomTest, QueriesAndClassStrings)
     EXPECT_EQ(list[0]->GetTagName(), "ul");
 
     Rml::Element *panel = doc->GetElementById("panel");
-    EXPECT_EQ(panel->GetElementById("c"), nullptr); /* descendants only */
+    EXPECT_EQ(panel->GetElementById("c"), nullptr); /* itself and descendants only */
+    EXPECT_EQ(panel->GetElementById("panel"), panel);
+    EXPECT_EQ(panel->GetElementById(""), nullptr);
     EXPECT_EQ(panel->GetElementById("a")->GetParentNode()->GetParentNode(), panel);
     EXPECT_EQ(panel->GetOwnerDocument(), doc);
     EXPECT_EQ(panel->GetContext(), context);
@@ -490,17 +492,41 @@ TEST_F(RmlDomTest, InlineStyleAndShorthands)
     EXPECT_NE(p->GetLocalProperty("height"), nullptr);
     EXPECT_FALSE(p->SetProperty("width", "wide"));
     EXPECT_FALSE(p->SetProperty("no-such-property", "1"));
+    /* border: a width and a colour for every side; inset: the four offsets as margin's. */
+    ASSERT_TRUE(p->SetProperty("border", "3px #ff0000"));
+    ASSERT_TRUE(p->SetProperty("inset", "1px 2px 3px"));
+    for (const char *side : {"top", "right", "bottom", "left"}) {
+        EXPECT_FLOAT_EQ(p->GetLocalProperty(std::string("border-") + side + "-width")->Get<float>(), 3.f) << side;
+        EXPECT_EQ(p->GetLocalProperty(std::string("border-") + side + "-color")->Get<Rml::Colourb>(),
+                  Rml::Colourb(255, 0, 0))
+            << side;
+    }
+    EXPECT_FLOAT_EQ(p->GetLocalProperty("top")->Get<float>(), 1.f);
+    EXPECT_FLOAT_EQ(p->GetLocalProperty("left")->Get<float>(), 2.f);
+    EXPECT_FLOAT_EQ(p->GetLocalProperty("bottom")->Get<float>(), 3.f);
+    EXPECT_FALSE(p->SetProperty("border", "3px wide"));
+    p->RemoveProperty("border");
+    EXPECT_EQ(p->GetLocalProperty("border-left-color"), nullptr);
+    /* A navigation target is "#" and an id: a bare name is refused with a warning, and
+     * the element keeps the target it had. */
+    ASSERT_TRUE(p->SetProperty("nav-up", "#a1"));
+    EXPECT_FALSE(p->SetProperty("nav-up", "a1"));
+    EXPECT_TRUE(system.Logged("nav-up: a1"));
+    EXPECT_EQ(p->GetProperty<Rml::String>("nav-up"), "#a1");
+    EXPECT_FALSE(p->SetProperty("nav-down", "# a1"));
 }
 
 /* Spatial navigation with nav: auto, on a 2 x 2 grid of buttons in the middle of the
- * context: from the document itself (the first key picks the button nearest the edge it
- * comes from) and between the buttons. */
+ * context and one that sticks out past its left edge, first in the document: from the
+ * document itself (the first key picks the first button in document order that lies
+ * ahead of the edge it comes from) and between the buttons. */
 TEST_F(RmlEventTest, SpatialNavigationFromTheDocumentAndBetweenElements)
 {
     auto *grid = Load("ui/grid.rml", R"(<rml><head><style>
 body { nav: auto; }
 .b { display: block; position: absolute; width: 100px; height: 50px; tab-index: auto; nav: auto; }
 </style></head><body>
+<div class="b" id="z" style="left: -150px; top: 440px;"/>
 <div class="b" id="a" style="left: 800px; top: 440px;"/><div class="b" id="b" style="left: 1000px; top: 440px;"/>
 <div class="b" id="c" style="left: 800px; top: 600px;"/><div class="b" id="d" style="left: 1000px; top: 600px;"/>
 </body></rml>)");
@@ -512,8 +538,8 @@ body { nav: auto; }
         Rml::Input::KeyIdentifier key;
         const char *to;
     } cases[] = {
-        {"", Rml::Input::KI_RIGHT, "a"}, {"", Rml::Input::KI_DOWN, "b"}, {"", Rml::Input::KI_LEFT, "b"},
-        {"", Rml::Input::KI_UP, "d"},    {"a", Rml::Input::KI_RIGHT, "b"}, {"a", Rml::Input::KI_DOWN, "c"},
+        {"", Rml::Input::KI_RIGHT, "a"}, {"", Rml::Input::KI_DOWN, "z"}, {"", Rml::Input::KI_LEFT, "z"},
+        {"", Rml::Input::KI_UP, "z"},    {"a", Rml::Input::KI_RIGHT, "b"}, {"a", Rml::Input::KI_DOWN, "c"},
         {"d", Rml::Input::KI_LEFT, "c"}, {"d", Rml::Input::KI_UP, "b"},    {"b", Rml::Input::KI_RIGHT, "b"},
     };
     for (const auto &c : cases) {
@@ -531,5 +557,5 @@ body { nav: auto; }
     context->ProcessKeyDown(Rml::Input::KI_RIGHT, 0);
     EXPECT_EQ(context->GetFocusElement(), grid);
     context->ProcessKeyDown(Rml::Input::KI_DOWN, 0);
-    EXPECT_EQ(context->GetFocusElement()->GetId(), "b");
+    EXPECT_EQ(context->GetFocusElement()->GetId(), "z");
 }

@@ -3,6 +3,10 @@
  * scrolling, and hit-testing on the laid-out boxes.
  */
 #include "tests/platform/rml/support/rml_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace RmlTest;
 
@@ -215,8 +219,10 @@ style="position: absolute; left: 0; top: 0; width: 100%; height: 100%; z-index: 
 
 /* Small documents and the border boxes they must give, one row per rule of block and
  * inline formatting. The cell font at 20px: glyphs and spaces 10 wide, ascent 15,
- * descent 5; lines are 24 tall, so the baseline sits 17 below a line's top. The context
- * is 1920 x 1080; an empty id means the document's own box. */
+ * descent 5; lines are 24 tall, so the baseline sits 17 below a line's top. An inline
+ * element's content area is 1.2 x its font size tall, centred on its ascent and descent:
+ * 24 at 20px, from 2 above the ascent. The context is 1920 x 1080; an empty id means the
+ * document's own box. */
 TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
 {
     const struct {
@@ -262,29 +268,85 @@ TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
          R"(<div id="c"/>)", "", {1810, 1020, 100, 40}},
         /* Padding, borders and margins of inline elements take room on the line. */
         {"an inline element's edges", "#s { padding: 0 40px; border-width: 2px; }",
-         R"(<p>ab <span id="s">cd</span> ef</p>)", "s", {30, 0, 104, 24}},
+         R"(<p>ab <span id="s">cd</span> ef</p>)", "s", {30, -2, 104, 28}},
         {"text after an inline element's edges", "#s { padding: 0 40px; border-width: 2px; }",
-         R"(<p>ab <span id="s">cd</span><span id="t">ef</span></p>)", "t", {134, 2, 20, 20}},
+         R"(<p>ab <span id="s">cd</span><span id="t">ef</span></p>)", "t", {134, 0, 20, 24}},
         {"an inline element's margin", "#s { margin-left: 15px; }", R"(<p>a<span id="s">b</span>c</p>)", "s",
-         {25, 2, 10, 20}},
+         {25, 0, 10, 24}},
         {"the space before an inline element is not its own", "", R"(<p>ab <span id="s">cd</span></p>)", "s",
-         {30, 2, 20, 20}},
+         {30, 0, 20, 24}},
         {"an empty inline element with edges", "#s { padding: 0 5px; }", R"(<p>a<span id="s"/>b</p>)", "s",
-         {10, 2, 10, 20}},
+         {10, 0, 10, 24}},
+        /* An inline element's content area is 1.2 x its font size: at 10px (ascent 7.5,
+         * descent 2.5) 12 tall, its top 1 above the ascent, on the line's baseline at 17. */
+        {"a small inline element's content area", "#s { font-size: 10px; }", R"(<p>ab <span id="s">cd</span></p>)",
+         "s", {30, 8.5, 10, 12}},
+        /* Broken over lines, an inline element reports its first fragment. */
+        {"an inline element broken over lines", "#p { width: 100px; }",
+         R"(<p id="p">aaaa <span id="s">bbbb cccc dddd</span></p>)", "s", {50, 0, 40, 24}},
+        {"an inline element whose first word wraps opens on the line before", "#p { width: 100px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc dddd</span></p>)", "s", {90, 0, 0, 24}},
+        /* There its own line height counts: the 48 px line of its 40 px font, baseline at 34. */
+        {"the line an inline element opens on takes its line height",
+         "#p { width: 100px; } #s { font-size: 40px; line-height: 48px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "p", {0, 0, 100, 96}},
+        {"an inline element of a large font opened at a line's end", "#p { width: 100px; } #s { font-size: 40px; line-height: 48px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "s", {90, 0, 0, 48}},
+        /* An inline-block sits on the baseline of its last line box: two lines of 24 put
+         * it 41 above the baseline and 7 below, as the strut does. */
+        {"an inline-block on its last line's baseline", "#ib { display: inline-block; width: 30px; }",
+         R"(<p id="p">ab <span id="ib">cd ef</span></p>)", "p", {0, 0, 1920, 48}},
+        {"text beside an inline-block of a larger font", "#ib { display: inline-block; font-size: 40px; line-height: 40px; }",
+         R"(<p><span id="t">ab</span> <span id="ib">X</span></p>)", "t", {0, 13, 20, 24}},
+        {"an inline-block's margin and padding above its baseline",
+         "#ib { display: inline-block; padding: 5px; margin-top: 10px; }",
+         R"(<p>ab <span id="ib">cd</span></p>)", "ib", {30, 10, 30, 34}},
+        {"an inline-block's last line box may be in a block inside it",
+         "#ib { display: inline-block; width: 50px; } #ib div { height: 30px; }",
+         R"(<p id="p">ab <span id="ib"><p>cd</p><div/></span></p>)", "p", {0, 0, 1920, 54}},
+        {"an inline-block that clips its overflow sits on its bottom margin edge",
+         "#ib { display: inline-block; width: 30px; overflow: hidden; }",
+         R"(<p id="p">ab <span id="ib">cd ef</span></p>)", "p", {0, 0, 1920, 55}},
+        /* A block inside an inline element takes lines of its own, as wide as the container. */
+        {"a block inside an inline element", "",
+         R"(<p id="p">ab <span id="s">cd<div id="d">ef</div>gh</span> ij</p>)", "d", {0, 24, 1920, 24}},
+        {"the lines around a block inside an inline element", "",
+         R"(<p id="p">ab <span id="s">cd<div id="d">ef</div>gh</span> ij</p>)", "p", {0, 0, 1920, 72}},
+        {"an inline element around a block reports the fragment before it", "",
+         R"(<p id="p">ab <span id="s">cd<div id="d">ef</div>gh</span> ij</p>)", "s", {30, 0, 20, 24}},
         /* Inline-blocks on the baseline leave the strut's descent below them. */
         {"the strut below inline-blocks", ".ib { display: inline-block; width: 40px; height: 40px; }",
          R"(<div id="r"><span class="ib"/><span class="ib"/></div>)", "r", {0, 0, 1920, 47}},
         {"a line of nothing but white space has no height", "#a { height: 10px; }", "<div>  \n </div><div id=\"a\"/>",
          "a", {0, 0, 1920, 10}},
-        /* Fixed boxes are placed against their containing block, the document. */
+        /* Fixed boxes are placed against their nearest positioned ancestor, else the document. */
+        {"a fixed box against its nearest positioned ancestor",
+         "body { left: 100px; top: 50px; width: 400px; height: 300px; }"
+         " #f { position: fixed; right: 0; bottom: 0; width: 10px; height: 10px; }",
+         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {470, 60, 10, 10}},
         {"a fixed box in a placed document",
          "body { left: 100px; top: 50px; width: 400px; height: 300px; }"
          " #f { position: fixed; right: 0; bottom: 0; width: 10px; height: 10px; }",
-         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {490, 340, 10, 10}},
+         R"(<div style="margin: 20px;"><div id="f"/></div>)", "f", {490, 340, 10, 10}},
         /* Auto margins of an absolutely positioned box between its offsets. */
         {"auto margins centre an absolute box vertically",
          "#m { position: absolute; top: 0; bottom: 0; left: 0; width: 100px; height: 80px; margin: auto 0; }",
          R"(<div id="m"/>)", "m", {0, 500, 100, 80}},
+        {"auto margins centre an absolute box below its top",
+         "#m { position: absolute; top: 100px; left: 0; width: 100px; height: 80px; margin: auto 0; }",
+         R"(<div id="m"/>)", "m", {0, 550, 100, 80}},
+        {"auto margins of an absolute box without a height", "#m { position: absolute; top: 100px; margin: auto; }",
+         R"(<div id="m">ab</div>)", "m", {0, 100, 20, 24}},
+        /* In flow, auto margins centre a block of definite height in a container of definite height. */
+        {"auto margins centre a block vertically", "#o { height: 200px; } #i { width: 100px; height: 50px; margin: auto; }",
+         R"(<div id="o"><div id="i"/></div>)", "i", {910, 75, 100, 50}},
+        {"one auto vertical margin takes what is left", "#o { height: 200px; } #i { height: 50px; margin-top: auto; }",
+         R"(<div id="o"><div id="i"/></div>)", "i", {0, 150, 1920, 50}},
+        {"no vertical centring in a container of auto height", "#i { height: 50px; margin: auto 0; }",
+         R"(<div><div id="i"/></div>)", "i", {0, 0, 1920, 50}},
+        /* The shorthands inset and border. */
+        {"inset", "#m { position: absolute; inset: 10px 20px; }", R"(<div id="m"/>)", "m", {20, 10, 1880, 1060}},
+        {"border", "#b { border: 3px #ff0000; width: 10px; height: 10px; }", R"(<div id="b"/>)", "b", {0, 0, 16, 16}},
         {"one auto margin of an absolute box takes what is left",
          "#m { position: absolute; top: 0; bottom: 0; left: 0; right: 0; width: 100px; height: 80px;"
          " margin: auto 10px 0 auto; }",
@@ -349,5 +411,72 @@ TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
         EXPECT_EQ(warnings() - before, c.warned) << c.style << c.body;
         doc->Close();
         context->Update();
+    }
+}
+
+/* The title document as the game ships it, at 1920 x 1080 (dp ratio 1) with the cell
+ * font, and without its data model, so that every panel and dialog is laid out: the
+ * dialogs, their rows of buttons (inline-blocks of one line of text) and the save slots'
+ * detail rows (inline-blocks whose text may wrap) stand as tall as their last lines'
+ * baselines make them. */
+TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
+{
+    const std::string folder = TestSourceDir() + "/data/ui/";
+    for (const char *name : {"frontend.rml", "tarq.rcss", "options.rcss"}) {
+        std::ifstream in(folder + name, std::ios::binary);
+        ASSERT_TRUE(in) << folder + name;
+        files.files[std::string("ui/") + name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    Rml::ElementDocument *doc = context->LoadDocument("ui/frontend.rml");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    context->Update();
+    /* 24 padding and 4 border above and below; a 36 line and its 24 margin; the row. */
+    for (const char *id : {"quit-modal", "save-modal", "disable-achievements-modal", "secret-modal"}) {
+        Rml::Element *modal = doc->GetElementById(id);
+        ASSERT_NE(modal, nullptr) << id;
+        EXPECT_EQ(Rect(modal), (std::vector<float>{636, 380, 656, 160})) << id;
+        /* A button row: each button's baseline 6 + 24 below its top, 14 above its
+         * bottom, against the row's strut of 20.4 and 8.4. */
+        Rml::Element *row = modal->GetChild(1);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->GetTagName(), "ul") << id;
+        EXPECT_EQ(Rect(row), (std::vector<float>{664, 468, 600, 44})) << id;
+        EXPECT_EQ(Rect(row->GetChild(0)), (std::vector<float>{row->GetNumChildren() == 1 ? 864.f : 752.f, 468, 200, 44}))
+            << id;
+    }
+    /* A save slot's details: a line of 32 holding inline-blocks 170 wide, so as tall as
+     * their text's lines of 32 when the last one sits on the row's baseline (21.5 below
+     * the line's top, as the row's own strut has it) and nothing of a strut hangs below.
+     * The template text as written wraps to several lines; the game's texts take one or
+     * two. */
+    Rml::ElementList details;
+    doc->GetElementsByClassName(details, "slot-details");
+    ASSERT_EQ(details.size(), 3u);
+    const auto height = [](Rml::Element *e) { return e->GetBox().GetSize(Rml::BoxArea::Border).y; };
+    const auto top = [](Rml::Element *e) { return e->GetAbsoluteOffset(Rml::BoxArea::Border).y; };
+    for (Rml::Element *row : details) {
+        float tallest = 0;
+        for (int i = 0; i < row->GetNumChildren(); i++)
+            tallest = std::max(tallest, height(row->GetChild(i)));
+        EXPECT_GE(tallest, 64.f) << row->GetAddress();
+        EXPECT_FLOAT_EQ(height(row), tallest) << row->GetAddress();
+    }
+    const struct {
+        const char *text;
+        float height;
+    } texts[] = {{"Lives 2", 32}, {"Jigsaw pieces 3/8", 64}, {"Jigsaw pieces found 3 of 8 so far", 96}};
+    for (const auto &t : texts) {
+        for (Rml::Element *row : details)
+            for (int i = 0; i < row->GetNumChildren(); i++)
+                row->GetChild(i)->SetInnerRML(t.text);
+        context->Update();
+        for (Rml::Element *row : details) {
+            EXPECT_FLOAT_EQ(height(row), t.height) << t.text << " in " << row->GetAddress();
+            for (int i = 0; i < row->GetNumChildren(); i++) {
+                EXPECT_FLOAT_EQ(height(row->GetChild(i)), t.height) << t.text;
+                EXPECT_FLOAT_EQ(top(row->GetChild(i)), top(row)) << t.text;
+            }
+        }
     }
 }

@@ -13,7 +13,7 @@ using namespace RmlTest;
 
 namespace {
 
-/* Records the handler calls as one string: <name a=v>, </name>, [text], {cdata}. */
+/* Records the handler calls as one string: <name a=v>, </name>, [text], {raw text}. */
 class TraceParser : public Rml::BaseXMLParser {
 public:
     explicit TraceParser(bool rewrite = false) : Rml::BaseXMLParser(rewrite) { RegisterCDATATag("style"); }
@@ -83,16 +83,23 @@ TEST_F(RmlMarkupTest, TokenizerTable)
         {"expression attributes", "<li data-if=\"a < b && c > 1\"/>", true, "<li data-if=a < b && c > 1></li>"},
         {"unclosed expression is plain text", "<p>{{ a </p>", true, "<p>[{{ a ]</p>"},
         {"comments skipped", "<a><!-- <b> -- --></a>", true, "<a></a>"},
-        {"CDATA section", "<a><![CDATA[<x>&amp;]]></a>", true, "<a>{<x>&amp;}</a>"},
+        /* A CDATA section is text taken as it stands, one piece with the text around it. */
+        {"CDATA section", "<a><![CDATA[<x>&amp;]]></a>", true, "<a>[<x>&amp;]</a>"},
+        {"CDATA joins the text around it", "<p>a &lt; <![CDATA[<b> &amp;]]> c</p>", true, "<p>[a < <b> &amp; c]</p>"},
+        {"CDATA of spaces is text", "<p>a<![CDATA[ ]]>b</p>", true, "<p>[a b]</p>"},
         {"raw style block", "<style>p > a { c: d } </x></style>", true, "<style>{p > a { c: d } </x>}</style>"},
         {"declaration and DTD skipped", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
          true, "<r>[&e;]</r>"},
-        {"stray less-than is text", "<p>a < b</p>", true, "<p>[a ][< b]</p>"},
+        {"stray less-than is text", "<p>a < b</p>", true, "<p>[a < b]</p>"},
         {"depth at the limit", Nest(256), true, ""},
         {"too deep", Nest(257), false, ""},
         {"unclosed element", "<a><b></b>", false, ""},
-        {"mismatched end tag", "<a></b>", false, ""},
-        {"end tag without start", "</a>", false, ""},
+        /* An end tag that closes nothing is left out with a warning; one that would
+         * leave an element inside it open is an error. */
+        {"end tag without start", "</a>", true, ""},
+        {"extra end tag", "<a><b></b></c></a></b>", true, "<a><b></b></a>"},
+        {"mismatched end tag", "<a><b></a>", false, ""},
+        {"end tag for nothing, element left open", "<a></b>", false, ""},
         {"truncated in a tag", "<a x=\"1", false, ""},
         {"truncated in a name", "<a><b", false, ""},
         {"truncated comment", "<a><!-- x", false, ""},
@@ -108,6 +115,10 @@ TEST_F(RmlMarkupTest, TokenizerTable)
         EXPECT_EQ(ok, c.ok) << c.name;
         if (c.ok && !c.trace.empty()) {
             EXPECT_EQ(trace, c.trace) << c.name;
+        }
+        if (c.ok) {
+            const bool stray_end = std::string(c.name).find("end tag") != std::string::npos;
+            EXPECT_EQ(system.Logged("closes no open element"), stray_end) << c.name;
         }
         if (!c.ok) {
             ASSERT_FALSE(system.Messages(Rml::Log::LT_ERROR).empty()) << c.name;
@@ -177,6 +188,33 @@ TEST_F(RmlMarkupTest, BadDocumentsLogAndGiveNull)
     EXPECT_EQ(context->LoadDocument("ui/missing.rml"), nullptr);
     EXPECT_TRUE(system.Logged("ui/missing.rml"));
     EXPECT_EQ(context->GetNumDocuments(), 0);
+    /* An extra end tag is no reason to lose the document: it loads, with a warning that
+     * names the line. */
+    system.log.clear();
+    Rml::ElementDocument *extra = Load("ui/extra.rml", "<rml><body>\n<p id=\"p\">x</p></div>\n<p id=\"q\"/></body></rml>");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_NE(extra->GetElementById("q"), nullptr);
+    EXPECT_EQ(extra->GetElementById("q")->GetParentNode(), extra);
+    EXPECT_TRUE(system.Logged("ui/extra.rml:2: End tag </div> closes no open element"));
+    EXPECT_TRUE(system.Messages(Rml::Log::LT_ERROR).empty());
+}
+
+/* CDATA in a document is text as written: neither markup nor entities, and the text
+ * element it is part of holds the text around it too. */
+TEST_F(RmlMarkupTest, CdataIsTextAsWritten)
+{
+    auto *doc = Load("ui/c.rml", "<rml><body><p id=\"p\">x <![CDATA[a < b &amp; <b>c</b>]]> y</p>"
+                                 "<p id=\"s\">a<![CDATA[ ]]>b</p></body></rml>");
+    ASSERT_NE(doc, nullptr);
+    for (const auto &c : {std::make_pair("p", "x a < b &amp; <b>c</b> y"), std::make_pair("s", "a b")}) {
+        Rml::Element *p = doc->GetElementById(c.first);
+        ASSERT_EQ(p->GetNumChildren(), 1) << c.first;
+        auto *text = dynamic_cast<Rml::ElementText *>(p->GetChild(0));
+        ASSERT_NE(text, nullptr) << c.first;
+        EXPECT_EQ(text->GetText(), c.second);
+    }
+    /* Written back as markup, the text is escaped so that it reads the same again. */
+    EXPECT_EQ(doc->GetElementById("p")->GetInnerRML(), "x a &lt; b &amp;amp; &lt;b&gt;c&lt;/b&gt; y");
 }
 
 TEST_F(RmlMarkupTest, InnerRmlReplacesChildrenAndRefusesMalformedMarkup)

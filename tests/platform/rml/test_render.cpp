@@ -672,6 +672,26 @@ TEST_F(RmlRenderTest, BoxesDrawInDocumentOrderWithZIndexStacking)
     /* Negative z first, then the boxes in flow, then positioned ones at z auto or 0 in
      * document order, then positive z ascending; #b1 stays inside #b's stacking context. */
     EXPECT_EQ(order, (std::vector<int>{4, 1, 6, 7, 5, 9, 8, 2, 3}));
+
+    /* The order is kept between frames until a change moves it: a z-index, a box taken
+     * out of the tree, a box hidden by display. */
+    auto frame = [&]() {
+        context->Update();
+        render.draws.clear();
+        context->Render();
+        std::vector<int> drawn;
+        for (const auto &d : render.draws)
+            if (!d.vertices.empty() && d.vertices[0].colour.green == 0 && d.vertices[0].colour.blue == 0)
+                drawn.push_back(d.vertices[0].colour.red);
+        return drawn;
+    };
+    EXPECT_EQ(frame(), order);
+    doc->GetElementById("c")->SetProperty("z-index", "200");
+    EXPECT_EQ(frame(), (std::vector<int>{1, 6, 7, 5, 9, 8, 2, 3, 4}));
+    doc->RemoveChild(doc->GetElementById("e"));
+    EXPECT_EQ(frame(), (std::vector<int>{1, 5, 9, 8, 2, 3, 4}));
+    doc->GetElementById("b")->SetProperty("display", "none");
+    EXPECT_EQ(frame(), (std::vector<int>{1, 5, 9, 8, 4}));
 }
 
 TEST_F(RmlRenderTest, ShutdownReleasesEverythingAndNothingCallsTheRenderInterfaceAfterIt)

@@ -426,3 +426,71 @@ TEST_F(RmlStyleTest, ClassAndPseudoClassChangesRestyleWhatTheySelect)
         EXPECT_EQ(Colour(l), s.colour) << s.step;
     }
 }
+
+/* A change restyles what it touches and no less: inherited values reach every descendant
+ * that does not set its own, through children that set other values; lengths in rem follow
+ * the document's font size through an element of its own size; a new first child takes
+ * :first-child from the old one. */
+TEST_F(RmlStyleTest, ARestyleReachesEveryElementTheChangeTouches)
+{
+    auto *doc = WithSheet("body { font-size: 10px; } div, p { display: block; } #own { visibility: hidden; }"
+                          " .red { color: #ff0000; } #fixed { color: #00ff00; font-size: 20px; } #rem { width: 2rem; }"
+                          " .big { font-size: 30px; } li:first-child { color: #0000ff; }",
+                          R"(<div id="outer"><div id="own"><p id="under-own">x</p></div>
+<div id="mid"><p id="deep">y</p><div id="fixed"><p id="rem">z</p></div></div></div><ul id="list"><li id="one">1</li></ul>)");
+    ASSERT_NE(doc, nullptr);
+    auto visible = [&](const char *id) {
+        return doc->GetElementById(id)->GetComputedValues().visibility == Rml::Style::Visibility::Visible;
+    };
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        std::function<void()> check;
+    } steps[] = {
+        {"shown", [&] { doc->Show(); },
+         [&] {
+             EXPECT_TRUE(visible("deep"));
+             EXPECT_FALSE(visible("own"));
+             EXPECT_FALSE(visible("under-own"));
+         }},
+        {"hidden", [&] { doc->Hide(); },
+         [&] {
+             EXPECT_FALSE(visible("deep"));
+             EXPECT_FALSE(visible("rem"));
+         }},
+        {"shown again", [&] { doc->Show(); },
+         [&] {
+             EXPECT_TRUE(visible("rem"));
+             EXPECT_FALSE(visible("under-own"));
+         }},
+        {"an inherited colour from above", [&] { doc->GetElementById("outer")->SetClass("red", true); },
+         [&] {
+             EXPECT_EQ(Colour(doc->GetElementById("deep")), "255,0,0");
+             EXPECT_EQ(Colour(doc->GetElementById("deep")->GetFirstChild()), "255,0,0");
+             EXPECT_EQ(Colour(doc->GetElementById("rem")), "0,255,0");
+         }},
+        {"the document's font size", [&] { doc->SetClass("big", true); },
+         [&] {
+             EXPECT_FLOAT_EQ(doc->GetElementById("rem")->GetComputedValues().width.value, 60.f);
+             EXPECT_FLOAT_EQ(doc->GetElementById("rem")->GetComputedValues().font_size, 20.f);
+             EXPECT_FLOAT_EQ(doc->GetElementById("deep")->GetComputedValues().font_size, 30.f);
+         }},
+        {"a new first child",
+         [&] {
+             Rml::Element *list = doc->GetElementById("list");
+             Rml::ElementPtr zero = doc->CreateElement("li");
+             zero->SetId("zero");
+             list->InsertBefore(std::move(zero), list->GetFirstChild());
+         },
+         [&] {
+             EXPECT_EQ(Colour(doc->GetElementById("zero")), "0,0,255");
+             EXPECT_EQ(Colour(doc->GetElementById("one")), "255,255,255");
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        context->Update();
+        s.check();
+    }
+}

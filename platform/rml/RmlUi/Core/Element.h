@@ -60,8 +60,10 @@ public:
      * freed when the pointer goes; during event dispatch that happens safely. */
     ElementPtr RemoveChild(Element *element);
 
-    /* Descendants (not this element) by id, tag or class, in document order. */
+    /* The first element of that id in document order, this element included (a document
+     * finds its own body's id). */
     Element *GetElementById(const String &id);
+    /* Descendants (not this element) by tag or class, in document order. */
     void GetElementsByTagName(ElementList &elements, const String &tag);
     void GetElementsByClassName(ElementList &elements, const String &class_name);
 
@@ -239,6 +241,7 @@ private:
     Vector2f scroll_offset;
     Vector2f content_size;
     bool style_dirty = true;
+    bool style_dirty_below = false; /* some descendant's style is out of date */
     bool layout_dirty = true;
     SharedPtr<ElementObserverBlock> observer;
     UniquePtr<ElementStyleState> style_state;

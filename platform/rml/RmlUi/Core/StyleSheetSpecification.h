@@ -15,6 +15,7 @@ enum class ShorthandType {
     FallThrough, /* values go to the first property that accepts them, in order */
     Replicate,   /* one value for all, or one value each */
     Box,         /* 1-4 values: top right bottom left */
+    RecursiveRepeat, /* names shorthands: the whole value is given to each of them */
 };
 
 class StyleSheetSpecification {

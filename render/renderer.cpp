@@ -818,6 +818,11 @@ const RendererGameLink &RendererLink(void)
     return g_gameLink;
 }
 
+const RendererGameLink &RendererGetGameLink(void)
+{
+    return g_gameLink;
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {

@@ -99,6 +99,8 @@ typedef struct RendererGameLink {
 
 /* Installs the game link (copied); null removes it. */
 void RendererSetGameLink(const RendererGameLink *link);
+/* The link in force (empty when none is installed). */
+const RendererGameLink &RendererGetGameLink(void);
 
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,

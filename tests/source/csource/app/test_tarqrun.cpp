@@ -1,5 +1,10 @@
 /* Runs the real game executable of the build's game folder headless: a temporary HOME,
- * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit. */
+ * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit.
+ *
+ * Every wait of these tests is on the game itself: the states and lines it logs, the
+ * frames it presents and its exit. None has a clock of its own, so a slow or loaded
+ * machine takes longer and never fails for it; a game that gets nowhere meets the one
+ * overall limit of the test (TARQ_GAME_RUN_LIMIT) and is ended with its log shown. */
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -14,8 +19,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +48,53 @@ namespace {
 
 /* The exit code of a child that was to run as a user but could not shed root's rights. */
 constexpr int kCannotRunAsUser = 125;
+
+/* The overall limit of one game-run test, in seconds, from the test's environment (the
+ * build sets it below ctest's own limit for these tests, so the test ends the game and
+ * shows its log first). */
+int GameRunLimitSeconds()
+{
+    const char *text = getenv("TARQ_GAME_RUN_LIMIT");
+    const int seconds = text ? atoi(text) : 0;
+    return seconds > 0 ? seconds : 1800;
+}
+
+/* The run in progress: when the test's overall limit falls and the game's process, whose
+ * end also ends every wait for it. */
+struct GameRunClock {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now();
+    pid_t child = 0;
+};
+GameRunClock g_run;
+
+/* Whether process pid has ended; it is left for finish() to collect. */
+bool ProcessEnded(pid_t pid)
+{
+    if (pid <= 0)
+        return true;
+    siginfo_t info{};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true; /* already collected */
+    return info.si_pid == pid;
+}
+
+bool PastTheRunLimit()
+{
+    return std::chrono::steady_clock::now() >= g_run.deadline;
+}
+
+/* Polls done() until it holds: false when the game ended without it, or at the test's
+ * overall limit. */
+bool Await(const std::function<bool()> &done)
+{
+    for (;;) {
+        if (done())
+            return true;
+        if (ProcessEnded(g_run.child) || PastTheRunLimit())
+            return done();
+        usleep(50 * 1000);
+    }
+}
 
 /* Root passes every permission check: a run that must meet a read-only folder drops the
  * rights that bypass them (for itself and what it executes) and keeps uid 0, the owner
@@ -76,30 +131,82 @@ bool PngSize(const std::string &file, int *w, int *h)
     return true;
 }
 
-/* Whether a capture of w x h is in the folder within `seconds`. */
-bool WaitForCapture(const std::string &folder, int w, int h, int seconds)
+/* Whether a captured frame has been written whole: it ends with the PNG's end chunk. */
+bool CaptureComplete(const std::string &file)
 {
-    for (int i = 0; i < seconds * 20; i++) {
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char tail[12] = {};
+    const bool whole = fseek(f, -12, SEEK_END) == 0 && fread(tail, 1, sizeof tail, f) == sizeof tail &&
+                       memcmp(tail, kEnd, sizeof tail) == 0;
+    fclose(f);
+    return whole;
+}
+
+/* The frame number of a capture "frame_NNNNN.png"; 0 for any other name. */
+int CaptureNumber(const std::string &file)
+{
+    const size_t at = file.rfind("frame_");
+    return at == std::string::npos ? 0 : atoi(file.c_str() + at + 6);
+}
+
+/* Waits while the game runs for a whole capture in folder, numbered above `after`, that
+ * shows what `shows` looks for; its frame number, 0 when none came. Each capture is
+ * looked at once, in frame order. */
+int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows)
+{
+    std::set<std::string> judged;
+    int found = 0;
+    Await([&] {
+        std::vector<std::pair<int, std::string>> fresh;
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+            const std::string file = e.path().string();
+            const int number = CaptureNumber(file);
+            if (number > after && !judged.count(file))
+                fresh.push_back({number, file});
+        }
+        std::sort(fresh.begin(), fresh.end());
+        for (const auto &[number, file] : fresh) {
+            if (!CaptureComplete(file))
+                break; /* still being written: looked at on a later poll */
+            judged.insert(file);
+            if (shows(file)) {
+                found = number;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+/* Whether a capture of w x h comes into the folder while the game runs. (`seconds`, what
+ * a quiet machine needs, is no limit: the game's end or the test's overall limit is.) */
+bool WaitForCapture(const std::string &folder, int w, int h, int /*seconds*/)
+{
+    return Await([&] {
         std::error_code ec;
         for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
             int fw = 0, fh = 0;
             if (PngSize(e.path().string(), &fw, &fh) && fw == w && fh == h)
                 return true;
         }
-        usleep(50 * 1000);
-    }
-    return false;
+        return false;
+    });
 }
 
-/* The top-level window that process `pid` made (its _NET_WM_PID), waited for up to
- * `seconds`; 0 when none appeared. */
-Window WindowOfProcess(Display *x, pid_t pid, int seconds)
+/* The top-level window that process `pid` made (its _NET_WM_PID), waited for while the
+ * game runs (`seconds` is no limit, as above); 0 when none appeared. */
+Window WindowOfProcess(Display *x, pid_t pid, int /*seconds*/)
 {
     Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    for (int i = 0; i < seconds * 20; i++) {
+    Window found = 0;
+    Await([&] {
         Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
         unsigned int count = 0;
-        Window found = 0;
         if (XQueryTree(x, root, &root, &parent, &children, &count)) {
             for (unsigned int c = 0; c < count && !found; c++) {
                 Atom type = 0;
@@ -116,11 +223,9 @@ Window WindowOfProcess(Display *x, pid_t pid, int seconds)
             if (children)
                 XFree(children);
         }
-        if (found)
-            return found;
-        usleep(50 * 1000);
-    }
-    return 0;
+        return found != 0;
+    });
+    return found;
 }
 
 /* One key event of a sequence sent to a window. */
@@ -180,9 +285,16 @@ protected:
             game_.pop_back();
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
+        startTheRunClock();
     }
     void TearDown() override
     {
+        /* A game a failed assertion left running goes with the test. */
+        if (g_run.child > 0 && !ProcessEnded(g_run.child)) {
+            kill(g_run.child, SIGKILL);
+            waitpid(g_run.child, nullptr, 0);
+        }
+        g_run.child = 0;
         if (displayLock_ >= 0)
             close(displayLock_);
         displayLock_ = -1;
@@ -198,15 +310,30 @@ protected:
         if (!display || !*display)
             return nullptr;
         if (displayLock_ < 0) {
-            displayLock_ = open("/tmp/tarq-test-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            const auto asked = std::chrono::steady_clock::now();
+            /* One lock per display: test runs on other X servers do not wait for this one. */
+            std::string lock = std::string("/tmp/tarq-test-display") + display + ".lock";
+            std::replace(lock.begin() + 5, lock.end(), '/', '_');
+            displayLock_ = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
             if (displayLock_ >= 0)
                 flock(displayLock_, LOCK_EX);
+            /* The time spent waiting for another test's game is not this test's. */
+            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked);
+            if (waited.count() > 0)
+                printf("waited %d s for the X display\n", (int)waited.count());
+            startTheRunClock();
         }
         return display;
     }
+    /* The test's overall limit counts from now. */
+    void startTheRunClock()
+    {
+        g_run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GameRunLimitSeconds());
+    }
     /* Runs tarq (from folder) with args, its standard output and error going to
-     * "tarq.err"; returns its exit code, or -1 when it had not ended after the time limit
-     * (it is then killed). With asUser_, root's rights over files are dropped first. */
+     * "tarq.err"; returns its exit code, or -1 when it had not ended at the test's overall
+     * limit (it is then killed). With asUser_, root's rights over files are dropped first.
+     * `seconds` is what a quiet machine needs (see finish()). */
     int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 180)
     {
         return finish(start(folder, std::move(args), frames), seconds);
@@ -217,8 +344,11 @@ protected:
     pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
                 const std::vector<std::pair<std::string, std::string>> &env = {})
     {
+        fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
+            /* A test ended from outside (its ctest limit) takes its game with it. */
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("HOME", path("home").c_str(), 1);
             setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -251,23 +381,33 @@ protected:
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
+        if (pid > 0) {
+            g_run.child = pid;
+            started_ = std::chrono::steady_clock::now();
+        }
         return pid;
     }
-    /* Waits for the child started by start(): its exit code, or -1 when it had not ended
-     * after `seconds` (it is then killed). */
+    /* Waits for the child started by start() to end: its exit code, or -1 when it had not
+     * ended at the test's overall limit (it is then killed). `seconds`, what the run needs
+     * on a quiet machine, is no limit: a longer run is only reported. */
     int finish(pid_t pid, int seconds)
     {
         if (pid <= 0)
             return -1;
+        const bool ended = Await([&] { return ProcessEnded(pid); });
         int status = 0;
-        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
-            if (waited >= seconds * 20) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            usleep(50 * 1000);
+        if (!ended) {
+            printf("the game was still running at the test's overall limit of %d s; it is ended\n",
+                   GameRunLimitSeconds());
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
         }
+        waitpid(pid, &status, 0);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
+        if (took > seconds)
+            printf("the run took %d s, where a quiet machine needs about %d s\n", (int)took, seconds);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     /* A copy of the game folder to damage. */
@@ -280,15 +420,11 @@ protected:
         fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
         return copy;
     }
-    /* Whether the log holds `text` within `seconds`. */
-    bool waitForLog(const std::string &text, int seconds)
+    /* Whether the log comes to hold `text` while the game runs (`seconds` is no limit:
+     * the game's end or the test's overall limit is). */
+    bool waitForLog(const std::string &text, int /*seconds*/)
     {
-        for (int i = 0; i < seconds * 20; i++) {
-            if (log().find(text) != std::string::npos)
-                return true;
-            usleep(50 * 1000);
-        }
-        return false;
+        return Await([&] { return log().find(text) != std::string::npos; });
     }
     std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
@@ -305,6 +441,7 @@ protected:
     std::string game_;
     bool asUser_ = false;
     int displayLock_ = -1;
+    std::chrono::steady_clock::time_point started_;
     std::string workDir_; /* the child's working folder when set (as scripts/play runs it) */
 };
 
@@ -586,9 +723,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     /* The main loop runs (start-up has set the window's mode and size) once frames are
      * presented: the resize comes after. */
     int w = 0, h = 0;
-    bool presented = false;
-    for (int i = 0; i < 600 && !presented; i++, usleep(50 * 1000))
-        presented = PngSize(captures + "/frame_00010.png", &w, &h);
+    bool presented = Await([&] { return PngSize(captures + "/frame_00010.png", &w, &h); });
     bool resized = window && presented;
     if (resized) {
         XResizeWindow(x, window, 640, 360);
@@ -603,8 +738,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     if (resized) {
         size_t before = log().size();
         PressAltReturn(x, window);
-        for (int i = 0; i < 600 && !fullscreen; i++, usleep(50 * 1000))
-            fullscreen = log().find("kit: window swap chain", before) != std::string::npos;
+        fullscreen = Await([&] { return log().find("kit: window swap chain", before) != std::string::npos; });
     }
     kill(pid, SIGTERM);
     int code = finish(pid, 60);
@@ -715,18 +849,27 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     ASSERT_GT(pid, 0);
     Window window = WindowOfProcess(x, pid, 30);
     bool island = false;
-    if (window && waitForLog("UI: SwitchScreen 3", 120)) {
-        /* The screen's fade and input settle are over well within this. */
-        auto press = [&](const char *key) {
-            usleep(1500 * 1000);
-            const std::string command =
-                "xdotool key --window " + std::to_string((unsigned long)window) + " " + key + " >/dev/null 2>&1";
-            EXPECT_EQ(system(command.c_str()), 0) << command;
-        };
-        press("Return"); /* "New Game": the save slots */
-        press("Return"); /* the first slot, empty: a new game */
+    auto showsTitle = [](const std::string &file) {
+        return CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
+               CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500;
+    };
+    auto showsSaves = [](const std::string &file) {
+        return CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000;
+    };
+    /* A key once the screen has shown what it is pressed on for ten frames: its fade
+     * and its input settle are over by then, however long the frames take. */
+    auto pressOn = [&](const std::function<bool(const std::string &)> &shows, const char *key) {
+        const int first = AwaitCapture(captures, 0, shows);
+        if (!first || !AwaitCapture(captures, first + 9, shows))
+            return false;
+        const std::string command =
+            "xdotool key --window " + std::to_string((unsigned long)window) + " " + key + " >/dev/null 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0) << command;
+        return true;
+    };
+    if (window && waitForLog("UI: SwitchScreen 3", 120) && pressOn(showsTitle, "Return") /* the save slots */ &&
+        pressOn(showsSaves, "Return") /* the first slot, empty: a new game */)
         island = waitForLog("Game state GS_LOADING -> GS_ISLAND", 120);
-    }
     kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid, 60), 0) << log();
     XCloseDisplay(x);
@@ -864,14 +1007,19 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
      * that the key below would leave credits that had not begun to roll. */
     std::vector<int> first;
     int firstFrame = -1;
-    bool moved = false;
-    for (int polls = 0; polls < 1200 && !moved; polls++) {
+    std::set<std::string> judged; /* captures read whole and looked at */
+    const bool moved = Await([&] {
         std::vector<std::string> files;
         for (const auto &e : fs::directory_iterator(captures))
-            files.push_back(e.path().string());
+            if (!judged.count(e.path().string()))
+                files.push_back(e.path().string());
         std::sort(files.begin(), files.end());
         for (const std::string &file : files) {
-            if (CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold) < 200)
+            const int title = CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold);
+            if (title < 0)
+                break; /* still being written: looked at again on the next poll */
+            judged.insert(file);
+            if (title < 200)
                 continue; /* not the credits' title */
             const int frame = atoi(file.c_str() + file.rfind("frame_") + 6);
             std::vector<int> headings = CreditsHeadings(file);
@@ -879,16 +1027,16 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
                 first = headings;
                 firstFrame = frame;
             } else if (headings != first && frame >= firstFrame + 120) {
-                moved = true;
+                return true;
             }
         }
-        if (!moved)
-            usleep(50 * 1000);
-    }
+        return false;
+    });
     EXPECT_TRUE(moved) << "no two captures of the credits differ\n" << log();
 
+    /* The key held, as a finger holds it, until the credits have heard it. */
     SendKeys(x, window, {{XK_Escape, 0, KeyPress}});
-    usleep(200 * 1000); /* held over a few frames, as a finger would */
+    waitForLog("CreditsUIController::FinishCredits", 10);
     SendKeys(x, window, {{XK_Escape, 0, KeyRelease}});
     XCloseDisplay(x);
     EXPECT_EQ(finish(pid, 120), 0) << log();

@@ -152,14 +152,17 @@ int CaptureNumber(const std::string &file)
     return at == std::string::npos ? 0 : atoi(file.c_str() + at + 6);
 }
 
-/* Waits while the game runs for a whole capture in folder, numbered above `after`, that
- * shows what `shows` looks for; its frame number, 0 when none came. Each capture is
- * looked at once, in frame order. */
-int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows)
-{
+/* One search through the captures of a folder as the game writes them: each whole
+ * capture is looked at once, in frame order. */
+struct CaptureSearch {
+    std::string folder;
+    std::function<bool(const std::string &)> shows;
     std::set<std::string> judged;
-    int found = 0;
-    Await([&] {
+    int newest = 0; /* the newest whole capture looked at */
+    /* The first capture numbered above `after`, not looked at before, that shows what is
+     * searched for; 0 when none has come yet. */
+    int next(int after)
+    {
         std::vector<std::pair<int, std::string>> fresh;
         std::error_code ec;
         for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
@@ -173,13 +176,21 @@ int AwaitCapture(const std::string &folder, int after, const std::function<bool(
             if (!CaptureComplete(file))
                 break; /* still being written: looked at on a later poll */
             judged.insert(file);
-            if (shows(file)) {
-                found = number;
-                return true;
-            }
+            newest = std::max(newest, number);
+            if (shows(file))
+                return number;
         }
-        return false;
-    });
+        return 0;
+    }
+};
+
+/* Waits while the game runs for a whole capture in folder, numbered above `after`, that
+ * shows what `shows` looks for; its frame number, 0 when none came. */
+int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows)
+{
+    CaptureSearch search{folder, shows, {}, 0};
+    int found = 0;
+    Await([&] { return (found = search.next(after)) != 0; });
     return found;
 }
 
@@ -235,16 +246,23 @@ struct KeyEvent {
     int type;
 };
 
-/* Sends the window the key events in order, as the keyboard would. */
+/* Sends the window the key events in order, as the keyboard would. Each has a time of
+ * its own, as a keyboard's events do: a release and a press of the same key queued at the
+ * same time read as the keyboard's auto-repeat, and the release would be lost. */
 void SendKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
 {
     for (const KeyEvent &k : keys) {
+        static Time last = 0;
+        const Time now = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        last = std::max(now, last + 10);
         XKeyEvent e{};
         e.type = k.type;
         e.display = x;
         e.window = window;
         e.root = DefaultRootWindow(x);
-        e.time = CurrentTime;
+        e.time = last;
         e.same_screen = True;
         e.keycode = XKeysymToKeycode(x, k.sym);
         e.state = k.state;
@@ -783,10 +801,81 @@ bool IsTextOnPanel(const unsigned char *p) { return p[0] > 110 && p[1] > 110 && 
 bool IsGoldText(const unsigned char *p) { return p[0] > 150 && p[1] > 100 && p[2] < 90 && p[0] > p[1]; }
 bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[2] < 70; }
 
+/* A captured frame read once, for several looks at it. */
+struct Capture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::string &file)
+    {
+        int n = 0;
+        unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!px)
+            return false;
+        rgb.assign(px, px + size_t(w) * size_t(h) * 3);
+        stbi_image_free(px);
+        return true;
+    }
+    /* Pixels that pass test in the rectangle of fractions (x0, y0)-(x1, y1). */
+    int count(float x0, float y0, float x1, float y1, bool (*test)(const unsigned char *)) const
+    {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); y++)
+            for (int x = int(x0 * w); x < int(x1 * w); x++)
+                n += test(&rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+        return n;
+    }
+    /* The share (0..1) of the rectangle's pixels that pass test. */
+    double share(float x0, float y0, float x1, float y1, bool (*test)(const unsigned char *)) const
+    {
+        const int area = (int(x1 * w) - int(x0 * w)) * (int(y1 * h) - int(y0 * h));
+        return area > 0 ? double(count(x0, y0, x1, y1, test)) / area : 0.0;
+    }
+};
+
+/* The title menu's look: the gold bar behind the chosen entry, the panel's blue (the
+ * scene shows through it a little) and the dark letters of the chosen entry. */
+bool IsMenuHighlight(const unsigned char *p) { return abs(p[0] - 240) <= 24 && abs(p[1] - 192) <= 24 && p[2] <= 80; }
+bool IsMenuPanel(const unsigned char *p)
+{
+    return p[2] >= 70 && p[2] <= 115 && p[1] >= 40 && p[1] <= 80 && p[0] >= 15 && p[0] <= 60 && p[2] > p[0] + 25;
+}
+bool IsDarkLetter(const unsigned char *p) { return p[0] + p[1] + p[2] < 400; }
+
+/* The title menu as its document lays it out at 16:9: five entries ("New Game",
+ * "Continue", "Options", "Bonus Content", "Quit") one under the other in the panel at the
+ * middle, their rows at these heights (fractions of the frame), their text from the
+ * left edge of the rows, the chosen row under a gold bar the panel's width. */
+constexpr int kTitleEntries = 5;
+constexpr float kTitleRowTop = 0.3528f; /* the first row's middle */
+constexpr float kTitleRowStep = 0.0481f;
+constexpr float kTitleRowHalf = 0.012f; /* half a row's text */
+
+/* The entry of the title menu the frame shows chosen: the one row under the gold bar,
+ * with dark letters on it and the panel above and below the bar, while every other row
+ * shows light letters on the panel with no bar; -1 when the frame shows no such menu. */
+int ChosenTitleEntry(const Capture &f)
+{
+    int chosen = -1;
+    for (int row = 0; row < kTitleEntries; row++) {
+        const float mid = kTitleRowTop + row * kTitleRowStep;
+        const bool bar = f.share(0.375f, mid - 0.015f, 0.63f, mid + 0.015f, IsMenuHighlight) > 0.75 &&
+                         f.count(0.378f, mid - 0.013f, 0.465f, mid + 0.013f, IsDarkLetter) > 200 &&
+                         f.share(0.375f, mid - 0.035f, 0.63f, mid - 0.027f, IsMenuPanel) > 0.9 &&
+                         f.share(0.375f, mid + 0.027f, 0.63f, mid + 0.035f, IsMenuPanel) > 0.9;
+        const bool plain = f.count(0.378f, mid - kTitleRowHalf, 0.52f, mid + kTitleRowHalf, IsLightText) > 100 &&
+                           f.share(0.55f, mid - kTitleRowHalf, 0.63f, mid + kTitleRowHalf, IsMenuPanel) > 0.95;
+        if (bar && chosen < 0)
+            chosen = row;
+        else if (!plain)
+            return -1;
+    }
+    return chosen;
+}
+
 /* Under an X server: the real UI root draws the loading screen (its panel and the text;
  * the turning icon only once the load has taken a second) while the start-up loads, and
- * then the title screen's document (its gold title and the light menu texts on the
- * panel). */
+ * then the title screen's document: its gold title and its menu, "New Game" chosen under
+ * the gold bar and the other four entries in light letters on the panel below it. */
 TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
 {
     const char *display = ownDisplay();
@@ -794,9 +883,12 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
         GTEST_SKIP() << "no X display";
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 120;
-    pid_t pid = start(game_, {}, frames, {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
-                                          {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}});
+    /* The run ends a second into the title screen, however many frames the loading took. */
+    writeFile("flow.txt", "GS_MAIN_MENU 30 quit\n");
+    const int frames = 3000;
+    pid_t pid = start(game_, {}, frames,
+                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(finish(pid, 120), 0) << log();
     int loading = 0, title = 0, spinner = 0;
@@ -805,15 +897,15 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
         snprintf(name, sizeof name, "/frame_%05d.png", frame);
         const std::string file = captures + name;
         if (!fs::exists(file))
-            continue;
+            break;
         /* The loading panel sits in the lower right corner; the title at the top middle. */
         if (!loading && CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsPanelBlue) > 2000 &&
             CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsTextOnPanel) > 60)
             loading = frame;
         if (CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsSpinnerRed) > 50)
             spinner = frame;
-        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
-            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+        Capture shown;
+        if (!title && shown.load(file) && shown.count(0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 && ChosenTitleEntry(shown) == 0)
             title = frame;
     }
     EXPECT_GT(loading, 0) << "no captured frame shows the loading screen\n" << log();
@@ -850,8 +942,8 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     Window window = WindowOfProcess(x, pid, 30);
     bool island = false;
     auto showsTitle = [](const std::string &file) {
-        return CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
-               CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500;
+        Capture shown;
+        return shown.load(file) && ChosenTitleEntry(shown) == 0;
     };
     auto showsSaves = [](const std::string &file) {
         return CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000;
@@ -887,8 +979,7 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
         const std::string file = captures + name;
         if (!fs::exists(file))
             continue;
-        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
-            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+        if (!title && showsTitle(file))
             title = frame;
         if (title && !saves && CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000)
             saves = frame;
@@ -897,73 +988,115 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     EXPECT_GT(saves, title) << "no captured frame after it shows the save slots";
 }
 
-/* Under an X server, the first level played by key presses (SDL key events, as the
- * keyboard sends them, from the scripted run): Escape opens the pause menu over the
- * veiled level and Escape again closes it; the hero backs along the crystal trail, the
- * crystal counter slides in, the level statistics show once the third
- * crystal is held, and Return accepts them, so play goes on to the island. */
+/* The pause menu's gold "Resume" bar across the middle of the frame. */
+bool ShowsPauseMenu(const Capture &f) { return f.count(0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold) > 3000; }
+/* The in-game counters in the upper left. */
+bool ShowsCounters(const Capture &f) { return f.count(0.02f, 0.03f, 0.2f, 0.1f, IsTitleGold) > 400; }
+/* The level statistics' gold figures down the right of their panel, with no pause menu. */
+bool ShowsStatistics(const Capture &f)
+{
+    return f.count(0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold) < 100 && f.count(0.6f, 0.26f, 0.63f, 0.4f, IsGoldText) > 40;
+}
+/* The level's lit sand filling the lower half: the level is in view, its fade-in over. */
+bool IsLitScene(const unsigned char *p);
+bool ShowsLevel(const Capture &f) { return f.count(0.f, 0.5f, 1.f, 1.f, IsLitScene) > 100000; }
+
+/* Under an X server, the first level played by real key presses sent to the game's
+ * window, each when the game shows what it is pressed on: Escape opens the pause menu
+ * over the veiled level and Escape again closes it; once the counters the pause showed
+ * have slid away, Down held backs the hero along the crystal trail until the level's
+ * statistics start, the crystal counter sliding in on the way; Return accepts them, and
+ * play goes on to the island. A key the game did not take (it was still settling) is
+ * pressed again after a couple of seconds of the game's time, as a person would. */
 TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
 {
     const char *display = ownDisplay();
     if (!display)
         GTEST_SKIP() << "no X display";
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
-    writeFile("flow.txt", "GS_GAME 40 keydown Escape\n"
-                          "* 2 keyup Escape\n"
-                          "* 30 keydown Escape\n"
-                          "* 2 keyup Escape\n"
-                          "* 20 keydown Down\n"
-                          "* 100 keyup Down\n"
-                          "* 60 keydown Return\n"
-                          "* 2 keyup Return\n"
-                          "GS_ISLAND 10 quit\n");
+    writeFile("flow.txt", "GS_ISLAND 10 quit\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 420;
     workDir_ = game_;
     /* Every second frame is enough to see each step, at half the cost. */
     std::string listed = "1";
-    for (int frame = 3; frame <= frames; frame += 2)
+    for (int frame = 3; frame <= 20000; frame += 2)
         listed += "," + std::to_string(frame);
-    /* One tick per frame however slow the machine: the walk's frames cover the same ground. */
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
+    /* One tick per frame however slow the machine: a capture's number tells the game's time. */
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                       {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
                        {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 240), 0) << log();
-    std::string text = log();
-    expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 40 keydown Escape",
-                         "Script: step 3: * 30 keydown Escape", "UI: OnTallyStart", "Script: step 7: * 60 keydown Return",
-                         "Game state GS_GAME -> GS_LOADING", "Game state GS_LOADING -> GS_ISLAND"});
-    /* The frames: the pause menu's gold "Resume" bar in the middle; later none (resumed);
-     * the crystal counter in the upper left; then the statistics' gold figures. */
-    int paused = 0, resumed = 0, hidden = 0, counter = 0, stats = 0;
-    for (int frame = 1; frame <= frames; frame++) {
-        char name[32];
-        snprintf(name, sizeof name, "/frame_%05d.png", frame);
-        const std::string file = captures + name;
-        if (!fs::exists(file))
-            continue;
-        const int bar = CountPixels(file, 0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold);
-        if (!paused && bar > 3000)
-            paused = frame;
-        else if (paused && !resumed && bar < 100)
-            resumed = frame;
-        /* The counters shown by the pause slide away after it; a crystal brings the
-         * crystal counter back. */
-        const bool counterShown = CountPixels(file, 0.02f, 0.03f, 0.2f, 0.1f, IsTitleGold) > 400;
-        if (resumed && !hidden && !counterShown)
-            hidden = frame;
-        if (hidden && !counter && counterShown)
-            counter = frame;
-        if (counter && !stats && bar < 100 && CountPixels(file, 0.6f, 0.26f, 0.63f, 0.4f, IsGoldText) > 40)
-            stats = frame;
+    Display *x = XOpenDisplay(display);
+    ASSERT_NE(x, nullptr);
+    const Window window = WindowOfProcess(x, pid, 60);
+    ASSERT_NE(window, 0u) << log();
+
+    auto showing = [](bool (*judge)(const Capture &)) {
+        return [judge](const std::string &file) {
+            Capture f;
+            return f.load(file) && judge(f);
+        };
+    };
+    /* Presses key until done (the capture search finds what the key shows, or done()
+     * holds): the key is held until then, or let go and pressed again once 60 frames have
+     * come without it. The frame that showed it, or 0 when the game ended first. */
+    auto pressUntil = [&](KeySym key, int after, const std::function<bool(const std::string &)> &shows,
+                          const std::function<bool()> &done) {
+        CaptureSearch search{captures, shows, {}, after};
+        for (;;) {
+            search.next(after); /* the newest frame before the press */
+            const int pressedAt = search.newest;
+            SendKeys(x, window, {{key, 0, KeyPress}});
+            int found = 0;
+            const bool came = Await([&] {
+                found = search.next(after);
+                return found || (done && done()) || search.newest >= pressedAt + 60;
+            });
+            SendKeys(x, window, {{key, 0, KeyRelease}});
+            if (found || (done && done()))
+                return std::max(found, 1);
+            if (!came)
+                return 0;
+        }
+    };
+
+    int inView = 0, paused = 0, resumed = 0, hidden = 0, stats = 0;
+    bool tally = false, accepted = false;
+    if (waitForLog("UI: SwitchScreen 5\n", 60))
+        inView = AwaitCapture(captures, 0, showing(ShowsLevel));
+    if (inView)
+        paused = pressUntil(XK_Escape, inView, showing(ShowsPauseMenu), nullptr);
+    if (paused)
+        resumed = pressUntil(XK_Escape, paused, showing([](const Capture &f) { return !ShowsPauseMenu(f); }), nullptr);
+    if (resumed)
+        hidden = AwaitCapture(captures, resumed, showing([](const Capture &f) { return !ShowsCounters(f); }));
+    if (hidden) {
+        SendKeys(x, window, {{XK_Down, 0, KeyPress}});
+        tally = waitForLog("UI: OnTallyStart", 120);
+        SendKeys(x, window, {{XK_Down, 0, KeyRelease}});
     }
-    EXPECT_GT(paused, 0) << "no captured frame shows the pause menu\n" << text;
+    if (tally)
+        stats = AwaitCapture(captures, hidden, showing(ShowsStatistics));
+    if (stats)
+        accepted = pressUntil(XK_Return, stats, [](const std::string &) { return false; },
+                              [&] { return log().find("Game state GS_GAME -> GS_LOADING") != std::string::npos; }) != 0;
+    XCloseDisplay(x);
+    EXPECT_EQ(finish(pid, 240), 0) << log();
+    std::string text = log();
+    EXPECT_GT(inView, 0) << "no captured frame shows the level\n" << text;
+    EXPECT_GT(paused, inView) << "no captured frame shows the pause menu\n" << text;
     EXPECT_GT(resumed, paused) << "the pause menu never closed";
     EXPECT_GT(hidden, resumed) << "the counters stayed after the pause";
+    EXPECT_TRUE(tally) << "the statistics never started\n" << text;
+    EXPECT_GT(stats, hidden) << "no captured frame shows the level statistics";
+    EXPECT_TRUE(accepted) << "Return never left the statistics\n" << text;
+    /* A crystal brought the crystal counter back on the way. */
+    const int counter = AwaitCapture(captures, hidden, showing(ShowsCounters));
     EXPECT_GT(counter, hidden) << "the crystal counter never showed";
-    EXPECT_GT(stats, counter) << "the level statistics never showed";
+    EXPECT_LT(counter, stats) << "the crystal counter showed only with the statistics";
+    expectInOrder(text, {"UI: SwitchScreen 5\n", "UI: OnTallyStart", "Game state GS_GAME -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_ISLAND", "Script: step 1: GS_ISLAND 10 quit"});
 }
 
 /* Gold pixels of the credits' box, counted in eight bands from its top: where the

@@ -823,6 +823,11 @@ const RendererGameLink &RendererGetGameLink(void)
     return g_gameLink;
 }
 
+void RendererCaptureNextFrame(const char *path)
+{
+    kitCaptureNextPresent(path);
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {

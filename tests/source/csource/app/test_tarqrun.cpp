@@ -1242,16 +1242,17 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
         writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
         std::string captures = path(std::string("captures_") + m.name);
         fs::create_directories(captures);
-        /* The level is in view well before frame 100 (a slow machine may still be loading
-         * at 50). */
-        /* One tick per frame: frame 100 is the same moment of the level in every mode. */
-        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+        /* One tick per frame: the frame 90 frames into play is the same moment of the level
+         * in every mode, however many frames the loading took. */
+        writeFile("flow.txt", "GS_GAME 90 capture level\n* 2 quit\n");
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                           {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
-                           {"KIT_CAPTURE_FRAMES", "100"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+                           {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                           {"TARQ_RUN_SCRIPT", path("flow.txt")}});
         ASSERT_GT(pid, 0);
         ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
         EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();
-        frames[m.name] = captures + "/frame_00100.png";
+        frames[m.name] = captures + "/level.png";
         ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
     }
     /* The crease where the wall on the right meets the sand, in the lower right. */
@@ -1281,12 +1282,14 @@ TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Config]\nEnableCheats=1\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+    /* A frame some way into play, however many frames the loading took. */
+    writeFile("flow.txt", "GS_GAME 70 capture level\n* 2 quit\n");
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                       {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", "100"}});
+                       {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(finish(pid, 120), 0) << log();
-    const std::string frame = captures + "/frame_00100.png";
+    const std::string frame = captures + "/level.png";
     ASSERT_TRUE(fs::exists(frame)) << log();
     EXPECT_EQ(log().find("kit: validation"), std::string::npos) << log();
     EXPECT_GT(CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsTitleBar) + CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsPanelDark), 500)
@@ -1314,7 +1317,8 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
                             "GS_ISLAND 200 quit\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 1500;
+    /* Room for a slow start-up's loading frames: the script ends the run. */
+    const int frames = 4000;
     std::string listed = "1";
     for (int frame = 4; frame <= frames; frame += 4)
         listed += "," + std::to_string(frame);

@@ -6,6 +6,7 @@
  * machine takes longer and never fails for it; a game that gets nowhere meets the one
  * overall limit of the test (TARQ_GAME_RUN_LIMIT) and is ended with its log shown. */
 #include <fcntl.h>
+#include <math.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
@@ -870,6 +871,103 @@ int ChosenTitleEntry(const Capture &f)
             return -1;
     }
     return chosen;
+}
+
+/* How many of the test films' six saturated bar colours (yellow, cyan, green, magenta,
+ * red, blue) each fill a good part of the frame above the films' grey ramp. */
+int FilmBarColours(const Capture &f)
+{
+    static bool (*const bars[])(const unsigned char *) = {
+        [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] > 200 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; },
+        [](const unsigned char *p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] > 200; },
+    };
+    int shown = 0;
+    for (auto bar : bars)
+        shown += f.share(0.f, 0.f, 1.f, 0.7f, bar) > 0.03;
+    return shown;
+}
+
+/* The first film's grey square crossing the bars (nothing else in the pattern is grey). */
+bool IsFilmGrey(const unsigned char *p) { return abs(p[0] - 128) < 20 && abs(p[1] - 128) < 20 && abs(p[2] - 128) < 20; }
+
+/* The share (0..1) of one channel's energy at one frequency in `frames` stereo frames of
+ * interleaved samples from `first` (Goertzel): near 1 for a pure tone at that frequency. */
+double ToneShare(const std::vector<float> &stereo, size_t first, size_t frames, int channel, double hz)
+{
+    const double coeff = 2.0 * cos(2.0 * M_PI * hz / 48000.0);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t i = first; i < first + frames && 2 * i + 1 < stereo.size(); i++) {
+        const double v = stereo[2 * i + channel];
+        energy += v * v;
+        const double s0 = v + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    if (energy <= 1e-9)
+        return 0.0;
+    return std::min(1.0, 2.0 * (s1 * s1 + s2 * s2 - coeff * s1 * s2) / (double(frames) * energy));
+}
+
+/* The logo films in the running game, seen and heard: the game plays them from its
+ * start-up state through its film state, the frame's film overlay shows each film's
+ * moving colour bars in the window (the first with its grey square), and the sound
+ * device (SDL's disk driver, which writes what the game mixes) carries each sounding
+ * film's tone in its turn, the first film's 330 Hz on the left and 495 Hz on the right,
+ * then the second's 440 Hz and 660 Hz. */
+TEST_F(TarqRun, TheLogoFilmsAreSeenAndHeardInTheRunningGame)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* The run ends as the intro begins, once the films are over. */
+    writeFile("flow.txt", "GS_INTRO 1 quit\n");
+    pid_t pid = start(game_, {}, 20000,
+                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "1-2000"},
+                       {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"SDL_AUDIODRIVER", "disk"},
+                       {"SDL_DISKAUDIOFILE", path("sound.raw")}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 60), 0) << log();
+    const std::string text = log();
+    expectInOrder(text, {"Game state GS_MIN -> GS_FMV", "UI: SwitchScreen 1\n", "Game state GS_FMV -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_INTRO"});
+
+    /* The picture: frames showing the moving pattern, the first film's among them. */
+    int pattern = 0, grey = 0, firstPattern = 0;
+    for (int frame = 1; frame <= 2000; frame++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        Capture f;
+        if (!f.load(captures + name))
+            break;
+        if (FilmBarColours(f) >= 4) {
+            pattern++;
+            firstPattern = firstPattern ? firstPattern : frame;
+            grey += f.count(0.f, 0.f, 1.f, 0.7f, IsFilmGrey) > 5000;
+        }
+    }
+    EXPECT_GE(pattern, 2) << "captured frames showing a film's colour bars";
+    EXPECT_GE(grey, 1) << "captured frames showing the first film's grey square";
+
+    /* The sound, a quarter of a second at a time: where each tone first sounds. */
+    const std::string raw = readFile("sound.raw");
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    const size_t window = 48000 / 4, frames = stereo.size() / 2;
+    long first330 = -1, first440 = -1;
+    for (size_t at = 0; at + window <= frames; at += window / 2) {
+        if (first330 < 0 && ToneShare(stereo, at, window, 0, 330) > 0.8 && ToneShare(stereo, at, window, 1, 495) > 0.8)
+            first330 = (long)at;
+        if (first440 < 0 && ToneShare(stereo, at, window, 0, 440) > 0.8 && ToneShare(stereo, at, window, 1, 660) > 0.8)
+            first440 = (long)at;
+    }
+    EXPECT_GE(first330, 0) << "the first film's tone was not heard in " << frames / 48000.0 << " s of sound";
+    EXPECT_GT(first440, first330) << "the second film's tone was not heard after the first's";
 }
 
 /* Under an X server: the real UI root draws the loading screen (its panel and the text;

@@ -938,7 +938,7 @@ TEST_F(TarqRun, TheLogoFilmsAreSeenAndHeardInTheRunningGame)
                          "Game state GS_LOADING -> GS_INTRO"});
 
     /* The picture: frames showing the moving pattern, the first film's among them. */
-    int pattern = 0, grey = 0, firstPattern = 0;
+    int pattern = 0, grey = 0;
     for (int frame = 1; frame <= 2000; frame++) {
         char name[32];
         snprintf(name, sizeof name, "/frame_%05d.png", frame);
@@ -947,7 +947,6 @@ TEST_F(TarqRun, TheLogoFilmsAreSeenAndHeardInTheRunningGame)
             break;
         if (FilmBarColours(f) >= 4) {
             pattern++;
-            firstPattern = firstPattern ? firstPattern : frame;
             grey += f.count(0.f, 0.f, 1.f, 0.7f, IsFilmGrey) > 5000;
         }
     }

@@ -97,9 +97,7 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(*CAMERA_GetGameLink()), kNone) << "CameraGameLink";
     EXPECT_EQ(NullEntries(*PAD_GetGameLink()), kNone) << "PadGameLink";
     EXPECT_EQ(NullEntries(*SAVE_GetGameLink()), kNone) << "SaveGameLink";
-    /* The game keeps no boss-hit flag for its level-end checks yet. */
-    EXPECT_EQ(NullEntries(UI_GetIngameLink(), {offsetof(IngameGameLink, setLevelKillFlag)}), kNone)
-        << "IngameGameLink";
+    EXPECT_EQ(NullEntries(UI_GetIngameLink()), kNone) << "IngameGameLink";
     EXPECT_EQ(NullEntries(*SOUND_GetGameLink()), kNone) << "SoundGameLink";
 
     /* The strat system's tables: the world calls as the game sets them up, the others as

@@ -21,7 +21,10 @@ endfunction()
 # with one generous limit of their own (TARQ_GAME_RUN_LIMIT, in seconds, which the test
 # fixture reads; it counts from when the test has the X display to itself). ctest's limit
 # for them is twice that: it also covers the wait for the display while other tests' games
-# hold it, and lets the fixture end a hung game and print its log first.
+# hold it, and lets the fixture end a hung game and print its log first. Those on the X
+# display take it one at a time (their fixture locks it); ctest runs the game runs one at
+# a time too, so its other slots go to the other tests instead of to games that only wait
+# for the display.
 set(TARQ_TEST_TIMEOUT 300 CACHE STRING "Time limit of a test, in seconds")
 set(TARQ_GAME_RUN_LIMIT 1800 CACHE STRING "Overall limit of a test that runs the whole game, in seconds")
 math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
@@ -48,7 +51,7 @@ function(tarq_test name)
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${T_GAME_RUNS}"
       PROPERTIES TIMEOUT ${TARQ_GAME_RUN_TIMEOUT} ENVIRONMENT TARQ_GAME_RUN_LIMIT=${TARQ_GAME_RUN_LIMIT}
-                 ${T_PROPERTIES})
+                 RESOURCE_LOCK tarq_game_run ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60

@@ -15,18 +15,46 @@ function(tarq_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# tarq_test(NAME SOURCES... LIBS libs...): one GoogleTest executable per library,
-# each test run as its own process. The shared test main (tests/support) sets the
-# environment every test expects: dummy audio, offscreen video, the game and source folders.
+# Every test has a time limit, far above its normal run even on a loaded machine and
+# under the sanitizers, so that a hang ends as a failure under the test's own name instead
+# of holding the whole run. Tests that run the whole game wait on the game's own states
+# with one generous limit of their own (TARQ_GAME_RUN_LIMIT, in seconds, which the test
+# fixture reads; it counts from when the test has the X display to itself). ctest's limit
+# for them is twice that: it also covers the wait for the display while other tests' games
+# hold it, and lets the fixture end a hung game and print its log first. Those on the X
+# display take it one at a time (their fixture locks it); ctest runs the game runs one at
+# a time too, so its other slots go to the other tests instead of to games that only wait
+# for the display.
+set(TARQ_TEST_TIMEOUT 300 CACHE STRING "Time limit of a test, in seconds")
+set(TARQ_GAME_RUN_LIMIT 1800 CACHE STRING "Overall limit of a test that runs the whole game, in seconds")
+math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
+
+# tarq_test(NAME SOURCES... LIBS libs... [GAME_RUNS filter]): one GoogleTest executable
+# per library, each test run as its own process. The shared test main (tests/support) sets
+# the environment every test expects: dummy audio, offscreen video, the game and source
+# folders. GAME_RUNS names (as a GoogleTest filter) the tests that run the whole game:
+# they get the game-run limit, every other test the ordinary one.
 function(tarq_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "GAME_RUNS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tarq_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
   if(NOT TARQ_TEST_DEBUG_INFO)
     target_compile_options(${name} PRIVATE -g1)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${T_PROPERTIES})
+  if(T_GAME_RUNS)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${T_GAME_RUNS}"
+      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_GAME_RUNS}"
+      PROPERTIES TIMEOUT ${TARQ_GAME_RUN_TIMEOUT} ENVIRONMENT TARQ_GAME_RUN_LIMIT=${TARQ_GAME_RUN_LIMIT}
+                 RESOURCE_LOCK tarq_game_run ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
+  endif()
 endfunction()

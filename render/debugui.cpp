@@ -684,6 +684,11 @@ void DebugUISetGameLink(const DebugUIGameLink *link)
     g_link = link ? *link : DebugUIGameLink{};
 }
 
+const DebugUIGameLink &DebugUIGetGameLink(void)
+{
+    return g_link;
+}
+
 DebugUI *DebugUICreate(SDL_Window *window)
 {
     if (g_debugUIInstance)

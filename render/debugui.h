@@ -161,6 +161,8 @@ typedef struct DebugUIGameLink {
 
 /* Installs the game link (copied); null removes it. */
 void DebugUISetGameLink(const DebugUIGameLink *link);
+/* The link in force (empty when none is installed). */
+const DebugUIGameLink &DebugUIGetGameLink(void);
 
 /* Process-wide switches (bytes): overlay hidden (F1), game UI hidden (F2), the master
  * switch every window needs (the configuration's EnableCheats), the panels, the

@@ -74,6 +74,7 @@ int HDAssetsPrintTables(FILE *out)
     missing += PrintTable(out, "sparse morphs", m->sparseMorphs, one);
     missing += PrintTable(out, "palettes", m->palettes, one);
     fprintf(out, "detail texture: %s\n", m->detailTexture ? "ok" : "missing");
+    missing += m->detailTexture ? 0 : 1;
     fprintf(out, "missing: %d\n", missing);
     return missing;
 }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -58,22 +59,39 @@ std::string Join(int index, std::initializer_list<std::string> parts)
     return path;
 }
 
-bool FileOpens(const std::string &path)
+/* What stands at a path: a file that opens, nothing, or something that is not a plain file
+ * (a folder, a FIFO, a device), which is never read: a FIFO would wait for a writer for
+ * ever and a device such as /dev/zero never ends. */
+enum class FileCheck { Opens, Absent, NotAFile };
+
+FileCheck CheckFile(const std::string &path)
 {
     if (path.empty())
-        return false;
+        return FileCheck::Absent;
+    errno = 0;
     FILE *f = VxHostFileOpen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    fclose(f);
-    return true;
+    if (f) {
+        fclose(f);
+        return FileCheck::Opens;
+    }
+    /* The host open's refusal of what is not a plain file. */
+    return errno == EISDIR || errno == EINVAL ? FileCheck::NotAFile : FileCheck::Absent;
+}
+
+bool FileOpens(const std::string &path)
+{
+    return CheckFile(path) == FileCheck::Opens;
 }
 
 /* A texture through the render context; without one (tools and tests without a GPU)
- * there is none. */
+ * there is none. An optional texture that is absent is drawn without in silence; one
+ * that is there but is not a file is refused with a logged line. */
 Texture *LoadTexture(const std::string &path)
 {
-    if (path.empty() || !g_renderContext || !g_renderContext->renderer || !FileOpens(path))
+    const FileCheck found = CheckFile(path);
+    if (found == FileCheck::NotAFile)
+        VxLogError(HDASSETS_CATEGORY, "Texture \"%s\" is not a file; it is not read.", path.c_str());
+    if (found != FileCheck::Opens || !g_renderContext || !g_renderContext->renderer)
         return nullptr;
     Texture *t = g_renderContext->LoadTexture(path.c_str());
     if (!t)
@@ -296,7 +314,9 @@ std::string HDAssetsPalettePath(const char *name)
 {
     if (HDAssetsNameIsSafe(name, "palette")) {
         std::string own = Join(HDASSETS_PATH_PALETTES, {std::string(name) + ".DDS"});
-        if (FileOpens(own))
+        /* Only a palette that is absent falls back: one that is there but cannot be read
+         * is refused as itself, not passed off as the default. */
+        if (CheckFile(own) != FileCheck::Absent)
             return own;
     }
     return Join(HDASSETS_PATH_PALETTES, {HDASSETS_DEFAULT_PALETTE});

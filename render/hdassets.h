@@ -286,7 +286,8 @@ std::string HDAssetsAtlasPath(const char *name, uint32_t variant);
 std::string HDAssetsSkyPath(const char *name, uint32_t variant);
 std::string HDAssetsMorphPath(const char *name);
 std::string HDAssetsSparseMorphPath(const char *name);
-/* The palette's own file when it exists, else "TARQ.DDS" beside it. */
+/* The palette's own file when there is one (even one that is not a plain file, which its
+ * load then refuses), else "TARQ.DDS" beside it. */
 std::string HDAssetsPalettePath(const char *name);
 std::string HDAssetsVolumeFolder(const char *name);
 

@@ -821,6 +821,16 @@ const RendererGameLink &RendererLink(void)
     return g_gameLink;
 }
 
+const RendererGameLink &RendererGetGameLink(void)
+{
+    return g_gameLink;
+}
+
+void RendererCaptureNextFrame(const char *path)
+{
+    kitCaptureNextPresent(path);
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {

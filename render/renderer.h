@@ -99,6 +99,12 @@ typedef struct RendererGameLink {
 
 /* Installs the game link (copied); null removes it. */
 void RendererSetGameLink(const RendererGameLink *link);
+/* The link in force (empty when none is installed). */
+const RendererGameLink &RendererGetGameLink(void);
+
+/* The next frame presented is written as a PNG to path (the kit's capture hook): a
+ * scripted run's look at a chosen moment of the game. */
+void RendererCaptureNextFrame(const char *path);
 
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,

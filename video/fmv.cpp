@@ -214,6 +214,11 @@ void FMV_SetGameLink(const FilmGameLink *link)
     g_gameLink = link ? *link : FilmGameLink{};
 }
 
+const FilmGameLink &FMV_GetGameLink(void)
+{
+    return g_gameLink;
+}
+
 int FMV_StartPlayer(int workerThreads, FmvLogFunction *log)
 {
     tp::setLogFunction(log);

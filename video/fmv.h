@@ -43,6 +43,8 @@ typedef struct FilmGameLink {
 
 /* Installs the game link (copied); null removes it. */
 void FMV_SetGameLink(const FilmGameLink *link);
+/* The link in force (empty when none is installed). */
+const FilmGameLink &FMV_GetGameLink(void);
 
 /* Log function of the film kit: printf-style text. */
 typedef void FmvLogFunction(const char *format, ...);

@@ -28,6 +28,7 @@
  *  KIT_LOADER_SYNC=1        the resource loader runs requests inline, without a thread
  *  KIT_OFFSCREEN=1          swap chains are offscreen images even with a window
  *  KIT_CAPTURE_DIR, KIT_CAPTURE_FRAMES=1,10   presented frames written as PNG
+ *                           (kitCaptureNextPresent: the next one, to a named file)
  *
  * Threads: every add/remove and the loader may be called from any thread; one command
  * list is recorded by one thread at a time. The queue is guarded by the kit.
@@ -595,6 +596,10 @@ typedef struct QueuePresentDesc {
 /* Presents, calls the host's present hook and the capture hook; errors are returned
  * and logged. */
 PresentStatus queuePresent(Queue *queue, const QueuePresentDesc *desc);
+/* The next frame presented on any swap chain is written as a PNG to path (as the capture
+ * hook writes frames), whatever its number: a test's look at a chosen moment. Null or ""
+ * takes a pending request back. */
+void kitCaptureNextPresent(const char *path);
 
 /* ---------------------------------------------------------------------------------- */
 /* Swap chains                                                                         */

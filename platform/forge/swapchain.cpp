@@ -15,18 +15,31 @@
  *
  * KIT_CAPTURE_DIR=dir and KIT_CAPTURE_FRAMES=1,10,20-30 write presented frames, counted
  * from 1 over the renderer's life, as dir/frame_00010.png; without KIT_CAPTURE_FRAMES
- * every presented frame is written.
+ * every presented frame is written. kitCaptureNextPresent names the file of the next
+ * presented frame, whatever its number.
  */
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 #include "platform/forge/internal.h"
 
 namespace {
 
 const uint32_t kMaxOffscreenImages = 8;
+
+/* The file the next presented frame is written to; empty: none asked for. */
+std::mutex g_captureNextMutex;
+std::string g_captureNext;
+
+std::string CaptureNextPath()
+{
+    std::lock_guard<std::mutex> lock(g_captureNextMutex);
+    return g_captureNext;
+}
 
 /* The kit's side of a swap chain. */
 struct KitSwapChain : SwapChain {
@@ -248,8 +261,16 @@ PresentStatus queuePresent(Queue *queue, const QueuePresentDesc *desc)
     return status;
 }
 
+void kitCaptureNextPresent(const char *path)
+{
+    std::lock_guard<std::mutex> lock(g_captureNextMutex);
+    g_captureNext = path ? path : "";
+}
+
 bool kitCaptureWanted(uint32_t frameNumber)
 {
+    if (!CaptureNextPath().empty())
+        return true;
     const char *dir = getenv("KIT_CAPTURE_DIR");
     if (!dir || !dir[0])
         return false;
@@ -259,6 +280,13 @@ bool kitCaptureWanted(uint32_t frameNumber)
 
 void kitCaptureOnPresent(Renderer *renderer, RenderTarget *image, uint32_t frameNumber)
 {
+    std::string next;
+    {
+        std::lock_guard<std::mutex> lock(g_captureNextMutex);
+        next.swap(g_captureNext);
+    }
+    if (!next.empty() && !captureRenderTargetPng(renderer, image, RESOURCE_STATE_PRESENT, next.c_str(), true))
+        kitLog(LL_ERROR, "kit: frame %u not captured to \"%s\"", frameNumber, next.c_str());
     if (!kitCaptureWanted(frameNumber))
         return;
     const char *dir = getenv("KIT_CAPTURE_DIR");

@@ -3,17 +3,20 @@
 its own (Xvfb), keys pressed through the server (xdotool), what the player sees read
 back from the server's screen, what they hear written by SDL's disk sound driver.
 
-The only things read from the game are its window and the lines of its own log (to
-know when a state has been reached rather than guessing with sleeps). Each stage saves
-the frame it checked as a PNG under the output folder, with the sound file and the log,
-so a reviewer can look at what the run saw.
+The only things read from the game are its window and the lines of its own log. Every
+wait is on the game: a state it logs, what its window shows, its exit; none has a clock
+of its own, so a slow machine takes longer and never fails for it. One overall limit
+(--limit) ends a game that gets nowhere. Each stage saves the frame it judged as a PNG
+under the output folder, with the sound file and the log, so a reviewer can look at what
+the run saw.
 
-Usage: playthrough.py --game BUILD/game --out DIR [--stages a,b,c] [--keep-going]
+Usage: playthrough.py --game BUILD/game --out DIR [--stages a,b,c] [--keep-going] [--limit S]
 Exit status 0 when every stage passed.
 """
 import argparse
 import ctypes
 import ctypes.util
+import math
 import os
 import re
 import shutil
@@ -26,6 +29,31 @@ import time
 import zlib
 
 WIDTH, HEIGHT = 1280, 720
+
+# When the run's overall limit falls (time.time()); set by main().
+DEADLINE = float("inf")
+
+
+def end_with_parent():
+    """For a child process: ended with SIGKILL when the process that started it ends (a
+    test runner's limit ending this script takes the game and the X server along)."""
+    try:
+        libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
+        PR_SET_PDEATHSIG = 1
+        libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    except OSError:
+        pass
+
+
+def awaiting(done, alive=lambda: True, poll=0.1):
+    """Polls done() until it holds; False once alive() says the game has ended without
+    it, or at the run's overall limit."""
+    while True:
+        if done():
+            return True
+        if not alive() or time.time() >= DEADLINE:
+            return bool(done())
+        time.sleep(poll)
 
 # ---------------------------------------------------------------------------------------
 # The X server and its screen
@@ -142,6 +170,25 @@ class Frame:
                 out.append((r * 299 + g * 587 + b * 114) // 1000)
         return out
 
+    def count(self, box, test, step=2):
+        """Sampled pixels of a box (shares of the frame) whose (r, g, b) pass test."""
+        xa, xb = int(box[0] * self.width), int(box[2] * self.width)
+        ya, yb = int(box[1] * self.height), int(box[3] * self.height)
+        n = 0
+        for y in range(ya, yb, step):
+            base = y * self.width * 3
+            row = self.rgb[base + xa * 3:base + xb * 3]
+            for i in range(0, len(row), 3 * step):
+                n += 1 if test(row[i], row[i + 1], row[i + 2]) else 0
+        return n
+
+    def share(self, box, test, step=2):
+        """The share (0..1) of a box's sampled pixels that pass test."""
+        xa, xb = int(box[0] * self.width), int(box[2] * self.width)
+        ya, yb = int(box[1] * self.height), int(box[3] * self.height)
+        total = len(range(ya, yb, step)) * len(range(xa, xb, step))
+        return self.count(box, test, step) / max(1, total)
+
     def changed(self, other, box=(0, 0, 1, 1)):
         """Share of the box's sampled pixels that differ visibly from another frame."""
         a, b = self.region(*box), other.region(*box)
@@ -173,11 +220,11 @@ def start_xvfb():
     read_end, write_end = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
                              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
     os.close(write_end)
     number = b""
-    deadline = time.time() + 20
-    while not number.endswith(b"\n") and time.time() < deadline:
+    # The server writes its display number once it is up; the read waits for it.
+    while not number.endswith(b"\n"):
         piece = os.read(read_end, 16)
         if not piece:
             break
@@ -219,7 +266,7 @@ class Game:
         self.stdout = open(os.path.join(out_dir, "tarq.stdout"), "wb")
         self.started = time.time()
         self.proc = subprocess.Popen([os.path.join(game_dir, "tarq"), *args], cwd=game_dir, env=env,
-                                     stdout=self.stdout, stderr=subprocess.STDOUT)
+                                     stdout=self.stdout, stderr=subprocess.STDOUT, preexec_fn=end_with_parent)
         self.log_seen = 0
         self.window = None
 
@@ -230,10 +277,15 @@ class Game:
         except OSError:
             return []
 
-    def wait_log(self, pattern, timeout, since_start=False):
-        """Waits for a new log line matching pattern; returns the match or None."""
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_log(self, pattern, timeout=None, since_start=False):
+        """Waits for a new log line matching pattern while the game runs, at most timeout
+        seconds when given (tools) and else until the run's overall limit; returns the
+        match or None."""
         regex = re.compile(pattern)
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout if timeout is not None else DEADLINE
         while time.time() < deadline:
             lines = self.log_lines()
             start = 0 if since_start else self.log_seen
@@ -255,9 +307,8 @@ class Game:
         env = dict(os.environ, DISPLAY=self.display)
         return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30)
 
-    def find_window(self, timeout=30):
-        deadline = time.time() + timeout
-        while time.time() < deadline and self.proc.poll() is None:
+    def find_window(self):
+        while time.time() < DEADLINE and self.proc.poll() is None:
             r = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid))
             ids = r.stdout.split()
             if ids:
@@ -277,13 +328,14 @@ class Game:
     def pad(self, line):
         """Writes one line to the game's virtual pad ("button a 1", "axis leftx -32768")."""
         if self.pad_fd < 0:
-            deadline = time.time() + 10
-            while self.pad_fd < 0 and time.time() < deadline:
+            # The game opens its end of the FIFO at start-up.
+            while self.pad_fd < 0 and self.alive() and time.time() < DEADLINE:
                 try:
                     self.pad_fd = os.open(self.pad_path, os.O_WRONLY | os.O_NONBLOCK)
                 except OSError:
                     time.sleep(0.1)
-        os.write(self.pad_fd, (line + "\n").encode())
+        if self.pad_fd >= 0:
+            os.write(self.pad_fd, (line + "\n").encode())
 
     def button(self, name, hold=0.15):
         self.pad("button %s 1" % name)
@@ -352,6 +404,192 @@ def rms_between(path, start, end):
     return rms(read_samples(path, start, end))
 
 
+def tone_share(values, freq, rate=48000, channels=2, channel=0):
+    """The share (0..1) of one channel's energy at one frequency (Goertzel): near 1 for a
+    pure tone at freq, near 0 for other sound or silence."""
+    x = values[channel::channels]
+    n = len(x)
+    if n == 0:
+        return 0.0
+    energy = sum(v * v for v in x)
+    if energy <= 1e-9:
+        return 0.0
+    coeff = 2.0 * math.cos(2.0 * math.pi * freq / rate)
+    s1 = s2 = 0.0
+    for v in x:
+        s0 = v + coeff * s1 - s2
+        s2, s1 = s1, s0
+    power = s1 * s1 + s2 * s2 - coeff * s1 * s2
+    return min(1.0, 2.0 * power / (n * energy))
+
+
+# ---------------------------------------------------------------------------------------
+# What the screens look like: judges of a grabbed frame, each for what a person would
+# recognise in it (all at 1280x720, shares of the frame)
+
+
+def is_menu_gold(r, g, b):
+    """The gold bar behind a menu's chosen entry, steady or pulsing."""
+    return r >= 215 and 175 <= g <= 225 and b <= 100 and r > g + 25
+
+
+def is_menu_panel(r, g, b):
+    """The menus' dark blue panels (the scene shows through them a little)."""
+    return 70 <= b <= 115 and 40 <= g <= 85 and 15 <= r <= 60 and b > r + 25
+
+
+def is_light_letter(r, g, b):
+    return r > 180 and g > 170 and b > 140
+
+
+def is_dark_letter(r, g, b):
+    return r + g + b < 400
+
+
+def is_gold_letter(r, g, b):
+    return r > 150 and g > 100 and b < 90 and r > g
+
+
+def is_title_gold(r, g, b):
+    return r > 200 and 150 < g < 220 and b < 90
+
+
+def is_crystal(r, g, b):
+    """The crystals' blue-green: well greener and bluer than red (the sky is not)."""
+    return g >= r + 30 and b >= r + 25 and g > 100
+
+
+def is_wood_figure(r, g, b):
+    """The hero's wood, lit or in shade: redder than the sand, less red than the brick."""
+    return 60 <= r <= 235 and r * 10 >= g * 14 and g >= b * 2.2 and b < 100
+
+
+def is_island_sand(r, g, b):
+    return r > 220 and 170 <= g <= 235 and 95 <= b <= 165
+
+
+def is_brick(r, g, b):
+    return r > 180 and 80 <= g <= 135 and b < 90
+
+
+# The title menu and the pause menu as their documents lay them out: five entries one
+# under the other in the panel at the middle (the middle of the first row and the step
+# from row to row), the chosen one under a gold bar the panel's width.
+TITLE_ROWS = (0.3528, 0.0481, 5)
+PAUSE_ROWS = (0.3236, 0.0486, 5)  # Resume, Options, Controls, Exit Level, Quit
+OPTIONS_ROWS = (0.3236, 0.0486, 3)  # the pause menu's options: Graphics, Display, Audio
+
+
+def chosen_entry(frame, rows):
+    """The entry of a menu laid out in rows that the frame shows chosen: the one row under
+    the gold bar with dark letters, the panel above and below it, while every other row
+    shows light letters on the panel; -1 when the frame shows no such menu."""
+    top, step, count = rows
+    chosen = -1
+    for row in range(count):
+        mid = top + row * step
+        bar = (frame.share((0.375, mid - 0.015, 0.63, mid + 0.015), is_menu_gold) > 0.75 and
+               frame.count((0.378, mid - 0.013, 0.465, mid + 0.013), is_dark_letter) > 50 and
+               frame.share((0.375, mid - 0.035, 0.63, mid - 0.027), is_menu_panel) > 0.7 and  # a heading may be close
+               frame.share((0.375, mid + 0.027, 0.63, mid + 0.035), is_menu_panel) > 0.9)
+        plain = (frame.count((0.378, mid - 0.012, 0.52, mid + 0.012), is_light_letter) > 25 and
+                 frame.share((0.55, mid - 0.012, 0.63, mid + 0.012), is_menu_panel) > 0.95)
+        if bar and chosen < 0:
+            chosen = row
+        elif not plain:
+            return -1
+    return chosen
+
+
+def chosen_title_entry(frame):
+    return chosen_entry(frame, TITLE_ROWS)
+
+
+def bar_height(frame):
+    """The height (share of the frame) of a menu's gold bar across the middle of the
+    frame, its middle row; None when no bar shows. (A row's own letters and meters cross
+    the bar, so most of it, not all, is gold; a bar is 14 to 40 pixels high, where a lit
+    floor would be far higher.)"""
+    rows = []
+    for y in range(int(0.15 * HEIGHT), int(0.85 * HEIGHT), 2):
+        if frame.share((0.44, y / HEIGHT, 0.56, (y + 1) / HEIGHT), is_menu_gold, step=3) > 0.6:
+            rows.append(y)
+    runs, run = [], []
+    for y in rows:
+        if run and y - run[-1] > 6:  # a meter's outline may cross the bar
+            runs.append(run)
+            run = []
+        run.append(y)
+    if run:
+        runs.append(run)
+    runs = [r for r in runs if 14 <= r[-1] - r[0] <= 40]
+    return round(sum(runs[0]) / len(runs[0]) / HEIGHT, 3) if len(runs) == 1 else None
+
+
+def shows_pause_menu(frame, row=0):
+    """The pause menu with the gold bar on entry `row`."""
+    return chosen_entry(frame, PAUSE_ROWS) == row
+
+
+def shows_pause_menu_any(frame):
+    return chosen_entry(frame, PAUSE_ROWS) >= 0
+
+
+def options_entry(frame):
+    """The entry chosen in the pause menu's options (three rows where the pause menu has
+    five); -1 when they do not show."""
+    return chosen_entry(frame, OPTIONS_ROWS) if chosen_entry(frame, PAUSE_ROWS) < 0 else -1
+
+
+def shows_level(frame):
+    """A level in play: the hero's wood figure in the middle of the view and crystals
+    in front of it, where the map alone has neither."""
+    hero = frame.count((0.42, 0.3, 0.58, 0.7), is_wood_figure)
+    crystals = frame.count((0.3, 0.45, 0.7, 0.85), is_crystal)
+    return hero > 120 and crystals > 120, {"hero": hero, "crystals": crystals}
+
+
+def shows_island(frame):
+    """The island: the level panel at the top (its dark blue and the level's gold name)
+    over the island map's lit sand and the brick of its wall."""
+    seen = {"panel": round(frame.share((0.35, 0.07, 0.65, 0.19), is_menu_panel), 3),
+            "name": frame.count((0.42, 0.08, 0.58, 0.11), is_title_gold),
+            "sand": frame.count((0.38, 0.42, 0.7, 0.68), is_island_sand),
+            "brick": frame.count((0.6, 0.35, 0.72, 0.55), is_brick)}
+    ok = seen["panel"] > 0.6 and seen["name"] > 30 and seen["sand"] > 1500 and seen["brick"] > 300
+    return ok, seen
+
+
+def shows_statistics(frame):
+    """The level's statistics: their panel in the middle with the gold figures down its
+    right, and no pause menu."""
+    seen = {"panel": round(frame.share((0.38, 0.22, 0.62, 0.42), is_menu_panel), 3),
+            "figures": frame.count((0.6, 0.26, 0.63, 0.4), is_gold_letter)}
+    return seen["panel"] > 0.5 and seen["figures"] > 10 and bar_height(frame) is None, seen
+
+
+def shows_save_slots(frame):
+    """The save slots: a panel reaching well below the title menu's."""
+    return frame.share((0.3, 0.65, 0.7, 0.75), is_menu_panel) > 0.6
+
+
+def shows_audio_options(frame):
+    """The audio options: the volume meters of the two rows below the chosen first one,
+    rows of gold squares with gaps between them (the other menus have no meters)."""
+    def gold(r, g, b):
+        return is_menu_gold(r, g, b) or is_title_gold(r, g, b)
+    return all(0.15 < frame.share((0.46, y - 0.008, 0.69, y + 0.008), gold, step=1) < 0.85 for y in (0.39, 0.437))
+
+
+def film_colours(frame):
+    """How many of the test pattern's six saturated bar colours fill a good part of the
+    frame above its grey ramp."""
+    tests = (lambda r, g, b: r > 200 and g > 200 and b < 60, lambda r, g, b: r < 60 and g > 200 and b > 200,
+             lambda r, g, b: r < 60 and g > 200 and b < 60, lambda r, g, b: r > 200 and g < 60 and b > 200,
+             lambda r, g, b: r > 200 and g < 60 and b < 60, lambda r, g, b: r < 60 and g < 60 and b > 200)
+    return sum(1 for t in tests if frame.share((0, 0, 1, 0.7), t, step=4) > 0.03)
+
+
 # ---------------------------------------------------------------------------------------
 # Stages
 
@@ -360,6 +598,8 @@ class Run:
     def __init__(self, game, screen, out):
         self.game, self.screen, self.out = game, screen, out
         self.results = []
+        self.film_sound = None   # (first, last) byte of the sound file while the films played
+        self.title_sound = None  # the same at the title screen
 
     def look(self, name, box=(0, 0, 1, 1)):
         frame = self.screen.grab()
@@ -371,122 +611,143 @@ class Run:
         print("%-14s %s  %s" % (stage, "ok  " if ok else "FAIL", detail), flush=True)
         return ok
 
-    def until_state(self, wanted, timeout, press=None, every=1.0):
+    def until_state(self, wanted, press=None, every=1.0, press_in=None):
         """Waits for the game to enter one of the wanted states, pressing a key now and
-        then (as an impatient person would) when asked."""
-        deadline = time.time() + timeout
-        last = 0.0
-        while time.time() < deadline and self.game.proc.poll() is None:
-            if self.game.state() in wanted:
+        then (as an impatient person would) when asked, in the states press_in only when
+        given."""
+        last = [0.0]
+
+        def reached():
+            state = self.game.state()
+            if state in wanted:
                 return True
-            if press and time.time() - last >= every:
+            if press and (press_in is None or state in press_in) and time.time() - last[0] >= every:
                 self.game.key(press)
-                last = time.time()
-            time.sleep(0.1)
-        return self.game.state() in wanted
+                last[0] = time.time()
+            return False
+        return awaiting(reached, self.game.alive)
+
+    def until_shown(self, judge, name=None):
+        """Grabs the screen until judge(frame) holds (a judge may return (ok, detail));
+        returns (ok, detail of the last frame), saving that frame as name."""
+        seen = [None, None]
+
+        def shown():
+            frame = self.screen.grab()
+            result = judge(frame)
+            ok, detail = result if isinstance(result, tuple) else (result, None)
+            seen[0], seen[1] = frame, detail
+            return ok
+        ok = awaiting(shown, self.game.alive, poll=0.2)
+        if name and seen[0]:
+            seen[0].save_png(os.path.join(self.out, name + ".png"))
+        return ok, seen[1]
+
+    def sound_size(self):
+        try:
+            return os.path.getsize(self.game.sound_path)
+        except OSError:
+            return 0
 
 
 def stage_start(run):
     g = run.game
-    ok = g.find_window(60) and g.wait_log(r"Game state GS_MIN -> ", 60, since_start=True) is not None
+    ok = g.find_window() and g.wait_log(r"Game state GS_MIN -> ", since_start=True) is not None
     return run.check("start", ok, "window %s, state %s" % (g.window, g.state()))
 
 
 def stage_films(run):
-    """A logo film shows: a frame with colour and contrast while the films play (the
-    first frames may still be black on a slow machine)."""
+    """The logo films show their test pattern (the colour bars), and where their sound
+    lies in the sound file is noted for the sound stage."""
     g = run.game
-    ok = run.until_state({"GS_FMV"}, 30)
-    deadline = time.time() + 20
-    m = {}
-    while time.time() < deadline and g.state() == "GS_FMV":
+    ok = run.until_state({"GS_FMV"})
+    start = run.sound_size()
+    best = [0]
+
+    def pattern():
+        if g.state() != "GS_FMV":
+            return True  # the films are over
         frame = run.screen.grab()
-        m = frame.measures()
-        if m["spread"] > 10 and m["colours"] > 4:
+        colours = film_colours(frame)
+        if colours > best[0]:
+            best[0] = colours
             frame.save_png(os.path.join(run.out, "01_film.png"))
-            break
-        time.sleep(0.3)
-    seen = m.get("spread", 0) > 10 and m.get("colours", 0) > 4
-    return run.check("films", ok and seen, "state %s, %s" % (g.state(), m))
+        return colours >= 5
+    awaiting(pattern, g.alive, poll=0.05)
+    awaiting(lambda: g.state() not in ("GS_FMV", None), g.alive)
+    run.film_sound = (0, run.sound_size())
+    return run.check("films", ok and best[0] >= 5, "state %s, %d of the pattern's 6 colours seen (from byte %d)" %
+                     (g.state(), best[0], start))
 
 
 def stage_title(run):
+    """The title screen with its menu: "New Game" chosen under the gold bar and the other
+    entries below it; its music heard."""
     g = run.game
-    ok = run.until_state({"GS_MAIN_MENU"}, 120, press="Return", every=1.5)
-    time.sleep(2.0)
-    m = run.look("02_title")
-    menu = run.screen.grab().measures((0.25, 0.35, 0.75, 0.95))
-    seen = m["spread"] > 8 and menu["edges"] > 0.005
-    return run.check("title", ok and seen, "state %s, frame %s, menu %s" % (g.state(), m, menu))
-
-
-# The menu panel's inside only: around it the title's scene turns behind the menu, and its
-# motion between two grabs is not the highlight moving.
-MENU_BOX = (0.37, 0.32, 0.63, 0.57)
+    # Return skips the intro; once it is over the key is left alone, so it cannot choose
+    # a menu entry.
+    ok = run.until_state({"GS_MAIN_MENU"}, press="Return", every=1.5, press_in={"GS_INTRO"})
+    start = run.sound_size()
+    shown, _ = run.until_shown(lambda f: chosen_title_entry(f) == 0, "02_title")
+    # A few seconds of the title's music.
+    awaiting(lambda: run.sound_size() >= start + 48000 * 8 * 3, g.alive)
+    run.title_sound = (start, run.sound_size())
+    return run.check("title", ok and shown, "state %s, menu with New Game chosen %s" % (g.state(), shown))
 
 
 def stage_menu_moves(run):
-    """The title menu's highlight moves down and back, by the keyboard and by the pad."""
+    """The title menu's highlight moves down to the second entry and back, by the keyboard
+    and by the pad; each move is waited for on the screen."""
     g = run.game
     results = []
     for down, up, press in (("Down", "Up", g.key), ("dpdown", "dpup", g.button)):
-        before = run.screen.grab()
         press(down)
-        time.sleep(0.6)
-        moved = run.screen.grab()
+        moved, _ = run.until_shown(lambda f: chosen_title_entry(f) == 1, "03_menu_moved")
         press(up)
-        time.sleep(0.6)
-        back = run.screen.grab()
-        results.append((moved.changed(before, MENU_BOX), back.changed(before, MENU_BOX)))
-    moved.save_png(os.path.join(run.out, "03_menu_moved.png"))
-    ok = all(m > 0.002 and b < m / 2 for m, b in results)
-    return run.check("menu moves", ok, "keys: moved %.4f, back %.4f; pad: moved %.4f, back %.4f" %
-                     (results[0] + results[1]))
+        back, _ = run.until_shown(lambda f: chosen_title_entry(f) == 0)
+        results.append((moved, back))
+    ok = all(m and b for m, b in results)
+    return run.check("menu moves", ok, "keys: down %s, up %s; pad: down %s, up %s" % (results[0] + results[1]))
 
 
 def stage_new_game(run):
     """Return on "New Game" opens the save slots, Return on the first (empty) slot starts
-    a new game, and the game goes through the loading screen to the island."""
+    a new game, and the game goes through the loading screen to the island, which shows
+    its panel over its lit map."""
     g = run.game
     g.key("Return")
-    time.sleep(1.0)
-    m = run.look("04_save_slots", (0.25, 0.25, 0.75, 0.85))
+    slots, _ = run.until_shown(shows_save_slots, "04_save_slots")
     g.key("Return")
-    ok = run.until_state({"GS_ISLAND"}, 120)
-    time.sleep(3.0)
-    island = run.look("05_island")
-    seen = island["spread"] > 10 and island["colours"] > 8
-    return run.check("new game", ok and seen, "slots %s; state %s, island %s" % (m, g.state(), island))
+    ok = run.until_state({"GS_ISLAND"})
+    island, seen = run.until_shown(shows_island, "05_island")
+    return run.check("new game", slots and ok and island, "slots %s; state %s, island %s" % (slots, g.state(), seen))
 
 
 def stage_first_level(run):
-    """Return on the level select starts the first level: its map, hero and strats drawn."""
+    """Return on the level select starts the first level: the hero and the crystals drawn
+    in it, not only its map."""
     g = run.game
     g.key("Return")
-    ok = run.until_state({"GS_GAME"}, 120)
-    time.sleep(4.0)
-    m = run.look("06_first_level")
-    seen = m["colours"] > 20 and m["spread"] > 15
-    return run.check("first level", ok and seen, "state %s, %s" % (g.state(), m))
+    ok = run.until_state({"GS_GAME"})
+    seen_ok, seen = run.until_shown(shows_level, "06_first_level")
+    return run.check("first level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
 
 
 def play_to_statistics(run, what, stats_frame, after_frame):
-    """Holds Down until the level's statistics show (the log says when the tally starts),
-    then Return accepts them and play goes on to the island."""
+    """Holds Down until the level's statistics start (the log says when), waits for their
+    panel, then Return accepts them and play goes on to the island."""
     g = run.game
     g.xdotool("keydown", "Down")
-    tally = g.wait_log(r"UI: OnTallyStart", 120) is not None
+    tally = g.wait_log(r"UI: OnTallyStart") is not None
     g.xdotool("keyup", "Down")
-    time.sleep(3.0)
-    m = run.look(stats_frame, (0.3, 0.2, 0.7, 0.6))
-    deadline = time.time() + 60
-    while time.time() < deadline and g.state() == "GS_GAME":
-        g.key("Return")
-        time.sleep(1.5)
-    on = run.until_state({"GS_ISLAND"}, 120)
-    time.sleep(2.0)
-    run.look(after_frame)
-    return run.check(what, tally and on, "tally %s, statistics %s; state %s" % (tally, m, g.state()))
+    stats, seen = run.until_shown(shows_statistics, stats_frame)
+    # Return until play leaves the level: a press while the panel still counts is not
+    # taken, so it is pressed again now and then, as a person would.
+    left = run.until_state({"GS_LOADING", "GS_ISLAND"}, press="Return", every=3.0, press_in={"GS_GAME"})
+    on = left and run.until_state({"GS_ISLAND"})
+    island, _ = run.until_shown(shows_island, after_frame)
+    return run.check(what, tally and stats and on and island,
+                     "tally %s, statistics %s %s; state %s, island %s" % (tally, stats, seen, g.state(), island))
 
 
 def stage_play_level(run):
@@ -496,94 +757,93 @@ def stage_play_level(run):
 
 
 def stage_next_level(run):
-    """After the statistics the island offers the next level; Return starts it."""
+    """After the statistics the island offers the next level; Return starts it, with its
+    hero and crystals."""
     g = run.game
     g.key("Return")
-    ok = run.until_state({"GS_GAME"}, 120)
-    time.sleep(4.0)
-    m = run.look("09_next_level")
-    seen = m["colours"] > 20 and m["spread"] > 15
+    ok = run.until_state({"GS_GAME"})
+    seen_ok, seen = run.until_shown(shows_level, "09_next_level")
     missing = any("has no map" in line for line in g.log_lines())
     ok = ok and g.state() == "GS_GAME" and not missing
-    return run.check("next level", ok and seen, "state %s, %s%s" % (g.state(), m, ", no map" if missing else ""))
-
-
-CENTRE_BOX = (0.3, 0.2, 0.7, 0.8)
+    return run.check("next level", ok and seen_ok, "state %s, %s%s" % (g.state(), seen, ", no map" if missing else ""))
 
 
 def stage_pause(run):
-    """Escape pauses the level: the pause menu shows over it; Escape again resumes."""
+    """Escape pauses the level: the pause menu shows over it with Resume chosen; Escape
+    again resumes play."""
     g = run.game
-    before = run.screen.grab()
     g.key("Escape")
-    time.sleep(1.5)
-    paused = run.screen.grab()
-    paused.save_png(os.path.join(run.out, "10_pause_menu.png"))
-    shown = paused.changed(before, CENTRE_BOX)
-    menu = paused.measures(CENTRE_BOX)
+    shown, _ = run.until_shown(shows_pause_menu, "10_pause_menu")
     g.key("Escape")
-    time.sleep(1.5)
-    resumed = run.screen.grab()
-    gone = resumed.changed(paused, CENTRE_BOX)
-    ok = g.state() == "GS_GAME" and shown > 0.1 and menu["edges"] > 0.01 and gone > 0.1
-    return run.check("pause", ok, "menu shown %.3f (%s), gone again %.3f, state %s" %
-                     (shown, menu, gone, g.state()))
+    gone, _ = run.until_shown(lambda f: bar_height(f) is None)
+    ok = g.state() == "GS_GAME" and shown and gone
+    return run.check("pause", ok, "menu shown %s, gone again %s, state %s" % (shown, gone, g.state()))
 
 
 def stage_audio_options(run):
     """From the pause menu to the audio options, the music turned right down with the
     keys, and back to play: what is heard in play gets quieter (the pause menu itself
-    holds the sound, so play is heard before and after)."""
+    holds the sound, so play is heard before and after). Each key is pressed once the
+    screen shows the step before it."""
     g = run.game
-    size = lambda: os.path.getsize(g.sound_path) if os.path.exists(g.sound_path) else 0
-    a = size()
-    time.sleep(2.5)
-    b = size()
+    a = run.sound_size()
+    awaiting(lambda: run.sound_size() >= a + 48000 * 8 * 2, g.alive)  # two seconds of play
+    b = run.sound_size()
+    steps = []
     g.key("Escape")
-    time.sleep(1.0)
+    steps.append(run.until_shown(shows_pause_menu)[0])
     g.key("Down")  # Options
+    steps.append(run.until_shown(lambda f: shows_pause_menu(f, 1))[0])
     g.key("Return")
-    time.sleep(0.8)
-    g.key("Down")
-    g.key("Down")  # Audio
+    steps.append(run.until_shown(lambda f: options_entry(f) == 0, "11a_options")[0])
+    for row in (1, 2):  # down to Audio
+        g.key("Down")
+        steps.append(run.until_shown(lambda f: options_entry(f) == row)[0])
     g.key("Return")
-    time.sleep(1.0)
+    steps.append(run.until_shown(shows_audio_options)[0])
     for _ in range(18):  # music, the first row, down to nothing
         g.key("Left", hold=0.08)
-    time.sleep(0.5)
     m = run.look("11_audio_options", CENTRE_BOX)
-    for _ in range(3):
-        g.key("Escape")
-        time.sleep(0.8)
-    time.sleep(1.0)
-    c = size()
-    time.sleep(2.5)
-    d = size()
+    # Back out: the options, the pause menu, then play with no menu.
+    g.key("Escape")
+    steps.append(run.until_shown(lambda f: options_entry(f) >= 0, "11b_back")[0])
+    g.key("Escape")
+    steps.append(run.until_shown(shows_pause_menu_any, "11c_back")[0])
+    g.key("Escape")
+    steps.append(run.until_shown(lambda f: bar_height(f) is None)[0])
+    c = run.sound_size()
+    awaiting(lambda: run.sound_size() >= c + 48000 * 8 * 2, g.alive)
+    d = run.sound_size()
     before, after = rms_between(g.sound_path, a, b), rms_between(g.sound_path, c, d)
     quieter = before > 0.001 and after < before * 0.8
-    return run.check("audio", quieter and g.state() == "GS_GAME" and m["edges"] > 0.01,
-                     "play heard at %.4f before, %.4f after; panel %s; state %s" % (before, after, m, g.state()))
+    return run.check("audio", all(steps) and quieter and g.state() == "GS_GAME",
+                     "menus %s; play heard at %.4f before, %.4f after; panel %s; state %s" %
+                     (steps, before, after, m, g.state()))
+
+
+CENTRE_BOX = (0.3, 0.2, 0.7, 0.8)
 
 
 def stage_quit_from_menu(run):
     """The pause menu's last entry quits the game after asking: the game ends by itself."""
     g = run.game
     g.key("Escape")
-    time.sleep(1.5)
+    paused, _ = run.until_shown(shows_pause_menu)
     g.key("Up")  # from the first entry the menu wraps round to its last, Quit
-    time.sleep(0.8)
-    run.look("14_pause_quit_entry", CENTRE_BOX)
+    last, _ = run.until_shown(lambda f: shows_pause_menu(f, 4), "14_pause_quit_entry")
+    menu = run.screen.grab()
     g.key("Return")
-    time.sleep(1.0)
-    run.look("15_quit_dialog", CENTRE_BOX)
+    asked, _ = run.until_shown(lambda f: f.changed(menu, CENTRE_BOX) > 0.05 and bar_height(f) is not None,
+                               "15_quit_dialog")
+    dialog = bar_height(run.screen.grab())
     g.key("Down")  # the dialog offers No first, then Yes
-    time.sleep(0.5)
+    run.until_shown(lambda f: bar_height(f) is not None and bar_height(f) != dialog)
     g.key("Return")
-    try:
-        g.proc.wait(30)
-    except subprocess.TimeoutExpired:
-        return run.check("quit menu", False, "still running 30 s after Quit was chosen, state %s" % g.state())
-    return run.check("quit menu", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
+    ended = awaiting(lambda: not g.alive())
+    if not ended:
+        return run.check("quit menu", False, "still running at the run's limit, state %s" % g.state())
+    return run.check("quit menu", paused and last and asked and g.proc.returncode == 0,
+                     "pause %s, Quit chosen %s, asked %s; exit status %d" % (paused, last, asked, g.proc.returncode))
 
 
 def stage_play_next_level(run):
@@ -593,20 +853,36 @@ def stage_play_next_level(run):
 
 
 def stage_sound(run):
-    levels = sound_levels(run.game.sound_path)
-    loud = [t for t, rms in levels if rms > 0.003]
-    return run.check("sound", bool(loud), "%d windows, %d with sound, first at %s s" %
-                     (len(levels), len(loud), loud[0] if loud else "-"))
+    """What was heard: each sounding logo film's tone while the films played, the first
+    (330 Hz) before the second (440 Hz), and the title's music at the title screen."""
+    results = {}
+    if run.film_sound:
+        first, last = run.film_sound
+        values = read_samples(run.game.sound_path, first, last + 48000 * 8 // 2)
+        window = 48000 * 2 // 4  # a quarter second of stereo samples
+        first_at = {}
+        for i in range(0, max(0, len(values) - window), window // 2):
+            part = values[i:i + window]
+            for tone in (330, 440):
+                if tone not in first_at and rms(part) > 0.01 and tone_share(part, tone) > 0.5:
+                    first_at[tone] = i
+        results["films"] = 330 in first_at and 440 in first_at and first_at[330] < first_at[440]
+        results["film tones at"] = {t: round(v / 96000.0, 2) for t, v in first_at.items()}
+    else:
+        results["films"] = False
+    if run.title_sound:
+        results["title music"] = round(rms_between(run.game.sound_path, *run.title_sound), 4)
+    ok = results["films"] and results.get("title music", 0) > 0.003
+    return run.check("sound", ok, str(results))
 
 
 def stage_quit(run):
     g = run.game
     if g.window:
         run.screen.close_window(int(g.window))
-    try:
-        g.proc.wait(20)
-    except subprocess.TimeoutExpired:
-        return run.check("quit", False, "still running 20 s after its window was closed")
+    ended = awaiting(lambda: not g.alive())
+    if not ended:
+        return run.check("quit", False, "still running at the run's limit after its window was closed")
     return run.check("quit", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
@@ -623,7 +899,11 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--stages", default=DEFAULT)
     p.add_argument("--keep-going", action="store_true", help="run later stages after a failure")
+    p.add_argument("--limit", type=float, default=1200,
+                   help="seconds after which a game that has not got through is ended (default 1200)")
     a = p.parse_args()
+    global DEADLINE
+    DEADLINE = time.time() + a.limit
     os.makedirs(a.out, exist_ok=True)
     for f in os.listdir(a.out):
         if f.endswith((".png", ".raw", ".log", ".stdout")):

@@ -32,8 +32,9 @@ static const char *const usage =
     "remaster/preload.json through the asset manager's preload thread, then prints each\n"
     "table: generation.slot, name, and each variant \"ok\" or \"missing\"; also the \"TARQ\"\n"
     "palette, the maps' own palettes and the sky \"TBbb_sky\" that a map of background B\n"
-    "(its header's third value; default 1) asks for at its start. Without a GPU (--no-gpu)\n"
-    "textures are not loaded and read as missing.\n"
+    "(its header's third value; default 1) asks for at its start, the blob shadows' atlases\n"
+    "and the detail texture. Without a GPU (--no-gpu) textures are not loaded and read as\n"
+    "missing. Files refused (not files, damaged) are named on standard error.\n"
     "\n"
     "Exit status: 0 nothing missing, 1 something missing, 2 bad arguments.\n";
 
@@ -69,6 +70,9 @@ int main(int argc, char **argv)
     }
     VxFwBegin();
     SDL_Init(0);
+    /* The library's errors and warnings (a file refused, a table it could not read) on
+     * standard error: SDL shows the library's own category only when asked. */
+    SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_WARN);
     KelvoRenderContext ctx;
     /* The kit finds its shaders under the game folder's gdata, as in the game. */
     std::string gdata = game + "/gdata";
@@ -108,6 +112,9 @@ int main(int argc, char **argv)
     char sky[16];
     snprintf(sky, sizeof sky, "TB%02d_sky", background % 100);
     g_hdAssets->skies.GetOrLoad(sky, ASSET_GENERATION_LEVEL);
+    /* And what the renderer's set-up asks for: the blob shadows' atlases. */
+    for (const char *shadow : {"shadow_circle", "shadow_square"})
+        g_hdAssets->atlases.GetOrLoad(shadow, ASSET_GENERATION_STARTUP);
     printf("remaster folder %s, level %d, mesh quality %d\n", remaster.c_str(), level, quality);
     int missing = HDAssetsPrintTables(stdout);
     HDAssetManagerDestroy();

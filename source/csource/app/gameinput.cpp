@@ -51,6 +51,11 @@ void PAD_SetGameLink(const PadGameLink *link)
         memset(&s_link, 0, sizeof s_link);
 }
 
+const PadGameLink *PAD_GetGameLink(void)
+{
+    return &s_link;
+}
+
 void PAD_Reset(void)
 {
     PAD_SetGameLink(NULL);

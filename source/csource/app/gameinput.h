@@ -133,6 +133,8 @@ extern const char *const LogicalAxisNames[LAXIS_COUNT];
 
 /* Installs the game link (copied); null removes it. */
 void PAD_SetGameLink(const PadGameLink *link);
+/* The link in force (all null when none is installed). */
+const PadGameLink *PAD_GetGameLink(void);
 /* Every game-input value above back to its program-start value (pad type PAD_REMASTER,
  * no actions, empty demo), and no game link. */
 void PAD_Reset(void);

@@ -79,6 +79,11 @@ void SAVE_SetGameLink(const SaveGameLink *link)
         memset(&s_link, 0, sizeof s_link);
 }
 
+const SaveGameLink *SAVE_GetGameLink(void)
+{
+    return &s_link;
+}
+
 void SAVE_SetPaths(const char *savePath, const char *configPath)
 {
     s_savePath = savePath ? savePath : "";

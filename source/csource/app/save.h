@@ -102,6 +102,8 @@ typedef struct SaveGameLink {
 
 /* Installs the link (copied); null removes it. */
 void SAVE_SetGameLink(const SaveGameLink *link);
+/* The link in force (all null when none is installed). */
+const SaveGameLink *SAVE_GetGameLink(void);
 /* The option block's defaults, no link and the default paths, as at program start. */
 void SAVE_Reset(void);
 /* Where the save file and config.ini live (only the save path's file name is used). */

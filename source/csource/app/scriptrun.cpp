@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_QUIT };
+enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_CAPTURE, ACT_QUIT };
 
 struct Step {
     int state;  /* SCRIPT_ANY_STATE: any */
@@ -34,6 +35,7 @@ struct Step {
     double height;
     vx_uint8 code[PROGRESS_PASSWORD_LENGTH + 1]; /* symbols 1..4 and a terminating 0 */
     std::string text; /* the line, for the log */
+    std::string name; /* capture: the file's name */
 };
 
 const char *const state_names[GS_MAX] = {"GS_MIN",  "GS_FMV",     "GS_DEMO",   "GS_MAIN_MENU",
@@ -99,6 +101,15 @@ void run(const Step &step)
     case ACT_CODE:
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: the code gives %d.", PROGRESS_DecodePassword(step.code));
         break;
+    case ACT_CAPTURE: {
+        const char *dir = getenv("KIT_CAPTURE_DIR");
+        if (!dir || !*dir) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Script: capture without KIT_CAPTURE_DIR; no frame is written.");
+            break;
+        }
+        RendererCaptureNextFrame((std::string(dir) + "/" + step.name + ".png").c_str());
+        break;
+    }
     case ACT_QUIT:
         RequestQuit();
         break;
@@ -166,6 +177,13 @@ bool SCRIPTRUN_Parse(const std::string &text, std::string *error)
                 return fail("code: expected 15 symbols 1..4");
             for (size_t i = 0; i <= PROGRESS_PASSWORD_LENGTH; i++)
                 step.code[i] = i < PROGRESS_PASSWORD_LENGTH ? (vx_uint8)(symbols[i] - '0') : 0;
+        } else if (action == "capture") {
+            step.action = ACT_CAPTURE;
+            /* A plain name: the file stays in the capture folder. */
+            if (!(words >> step.name) || step.name.size() > 64 ||
+                step.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+                    std::string::npos)
+                return fail("capture: expected a name of letters, digits, '_' and '-'");
         } else if (action == "quit") {
             step.action = ACT_QUIT;
         } else {

@@ -22,6 +22,9 @@
  *   levelend N       the level-end state N, as the level-end strat commands set it;
  *   code SYMBOLS     PROGRESS_DecodePassword of 15 symbols 1..4, as the title screen's
  *                    password entry passes a password or a secret code;
+ *   capture NAME     the next frame presented written as NAME.png (letters, digits, '_'
+ *                    and '-') in the kit's capture folder KIT_CAPTURE_DIR, so a test
+ *                    sees the same moment of the game however long the loading took;
  *   quit             ends the run as closing the window does.
  * Each step that runs is logged ("Script: step N: ..."). A script that cannot be read
  * or has a bad line is refused whole with a logged error, and the game runs unscripted.

@@ -37,6 +37,11 @@ void CAMERA_SetGameLink(const CameraGameLink *link)
         memset(&g_link, 0, sizeof g_link);
 }
 
+const CameraGameLink *CAMERA_GetGameLink(void)
+{
+    return &g_link;
+}
+
 Strat *CAMERA_Player(void)
 {
     return g_link.player ? g_link.player() : NULL;

@@ -126,6 +126,8 @@ typedef struct CameraGameLink {
 
 /* Installs the link (copied); null removes it. */
 void CAMERA_SetGameLink(const CameraGameLink *link);
+/* The link in force (all null when none is installed). */
+const CameraGameLink *CAMERA_GetGameLink(void);
 
 /* Back to the start-up values: the pose, the rig, the link, the camera data and the
  * follow camera; the maths' camera-relative functions read CameraState. */

@@ -3,6 +3,7 @@
  * it missing and fails; bad arguments are refused. */
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -78,6 +79,51 @@ TEST_F(HDAssetsTool, NamesWhatIsMissingAndRefusesBadArguments)
     EXPECT_EQ(r.lines.back(), "missing: 1");
 
     EXPECT_EQ(RunTool("--level").status, 2);
+}
+
+/* Textures that are there but are not files (a FIFO would hold the loading for ever, a
+ * device such as /dev/zero never ends) are refused with a logged line each and listed
+ * missing: a map's own palette is not passed off as the default one, and a refused detail
+ * texture counts. Nothing waits on them. */
+TEST_F(HDAssetsTool, TexturesThatAreNotFilesAreRefusedAloudAndListedMissing)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(path("game"));
+    fs::create_directory_symlink(TestGameDir() + "/gdata", path("game/gdata"));
+    fs::copy(TestGameDir() + "/remaster", path("game/remaster"), fs::copy_options::recursive);
+    const struct {
+        const char *file;
+        bool fifo; /* else a link to /dev/zero */
+        const char *table, *name, *listed;
+    } odd[] = {
+        {"palettes/MP010_00.DDS", true, "palettes", "MP010_00", "file missing"},
+        {"skies/hd/TB10_sky.DDS", false, "skies", "TB10_sky", "original ok hd missing"},
+        {"atlases/hd/shadow_circle.DDS", true, "atlases", "shadow_circle", "original ok hd missing"},
+        {"textures/DetailScale120_RG.DDS", false, nullptr, nullptr, nullptr},
+    };
+    for (const auto &o : odd) {
+        const std::string file = path("game/remaster/") + o.file;
+        fs::remove(file);
+        if (o.fifo)
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file;
+        else
+            fs::create_symlink("/dev/zero", file);
+    }
+    ToolRun r = RunToolCommand(std::string(HDASSETS_EXE) + " --game " + path("game") + " --level 10 2>&1");
+    EXPECT_EQ(r.status, 1);
+    std::string all;
+    for (const std::string &l : r.lines)
+        all += l + "\n";
+    for (const auto &o : odd) {
+        SCOPED_TRACE(o.file);
+        EXPECT_NE(all.find("/remaster/" + std::string(o.file) + "\" is not a file; it is not read."), std::string::npos)
+            << all;
+        if (o.table) {
+            EXPECT_NE(LineOf(r, o.table, o.name).find(o.listed), std::string::npos) << all;
+        }
+    }
+    EXPECT_NE(all.find("detail texture: missing"), std::string::npos) << all;
+    EXPECT_EQ(r.lines.back(), "missing: 4") << all;
     EXPECT_EQ(RunTool("--frobnicate").status, 2);
 }
 

@@ -1,9 +1,10 @@
 /*
  * The tables of calls through which the lower layers (renderer, films, UI, sound, the
  * legacy camera, the pad reader, the save file, the world loaders, the strat tick)
- * reach the game, as the game's start-up installs them. A null entry is a call that
- * silently never happens in the running game while the tests, which install their own
- * fakes, still pass; so every entry must be filled. Then the pad reader through the
+ * reach the game, as the game's start-up installs them, read back from each subsystem. A
+ * null entry, or a table never installed, is a call that silently never happens in the
+ * running game while the tests, which install their own fakes, still pass; so every
+ * entry must be filled where it is used. Then the pad reader through the
  * game's own link: the turn toward the stick and the hang rule reach the hero.
  */
 #include <stddef.h>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "audio/soundint.h"
 #include "render/debugui.h"
+#include "render/hdassets.h"
+#include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -30,7 +34,13 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/strat/tally.h"
+#include "source/csource/world/camera.h"
 #include "source/csource/world/worldservices.h"
+#include "ui/screens/bonuslink.h"
+#include "ui/screens/frontendlink.h"
+#include "ui/screens/ingamelink.h"
+#include "ui/uilink.h"
+#include "video/fmv.h"
 #include "tests/source/csource/game_test_support.h"
 
 namespace {
@@ -58,29 +68,41 @@ const std::vector<size_t> kNone;
 
 class GameLinks : public GameFileTest {};
 
+/* The links as the game's start-up installs them, in the order its main function does:
+ * the world loaders' platform services, the layers' links, the save file's, the input
+ * context's, the sound module's (its start installs it, whether or not a device opens)
+ * and the strat system's calls. */
+void InstallAsTheStartUpDoes()
+{
+    WORLD_UsePlatform();
+    APP_InstallLayerLinks();
+    APP_SaveInit();
+    APP_CreateInput();
+    AUDIO_Init();
+    GameInstallStratCalls();
+}
+
+/* Each subsystem's own table after the start-up's installation, read back from the
+ * subsystem: a table built but never handed over is as empty here as in the game. */
 TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
 {
-    AppGameLinks links;
-    APP_BuildGameLinks(&links);
-    EXPECT_EQ(NullEntries(links.render), kNone) << "RendererGameLink";
-    EXPECT_EQ(NullEntries(links.film), kNone) << "FilmGameLink";
-    EXPECT_EQ(NullEntries(links.ui), kNone) << "UIGameLink";
-    EXPECT_EQ(NullEntries(links.camera), kNone) << "CameraGameLink";
-    EXPECT_EQ(NullEntries(links.pad), kNone) << "PadGameLink";
-    EXPECT_EQ(NullEntries(links.save), kNone) << "SaveGameLink";
-    EXPECT_EQ(NullEntries(links.hd), kNone) << "HDAssetsGameLink";
-    IngameGameLink ingame;
-    APP_BuildIngameLink(&ingame);
-    /* The game keeps no boss-hit flag for its level-end checks yet. */
-    EXPECT_EQ(NullEntries(ingame, {offsetof(IngameGameLink, setLevelKillFlag)}), kNone) << "IngameGameLink";
-
-    SoundGameLink sound;
-    AUDIO_BuildGameLink(&sound);
-    EXPECT_EQ(NullEntries(sound), kNone) << "SoundGameLink";
+    InstallAsTheStartUpDoes();
+    EXPECT_EQ(NullEntries(RendererGetGameLink()), kNone) << "RendererGameLink";
+    EXPECT_EQ(NullEntries(HDAssetsGetGameLink()), kNone) << "HDAssetsGameLink";
+    EXPECT_EQ(NullEntries(FMV_GetGameLink()), kNone) << "FilmGameLink";
+    EXPECT_EQ(NullEntries(UI_GetGameLink()), kNone) << "UIGameLink";
+    EXPECT_EQ(NullEntries(FRONTEND_GetGameLink()), kNone) << "FrontendGameLink";
+    EXPECT_EQ(NullEntries(BONUS_GetGameLink()), kNone) << "BonusGameLink";
+    /* The build's dirty mark is a number, 0 for clean sources. */
+    EXPECT_EQ(NullEntries(DebugUIGetGameLink(), {offsetof(DebugUIGameLink, dirty)}), kNone) << "DebugUIGameLink";
+    EXPECT_EQ(NullEntries(*CAMERA_GetGameLink()), kNone) << "CameraGameLink";
+    EXPECT_EQ(NullEntries(*PAD_GetGameLink()), kNone) << "PadGameLink";
+    EXPECT_EQ(NullEntries(*SAVE_GetGameLink()), kNone) << "SaveGameLink";
+    EXPECT_EQ(NullEntries(UI_GetIngameLink()), kNone) << "IngameGameLink";
+    EXPECT_EQ(NullEntries(*SOUND_GetGameLink()), kNone) << "SoundGameLink";
 
     /* The strat system's tables: the world calls as the game sets them up, the others as
      * the game starts with them. */
-    GameInstallStratCalls();
     EXPECT_EQ(NullEntries(StratWorld), kNone) << "StratWorld";
     EXPECT_EQ(NullEntries(StratPanel), kNone) << "StratPanel";
     EXPECT_EQ(NullEntries(StratLevel), kNone) << "StratLevel";
@@ -88,12 +110,13 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(Specfx), kNone) << "Specfx";
     EXPECT_EQ(NullEntries(Tally), kNone) << "Tally";
 
-    /* The world loaders' services: the platform layer's, then the links to the
-     * high-definition assets the layer links add. */
-    WORLD_UsePlatform();
-    APP_InstallLayerLinks();
-    EXPECT_EQ(NullEntries(*WORLD_GetServices()), kNone)
-        << "WorldServices";
+    /* The world loaders' services: the platform layer's and the links to the
+     * high-definition assets. */
+    EXPECT_EQ(NullEntries(*WORLD_GetServices()), kNone) << "WorldServices";
+
+    AUDIO_Shutdown();
+    APP_DestroyInput();
+    APP_SaveShutdown();
 }
 
 /* The interpolation nodes' moves reach the debug overlay's lines through the game's

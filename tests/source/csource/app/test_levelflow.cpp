@@ -4,7 +4,8 @@
  * turning the hero round and running it along the crystal trail. The level end ends the
  * sub-level once the third crystal is held, the tally counts the crystals into the total,
  * the level statistics are accepted through the in-game screen's own action and play goes
- * on to the island, which writes the save slot.
+ * on to the island, which writes the save slot and starts the next level's achievement
+ * record afresh.
  */
 #include <string.h>
 
@@ -132,6 +133,9 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
     crystalCount = crystalTotal = 0;
     g_worldReload = 1;
     g_PadType = PAD_NORMAL;
+    /* What an earlier level left in the achievement record: marks this level never makes
+     * (a kill, a hit) that only the island's own reset clears. */
+    LevelAchievementFlags = {1, 0, 1, 0};
     SetGameState(GS_GAME);
 
     std::vector<int> states;
@@ -218,6 +222,11 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
     EXPECT_EQ(g_levelNumber, 11);
     EXPECT_EQ(g_subLevel, 0);
     EXPECT_EQ(lives, 3);
+    /* The island cleared the record for the next level, the earlier level's marks and the
+     * crystals collected here alike. */
+    EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.killed | LevelAchievementFlags.collected |
+                  LevelAchievementFlags.creatures,
+              0);
 
     /* The island wrote the slot: the new position, the lives and the first level done. */
     uint8_t payload[SAVE_PAYLOAD_SIZE];

@@ -44,6 +44,10 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
         {"GS_MAIN_MENU 5 code 12341234123412\n", "line 1: code: expected 15 symbols 1..4"},
         {"GS_MAIN_MENU 5 code 123412341234125\n", "line 1: code: expected 15 symbols 1..4"},
         {"GS_GAME 5 quit\nGS_GAME 5 levelend 0\n", "line 2: levelend"},
+        /* A capture's name stays in the capture folder. */
+        {"GS_GAME 5 capture\n", "line 1: capture: expected a name"},
+        {"GS_GAME 5 capture ../frame\n", "line 1: capture: expected a name"},
+        {"GS_GAME 5 capture /tmp/frame\n", "line 1: capture: expected a name"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,10 +58,10 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
     }
     std::string error;
     EXPECT_TRUE(SCRIPTRUN_Parse("\n# only words\n  * 3 levelend 3   # trailing\nGS_ISLAND 0 keyup Up\n"
-                                "* 0 code 223311442233114\n",
+                                "* 0 code 223311442233114\nGS_GAME 100 capture level_100\n",
                                 &error))
         << error;
-    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 3);
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 4);
 }
 
 TEST_F(ScriptRun, StepsWaitForAFreshEntryOfTheirState)

@@ -1,6 +1,12 @@
 /* Runs the real game executable of the build's game folder headless: a temporary HOME,
- * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit. */
+ * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit.
+ *
+ * Every wait of these tests is on the game itself: the states and lines it logs, the
+ * frames it presents and its exit. None has a clock of its own, so a slow or loaded
+ * machine takes longer and never fails for it; a game that gets nowhere meets the one
+ * overall limit of the test (TARQ_GAME_RUN_LIMIT) and is ended with its log shown. */
 #include <fcntl.h>
+#include <math.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,8 +21,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +51,53 @@ namespace {
 
 /* The exit code of a child that was to run as a user but could not shed root's rights. */
 constexpr int kCannotRunAsUser = 125;
+
+/* The overall limit of one game-run test, in seconds, from the test's environment (the
+ * build sets it below ctest's own limit for these tests, so the test ends the game and
+ * shows its log first). */
+int GameRunLimitSeconds()
+{
+    const char *text = getenv("TARQ_GAME_RUN_LIMIT");
+    const int seconds = text ? atoi(text) : 0;
+    return seconds > 0 ? seconds : 1800;
+}
+
+/* The run in progress: when the test's overall limit falls and the game's process, whose
+ * end also ends every wait for it. */
+struct GameRunClock {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now();
+    pid_t child = 0;
+};
+GameRunClock g_run;
+
+/* Whether process pid has ended; it is left for finish() to collect. */
+bool ProcessEnded(pid_t pid)
+{
+    if (pid <= 0)
+        return true;
+    siginfo_t info{};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true; /* already collected */
+    return info.si_pid == pid;
+}
+
+bool PastTheRunLimit()
+{
+    return std::chrono::steady_clock::now() >= g_run.deadline;
+}
+
+/* Polls done() until it holds: false when the game ended without it, or at the test's
+ * overall limit. */
+bool Await(const std::function<bool()> &done)
+{
+    for (;;) {
+        if (done())
+            return true;
+        if (ProcessEnded(g_run.child) || PastTheRunLimit())
+            return done();
+        usleep(50 * 1000);
+    }
+}
 
 /* Root passes every permission check: a run that must meet a read-only folder drops the
  * rights that bypass them (for itself and what it executes) and keeps uid 0, the owner
@@ -78,30 +134,93 @@ bool PngSize(const std::string &file, int *w, int *h)
     return true;
 }
 
-/* Whether a capture of w x h is in the folder within `seconds`. */
-bool WaitForCapture(const std::string &folder, int w, int h, int seconds)
+/* Whether a captured frame has been written whole: it ends with the PNG's end chunk. */
+bool CaptureComplete(const std::string &file)
 {
-    for (int i = 0; i < seconds * 20; i++) {
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char tail[12] = {};
+    const bool whole = fseek(f, -12, SEEK_END) == 0 && fread(tail, 1, sizeof tail, f) == sizeof tail &&
+                       memcmp(tail, kEnd, sizeof tail) == 0;
+    fclose(f);
+    return whole;
+}
+
+/* The frame number of a capture "frame_NNNNN.png"; 0 for any other name. */
+int CaptureNumber(const std::string &file)
+{
+    const size_t at = file.rfind("frame_");
+    return at == std::string::npos ? 0 : atoi(file.c_str() + at + 6);
+}
+
+/* One search through the captures of a folder as the game writes them: each whole
+ * capture is looked at once, in frame order. */
+struct CaptureSearch {
+    std::string folder;
+    std::function<bool(const std::string &)> shows;
+    std::set<std::string> judged;
+    int newest = 0; /* the newest whole capture looked at */
+    /* The first capture numbered above `after`, not looked at before, that shows what is
+     * searched for; 0 when none has come yet. */
+    int next(int after)
+    {
+        std::vector<std::pair<int, std::string>> fresh;
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+            const std::string file = e.path().string();
+            const int number = CaptureNumber(file);
+            if (number > after && !judged.count(file))
+                fresh.push_back({number, file});
+        }
+        std::sort(fresh.begin(), fresh.end());
+        for (const auto &[number, file] : fresh) {
+            if (!CaptureComplete(file))
+                break; /* still being written: looked at on a later poll */
+            judged.insert(file);
+            newest = std::max(newest, number);
+            if (shows(file))
+                return number;
+        }
+        return 0;
+    }
+};
+
+/* Waits while the game runs for a whole capture in folder, numbered above `after`, that
+ * shows what `shows` looks for; its frame number, 0 when none came. */
+int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows)
+{
+    CaptureSearch search{folder, shows, {}, 0};
+    int found = 0;
+    Await([&] { return (found = search.next(after)) != 0; });
+    return found;
+}
+
+/* Whether a capture of w x h comes into the folder while the game runs. (`seconds`, what
+ * a quiet machine needs, is no limit: the game's end or the test's overall limit is.) */
+bool WaitForCapture(const std::string &folder, int w, int h, int /*seconds*/)
+{
+    return Await([&] {
         std::error_code ec;
         for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
             int fw = 0, fh = 0;
             if (PngSize(e.path().string(), &fw, &fh) && fw == w && fh == h)
                 return true;
         }
-        usleep(50 * 1000);
-    }
-    return false;
+        return false;
+    });
 }
 
-/* The top-level window that process `pid` made (its _NET_WM_PID), waited for up to
- * `seconds`; 0 when none appeared. */
-Window WindowOfProcess(Display *x, pid_t pid, int seconds)
+/* The top-level window that process `pid` made (its _NET_WM_PID), waited for while the
+ * game runs (`seconds` is no limit, as above); 0 when none appeared. */
+Window WindowOfProcess(Display *x, pid_t pid, int /*seconds*/)
 {
     Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    for (int i = 0; i < seconds * 20; i++) {
+    Window found = 0;
+    Await([&] {
         Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
         unsigned int count = 0;
-        Window found = 0;
         if (XQueryTree(x, root, &root, &parent, &children, &count)) {
             for (unsigned int c = 0; c < count && !found; c++) {
                 Atom type = 0;
@@ -118,11 +237,9 @@ Window WindowOfProcess(Display *x, pid_t pid, int seconds)
             if (children)
                 XFree(children);
         }
-        if (found)
-            return found;
-        usleep(50 * 1000);
-    }
-    return 0;
+        return found != 0;
+    });
+    return found;
 }
 
 /* One key event of a sequence sent to a window. */
@@ -132,16 +249,23 @@ struct KeyEvent {
     int type;
 };
 
-/* Sends the window the key events in order, as the keyboard would. */
+/* Sends the window the key events in order, as the keyboard would. Each has a time of
+ * its own, as a keyboard's events do: a release and a press of the same key queued at the
+ * same time read as the keyboard's auto-repeat, and the release would be lost. */
 void SendKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
 {
     for (const KeyEvent &k : keys) {
+        static Time last = 0;
+        const Time now = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        last = std::max(now, last + 10);
         XKeyEvent e{};
         e.type = k.type;
         e.display = x;
         e.window = window;
         e.root = DefaultRootWindow(x);
-        e.time = CurrentTime;
+        e.time = last;
         e.same_screen = True;
         e.keycode = XKeysymToKeycode(x, k.sym);
         e.state = k.state;
@@ -182,9 +306,16 @@ protected:
             game_.pop_back();
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
+        startTheRunClock();
     }
     void TearDown() override
     {
+        /* A game a failed assertion left running goes with the test. */
+        if (g_run.child > 0 && !ProcessEnded(g_run.child)) {
+            kill(g_run.child, SIGKILL);
+            waitpid(g_run.child, nullptr, 0);
+        }
+        g_run.child = 0;
         if (displayLock_ >= 0)
             close(displayLock_);
         displayLock_ = -1;
@@ -200,15 +331,30 @@ protected:
         if (!display || !*display)
             return nullptr;
         if (displayLock_ < 0) {
-            displayLock_ = open("/tmp/tarq-test-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            const auto asked = std::chrono::steady_clock::now();
+            /* One lock per display: test runs on other X servers do not wait for this one. */
+            std::string lock = std::string("/tmp/tarq-test-display") + display + ".lock";
+            std::replace(lock.begin() + 5, lock.end(), '/', '_');
+            displayLock_ = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
             if (displayLock_ >= 0)
                 flock(displayLock_, LOCK_EX);
+            /* The time spent waiting for another test's game is not this test's. */
+            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked);
+            if (waited.count() > 0)
+                printf("waited %d s for the X display\n", (int)waited.count());
+            startTheRunClock();
         }
         return display;
     }
+    /* The test's overall limit counts from now. */
+    void startTheRunClock()
+    {
+        g_run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GameRunLimitSeconds());
+    }
     /* Runs tarq (from folder) with args, its standard output and error going to
-     * "tarq.err"; returns its exit code, or -1 when it had not ended after the time limit
-     * (it is then killed). With asUser_, root's rights over files are dropped first. */
+     * "tarq.err"; returns its exit code, or -1 when it had not ended at the test's overall
+     * limit (it is then killed). With asUser_, root's rights over files are dropped first.
+     * `seconds` is what a quiet machine needs (see finish()). */
     int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 180)
     {
         return finish(start(folder, std::move(args), frames), seconds);
@@ -219,8 +365,11 @@ protected:
     pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
                 const std::vector<std::pair<std::string, std::string>> &env = {})
     {
+        fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
+            /* A test ended from outside (its ctest limit) takes its game with it. */
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("HOME", path("home").c_str(), 1);
             setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -253,23 +402,33 @@ protected:
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
+        if (pid > 0) {
+            g_run.child = pid;
+            started_ = std::chrono::steady_clock::now();
+        }
         return pid;
     }
-    /* Waits for the child started by start(): its exit code, or -1 when it had not ended
-     * after `seconds` (it is then killed). */
+    /* Waits for the child started by start() to end: its exit code, or -1 when it had not
+     * ended at the test's overall limit (it is then killed). `seconds`, what the run needs
+     * on a quiet machine, is no limit: a longer run is only reported. */
     int finish(pid_t pid, int seconds)
     {
         if (pid <= 0)
             return -1;
+        const bool ended = Await([&] { return ProcessEnded(pid); });
         int status = 0;
-        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
-            if (waited >= seconds * 20) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            usleep(50 * 1000);
+        if (!ended) {
+            printf("the game was still running at the test's overall limit of %d s; it is ended\n",
+                   GameRunLimitSeconds());
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
         }
+        waitpid(pid, &status, 0);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
+        if (took > seconds)
+            printf("the run took %d s, where a quiet machine needs about %d s\n", (int)took, seconds);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     /* A copy of the game folder to damage. */
@@ -282,15 +441,11 @@ protected:
         fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
         return copy;
     }
-    /* Whether the log holds `text` within `seconds`. */
-    bool waitForLog(const std::string &text, int seconds)
+    /* Whether the log comes to hold `text` while the game runs (`seconds` is no limit:
+     * the game's end or the test's overall limit is). */
+    bool waitForLog(const std::string &text, int /*seconds*/)
     {
-        for (int i = 0; i < seconds * 20; i++) {
-            if (log().find(text) != std::string::npos)
-                return true;
-            usleep(50 * 1000);
-        }
-        return false;
+        return Await([&] { return log().find(text) != std::string::npos; });
     }
     std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
@@ -307,6 +462,7 @@ protected:
     std::string game_;
     bool asUser_ = false;
     int displayLock_ = -1;
+    std::chrono::steady_clock::time_point started_;
     std::string workDir_; /* the child's working folder when set (as scripts/play runs it) */
 };
 
@@ -662,9 +818,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     /* The main loop runs (start-up has set the window's mode and size) once frames are
      * presented: the resize comes after. */
     int w = 0, h = 0;
-    bool presented = false;
-    for (int i = 0; i < 600 && !presented; i++, usleep(50 * 1000))
-        presented = PngSize(captures + "/frame_00010.png", &w, &h);
+    bool presented = Await([&] { return PngSize(captures + "/frame_00010.png", &w, &h); });
     bool resized = window && presented;
     if (resized) {
         XResizeWindow(x, window, 640, 360);
@@ -679,8 +833,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     if (resized) {
         size_t before = log().size();
         PressAltReturn(x, window);
-        for (int i = 0; i < 600 && !fullscreen; i++, usleep(50 * 1000))
-            fullscreen = log().find("kit: window swap chain", before) != std::string::npos;
+        fullscreen = Await([&] { return log().find("kit: window swap chain", before) != std::string::npos; });
     }
     kill(pid, SIGTERM);
     int code = finish(pid, 60);
@@ -725,10 +878,177 @@ bool IsTextOnPanel(const unsigned char *p) { return p[0] > 110 && p[1] > 110 && 
 bool IsGoldText(const unsigned char *p) { return p[0] > 150 && p[1] > 100 && p[2] < 90 && p[0] > p[1]; }
 bool IsSpinnerRed(const unsigned char *p) { return p[0] > 200 && p[1] < 90 && p[2] < 70; }
 
+/* A captured frame read once, for several looks at it. */
+struct Capture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::string &file)
+    {
+        int n = 0;
+        unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!px)
+            return false;
+        rgb.assign(px, px + size_t(w) * size_t(h) * 3);
+        stbi_image_free(px);
+        return true;
+    }
+    /* Pixels that pass test in the rectangle of fractions (x0, y0)-(x1, y1). */
+    int count(float x0, float y0, float x1, float y1, bool (*test)(const unsigned char *)) const
+    {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); y++)
+            for (int x = int(x0 * w); x < int(x1 * w); x++)
+                n += test(&rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+        return n;
+    }
+    /* The share (0..1) of the rectangle's pixels that pass test. */
+    double share(float x0, float y0, float x1, float y1, bool (*test)(const unsigned char *)) const
+    {
+        const int area = (int(x1 * w) - int(x0 * w)) * (int(y1 * h) - int(y0 * h));
+        return area > 0 ? double(count(x0, y0, x1, y1, test)) / area : 0.0;
+    }
+};
+
+/* The title menu's look: the gold bar behind the chosen entry, the panel's blue (the
+ * scene shows through it a little) and the dark letters of the chosen entry. */
+bool IsMenuHighlight(const unsigned char *p) { return abs(p[0] - 240) <= 24 && abs(p[1] - 192) <= 24 && p[2] <= 80; }
+bool IsMenuPanel(const unsigned char *p)
+{
+    return p[2] >= 70 && p[2] <= 115 && p[1] >= 40 && p[1] <= 80 && p[0] >= 15 && p[0] <= 60 && p[2] > p[0] + 25;
+}
+bool IsDarkLetter(const unsigned char *p) { return p[0] + p[1] + p[2] < 400; }
+
+/* The title menu as its document lays it out at 16:9: five entries ("New Game",
+ * "Continue", "Options", "Bonus Content", "Quit") one under the other in the panel at the
+ * middle, their rows at these heights (fractions of the frame), their text from the
+ * left edge of the rows, the chosen row under a gold bar the panel's width. */
+constexpr int kTitleEntries = 5;
+constexpr float kTitleRowTop = 0.3528f; /* the first row's middle */
+constexpr float kTitleRowStep = 0.0481f;
+constexpr float kTitleRowHalf = 0.012f; /* half a row's text */
+
+/* The entry of the title menu the frame shows chosen: the one row under the gold bar,
+ * with dark letters on it and the panel above and below the bar, while every other row
+ * shows light letters on the panel with no bar; -1 when the frame shows no such menu. */
+int ChosenTitleEntry(const Capture &f)
+{
+    int chosen = -1;
+    for (int row = 0; row < kTitleEntries; row++) {
+        const float mid = kTitleRowTop + row * kTitleRowStep;
+        const bool bar = f.share(0.375f, mid - 0.015f, 0.63f, mid + 0.015f, IsMenuHighlight) > 0.75 &&
+                         f.count(0.378f, mid - 0.013f, 0.465f, mid + 0.013f, IsDarkLetter) > 200 &&
+                         f.share(0.375f, mid - 0.035f, 0.63f, mid - 0.027f, IsMenuPanel) > 0.9 &&
+                         f.share(0.375f, mid + 0.027f, 0.63f, mid + 0.035f, IsMenuPanel) > 0.9;
+        const bool plain = f.count(0.378f, mid - kTitleRowHalf, 0.52f, mid + kTitleRowHalf, IsLightText) > 100 &&
+                           f.share(0.55f, mid - kTitleRowHalf, 0.63f, mid + kTitleRowHalf, IsMenuPanel) > 0.95;
+        if (bar && chosen < 0)
+            chosen = row;
+        else if (!plain)
+            return -1;
+    }
+    return chosen;
+}
+
+/* How many of the test films' six saturated bar colours (yellow, cyan, green, magenta,
+ * red, blue) each fill a good part of the frame above the films' grey ramp. */
+int FilmBarColours(const Capture &f)
+{
+    static bool (*const bars[])(const unsigned char *) = {
+        [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] > 200 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; },
+        [](const unsigned char *p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; },
+        [](const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] > 200; },
+    };
+    int shown = 0;
+    for (auto bar : bars)
+        shown += f.share(0.f, 0.f, 1.f, 0.7f, bar) > 0.03;
+    return shown;
+}
+
+/* The first film's grey square crossing the bars (nothing else in the pattern is grey). */
+bool IsFilmGrey(const unsigned char *p) { return abs(p[0] - 128) < 20 && abs(p[1] - 128) < 20 && abs(p[2] - 128) < 20; }
+
+/* The share (0..1) of one channel's energy at one frequency in `frames` stereo frames of
+ * interleaved samples from `first` (Goertzel): near 1 for a pure tone at that frequency. */
+double ToneShare(const std::vector<float> &stereo, size_t first, size_t frames, int channel, double hz)
+{
+    const double coeff = 2.0 * cos(2.0 * M_PI * hz / 48000.0);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t i = first; i < first + frames && 2 * i + 1 < stereo.size(); i++) {
+        const double v = stereo[2 * i + channel];
+        energy += v * v;
+        const double s0 = v + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    if (energy <= 1e-9)
+        return 0.0;
+    return std::min(1.0, 2.0 * (s1 * s1 + s2 * s2 - coeff * s1 * s2) / (double(frames) * energy));
+}
+
+/* The logo films in the running game, seen and heard: the game plays them from its
+ * start-up state through its film state, the frame's film overlay shows each film's
+ * moving colour bars in the window (the first with its grey square), and the sound
+ * device (SDL's disk driver, which writes what the game mixes) carries each sounding
+ * film's tone in its turn, the first film's 330 Hz on the left and 495 Hz on the right,
+ * then the second's 440 Hz and 660 Hz. */
+TEST_F(TarqRun, TheLogoFilmsAreSeenAndHeardInTheRunningGame)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* The run ends as the intro begins, once the films are over. */
+    writeFile("flow.txt", "GS_INTRO 1 quit\n");
+    pid_t pid = start(game_, {}, 20000,
+                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "1-2000"},
+                       {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"SDL_AUDIODRIVER", "disk"},
+                       {"SDL_DISKAUDIOFILE", path("sound.raw")}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(finish(pid, 60), 0) << log();
+    const std::string text = log();
+    expectInOrder(text, {"Game state GS_MIN -> GS_FMV", "UI: SwitchScreen 1\n", "Game state GS_FMV -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_INTRO"});
+
+    /* The picture: frames showing the moving pattern, the first film's among them. */
+    int pattern = 0, grey = 0;
+    for (int frame = 1; frame <= 2000; frame++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        Capture f;
+        if (!f.load(captures + name))
+            break;
+        if (FilmBarColours(f) >= 4) {
+            pattern++;
+            grey += f.count(0.f, 0.f, 1.f, 0.7f, IsFilmGrey) > 5000;
+        }
+    }
+    EXPECT_GE(pattern, 2) << "captured frames showing a film's colour bars";
+    EXPECT_GE(grey, 1) << "captured frames showing the first film's grey square";
+
+    /* The sound, a quarter of a second at a time: where each tone first sounds. */
+    const std::string raw = readFile("sound.raw");
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    const size_t window = 48000 / 4, frames = stereo.size() / 2;
+    long first330 = -1, first440 = -1;
+    for (size_t at = 0; at + window <= frames; at += window / 2) {
+        if (first330 < 0 && ToneShare(stereo, at, window, 0, 330) > 0.8 && ToneShare(stereo, at, window, 1, 495) > 0.8)
+            first330 = (long)at;
+        if (first440 < 0 && ToneShare(stereo, at, window, 0, 440) > 0.8 && ToneShare(stereo, at, window, 1, 660) > 0.8)
+            first440 = (long)at;
+    }
+    EXPECT_GE(first330, 0) << "the first film's tone was not heard in " << frames / 48000.0 << " s of sound";
+    EXPECT_GT(first440, first330) << "the second film's tone was not heard after the first's";
+}
+
 /* Under an X server: the real UI root draws the loading screen (its panel and the text;
  * the turning icon only once the load has taken a second) while the start-up loads, and
- * then the title screen's document (its gold title and the light menu texts on the
- * panel). */
+ * then the title screen's document: its gold title and its menu, "New Game" chosen under
+ * the gold bar and the other four entries in light letters on the panel below it. */
 TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
 {
     const char *display = ownDisplay();
@@ -736,9 +1056,12 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
         GTEST_SKIP() << "no X display";
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 120;
-    pid_t pid = start(game_, {}, frames, {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
-                                          {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}});
+    /* The run ends a second into the title screen, however many frames the loading took. */
+    writeFile("flow.txt", "GS_MAIN_MENU 30 quit\n");
+    const int frames = 3000;
+    pid_t pid = start(game_, {}, frames,
+                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(finish(pid, 120), 0) << log();
     int loading = 0, title = 0, spinner = 0;
@@ -747,15 +1070,15 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
         snprintf(name, sizeof name, "/frame_%05d.png", frame);
         const std::string file = captures + name;
         if (!fs::exists(file))
-            continue;
+            break;
         /* The loading panel sits in the lower right corner; the title at the top middle. */
         if (!loading && CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsPanelBlue) > 2000 &&
             CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsTextOnPanel) > 60)
             loading = frame;
         if (CountPixels(file, 0.7f, 0.8f, 1.f, 1.f, IsSpinnerRed) > 50)
             spinner = frame;
-        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
-            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+        Capture shown;
+        if (!title && shown.load(file) && shown.count(0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 && ChosenTitleEntry(shown) == 0)
             title = frame;
     }
     EXPECT_GT(loading, 0) << "no captured frame shows the loading screen\n" << log();
@@ -791,18 +1114,27 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     ASSERT_GT(pid, 0);
     Window window = WindowOfProcess(x, pid, 30);
     bool island = false;
-    if (window && waitForLog("UI: SwitchScreen 3", 120)) {
-        /* The screen's fade and input settle are over well within this. */
-        auto press = [&](const char *key) {
-            usleep(1500 * 1000);
-            const std::string command =
-                "xdotool key --window " + std::to_string((unsigned long)window) + " " + key + " >/dev/null 2>&1";
-            EXPECT_EQ(system(command.c_str()), 0) << command;
-        };
-        press("Return"); /* "New Game": the save slots */
-        press("Return"); /* the first slot, empty: a new game */
+    auto showsTitle = [](const std::string &file) {
+        Capture shown;
+        return shown.load(file) && ChosenTitleEntry(shown) == 0;
+    };
+    auto showsSaves = [](const std::string &file) {
+        return CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000;
+    };
+    /* A key once the screen has shown what it is pressed on for ten frames: its fade
+     * and its input settle are over by then, however long the frames take. */
+    auto pressOn = [&](const std::function<bool(const std::string &)> &shows, const char *key) {
+        const int first = AwaitCapture(captures, 0, shows);
+        if (!first || !AwaitCapture(captures, first + 9, shows))
+            return false;
+        const std::string command =
+            "xdotool key --window " + std::to_string((unsigned long)window) + " " + key + " >/dev/null 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0) << command;
+        return true;
+    };
+    if (window && waitForLog("UI: SwitchScreen 3", 120) && pressOn(showsTitle, "Return") /* the save slots */ &&
+        pressOn(showsSaves, "Return") /* the first slot, empty: a new game */)
         island = waitForLog("Game state GS_LOADING -> GS_ISLAND", 120);
-    }
     kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid, 60), 0) << log();
     XCloseDisplay(x);
@@ -820,8 +1152,7 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
         const std::string file = captures + name;
         if (!fs::exists(file))
             continue;
-        if (!title && CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500 &&
-            CountPixels(file, 0.35f, 0.28f, 0.65f, 0.6f, IsLightText) > 500)
+        if (!title && showsTitle(file))
             title = frame;
         if (title && !saves && CountPixels(file, 0.3f, 0.65f, 0.7f, 0.75f, IsPanelBlue) > 5000)
             saves = frame;
@@ -830,73 +1161,115 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     EXPECT_GT(saves, title) << "no captured frame after it shows the save slots";
 }
 
-/* Under an X server, the first level played by key presses (SDL key events, as the
- * keyboard sends them, from the scripted run): Escape opens the pause menu over the
- * veiled level and Escape again closes it; the hero backs along the crystal trail, the
- * crystal counter slides in, the level statistics show once the third
- * crystal is held, and Return accepts them, so play goes on to the island. */
+/* The pause menu's gold "Resume" bar across the middle of the frame. */
+bool ShowsPauseMenu(const Capture &f) { return f.count(0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold) > 3000; }
+/* The in-game counters in the upper left. */
+bool ShowsCounters(const Capture &f) { return f.count(0.02f, 0.03f, 0.2f, 0.1f, IsTitleGold) > 400; }
+/* The level statistics' gold figures down the right of their panel, with no pause menu. */
+bool ShowsStatistics(const Capture &f)
+{
+    return f.count(0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold) < 100 && f.count(0.6f, 0.26f, 0.63f, 0.4f, IsGoldText) > 40;
+}
+/* The level's lit sand filling the lower half: the level is in view, its fade-in over. */
+bool IsLitScene(const unsigned char *p);
+bool ShowsLevel(const Capture &f) { return f.count(0.f, 0.5f, 1.f, 1.f, IsLitScene) > 100000; }
+
+/* Under an X server, the first level played by real key presses sent to the game's
+ * window, each when the game shows what it is pressed on: Escape opens the pause menu
+ * over the veiled level and Escape again closes it; once the counters the pause showed
+ * have slid away, Down held backs the hero along the crystal trail until the level's
+ * statistics start, the crystal counter sliding in on the way; Return accepts them, and
+ * play goes on to the island. A key the game did not take (it was still settling) is
+ * pressed again after a couple of seconds of the game's time, as a person would. */
 TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
 {
     const char *display = ownDisplay();
     if (!display)
         GTEST_SKIP() << "no X display";
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
-    writeFile("flow.txt", "GS_GAME 40 keydown Escape\n"
-                          "* 2 keyup Escape\n"
-                          "* 30 keydown Escape\n"
-                          "* 2 keyup Escape\n"
-                          "* 20 keydown Down\n"
-                          "* 100 keyup Down\n"
-                          "* 60 keydown Return\n"
-                          "* 2 keyup Return\n"
-                          "GS_ISLAND 10 quit\n");
+    writeFile("flow.txt", "GS_ISLAND 10 quit\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 420;
     workDir_ = game_;
     /* Every second frame is enough to see each step, at half the cost. */
     std::string listed = "1";
-    for (int frame = 3; frame <= frames; frame += 2)
+    for (int frame = 3; frame <= 20000; frame += 2)
         listed += "," + std::to_string(frame);
-    /* One tick per frame however slow the machine: the walk's frames cover the same ground. */
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
+    /* One tick per frame however slow the machine: a capture's number tells the game's time. */
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                       {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
                        {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 240), 0) << log();
-    std::string text = log();
-    expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 40 keydown Escape",
-                         "Script: step 3: * 30 keydown Escape", "UI: OnTallyStart", "Script: step 7: * 60 keydown Return",
-                         "Game state GS_GAME -> GS_LOADING", "Game state GS_LOADING -> GS_ISLAND"});
-    /* The frames: the pause menu's gold "Resume" bar in the middle; later none (resumed);
-     * the crystal counter in the upper left; then the statistics' gold figures. */
-    int paused = 0, resumed = 0, hidden = 0, counter = 0, stats = 0;
-    for (int frame = 1; frame <= frames; frame++) {
-        char name[32];
-        snprintf(name, sizeof name, "/frame_%05d.png", frame);
-        const std::string file = captures + name;
-        if (!fs::exists(file))
-            continue;
-        const int bar = CountPixels(file, 0.38f, 0.31f, 0.62f, 0.34f, IsTitleGold);
-        if (!paused && bar > 3000)
-            paused = frame;
-        else if (paused && !resumed && bar < 100)
-            resumed = frame;
-        /* The counters shown by the pause slide away after it; a crystal brings the
-         * crystal counter back. */
-        const bool counterShown = CountPixels(file, 0.02f, 0.03f, 0.2f, 0.1f, IsTitleGold) > 400;
-        if (resumed && !hidden && !counterShown)
-            hidden = frame;
-        if (hidden && !counter && counterShown)
-            counter = frame;
-        if (counter && !stats && bar < 100 && CountPixels(file, 0.6f, 0.26f, 0.63f, 0.4f, IsGoldText) > 40)
-            stats = frame;
+    Display *x = XOpenDisplay(display);
+    ASSERT_NE(x, nullptr);
+    const Window window = WindowOfProcess(x, pid, 60);
+    ASSERT_NE(window, 0u) << log();
+
+    auto showing = [](bool (*judge)(const Capture &)) {
+        return [judge](const std::string &file) {
+            Capture f;
+            return f.load(file) && judge(f);
+        };
+    };
+    /* Presses key until done (the capture search finds what the key shows, or done()
+     * holds): the key is held until then, or let go and pressed again once 60 frames have
+     * come without it. The frame that showed it, or 0 when the game ended first. */
+    auto pressUntil = [&](KeySym key, int after, const std::function<bool(const std::string &)> &shows,
+                          const std::function<bool()> &done) {
+        CaptureSearch search{captures, shows, {}, after};
+        for (;;) {
+            search.next(after); /* the newest frame before the press */
+            const int pressedAt = search.newest;
+            SendKeys(x, window, {{key, 0, KeyPress}});
+            int found = 0;
+            const bool came = Await([&] {
+                found = search.next(after);
+                return found || (done && done()) || search.newest >= pressedAt + 60;
+            });
+            SendKeys(x, window, {{key, 0, KeyRelease}});
+            if (found || (done && done()))
+                return std::max(found, 1);
+            if (!came)
+                return 0;
+        }
+    };
+
+    int inView = 0, paused = 0, resumed = 0, hidden = 0, stats = 0;
+    bool tally = false, accepted = false;
+    if (waitForLog("UI: SwitchScreen 5\n", 60))
+        inView = AwaitCapture(captures, 0, showing(ShowsLevel));
+    if (inView)
+        paused = pressUntil(XK_Escape, inView, showing(ShowsPauseMenu), nullptr);
+    if (paused)
+        resumed = pressUntil(XK_Escape, paused, showing([](const Capture &f) { return !ShowsPauseMenu(f); }), nullptr);
+    if (resumed)
+        hidden = AwaitCapture(captures, resumed, showing([](const Capture &f) { return !ShowsCounters(f); }));
+    if (hidden) {
+        SendKeys(x, window, {{XK_Down, 0, KeyPress}});
+        tally = waitForLog("UI: OnTallyStart", 120);
+        SendKeys(x, window, {{XK_Down, 0, KeyRelease}});
     }
-    EXPECT_GT(paused, 0) << "no captured frame shows the pause menu\n" << text;
+    if (tally)
+        stats = AwaitCapture(captures, hidden, showing(ShowsStatistics));
+    if (stats)
+        accepted = pressUntil(XK_Return, stats, [](const std::string &) { return false; },
+                              [&] { return log().find("Game state GS_GAME -> GS_LOADING") != std::string::npos; }) != 0;
+    XCloseDisplay(x);
+    EXPECT_EQ(finish(pid, 240), 0) << log();
+    std::string text = log();
+    EXPECT_GT(inView, 0) << "no captured frame shows the level\n" << text;
+    EXPECT_GT(paused, inView) << "no captured frame shows the pause menu\n" << text;
     EXPECT_GT(resumed, paused) << "the pause menu never closed";
     EXPECT_GT(hidden, resumed) << "the counters stayed after the pause";
+    EXPECT_TRUE(tally) << "the statistics never started\n" << text;
+    EXPECT_GT(stats, hidden) << "no captured frame shows the level statistics";
+    EXPECT_TRUE(accepted) << "Return never left the statistics\n" << text;
+    /* A crystal brought the crystal counter back on the way. */
+    const int counter = AwaitCapture(captures, hidden, showing(ShowsCounters));
     EXPECT_GT(counter, hidden) << "the crystal counter never showed";
-    EXPECT_GT(stats, counter) << "the level statistics never showed";
+    EXPECT_LT(counter, stats) << "the crystal counter showed only with the statistics";
+    expectInOrder(text, {"UI: SwitchScreen 5\n", "UI: OnTallyStart", "Game state GS_GAME -> GS_LOADING",
+                         "Game state GS_LOADING -> GS_ISLAND", "Script: step 1: GS_ISLAND 10 quit"});
 }
 
 /* Gold pixels of the credits' box, counted in eight bands from its top: where the
@@ -940,14 +1313,19 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
      * that the key below would leave credits that had not begun to roll. */
     std::vector<int> first;
     int firstFrame = -1;
-    bool moved = false;
-    for (int polls = 0; polls < 1200 && !moved; polls++) {
+    std::set<std::string> judged; /* captures read whole and looked at */
+    const bool moved = Await([&] {
         std::vector<std::string> files;
         for (const auto &e : fs::directory_iterator(captures))
-            files.push_back(e.path().string());
+            if (!judged.count(e.path().string()))
+                files.push_back(e.path().string());
         std::sort(files.begin(), files.end());
         for (const std::string &file : files) {
-            if (CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold) < 200)
+            const int title = CountPixels(file, 0.4f, 0.05f, 0.6f, 0.15f, IsTitleGold);
+            if (title < 0)
+                break; /* still being written: looked at again on the next poll */
+            judged.insert(file);
+            if (title < 200)
                 continue; /* not the credits' title */
             const int frame = atoi(file.c_str() + file.rfind("frame_") + 6);
             std::vector<int> headings = CreditsHeadings(file);
@@ -955,16 +1333,16 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
                 first = headings;
                 firstFrame = frame;
             } else if (headings != first && frame >= firstFrame + 120) {
-                moved = true;
+                return true;
             }
         }
-        if (!moved)
-            usleep(50 * 1000);
-    }
+        return false;
+    });
     EXPECT_TRUE(moved) << "no two captures of the credits differ\n" << log();
 
+    /* The key held, as a finger holds it, until the credits have heard it. */
     SendKeys(x, window, {{XK_Escape, 0, KeyPress}});
-    usleep(200 * 1000); /* held over a few frames, as a finger would */
+    waitForLog("CreditsUIController::FinishCredits", 10);
     SendKeys(x, window, {{XK_Escape, 0, KeyRelease}});
     XCloseDisplay(x);
     EXPECT_EQ(finish(pid, 120), 0) << log();
@@ -1037,16 +1415,17 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
         writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
         std::string captures = path(std::string("captures_") + m.name);
         fs::create_directories(captures);
-        /* The level is in view well before frame 100 (a slow machine may still be loading
-         * at 50). */
-        /* One tick per frame: frame 100 is the same moment of the level in every mode. */
-        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+        /* One tick per frame: the frame 90 frames into play is the same moment of the level
+         * in every mode, however many frames the loading took. */
+        writeFile("flow.txt", "GS_GAME 90 capture level\n* 2 quit\n");
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                           {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
-                           {"KIT_CAPTURE_FRAMES", "100"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+                           {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                           {"TARQ_RUN_SCRIPT", path("flow.txt")}});
         ASSERT_GT(pid, 0);
         ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
         EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();
-        frames[m.name] = captures + "/frame_00100.png";
+        frames[m.name] = captures + "/level.png";
         ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
     }
     /* The crease where the wall on the right meets the sand, in the lower right. */
@@ -1076,12 +1455,14 @@ TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Config]\nEnableCheats=1\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 101,
+    /* A frame some way into play, however many frames the loading took. */
+    writeFile("flow.txt", "GS_GAME 70 capture level\n* 2 quit\n");
+    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, 20000,
                       {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", "100"}});
+                       {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(finish(pid, 120), 0) << log();
-    const std::string frame = captures + "/frame_00100.png";
+    const std::string frame = captures + "/level.png";
     ASSERT_TRUE(fs::exists(frame)) << log();
     EXPECT_EQ(log().find("kit: validation"), std::string::npos) << log();
     EXPECT_GT(CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsTitleBar) + CountPixels(frame, 0.0f, 0.0f, 0.35f, 0.3f, IsPanelDark), 500)
@@ -1122,7 +1503,8 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
                             "GS_ISLAND 200 quit\n");
     std::string captures = path("captures");
     fs::create_directories(captures);
-    const int frames = 1500;
+    /* Room for a slow start-up's loading frames: the script ends the run. */
+    const int frames = 4000;
     std::string listed = "1";
     for (int frame = 4; frame <= frames; frame += 4)
         listed += "," + std::to_string(frame);

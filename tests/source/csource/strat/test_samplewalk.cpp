@@ -197,9 +197,8 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
         ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, c.progressIndex);
         CurrentLevelIndex = c.progressIndex;
         LevelTransition = LEVEL_TRANSITION_NONE;
-        /* What an earlier level left behind is gone once the level starts. */
-        LevelAchievementFlags = {1, 1, 1, 6};
-        ACHIEVEMENTS_ResetLevelFlags();
+        /* The record is as a program start leaves it (ACHIEVEMENTS_Reset); clearing what an
+         * earlier level left behind is the island's, played through in LevelFlow. */
 
         ASSERT_NO_FATAL_FAILURE(startLevel());
         /* The hurt: the hero loses its (not yet any) crystals once, two creatures are

@@ -13,8 +13,12 @@ TarqUI::TarqUI(SDL_Window *window) : root(std::make_unique<TarqUIRoot>(window))
 
 TarqUI::~TarqUI() = default;
 
-void TarqUI::Trace(const char *name, int value)
+void TarqUI::Trace(const char *name, int value, bool repeats)
 {
+    /* The panel notices come on every tick of a pause or a standstill: one that repeats
+     * the call before tells nothing new. */
+    if (!repeats && !calls.empty() && calls.back().value == value && calls.back().name == name)
+        return;
     calls.push_back({name, value});
     /* SDL's own log: the lines reach output.log whatever the game's log level. */
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "UI: %s %d", name, value);
@@ -76,19 +80,19 @@ void TarqUI::ShowIngameOverlay()
 
 void TarqUI::OnPanelInit()
 {
-    Trace("OnPanelInit", 0);
+    Trace("OnPanelInit", 0, false);
     root->OnPanelInit();
 }
 
 void TarqUI::OnPanelShow()
 {
-    Trace("OnPanelShow", 0);
+    Trace("OnPanelShow", 0, false);
     root->OnPanelShow();
 }
 
 void TarqUI::OnPanelHide()
 {
-    Trace("OnPanelHide", 0);
+    Trace("OnPanelHide", 0, false);
     root->OnPanelHide();
 }
 
@@ -107,6 +111,11 @@ void TarqUI::SetFrontendMenuState(int state)
 bool TarqUI::IsHoldingInput()
 {
     return root->IsHoldingInput();
+}
+
+void TarqUI::DiscardUnkeptDisplayChange()
+{
+    root->DiscardUnkeptDisplayChange();
 }
 
 TarqUI *CreateTarqUI(SDL_Window *window)

@@ -159,18 +159,39 @@ void AudioOptionsController::OpenModal()
      * nothing would pop, and the player stays on the rows. */
     if (!modal.element)
         return;
-    if (entry && entry->element) {
-        entry->element->SetClass("disabled", true);
-        entry->element->SetProperty("display", "none");
-    }
-    /* Opened again over itself (a re-entry after a reload): one dim, one pop. */
+    /* Opened again over itself: one dim, one pop. */
     if (!modalOpen)
         UI::PushDialogFade();
     if (modelHandle)
         modelHandle.DirtyVariable("modal_open");
     modalOpen = 1;
+    ShowOpenModal();
+}
+
+void AudioOptionsController::ShowOpenModal()
+{
+    if (entry && entry->element) {
+        entry->element->SetClass("disabled", true);
+        entry->element->SetProperty("display", "none");
+    }
+    if (!modal.element)
+        return;
     modal.element->SetClass("onscreen", true);
     UI::FocusElement(modal.element, modal.focusId, true);
+}
+
+bool AudioOptionsController::Rebind(UIController *owner_, UI::MenuElement *entry_)
+{
+    if (!UITemplateController::Rebind(owner_, entry_))
+        return false;
+    modal = UI::MenuElement();
+    SetupModalsTable();
+    if (modalOpen) {
+        if (context)
+            context->Update();
+        ShowOpenModal();
+    }
+    return true;
 }
 
 void AudioOptionsController::CloseModal()

@@ -609,6 +609,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* Shutdown, in order. */
     VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
     log_frame_times(&times, frequency);
+    if (g_tarqUI)
+        g_tarqUI->DiscardUnkeptDisplayChange();
     SaveConfigFile();
     DestroyTarqUI(g_tarqUI);
     g_tarqUI = NULL;

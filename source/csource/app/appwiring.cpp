@@ -26,6 +26,7 @@
 #include "source/csource/world/camera.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/followcamera.h"
@@ -510,6 +511,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     save.playerControl = PlayerControl;
     save.codeFlags = EnteredCodeFlags;
     save.levelLabel = GetLevelLabel;
+    save.newGame = LEVEL_NewGame;
 }
 
 /* The in-game screen's link: the counters it shows and the game calls it makes. */
@@ -521,14 +523,14 @@ static uint32_t secrets_on(void)
 {
     return (uint32_t)ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE);
 }
-/* Secret k is the entered-code flag and the secret mode of bit k, as the fixed codes set
- * them and the save slot folds them back into the mask. */
+/* Secret k is the secret mode of bit k and the entered-code flag SaveSecretCodeFlag[k],
+ * as the fixed codes set them and the save slot folds them back into the mask. */
 static void set_secrets_on(uint32_t mask)
 {
     ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, (vx_int32)mask);
     for (int k = 0; k < SECRET_MODE_COUNT; k++) {
         SecretModeFlags[k] = (vx_int32)((mask >> k) & 1u);
-        EnteredCodeFlags[k] = SecretModeFlags[k];
+        EnteredCodeFlags[SaveSecretCodeFlag[k]] = SecretModeFlags[k];
     }
     /* The strat tick turns the hero's collision off each tick while the mode is on;
      * switched off, the hero collides again at once. */

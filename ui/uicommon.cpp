@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "ui/fontface.h"
 #include "ui/uilink.h"
 
 namespace {
@@ -176,6 +177,16 @@ void UI::PreloadGlyphs(Rml::Element *root, const GlyphPreloaderMap *preloaders, 
 std::vector<uint64_t> &UI::TouchedFontFaces()
 {
     return g_touchedFontFaces;
+}
+
+UI::QuietGlyphLoads::QuietGlyphLoads() : report(Rml::BMFont::GlyphLoadLogEnabled)
+{
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+}
+
+UI::QuietGlyphLoads::~QuietGlyphLoads()
+{
+    Rml::BMFont::GlyphLoadLogEnabled = report;
 }
 
 void UI::CommitPreloadedGlyphs()

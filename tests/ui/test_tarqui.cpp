@@ -398,6 +398,21 @@ TEST_F(UiRoot, PreloadedScreensLoadNoGlyphLate)
         for (int frame = 0; frame < 3; frame++)
             root->Render(0.016f);
     }
+    /* Every panel of the title and every menu of the in-game screen: the items a panel
+     * shows only once entered (the debug item, the volume rows) were preloaded too, and
+     * preloading them reports nothing. */
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    for (int state = 0; state < FRONTEND_MENU_STATES; state++) {
+        root->SetFrontendMenuState(state);
+        for (int frame = 0; frame < 2; frame++)
+            root->Render(0.016f);
+    }
+    root->SwitchScreen(UI_SCREEN_GAME);
+    for (int state = 0; state < INGAME_MENU_STATES; state++) {
+        root->GetInGame()->SetActiveMenu(state);
+        for (int frame = 0; frame < 2; frame++)
+            root->Render(0.016f);
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Rml::BMFont::GlyphLoadLogEnabled);
     EXPECT_EQ(err.find("New glyph loaded"), std::string::npos) << err;

@@ -74,6 +74,16 @@ AudioOptionsController::AudioOptionsController(Rml::Context *context_, std::stri
     });
     modelConstructor.BindEventCallback("reset_defaults",
                                        [this](Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &) { ResetDefaults(); });
+    /* The rows are there before any document loads, so that every document showing them
+     * preloads their glyphs with its own. */
+    FillVolumeList();
+}
+
+void AudioOptionsController::FillVolumeList()
+{
+    volumeSettings.clear();
+    for (const VolumeRow &row : kVolumeRows)
+        volumeSettings.push_back(VolumeItem{row.name, row.id, Pips(UI::LiveOptionBlock().*row.level)});
 }
 
 void AudioOptionsController::UpdateVolume(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args)
@@ -108,9 +118,7 @@ void AudioOptionsController::RefreshVolumeList()
 {
     if (modelHandle)
         modelHandle.DirtyVariable("volume_settings");
-    volumeSettings.clear();
-    for (const VolumeRow &row : kVolumeRows)
-        volumeSettings.push_back(VolumeItem{row.name, row.id, Pips(UI::LiveOptionBlock().*row.level)});
+    FillVolumeList();
     if (context)
         context->Update();
 }

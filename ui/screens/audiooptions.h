@@ -46,6 +46,7 @@ private:
     void UpdateVolume(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args);
     void ResetDefaults();
     void RefreshVolumeList();
+    void FillVolumeList();
     void SetupModalsTable();
     /* The open modal's look on its element and the entry's, and the modal's focus. */
     void ShowOpenModal();

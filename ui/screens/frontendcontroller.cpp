@@ -414,9 +414,12 @@ void FrontendUIController::SetMenuState(int state)
             leftFrom[from] = leaf->GetId();
     UI::MenuElement entry = stateTable[state];
     model->SetMenuState(state);
-    entry.onEntry();
-    if (context)
-        context->Update();
+    {
+        UI::QuietGlyphLoads quiet;
+        entry.onEntry();
+        if (context)
+            context->Update();
+    }
     const bool back = goingBack && from != state && model->GetModalState() == FRONTEND_MODAL_NONE && IsVisible();
     if (!back || !RestoreFocus(leftFrom[state], false))
         FocusCurrentEntry();

@@ -424,7 +424,10 @@ void InGameUIController::SetActiveMenu(int state)
             leftFrom[from] = leaf->GetId();
     UI::MenuElement row = stateTable[state];
     ingameModel->SetActiveMenu(state);
-    row.onEntry();
+    {
+        UI::QuietGlyphLoads quiet;
+        row.onEntry();
+    }
     FocusCurrentMenu();
     if (goingBack && from != state && IsVisible()) {
         if (context)

@@ -10,7 +10,9 @@
  *
  * Every count that changes is shown on the heads-up panel at once. The level's
  * achievement record (LevelAchievementFlags, app/achievements.h), which the level end
- * reads, is kept here: the hero hit, a crystal collected, the creatures rescued.
+ * reads, is kept here: the hero hit, a crystal collected, the creatures rescued (a
+ * creature taken back by stRemovePlimm and an enemy's death are marked by their own
+ * commands).
  * The panel, the tally and the achievements are reached through StratPanel, a table of calls that the game
  * fills with the real ones (by default the modules' entries in gameplay.h) and tests
  * replace with recording fakes; a null entry is skipped.

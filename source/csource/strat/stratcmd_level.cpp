@@ -154,11 +154,15 @@ static void stPlayerDead(Strat *s)
     crystalCount = 0;
 }
 
+/* A creature taken back is taken from the level's achievement count too, so the level end
+ * neither records it in the level's word nor counts it towards "collectSix". */
 static void stRemovePlimm(Strat *s)
 {
     s->pc++;
     if (plimmCount != 0)
         plimmCount -= 1;
+    if (LevelAchievementFlags.creatures != 0)
+        LevelAchievementFlags.creatures -= 1;
 }
 
 static void stPlimmON(Strat *s)

@@ -2,7 +2,8 @@
  * stratcmd_spawn.cpp -- the commands by which a strat makes others during play (a free
  * strat at its place, an attached child, one at a point of its animation), removes
  * itself, and dies the standard death: eight "DeathFX" bursts around it, a sound and a
- * short rise.
+ * short rise. The standard death is how an enemy is beaten, so it also marks the level's
+ * achievement record as a level with a kill.
  *
  * A spawn's slot was written by the resolver: the file-list number of the program, its
  * start address and variable class. Program bytes are outside data, so a slot that was
@@ -11,6 +12,7 @@
  */
 #include <string.h>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strattick.h"
@@ -196,6 +198,7 @@ static void stCreateDeath(Strat *s)
         StratSound.playSfxAt(g_audioSlotDeathFx, STRAT_DEATH_VOLUME, 0, s);
     s->params[0] = 0;
     s->flags |= STRAT_F_HIDDEN | STRAT_F_TRIGGERS_PAUSED;
+    LevelAchievementFlags.killed = 1;
 }
 
 /* Runs again at once until the strat has risen by eight steps. */

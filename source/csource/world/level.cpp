@@ -382,8 +382,9 @@ void LEVEL_Stop(void)
     if (HandlesCreated)
         SCENE_DestroyHandles();
     HandlesCreated = 0;
-    /* The title hero models and the logo sprite's twinkles of the old front end are never
-     * made in this game, so there is nothing of them to free here. */
+    SCENE_FreeTitleModels();
+    /* The logo sprite's twinkles of the old front end are never made in this game, so
+     * there is nothing of them to free here. */
     TEXT_DestroyAll();
     SPRITE_DestroyAll();
     PANEL_Free();

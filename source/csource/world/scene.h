@@ -4,7 +4,8 @@
  *   SceneRoot (order table of 1024 buckets)
  *     CameraActor
  *       OverlayRoot            the 2-D overlay: sprites and texts hang here
- *     CharacterHandle          180 character actors (with 180 "char1" models)
+ *     CharacterHandle          180 character actors (with 180 "char1" models), and
+ *                              the snow flakes' actors once the snow is placed
  *     MapHandle                one actor per map piece (512 "map1" models)
  *     ShadowHandle             180 shadow actors
  *     light actors             up to 48 slots; slot 47 holds the ambient light
@@ -25,8 +26,8 @@
  * the screen pixelmap's size (the camera's aspect), the current world and sub-level
  * and the game state (app/gameproc.h, app/gamestate.h), the lighting option
  * (app/options.h), the game database's background colours, the material hook (model
- * conversion), the legacy camera's pose (CameraState, camera.h), and the levelled
- * log (category "SCENE").
+ * conversion), the legacy camera's pose (CameraState, camera.h), the snow effect's flakes
+ * (strat/specfx.h), and the levelled log (category "SCENE").
  */
 #pragma once
 
@@ -41,6 +42,8 @@ struct ModelSet;
 
 #define SCENE_MAP_MODELS 512     /* "map1" models, and the most duplicated piece models */
 #define SCENE_CHARACTERS 180     /* character and shadow actors, "char1" models */
+#define SCENE_MAP_MODEL_NAME "map1"
+#define SCENE_CHARACTER_MODEL_NAME "char1"
 #define SCENE_LIGHT_SLOTS 48     /* light-actor slots */
 #define SCENE_AMBIENT_SLOT 47    /* the slot of the ambient light */
 #define SCENE_ORDER_TABLE_SIZE 1024
@@ -112,6 +115,10 @@ void SCENE_CreateRoot(void);
 void SCENE_CreateHandles(void);
 /* Frees the sky, the pools and the group actors with everything under them. */
 void SCENE_DestroyHandles(void);
+/* Unlinks and frees a model (or an actor with its subtree) and clears the pointer; a null
+ * pointer is left alone. */
+void SCENE_FreeModel(vx_model **model);
+void SCENE_FreeActor(vx_actor **actor);
 /* 1 while the group actors exist. */
 int SCENE_HandlesExist(void);
 void SCENE_Show(void);
@@ -180,7 +187,7 @@ vx_material *MATERIAL_FindConverted(const char *name);
 /* A registered copy of material named name, neither prelit nor marked as a map one. */
 vx_material *MATERIAL_CloneNonMap(vx_material *material, const char *name);
 
-/* ---- Strats and option models (nothing in the game's flow calls these) ---- */
+/* ---- Strats, snow, option and title models (nothing in the game's flow calls these) ---- */
 
 #define SCENE_SHADOW_MODEL "shadowModel" /* the flat shadow quad MATERIAL_InitHooks builds */
 #define SCENE_OPTION_MODELS 80           /* 16 groups of five */
@@ -204,7 +211,31 @@ void SCENE_HideOptionGroups(void);
 /* Hides every option actor, turns the group by SceneOptionSpin at (0, 0.06, -0.5) in
  * front of the camera and shows the first actors, one per model of the set. */
 void SCENE_ShowOptionSet(const struct ModelSet *set);
-void SCENE_ResetOptionModels(void);
+
+/* The falling snow on the character group: one actor per flake of the running snow effect
+ * (strat/specfx.h), all showing the one "snowmod" model. SCENE_SyncStrats calls it. */
+#define SCENE_SNOW_ACTORS 100 /* the most flakes a snow effect makes */
+extern vx_model *SnowModel;
+extern vx_actor *SnowActors[SCENE_SNOW_ACTORS];
+extern int SnowActorCount;
+/* Makes the model and the flakes' actors when they are missing (not without the groups or
+ * without snow), then places each flake facing the camera, scaled by its size; actors
+ * left without a flake are hidden. Flakes past the pool are logged and left out. */
+void SCENE_UpdateSnow(void);
+/* Removes and frees the snow model and actors (SCENE_DestroyHandles). */
+void SCENE_FreeSnow(void);
+
+/* The title screen's two hero models of the old front end: empty updateable models
+ * "tarqcmod" and "tarqrocmod", each on a model actor under the camera, scaled and moved
+ * a little in front of it. LEVEL_Stop frees them. */
+#define SCENE_TITLE_MODELS 2
+extern vx_model *TitleModels[SCENE_TITLE_MODELS];
+extern vx_actor *TitleActors[SCENE_TITLE_MODELS];
+void SCENE_CreateTitleModels(void);
+void SCENE_FreeTitleModels(void);
+
+/* Forgets the option, snow and title models (SCENE_Reset). */
+void SCENE_ResetSyncModels(void);
 
 /* ---- Tests ---- */
 

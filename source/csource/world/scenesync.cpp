@@ -1,10 +1,12 @@
 /*
- * scenesync.cpp -- the strats placed on the scene's character and shadow actors, and the
- * option models under the camera. The renderer draws the game from the strat records,
- * so nothing in the game's own flow calls either; they keep the legacy scene complete.
+ * scenesync.cpp -- the strats and the snow flakes placed on the scene's character and
+ * shadow actors, and the option and title models under the camera. The renderer draws the
+ * game from the strat records and the effects' own lists, so nothing in the game's own
+ * flow calls these; they keep the legacy scene complete.
  */
 #include <string.h>
 
+#include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/modelset.h"
@@ -18,6 +20,13 @@
 #define SHADOW_LIFT (1.0f / 256.0f)     /* just above the floor, clear of its faces */
 #define STRAT_NO_FLOOR (-65536)         /* a strat's floor height without a floor */
 
+#define SNOW_SIZE_ONE 4096.0f          /* a flake's size: 4096 = 1.0 */
+
+#define TITLE_SCALE_X 0.35f             /* the title hero models' size and place */
+#define TITLE_SCALE_YZ 0.32f
+#define TITLE_LIFT 0.02f
+#define TITLE_DEPTH (-0.02f)
+
 #define OPTION_GROUP_COUNT 16
 #define OPTION_GROUP_SIZE 5
 #define OPTION_LIFT 0.06f               /* the option set's place in front of the camera */
@@ -28,11 +37,33 @@ vx_actor *OptionActors[SCENE_OPTION_MODELS];
 vx_model *OptionModels[SCENE_OPTION_MODELS];
 vx_uint16 SceneOptionSpin;
 static vx_uint32 s_optionSlotCounter;
+vx_model *SnowModel;
+vx_actor *SnowActors[SCENE_SNOW_ACTORS];
+int SnowActorCount;
+vx_model *TitleModels[SCENE_TITLE_MODELS];
+vx_actor *TitleActors[SCENE_TITLE_MODELS];
+static int s_snowOverflowLogged; /* the pool's limit is logged once per set of actors */
+
+static const char *const kTitleModelNames[SCENE_TITLE_MODELS] = {"tarqcmod", "tarqrocmod"};
 
 static void set_matrix(vx_actor *a, const vx_matrix34 *m)
 {
     a->t.type = VX_TRANSFORM_MATRIX34;
     VxMatrix34Copy(&a->t.t.mat, m);
+}
+
+static vx_model *new_model(const char *name, vx_uint16 flags)
+{
+    vx_model *m = VxModelAllocate(name, 0, 0);
+    m->flags = flags;
+    return m;
+}
+
+static vx_actor *add_model_actor(vx_actor *parent, vx_model *model)
+{
+    vx_actor *a = VxActorAdd(parent, VxActorAllocate(VX_ACTOR_MODEL, NULL));
+    a->model = model;
+    return a;
 }
 
 /* The strat's orientation (roll, then pitch, then yaw) scaled by its scale, at its
@@ -103,6 +134,58 @@ void SCENE_SyncStrats(void)
             a->render_style = VX_RSTYLE_DEFAULT;
         }
     }
+    SCENE_UpdateSnow();
+}
+
+/* ---- snow ---- */
+
+void SCENE_UpdateSnow(void)
+{
+    const SpecfxState *fx = SPECFX_GetState();
+    vx_uint32 flakes = fx->flakes ? fx->flakeCount : 0;
+    if (!SCENE_HandlesExist() || !CameraActor || (!SnowModel && flakes == 0))
+        return;
+    if (flakes > SCENE_SNOW_ACTORS) {
+        if (!s_snowOverflowLogged)
+            VxLogWarning(SCENE_CATEGORY, "%u snow flakes, only %d shown.", flakes, SCENE_SNOW_ACTORS);
+        s_snowOverflowLogged = 1;
+        flakes = SCENE_SNOW_ACTORS;
+    }
+    if (!SnowModel)
+        SnowModel = new_model("snowmod", VX_MODF_GENERATE_TAGS);
+    while ((vx_uint32)SnowActorCount < flakes) {
+        vx_actor *a = add_model_actor(CharacterHandle, SnowModel);
+        a->render_style = VX_RSTYLE_NONE;
+        SnowActors[SnowActorCount++] = a;
+    }
+    /* Facing the camera: the flake turned as the camera is, so it lies in the view plane. */
+    const vx_matrix34 &view = CameraActor->t.t.mat;
+    for (int i = 0; i < SnowActorCount; i++) {
+        vx_actor *a = SnowActors[i];
+        if ((vx_uint32)i >= flakes) {
+            a->render_style = VX_RSTYLE_NONE;
+            continue;
+        }
+        const SnowFlake *f = &fx->flakes[i];
+        const float size = f->size / SNOW_SIZE_ONE;
+        vx_matrix34 m;
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                m.m[r][c] = view.m[r][c] * size;
+        for (int c = 0; c < 3; c++)
+            m.m[3][c] = f->position[c] / POSITION_ONE;
+        set_matrix(a, &m);
+        a->render_style = VX_RSTYLE_DEFAULT;
+    }
+}
+
+void SCENE_FreeSnow(void)
+{
+    for (int i = 0; i < SnowActorCount; i++)
+        SCENE_FreeActor(&SnowActors[i]);
+    SnowActorCount = 0;
+    SCENE_FreeModel(&SnowModel);
+    s_snowOverflowLogged = 0;
 }
 
 /* ---- option models ---- */
@@ -114,10 +197,8 @@ void SCENE_CreateOptionModels(void)
     OptionGroup = VxActorAdd(CameraActor, VxActorAllocate(VX_ACTOR_NONE, NULL));
     OptionGroup->t.type = VX_TRANSFORM_IDENTITY;
     for (int i = 0; i < SCENE_OPTION_MODELS; i++) {
-        OptionModels[i] = VxModelAllocate("optmodel1", 0, 0);
-        OptionModels[i]->flags = VX_MODF_GENERATE_TAGS;
-        OptionActors[i] = VxActorAdd(OptionGroup, VxActorAllocate(VX_ACTOR_MODEL, NULL));
-        OptionActors[i]->model = OptionModels[i];
+        OptionModels[i] = new_model("optmodel1", VX_MODF_GENERATE_TAGS);
+        OptionActors[i] = add_model_actor(OptionGroup, OptionModels[i]);
         OptionActors[i]->render_style = VX_RSTYLE_NONE;
     }
     s_optionSlotCounter = 0;
@@ -126,18 +207,10 @@ void SCENE_CreateOptionModels(void)
 void SCENE_FreeOptionModels(void)
 {
     for (int i = 0; i < SCENE_OPTION_MODELS; i++) {
-        if (OptionModels[i]) {
-            VxModelRemove(OptionModels[i]);
-            VxModelFree(OptionModels[i]);
-        }
-        OptionModels[i] = NULL;
+        SCENE_FreeModel(&OptionModels[i]);
         OptionActors[i] = NULL; /* freed with the group */
     }
-    if (OptionGroup) {
-        VxActorRemove(OptionGroup);
-        VxActorFree(OptionGroup);
-        OptionGroup = NULL;
-    }
+    SCENE_FreeActor(&OptionGroup);
     s_optionSlotCounter = 0;
 }
 
@@ -171,11 +244,43 @@ void SCENE_ShowOptionSet(const ModelSet *set)
         OptionActors[i]->render_style = VX_RSTYLE_DEFAULT;
 }
 
-void SCENE_ResetOptionModels(void)
+/* ---- title hero models ---- */
+
+void SCENE_CreateTitleModels(void)
+{
+    if (!CameraActor || TitleModels[0])
+        return;
+    vx_matrix34 m;
+    VxMatrix34Scale(&m, TITLE_SCALE_X, TITLE_SCALE_YZ, TITLE_SCALE_YZ);
+    m.m[3][0] = 0.0f;
+    m.m[3][1] = TITLE_LIFT;
+    m.m[3][2] = TITLE_DEPTH;
+    for (int i = 0; i < SCENE_TITLE_MODELS; i++) {
+        TitleModels[i] = new_model(kTitleModelNames[i], VX_MODF_UPDATEABLE);
+        TitleActors[i] = add_model_actor(CameraActor, TitleModels[i]);
+        set_matrix(TitleActors[i], &m);
+    }
+}
+
+void SCENE_FreeTitleModels(void)
+{
+    for (int i = 0; i < SCENE_TITLE_MODELS; i++) {
+        SCENE_FreeModel(&TitleModels[i]);
+        SCENE_FreeActor(&TitleActors[i]);
+    }
+}
+
+void SCENE_ResetSyncModels(void)
 {
     OptionGroup = NULL;
     memset(OptionActors, 0, sizeof OptionActors);
     memset(OptionModels, 0, sizeof OptionModels);
     SceneOptionSpin = 0;
     s_optionSlotCounter = 0;
+    SnowModel = NULL;
+    memset(SnowActors, 0, sizeof SnowActors);
+    SnowActorCount = 0;
+    s_snowOverflowLogged = 0;
+    memset(TitleModels, 0, sizeof TitleModels);
+    memset(TitleActors, 0, sizeof TitleActors);
 }

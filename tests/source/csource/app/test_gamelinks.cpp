@@ -17,6 +17,7 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/collect.h"
 #include "source/csource/strat/levelend.h"
@@ -155,6 +156,18 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
     PlayerStrat = nullptr;
     link.setSecretsOn(0); /* no hero: nothing to give back */
     EXPECT_EQ(SecretModeFlags[3], 0);
+}
+
+/* A boss hit, reported by the in-game screen, marks the running level's achievement record
+ * as a level with a kill, so the level end does not count it among the no-kill levels. */
+TEST_F(GameLinks, ABossHitMarksTheLevelAsOneWithAKill)
+{
+    IngameGameLink link;
+    APP_BuildIngameLink(&link);
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
+    link.setLevelKillFlag();
+    EXPECT_EQ(LevelAchievementFlags.killed, 1);
+    EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.creatures, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/world/door.h"
@@ -290,9 +291,19 @@ TEST_F(LevelEnd, PlayerDeadRestoresPickupsOnlyWhileLivesAreLeft)
 TEST_F(LevelEnd, CreatureCounterCommands)
 {
     program({"    stRemovePlimm\n    stRemovePlimm\n    stRemovePlimm", "    stPlimmON\n    stPlimmOFF"});
-    plimmCount = 2;
-    run(0);
-    EXPECT_EQ(plimmCount, 0); /* never below zero */
+    /* The level's achievement count falls with the counter, each on its own and never
+     * below zero: the counter may hold creatures the record does not. */
+    const struct {
+        vx_int32 counter, record, counterAfter, recordAfter;
+    } cases[] = {{2, 2, 0, 0}, {3, 1, 0, 0}, {6, 6, 3, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.counter);
+        plimmCount = c.counter;
+        LevelAchievementFlags.creatures = c.record;
+        run(0);
+        EXPECT_EQ(plimmCount, c.counterAfter);
+        EXPECT_EQ(LevelAchievementFlags.creatures, c.recordAfter);
+    }
     run(1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"plimms on", "plimms off"}));
     EXPECT_EQ(logged("done1"), 1);

@@ -160,9 +160,10 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
         }
 }
 
-/* A walk in which the hero is hit once and two creatures are rescued, then the crystals
- * are collected, ended by the sample's own level end: the level-end achievements and the
- * level word come from what the strats marked, through a store that answers. */
+/* A walk in which the hero is hit once, two creatures are rescued and one of them is taken
+ * back, and, on the boss level, an enemy dies; then the crystals are collected, ended by
+ * the sample's own level end: the level-end achievements and the level word come from
+ * what the strats marked, through a store that answers. */
 TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
 {
     /* Thresholds no report reaches: the values themselves are what is checked. */
@@ -176,12 +177,13 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
     const struct Case {
         const char *what;
         vx_int32 world, progressIndex;
+        bool kill;         /* an enemy dies the standard death during the walk */
         int wordIndex;     /* the progress word the level end writes */
         vx_uint16 word;
         bool bossNoHitFlag; /* a boss level: its no-hit flag would be set unless hit */
     } cases[] = {
-        {"a plain level records its creatures", 10, 0, 0, 0x8002, false},
-        {"a boss level opens the next word and, hit, earns no noHit", 17, 8, 9, 0x8000, true},
+        {"a plain level without a kill records its creature and counts as no-kill", 10, 0, false, 0, 0x8001, false},
+        {"a boss level with a kill opens the next word and, hit, earns no noHit", 17, 8, true, 9, 0x8000, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,19 +202,31 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
         ACHIEVEMENTS_ResetLevelFlags();
 
         ASSERT_NO_FATAL_FAILURE(startLevel());
-        /* The hurt: the hero loses its (not yet any) crystals once, and two creatures are
-         * rescued, through the strat commands that do so in a level. */
-        stratasm::Program hurt;
+        /* The hurt: the hero loses its (not yet any) crystals once, two creatures are
+         * rescued and one taken back, and the foe dies, through the strat commands that do
+         * so in a level. */
+        stratasm::Program program;
         std::string error;
         ASSERT_TRUE(stratasm::Assemble("entry Hurt S\n    stLosePickups\n    stAddPickup 2\n    stAddPickup 2\n"
-                                       "idle: stGoto idle\n",
-                                       &hurt, &error))
+                                       "    stRemovePlimm\n"
+                                       "idle: stGoto idle\n"
+                                       "entry Foe M\n    stCreateDeath\n    stDoDeath\n    stRemove\n",
+                                       &program, &error))
             << error;
-        vx_uint8 *body = stLoadProgramBuffer("HURT", hurt.bytes.data(), hurt.bytes.size());
+        if (c.kill) { /* the bursts of the death, as the run-wide preload keeps them */
+            StratSolved solved = {0, 0, -1};
+            StratDeathFxEntry = {stSolveStrat("DeathFX", STRAT_SOLVE_PRELOAD, &solved), solved.start,
+                                 solved.varClass};
+            ASSERT_NE(StratDeathFxEntry.program, nullptr) << allLogs();
+        }
+        vx_uint8 *body = stLoadProgramBuffer("HURT", program.bytes.data(), program.bytes.size());
         ASSERT_NE(body, nullptr) << allLogs();
-        StratEntry entry = {body, hurt.entries[0].address, hurt.entries[0].varClass};
-        ASSERT_NE(stAddStrategy("Hurt", &entry, nullptr, nullptr, nullptr, nullptr, STRAT_MODE_PLAIN, nullptr),
-                  nullptr);
+        for (size_t e = 0; e < (c.kill ? 2u : 1u); e++) {
+            StratEntry entry = {body, program.entries[e].address, program.entries[e].varClass};
+            ASSERT_NE(stAddStrategy(program.entries[e].name.c_str(), &entry, nullptr, nullptr, nullptr, nullptr,
+                                    STRAT_MODE_PLAIN, nullptr),
+                      nullptr);
+        }
 
         g_PadType = PAD_NORMAL;
         g_PadDigital = 1;
@@ -223,14 +237,18 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
         ASSERT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT) << allLogs();
         EXPECT_EQ(crystalCount, (vx_int32)trail_.size()) << allLogs();
 
-        /* Nothing killed: counted once in noKill. Crystals collected: no noCollect. Two
-         * creatures: allPlimms 2, and no collectSix. */
+        /* Crystals collected: no noCollect. One creature kept: allPlimms 1, and no
+         * collectSix. A kill: no noKill; none: counted once. */
         auto called = [](const std::string &line) {
             const auto &calls = StoreKitCalls();
             return std::find(calls.begin(), calls.end(), line) != calls.end();
         };
-        EXPECT_TRUE(called("SetStatFloat noKillStat 1"));
-        EXPECT_TRUE(called("SetStatFloat allPlimmsStat 2"));
+        EXPECT_EQ(called("SetStatFloat noKillStat 1"), !c.kill);
+        vx_uint32 firstSlot, freeSlot; /* the option block is packed: its words are copied out */
+        memcpy(&firstSlot, g_OptionBlock.noKill, sizeof firstSlot);
+        memcpy(&freeSlot, OptionBlockDefaults.noKill, sizeof freeSlot);
+        EXPECT_EQ(firstSlot, c.kill ? freeSlot : (vx_uint32)c.progressIndex);
+        EXPECT_TRUE(called("SetStatFloat allPlimmsStat 1"));
         EXPECT_FALSE(called("SetStatFloat noCollectStat 1"));
         EXPECT_FALSE(called("SetStatFloat collectSixStat 1"));
         /* Hit: no no-hit flag, even on a boss level. */
@@ -242,7 +260,9 @@ TEST_F(SampleWalk, TheLevelEndReadsWhatTheStratsMarked)
             EXPECT_EQ(ProgressGetLevelWord(&g_progress, c.progressIndex), 0) << "the boss level's own word";
         }
         /* The record starts afresh for the next level. */
-        EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.killed, 0);
+        EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.killed |
+                      LevelAchievementFlags.creatures,
+                  0);
         CurrentLevelMap = nullptr;
     }
 }

@@ -296,4 +296,64 @@ TEST_F(SpecfxTest, SnowFallsAroundTheHeroAndIsDrawnEveryFrame)
     EXPECT_EQ(RendererDrawItemCount(), 0);
 }
 
+/* The legacy scene's snow: the first placement makes the "snowmod" model and one actor per
+ * flake under the character group; every placement puts each flake where it is, turned as
+ * the camera is and scaled by its size; a smaller snow hides the actors it leaves over;
+ * the level's stop frees them with the groups. */
+TEST_F(SpecfxTest, TheSceneShowsEachFlakeFacingTheCamera)
+{
+    SCENE_CreateHandles();
+    SCENE_UpdateSnow();
+    EXPECT_EQ(SnowModel, nullptr) << "no snow, nothing made";
+    Start(EFFECT_SNOW);
+    const SpecfxState *s = SPECFX_GetState();
+    ASSERT_EQ(s->flakeCount, 100u);
+    const vx_int32 camera[3] = {10 * 4096, 3 * 4096, -8 * 4096};
+    SCENE_PlaceCamera(256, 512, camera); /* pitched and turned: an eighth of a turn about y */
+    s->flakes[7].size = 2048;
+
+    auto check = [&](int i) {
+        SCOPED_TRACE(i);
+        const vx_actor *a = SnowActors[i];
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->parent, CharacterHandle);
+        EXPECT_EQ(a->model, SnowModel);
+        EXPECT_EQ(a->render_style, VX_RSTYLE_DEFAULT);
+        const SnowFlake &f = s->flakes[i];
+        const float size = f.size / 4096.0f;
+        const vx_matrix34 &m = a->t.t.mat, &view = CameraActor->t.t.mat;
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                EXPECT_FLOAT_EQ(m.m[r][c], view.m[r][c] * size) << r << "," << c;
+        for (int c = 0; c < 3; c++)
+            EXPECT_FLOAT_EQ(m.m[3][c], f.position[c] / 4096.0f) << c;
+    };
+    SCENE_SyncStrats(); /* the snow is placed with the strats */
+    ASSERT_NE(SnowModel, nullptr);
+    EXPECT_STREQ(SnowModel->identifier, "snowmod");
+    ASSERT_EQ(SnowActorCount, 100);
+    check(0);
+    check(7);
+    check(99);
+    /* The view's axes, scaled: the flake's own z is the camera's, so it faces it. */
+    EXPECT_NEAR(fabsf(CameraActor->t.t.mat.m[0][0]), sqrtf(0.5f), 1e-5f);
+
+    SPECFX_Update();
+    SCENE_UpdateSnow();
+    EXPECT_EQ(SnowActorCount, 100) << "made once";
+    check(7);
+
+    Start(EFFECT_SNOW_SMALL); /* 25 flakes on the same groups */
+    SCENE_UpdateSnow();
+    EXPECT_EQ(SnowActorCount, 100);
+    check(24);
+    EXPECT_EQ(SnowActors[25]->render_style, VX_RSTYLE_NONE);
+
+    SCENE_DestroyHandles();
+    EXPECT_EQ(SnowModel, nullptr);
+    EXPECT_EQ(SnowActorCount, 0);
+    EXPECT_EQ(SnowActors[0], nullptr);
+    EXPECT_EQ(SceneRoot->children, CameraActor);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/animset.h"
@@ -237,8 +238,10 @@ TEST_F(StratSpawn, ADeathMakesEightBurstsAroundTheStratAndLiftsItInOneTick)
     s->pose.pos[1] = 1000;
     s->pose.angle[0] = 9;
     s->pose.angle[1] = 100;
+    EXPECT_EQ(LevelAchievementFlags.killed, 0);
     stProcessStrategies();
     EXPECT_EQ(logged("Print \"risen\""), 1);
+    EXPECT_EQ(LevelAchievementFlags.killed, 1) << "the level has had a kill";
     EXPECT_EQ(s->pose.pos[1], 1160);
     EXPECT_EQ(s->params[0], 8);
     EXPECT_TRUE(s->flags & STRAT_F_HIDDEN);

@@ -211,6 +211,39 @@ TEST_F(LevelStart, TheDemoStartsAtTheFirstDoorWithoutWarmUpTicks)
     EXPECT_EQ(CurrentDoor->flags, DOOR_F_FIRST) << "the first door, not the linked one";
 }
 
+/* The old front end's title hero models: two empty updateable models on actors under the
+ * camera, scaled and moved a little in front of it; the level's stop frees both and leaves
+ * the camera as it was. */
+TEST_F(LevelStart, TheStopFreesTheTitleHeroModels)
+{
+    SCENE_CreateRoot();
+    vx_actor *before = CameraActor->children;
+    SCENE_CreateTitleModels();
+    const char *names[] = {"tarqcmod", "tarqrocmod"};
+    for (int i = 0; i < SCENE_TITLE_MODELS; i++) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(TitleModels[i], nullptr);
+        EXPECT_STREQ(TitleModels[i]->identifier, names[i]);
+        EXPECT_EQ(TitleModels[i]->flags, VX_MODF_UPDATEABLE);
+        EXPECT_EQ(TitleModels[i]->nvertices, 0);
+        ASSERT_NE(TitleActors[i], nullptr);
+        EXPECT_EQ(TitleActors[i]->parent, CameraActor);
+        EXPECT_EQ(TitleActors[i]->model, TitleModels[i]);
+        const vx_matrix34 &m = TitleActors[i]->t.t.mat;
+        EXPECT_FLOAT_EQ(m.m[0][0], 0.35f);
+        EXPECT_FLOAT_EQ(m.m[1][1], 0.32f);
+        EXPECT_FLOAT_EQ(m.m[2][2], 0.32f);
+        EXPECT_FLOAT_EQ(m.m[3][0], 0.0f);
+        EXPECT_FLOAT_EQ(m.m[3][1], 0.02f);
+        EXPECT_FLOAT_EQ(m.m[3][2], -0.02f);
+    }
+    LEVEL_Stop();
+    EXPECT_EQ(TitleModels[0], nullptr);
+    EXPECT_EQ(TitleActors[1], nullptr);
+    EXPECT_EQ(CameraActor->children, before);
+    LEVEL_Stop(); /* a second stop finds nothing to free */
+}
+
 /* ---- doors on hand-made maps ---- */
 
 class Doors : public GameTest {

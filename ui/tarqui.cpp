@@ -15,10 +15,13 @@ TarqUI::~TarqUI() = default;
 
 void TarqUI::Trace(const char *name, int value, bool repeats)
 {
-    /* The panel notices come on every tick of a pause or a standstill: one that repeats
-     * the call before tells nothing new. */
-    if (!repeats && !calls.empty() && calls.back().value == value && calls.back().name == name)
-        return;
+    /* The panel notices come on every tick of a pause or a standstill, and a level stop
+     * hides a panel already hidden: a notice that repeats the last one tells nothing new. */
+    if (!repeats) {
+        if (lastNotice == name)
+            return;
+        lastNotice = name;
+    }
     calls.push_back({name, value});
     /* SDL's own log: the lines reach output.log whatever the game's log level. */
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "UI: %s %d", name, value);

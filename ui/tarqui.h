@@ -79,11 +79,13 @@ public:
     int EventCount() const { return events; }
 
 private:
-    /* repeats false: a call equal to the one before is neither kept nor logged. */
+    /* repeats false (the panel notices): a notice equal to the last notice, whatever
+     * came between, is neither kept nor logged. */
     void Trace(const char *name, int value, bool repeats = true);
     std::unique_ptr<TarqUIRoot> root;
     int events = 0;
     std::vector<Call> calls;
+    std::string lastNotice; /* the last panel notice traced */
 };
 
 /* Builds the UI root for window. */

@@ -145,6 +145,25 @@ protected:
     TarqUIRoot *root = nullptr;
 };
 
+/* The panel notices come every tick of a pause or standstill and at every level stop:
+ * only a change is kept and logged, whatever other calls come between. */
+TEST_F(UiRoot, PanelNoticesAreKeptOnlyWhenTheyChange)
+{
+    ui->OnPanelShow();
+    ui->OnPanelShow();
+    ui->SwitchScreen(UI_SCREEN_GAME);
+    ui->OnPanelShow();
+    ui->OnPanelHide();
+    ui->SwitchScreen(UI_SCREEN_LOADING);
+    ui->OnPanelHide();
+    ui->OnPanelShow();
+    std::vector<std::string> names;
+    for (const TarqUI::Call &c : ui->Calls())
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"OnPanelShow", "SwitchScreen", "OnPanelHide", "SwitchScreen",
+                                               "OnPanelShow"}));
+}
+
 TEST_F(UiRoot, ScreensSwitchByGameStateAndTheSettleCounter)
 {
     /* Before the screens exist only the film and loading screens can be shown. */

@@ -96,7 +96,13 @@ static const SDL_DisplayMode *ui_standard_window_sizes(int *count)
     *count = (int)sizes.size();
     return sizes.data();
 }
-static int ui_decode_password(const unsigned char *code) { return PROGRESS_DecodePassword(code); }
+/* The password panel's answer is logged: the player sees it only as a sound or a dialog. */
+static int ui_decode_password(const unsigned char *code)
+{
+    const int result = PROGRESS_DecodePassword(code);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Password %s.", result == PASSWORD_REJECTED ? "refused" : "accepted");
+    return result;
+}
 static void ui_disable_achievements(void) { g_progress.bytes[PROGRESS_ACHIEVEMENTS] = 0; }
 static int ui_load_slot(void) { return SAVE_LoadSlot(); }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }

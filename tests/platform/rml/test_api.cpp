@@ -136,14 +136,12 @@ TEST_F(RmlApiTest, DataModelBindsTheKindsOfVariablesScreensUse)
     EXPECT_TRUE(c.BindEventCallback("play_sound",
                                     [&clicks](Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &) { clicks++; }));
 
-    /* A second model registering the same types: the struct, whose members were given
-     * once, is refused and logged; the array, defined by its type alone, is shared
-     * without a word. It binds either way. */
+    /* A second model registering the same types gets refusals, logged, and binds anyway. */
     Rml::DataModelConstructor c2 = context->CreateDataModel("audio");
     system.log.clear();
     EXPECT_FALSE(c2.RegisterStruct<Slot>());
-    EXPECT_TRUE(c2.RegisterArray<std::vector<int>>());
-    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR).size(), 1u);
+    EXPECT_FALSE(c2.RegisterArray<std::vector<int>>());
+    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR).size(), 2u);
     std::vector<int> volumes(16);
     EXPECT_TRUE(c2.Bind("volume", &volumes));
 

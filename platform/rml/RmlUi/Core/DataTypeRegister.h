@@ -66,9 +66,10 @@ public:
             Log::Message(Log::LT_ERROR, "Cannot register an array whose element type is not registered.");
             return false;
         }
-        /* An array's definition follows from its type alone: the models of one context that
-         * each register the same container share the first registration. */
-        type_register.emplace(Family<Container>(), MakeUnique<ArrayDefinition<Container>>(value_definition));
+        if (!type_register.emplace(Family<Container>(), MakeUnique<ArrayDefinition<Container>>(value_definition)).second) {
+            Log::Message(Log::LT_ERROR, "Array type was already registered with the data model.");
+            return false;
+        }
         return true;
     }
 

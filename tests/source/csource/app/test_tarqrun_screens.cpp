@@ -38,8 +38,10 @@ protected:
     std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
 };
 
-bool HasWindowedSize(const std::string &config, int w, int h)
+/* Whether config.ini (its lines end in CR LF) holds the windowed size. */
+bool HasWindowedSize(std::string config, int w, int h)
 {
+    config.erase(std::remove(config.begin(), config.end(), '\r'), config.end());
     return config.find("\nWindowedX=" + std::to_string(w) + "\n") != std::string::npos &&
            config.find("\nWindowedY=" + std::to_string(h) + "\n") != std::string::npos;
 }

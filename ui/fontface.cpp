@@ -133,9 +133,14 @@ const FontGlyph *FontFaceHandleBitmap::GetGlyph(uint32_t code_point)
 
 int FontFaceHandleBitmap::PreloadGlyphs(const String &utf8)
 {
+    /* A preload is what keeps a glyph from being late: it never reports itself, also when
+     * a screen preloads the items it shows only now. */
+    const bool report = GlyphLoadLogEnabled;
+    GlyphLoadLogEnabled = false;
     const size_t before = active_glyphs.size();
     for (StringIteratorU8 it(utf8); it; ++it)
         GetGlyph(uint32_t(*it));
+    GlyphLoadLogEnabled = report;
     return int(active_glyphs.size() - before);
 }
 

@@ -13,8 +13,15 @@ TarqUI::TarqUI(SDL_Window *window) : root(std::make_unique<TarqUIRoot>(window))
 
 TarqUI::~TarqUI() = default;
 
-void TarqUI::Trace(const char *name, int value)
+void TarqUI::Trace(const char *name, int value, bool repeats)
 {
+    /* The panel notices come on every tick of a pause or a standstill, and a level stop
+     * hides a panel already hidden: a notice that repeats the last one tells nothing new. */
+    if (!repeats) {
+        if (lastNotice == name)
+            return;
+        lastNotice = name;
+    }
     calls.push_back({name, value});
     /* SDL's own log: the lines reach output.log whatever the game's log level. */
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "UI: %s %d", name, value);
@@ -76,19 +83,19 @@ void TarqUI::ShowIngameOverlay()
 
 void TarqUI::OnPanelInit()
 {
-    Trace("OnPanelInit", 0);
+    Trace("OnPanelInit", 0, false);
     root->OnPanelInit();
 }
 
 void TarqUI::OnPanelShow()
 {
-    Trace("OnPanelShow", 0);
+    Trace("OnPanelShow", 0, false);
     root->OnPanelShow();
 }
 
 void TarqUI::OnPanelHide()
 {
-    Trace("OnPanelHide", 0);
+    Trace("OnPanelHide", 0, false);
     root->OnPanelHide();
 }
 
@@ -107,6 +114,11 @@ void TarqUI::SetFrontendMenuState(int state)
 bool TarqUI::IsHoldingInput()
 {
     return root->IsHoldingInput();
+}
+
+void TarqUI::DiscardUnkeptDisplayChange()
+{
+    root->DiscardUnkeptDisplayChange();
 }
 
 TarqUI *CreateTarqUI(SDL_Window *window)

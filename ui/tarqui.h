@@ -9,7 +9,9 @@
  * (tarquiroot.h), reached through GetRoot.
  *
  * TarqUI also keeps a trace of the game's calls into it (Calls, ScreenSwitches), logged
- * to SDL's log, so the game's flow can be followed in output.log and checked by tests.
+ * to SDL's log, so the game's flow can be followed in output.log and checked by tests. A
+ * panel notice that repeats the call just before it (the panels are shown on every tick
+ * of a pause) is left out.
  *
  * Platform services: SDL's log.
  */
@@ -62,21 +64,28 @@ public:
     void SetFrontendMenuState(int state);
     /* True while the menus hold the game's input (logos, loading, in-game hold). */
     bool IsHoldingInput();
+    /* At shutdown, before config.ini is written: an applied display change that was not
+     * kept gives way to the settings in force before it. */
+    void DiscardUnkeptDisplayChange();
 
     TarqUIRoot *GetRoot() const { return root.get(); }
     /* The current screen id (12, none, before the first switch). */
     int ActiveScreen() const;
-    /* Every call so far, oldest first (events are counted, not recorded). */
+    /* Every call so far but repeated panel notices, oldest first (events are counted,
+     * not recorded). */
     const std::vector<Call> &Calls() const { return calls; }
     /* The screen ids passed to SwitchScreen, in order. */
     std::vector<int> ScreenSwitches() const;
     int EventCount() const { return events; }
 
 private:
-    void Trace(const char *name, int value);
+    /* repeats false (the panel notices): a notice equal to the last notice, whatever
+     * came between, is neither kept nor logged. */
+    void Trace(const char *name, int value, bool repeats = true);
     std::unique_ptr<TarqUIRoot> root;
     int events = 0;
     std::vector<Call> calls;
+    std::string lastNotice; /* the last panel notice traced */
 };
 
 /* Builds the UI root for window. */

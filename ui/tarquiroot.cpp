@@ -104,6 +104,8 @@ TarqUIRoot::TarqUIRoot(SDL_Window *window) : systemInterface(GameDatabase())
         SDL_GetWindowSizeInPixels(window, &w, &h);
     const UIViewport vp = ComputeViewport(w, h);
     viewport = vp;
+    laidOutWidth = w;
+    laidOutHeight = h;
     InitialiseRenderInterface();
 
     Rml::SetSystemInterface(&systemInterface);
@@ -162,12 +164,12 @@ TarqUIRoot::TarqUIRoot(SDL_Window *window) : systemInterface(GameDatabase())
     UI::CommitPreloadedGlyphs();
 }
 
-TarqUIRoot::~TarqUIRoot()
+void TarqUIRoot::DestroyBuiltScreens()
 {
+    if (activeScreen && activeScreen != loading.get() && activeScreen != fmv.get())
+        activeScreen = nullptr;
     inGame.reset();
-    fmv.reset();
     intro.reset();
-    loading.reset();
     levelSelect.reset();
     frontend.reset();
     demo.reset();
@@ -175,6 +177,23 @@ TarqUIRoot::~TarqUIRoot()
     continueScreen.reset();
     dead.reset();
     bonusContent.reset();
+}
+
+void TarqUIRoot::DestroySubScreens()
+{
+    showControls.reset();
+    audioOptions.reset();
+    displayOptions.reset();
+    graphicsOptions.reset();
+    debugOptions.reset();
+    scrollReader.reset();
+}
+
+TarqUIRoot::~TarqUIRoot()
+{
+    DestroyBuiltScreens();
+    fmv.reset();
+    loading.reset();
     activeScreen = nullptr;
     /* Faces still waiting for their glyph textures die with the font engine: a later
      * root must not commit them. */
@@ -182,12 +201,7 @@ TarqUIRoot::~TarqUIRoot()
     if (fontEngine)
         fontEngine->ReleaseFontResources();
     actionBtnInstancer.reset();
-    showControls.reset();
-    audioOptions.reset();
-    displayOptions.reset();
-    graphicsOptions.reset();
-    debugOptions.reset();
-    scrollReader.reset();
+    DestroySubScreens();
     if (libraryStarted)
         Rml::Shutdown();
     renderInterface.Shutdown();
@@ -211,6 +225,14 @@ void TarqUIRoot::CreateScreens()
     /* A reload before this (a window change) has turned the late-glyph report on: the
      * preloads of the new screens are not late. */
     Rml::BMFont::GlyphLoadLogEnabled = false;
+    /* Built a second time: the screens go first, as at shutdown, since their documents
+     * hold listeners of the sub-screens and bind to the sub-screens' models. */
+    if (screensBuilt) {
+        DestroyBuiltScreens();
+        /* Then the sub-screens, whose models' names the new ones take. */
+        DestroySubScreens();
+        screensBuilt = false;
+    }
     showControls = std::make_unique<ShowControlsController>(context, "controls");
     audioOptions = std::make_unique<AudioOptionsController>(context, "audio-options");
     displayOptions = std::make_unique<DisplayOptionsController>(context, "display-options");
@@ -286,6 +308,12 @@ void TarqUIRoot::SwitchScreen(int screen)
         activeScreen->SetVisible(true);
 }
 
+void TarqUIRoot::DiscardUnkeptDisplayChange()
+{
+    if (displayOptions)
+        displayOptions->DiscardUnkeptChange();
+}
+
 void TarqUIRoot::SetFrontendMenuState(int state)
 {
     if (frontend)
@@ -345,8 +373,11 @@ void TarqUIRoot::ReloadDocuments()
     if (link.setDebugUIEnabled)
         link.setDebugUIEnabled(link.cheatsEnabled ? link.cheatsEnabled() : 0);
     Rml::BMFont::GlyphLoadLogEnabled = false;
-    if (fontEngine)
-        fontEngine->ReleaseFontResources();
+    /* Through the library, which makes every element of the context ask for its face
+     * again: a document kept because its new one failed to load, and those not reloaded
+     * yet when a shown screen lays the context out, use no released face. */
+    if (fontEngine && libraryStarted)
+        Rml::ReleaseFontResources();
     UIController *first[] = {fmv.get(), loading.get()};
     for (UIController *screen : first)
         if (screen)
@@ -362,6 +393,35 @@ void TarqUIRoot::ReloadDocuments()
     }
     UI::CommitPreloadedGlyphs();
     Rml::BMFont::GlyphLoadLogEnabled = true;
+}
+
+void TarqUIRoot::LayOutFor(int w, int h)
+{
+    laidOutWidth = w;
+    laidOutHeight = h;
+    const UIViewport vp = ComputeViewport(w, h);
+    if (context && (vp.width < 1 || vp.height < 1 || context->GetDimensions() != Rml::Vector2i(vp.width, vp.height))) {
+        viewport = vp;
+        renderInterface.SetViewport(vp.x, vp.y, vp.width, vp.height, vp.scale);
+        context->SetDimensions(Rml::Vector2i(vp.width, vp.height));
+        context->SetDensityIndependentPixelRatio(float(vp.height) / float(UI_REFERENCE_HEIGHT));
+        resizeReloads++;
+        ReloadDocuments();
+    } else if (vp.x != viewport.x || vp.y != viewport.y) {
+        /* The same box in a window of another shape: only the bars around it change. */
+        viewport = vp;
+        renderInterface.SetViewport(vp.x, vp.y, vp.width, vp.height, vp.scale);
+    }
+}
+
+bool TarqUIRoot::DrawnSize(int *w, int *h) const
+{
+    const KelvoRenderContext *rc = g_renderContext;
+    if (!renderReady || !rc || !rc->postTarget || rc->postTarget->mWidth == 0 || rc->postTarget->mHeight == 0)
+        return false;
+    *w = int(rc->postTarget->mWidth);
+    *h = int(rc->postTarget->mHeight);
+    return true;
 }
 
 void TarqUIRoot::InitialiseRenderInterface()
@@ -381,6 +441,12 @@ void TarqUIRoot::Render(float dt)
     const UIGameLink &link = UI_GetGameLink();
     if (link.hideGameUI && link.hideGameUI())
         return;
+    /* The window's events and the frame the renderer could make for it can disagree (a
+     * mode change the window system did not carry out, a swap chain rebuilt later at
+     * another size): the layout follows the frame that is drawn. */
+    int drawnW = 0, drawnH = 0;
+    if (DrawnSize(&drawnW, &drawnH) && (drawnW != laidOutWidth || drawnH != laidOutHeight))
+        LayOutFor(drawnW, drawnH);
     if (activeScreen)
         activeScreen->Update(dt);
     if (context) {
@@ -513,15 +579,11 @@ void TarqUIRoot::OnWindowEvent(const SDL_Event &event)
             inGame->RequestPause();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        const UIViewport vp = ComputeViewport(event.window.data1, event.window.data2);
-        if (context && (vp.width < 1 || vp.height < 1 || context->GetDimensions() != Rml::Vector2i(vp.width, vp.height))) {
-            viewport = vp;
-            renderInterface.SetViewport(vp.x, vp.y, vp.width, vp.height, vp.scale);
-            context->SetDimensions(Rml::Vector2i(vp.width, vp.height));
-            context->SetDensityIndependentPixelRatio(float(vp.height) / float(UI_REFERENCE_HEIGHT));
-            resizeReloads++;
-            ReloadDocuments();
-        }
+        /* The renderer has made its frame for the new size by now: what it could make is
+         * what the UI is laid out for. */
+        int w = event.window.data1, h = event.window.data2;
+        DrawnSize(&w, &h);
+        LayOutFor(w, h);
         if (displayOptions)
             displayOptions->RestartKeepTimer();
         break;

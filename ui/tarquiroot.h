@@ -118,6 +118,10 @@ public:
      * the input. */
     bool IsHoldingInput();
 
+    /* At shutdown, before the settings are written: a display change the player has not
+     * kept gives way to the settings in force before it. */
+    void DiscardUnkeptDisplayChange();
+
     /* Whether the active screen took an action (lowest newly pressed first). */
     bool DispatchUIActions();
     /* Injects new presses and releases as key events; whether any action changed. */
@@ -155,8 +159,17 @@ public:
 private:
     void SettleActions();
     void OnWindowEvent(const SDL_Event &event);
+    /* Lays the UI out for a drawn area of w by h pixels: a new box moves the viewport and
+     * reloads every document. */
+    void LayOutFor(int w, int h);
+    /* The size of the frame the UI draws into, when the renderer has one. */
+    bool DrawnSize(int *w, int *h) const;
     void ReloadDocuments();
     void InitialiseRenderInterface();
+    /* Every screen but the loading and film screens, and the option sub-screens; the
+     * screens go before the sub-screens their documents listen to. */
+    void DestroyBuiltScreens();
+    void DestroySubScreens();
 
     SystemInterface_Tarq systemInterface;
     RenderInterface_TheForge renderInterface;
@@ -173,6 +186,8 @@ private:
     bool libraryStarted = false;
     bool renderReady = false;
     UIViewport viewport = {0, 0, 0, 0, 1.f};
+    /* The pixel size the viewport was computed for. */
+    int laidOutWidth = 0, laidOutHeight = 0;
 
     std::unique_ptr<InGameUIController> inGame;
     std::unique_ptr<LoadingUIController> loading;

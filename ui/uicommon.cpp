@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 
+#include "ui/fontface.h"
 #include "ui/uilink.h"
 
 namespace {
@@ -177,6 +178,16 @@ void UI::PreloadGlyphs(Rml::Element *root, const GlyphPreloaderMap *preloaders, 
 std::vector<uint64_t> &UI::TouchedFontFaces()
 {
     return g_touchedFontFaces;
+}
+
+UI::QuietGlyphLoads::QuietGlyphLoads() : report(Rml::BMFont::GlyphLoadLogEnabled)
+{
+    Rml::BMFont::GlyphLoadLogEnabled = false;
+}
+
+UI::QuietGlyphLoads::~QuietGlyphLoads()
+{
+    Rml::BMFont::GlyphLoadLogEnabled = report;
 }
 
 void UI::CommitPreloadedGlyphs()

@@ -110,6 +110,18 @@ void PreloadGlyphs(Rml::Element *root, const GlyphPreloaderMap *preloaders, std:
 std::vector<uint64_t> &TouchedFontFaces();
 /* Rebuilds the glyph texture of every touched face once, then empties the list. */
 void CommitPreloadedGlyphs();
+/* While one lives the late-glyph report is off: a panel being set up lays out the rows
+ * it has just made before its own preload covers them, in the same step. */
+class QuietGlyphLoads {
+public:
+    QuietGlyphLoads();
+    ~QuietGlyphLoads();
+    QuietGlyphLoads(const QuietGlyphLoads &) = delete;
+    QuietGlyphLoads &operator=(const QuietGlyphLoads &) = delete;
+
+private:
+    bool report;
+};
 /* Translates each key and preloads its text's glyphs; the sum of glyphs newly loaded. */
 int PreloadTranslatedGlyphs(Rml::FontFaceHandle face, const std::vector<std::string> &keys);
 /* An option row's step by key: Left (90) steps value down, Right (92) up, within

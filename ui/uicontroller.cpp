@@ -82,11 +82,38 @@ void UIController::Reload()
         return;
     }
     const bool was_visible = document ? document->IsVisible(false) : false;
+    std::string focused;
+    if (was_visible)
+        if (Rml::Element *leaf = document->GetFocusLeafNode(); leaf && leaf != document)
+            focused = leaf->GetId();
     if (document)
         document->Close();
     document = loaded;
+    reloading = true;
     OnReload();
-    SetVisible(was_visible);
+    /* A new document loads hidden: a screen that was hidden is left as it is. */
+    if (was_visible) {
+        SetVisible(true);
+        RestoreFocus(focused);
+    }
+    reloading = false;
+}
+
+bool UIController::RestoreFocus(const std::string &id, bool quiet)
+{
+    if (!document || id.empty())
+        return false;
+    Rml::Element *element = document->GetElementById(id);
+    if (!element || !element->IsVisible(true))
+        return false;
+    if (document->GetFocusLeafNode() == element)
+        return true;
+    const bool suppressed = suppressNavSound;
+    suppressNavSound = suppressed || quiet;
+    if (element->Focus(true))
+        return true;
+    suppressNavSound = suppressed;
+    return false;
 }
 
 bool UIController::HandleAction(int)

@@ -10,6 +10,12 @@
  * load leaves the controller as it was; without any document the controller is an
  * empty screen: SetVisible does nothing and IsVisible is false.
  *
+ * A reload replaces what the player sees, not where the player is: a hidden screen stays
+ * hidden without being hidden again (its leave actions, a save among them, do not run),
+ * and a shown one is shown again with the focus on the item that had it. While the new
+ * document is being shown IsReloading is true, so that a screen can put its own state
+ * back into the new document instead of entering it afresh.
+ *
  * Platform services: the UI library; the interface sounds (uicommon.h).
  */
 #pragma once
@@ -41,8 +47,10 @@ public:
     virtual Rml::Context *GetContext() { return context; }
     virtual Rml::ElementDocument *GetDocument() { return document; }
     /* Loads the document again (font sizes rewritten); on failure the previous document
-     * stays. The new one keeps the previous one's visibility. */
+     * stays. The new one keeps the previous one's visibility and focused item. */
     virtual void Reload();
+    /* True while a reloaded document is being set up and shown again. */
+    bool IsReloading() const { return reloading; }
     /* True when the screen took the action; the base takes every action. */
     virtual bool HandleAction(int action);
     /* After every successful load: menu rings, item listeners and the glyph preload. */
@@ -66,12 +74,18 @@ public:
 protected:
     /* Closes the document and has the context release it at once. */
     void CloseDocument();
+    /* Focuses the element of that id in the document when it is shown there (quiet: no
+     * nav sound); false when there is none to focus. */
+    bool RestoreFocus(const std::string &id, bool quiet = true);
 
     Rml::Context *context;
     Rml::ElementDocument *document = nullptr;
     std::string documentPath;
     GlyphPreloaderMap glyphPreloaders;
     std::vector<UITemplateController *> subScreens;
+
+private:
+    bool reloading = false;
 };
 
 /* The id of the custom property "x-tarq-sound-nav" (set when the UI root registers it). */

@@ -50,6 +50,11 @@ bool UITemplateController::Initialize(UIController *owner_, UI::MenuElement *ent
     return true;
 }
 
+bool UITemplateController::Rebind(UIController *owner_, UI::MenuElement *entry_)
+{
+    return UITemplateController::Initialize(owner_, entry_);
+}
+
 void UITemplateController::Update(float)
 {
 }

@@ -52,6 +52,11 @@ public:
     /* Stores the owner and its entry and listens to animationend on the entry's element;
      * false (logged) when either is null. */
     virtual bool Initialize(UIController *owner, UI::MenuElement *entry);
+    /* The owner's document was loaded again while the sub-screen is shown: what the
+     * sub-screen holds of the document is looked up in the new one and its open dialog
+     * shown there again, its values and edits untouched. The base stores the owner and
+     * entry as Initialize does. */
+    virtual bool Rebind(UIController *owner, UI::MenuElement *entry);
     virtual void Update(float dt);
 
     const std::string &GetModelName() const { return modelName; }

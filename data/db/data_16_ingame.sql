@@ -1,5 +1,7 @@
 -- Texts of the in-game document: the heads-up counters, the pause menu and its
--- questions, the level statistics, the secrets and the bosses' names.
+-- questions, the level statistics, the secrets and the bosses' names. Secret k is the
+-- game's code flag of the same name: the first, the fourth, the second, the fifth and
+-- the sixth (the third, every level open, is no secret).
 INSERT INTO LangTokens (token, lang, value) VALUES
     ('IngameHudCrystals',   NULL, 'Crystals'),
     ('IngameHudLives',      NULL, 'Lives'),
@@ -19,10 +21,10 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('IngameStatsBank',     NULL, 'Crystal bank'),
     ('IngamePromptContinue', NULL, 'Press Enter to continue'),
     ('IngameSecret0',       NULL, 'Ghost Walk'),
-    ('IngameSecret1',       NULL, 'Secret Two'),
-    ('IngameSecret2',       NULL, 'Secret Three'),
-    ('IngameSecret3',       NULL, 'Secret Four'),
-    ('IngameSecret4',       NULL, 'Secret Five'),
+    ('IngameSecret1',       NULL, 'Infinite Lives'),
+    ('IngameSecret2',       NULL, 'All Bonuses'),
+    ('IngameSecret3',       NULL, 'All Keys'),
+    ('IngameSecret4',       NULL, 'Free Camera'),
     ('IngameSecretLocked',  NULL, '- locked -'),
     ('IngameSecretOn',            NULL, 'On'),
     ('IngameSecretOff',           NULL, 'Off'),

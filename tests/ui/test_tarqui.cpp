@@ -13,6 +13,7 @@
 #include <set>
 
 #include "tests/support/test_support.h"
+#include "tests/ui/screens/option_fixture.h"
 #include "tests/ui/ui_fake_game.h"
 #include "ui/fontface.h"
 #include "ui/screens/fmvcontroller.h"
@@ -89,6 +90,9 @@ protected:
     void TearDown() override
     {
         ui.reset();
+        DisplayOptionsController::SetModeSource(nullptr);
+        while (RendererPreFadeDepth() > 0)
+            RendererPopPreFadeColour();
         UI_SetGameLink(nullptr);
     }
     SDL_Event Event(Uint32 type)
@@ -114,10 +118,51 @@ protected:
             root->Render(1.f / 60.f);
         ASSERT_EQ(root->GetInputSettleCounter(), 0);
     }
+    /* A UI action pressed and released in one frame, then the frame; the id of the
+     * title document's focused element. */
+    std::string Press(int action)
+    {
+        game->down[action] = true;
+        ui->OnSDLEvent(Event(SDL_KEYDOWN));
+        game->down[action] = false;
+        ui->OnSDLEvent(Event(SDL_KEYUP));
+        root->Render(0.016f);
+        return TitleFocus();
+    }
+    /* The option block, config record and saves of a fake of their own (before the
+     * root is asked for the screens). */
+    void WithOptions() { options = &FakeOptions::Install(); }
+    std::string TitleFocus()
+    {
+        Rml::Element *focus = root->GetContext()->GetFocusElement();
+        if (!focus || focus->GetOwnerDocument() != root->GetFrontend()->GetDocument())
+            return "(not the title)";
+        return focus->GetId();
+    }
     FakeGame *game = nullptr;
+    FakeOptions *options = nullptr;
     std::unique_ptr<TarqUI> ui;
     TarqUIRoot *root = nullptr;
 };
+
+/* The panel notices come every tick of a pause or standstill and at every level stop:
+ * only a change is kept and logged, whatever other calls come between. */
+TEST_F(UiRoot, PanelNoticesAreKeptOnlyWhenTheyChange)
+{
+    ui->OnPanelShow();
+    ui->OnPanelShow();
+    ui->SwitchScreen(UI_SCREEN_GAME);
+    ui->OnPanelShow();
+    ui->OnPanelHide();
+    ui->SwitchScreen(UI_SCREEN_LOADING);
+    ui->OnPanelHide();
+    ui->OnPanelShow();
+    std::vector<std::string> names;
+    for (const TarqUI::Call &c : ui->Calls())
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"OnPanelShow", "SwitchScreen", "OnPanelHide", "SwitchScreen",
+                                               "OnPanelShow"}));
+}
 
 TEST_F(UiRoot, ScreensSwitchByGameStateAndTheSettleCounter)
 {
@@ -372,9 +417,131 @@ TEST_F(UiRoot, PreloadedScreensLoadNoGlyphLate)
         for (int frame = 0; frame < 3; frame++)
             root->Render(0.016f);
     }
+    /* Every panel of the title and every menu of the in-game screen: the items a panel
+     * shows only once entered (the debug item, the volume rows) were preloaded too, and
+     * preloading them reports nothing. */
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    for (int state = 0; state < FRONTEND_MENU_STATES; state++) {
+        root->SetFrontendMenuState(state);
+        for (int frame = 0; frame < 2; frame++)
+            root->Render(0.016f);
+    }
+    root->SwitchScreen(UI_SCREEN_GAME);
+    for (int state = 0; state < INGAME_MENU_STATES; state++) {
+        root->GetInGame()->SetActiveMenu(state);
+        for (int frame = 0; frame < 2; frame++)
+            root->Render(0.016f);
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Rml::BMFont::GlyphLoadLogEnabled);
     EXPECT_EQ(err.find("New glyph loaded"), std::string::npos) << err;
+}
+
+/* A reload of every document (a window-size change) changes what the player sees, not
+ * where the player is: the hidden screens are not hidden again (the level select's hide
+ * saves the settings, the in-game screen's takes the focus), and the title keeps its
+ * focused item, from which Down goes on. */
+TEST_F(UiRoot, AReloadLeavesTheHiddenScreensAloneAndTheTitleWhereThePlayerWas)
+{
+    WithOptions();
+    AtTitle();
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "continue-button");
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "options-button");
+    const int saves = options->saves;
+    for (const auto &size : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(size.first);
+        ui->OnSDLEvent(Resize(size.first, size.second));
+        EXPECT_EQ(options->saves, saves) << "a reload saved the settings";
+        EXPECT_EQ(TitleFocus(), "options-button");
+    }
+    EXPECT_EQ(root->GetResizeReloads(), 2);
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "bonus-button");
+    EXPECT_TRUE(game->sounds.size() >= 3u);
+}
+
+/* The back action returns to the item a panel was left from: the display sub-screen to
+ * "Display" in the options menu, the options menu to "Options" on the main menu. */
+TEST_F(UiRoot, TheBackActionReturnsToTheItemThePanelWasLeftFrom)
+{
+    WithOptions();
+    AtTitle();
+    Press(UI_ACTION_DOWN);
+    Press(UI_ACTION_DOWN);
+    EXPECT_EQ(Press(UI_ACTION_ACCEPT), "controls-button");
+    Press(UI_ACTION_DOWN);
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "display-button");
+    EXPECT_EQ(Press(UI_ACTION_ACCEPT), "window-setting");
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "resolution-setting");
+    EXPECT_EQ(Press(UI_ACTION_BACK), "display-button");
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "graphics-button");
+    EXPECT_EQ(Press(UI_ACTION_BACK), "options-button");
+    /* Going forward again starts a panel at its first item. */
+    EXPECT_EQ(Press(UI_ACTION_ACCEPT), "controls-button");
+}
+
+/* An apply of the display settings, then reloads while its answer is awaited: the keep
+ * dialog stays open and focused in the new document, the panel beneath it hidden, and
+ * its countdown goes on; the back action then reverts, and the rows are focused and
+ * walked by Down. Nothing is saved. */
+TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
+{
+    WithOptions();
+    options->config.windowMode = 0;
+    AtTitle();
+    const int saves = options->saves; /* the level select saves when it is first hidden */
+    root->SetFrontendMenuState(6);
+    DisplayOptionsController *display = root->GetDisplayOptions();
+    ASSERT_EQ(TitleFocus(), "window-setting");
+    Press(UI_ACTION_DOWN);
+    game->down[UI_ACTION_RIGHT] = true; /* 1366 x 768 */
+    ui->OnSDLEvent(Event(SDL_KEYDOWN));
+    game->down[UI_ACTION_RIGHT] = false;
+    ui->OnSDLEvent(Event(SDL_KEYUP));
+    ASSERT_TRUE(display->HasUnsavedChanges());
+    display->ApplyChanges();
+    EXPECT_EQ(options->config.windowedX, 1366);
+    ui->OnSDLEvent(Resize(1366, 768));
+    root->Render(0.016f);
+    ASSERT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+    EXPECT_EQ(TitleFocus(), "keep-no-button");
+
+    ui->OnSDLEvent(Resize(1920, 1080)); /* the player's own resize, a new box */
+    EXPECT_EQ(root->GetResizeReloads(), 2);
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+    EXPECT_EQ(TitleFocus(), "keep-no-button");
+    Rml::Element *panel = root->GetFrontend()->GetDocument()->GetElementById("display-settings");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsVisible(true)) << "the panel shows beneath the dialog";
+    for (int frame = 0; frame < 3; frame++)
+        root->Render(1.0f);
+    EXPECT_EQ(display->GetKeepTimerShown(), 11);
+
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
+    EXPECT_EQ(options->config.windowedX, 1280);
+    EXPECT_EQ(options->saves, saves);
+    EXPECT_EQ(TitleFocus(), "window-setting");
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "resolution-setting");
+}
+
+/* Building the screens a second time (as a second start-up load would) lets the title
+ * document go before the sub-screens that listen on its elements, then builds them all
+ * anew; the address sanitizer's build catches a listener used after it was freed. */
+TEST_F(UiRoot, BuildingTheScreensAgainLetsTheDocumentsGoBeforeTheSubScreens)
+{
+    WithOptions();
+    AtTitle();
+    for (int state : {5, 6, 8})
+        root->SetFrontendMenuState(state);
+    root->CreateScreens();
+    ASSERT_NE(root->GetFrontend(), nullptr);
+    EXPECT_EQ(root->GetFrontend()->FindSubScreen<DisplayOptionsController>(), root->GetDisplayOptions());
+    root->SwitchScreen(UI_SCREEN_ISLAND);
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    for (int frame = 0; frame < 3; frame++)
+        root->Render(0.016f);
+    EXPECT_TRUE(root->GetFrontend()->IsVisible());
+    EXPECT_TRUE(bool(root->GetDisplayOptions()->GetModelHandle())) << "the model was refused";
 }
 
 } // namespace

@@ -74,6 +74,16 @@ AudioOptionsController::AudioOptionsController(Rml::Context *context_, std::stri
     });
     modelConstructor.BindEventCallback("reset_defaults",
                                        [this](Rml::DataModelHandle, Rml::Event &, const Rml::VariantList &) { ResetDefaults(); });
+    /* The rows are there before any document loads, so that every document showing them
+     * preloads their glyphs with its own. */
+    FillVolumeList();
+}
+
+void AudioOptionsController::FillVolumeList()
+{
+    volumeSettings.clear();
+    for (const VolumeRow &row : kVolumeRows)
+        volumeSettings.push_back(VolumeItem{row.name, row.id, Pips(UI::LiveOptionBlock().*row.level)});
 }
 
 void AudioOptionsController::UpdateVolume(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args)
@@ -108,9 +118,7 @@ void AudioOptionsController::RefreshVolumeList()
 {
     if (modelHandle)
         modelHandle.DirtyVariable("volume_settings");
-    volumeSettings.clear();
-    for (const VolumeRow &row : kVolumeRows)
-        volumeSettings.push_back(VolumeItem{row.name, row.id, Pips(UI::LiveOptionBlock().*row.level)});
+    FillVolumeList();
     if (context)
         context->Update();
 }
@@ -159,18 +167,39 @@ void AudioOptionsController::OpenModal()
      * nothing would pop, and the player stays on the rows. */
     if (!modal.element)
         return;
-    if (entry && entry->element) {
-        entry->element->SetClass("disabled", true);
-        entry->element->SetProperty("display", "none");
-    }
-    /* Opened again over itself (a re-entry after a reload): one dim, one pop. */
+    /* Opened again over itself: one dim, one pop. */
     if (!modalOpen)
         UI::PushDialogFade();
     if (modelHandle)
         modelHandle.DirtyVariable("modal_open");
     modalOpen = 1;
+    ShowOpenModal();
+}
+
+void AudioOptionsController::ShowOpenModal()
+{
+    if (entry && entry->element) {
+        entry->element->SetClass("disabled", true);
+        entry->element->SetProperty("display", "none");
+    }
+    if (!modal.element)
+        return;
     modal.element->SetClass("onscreen", true);
     UI::FocusElement(modal.element, modal.focusId, true);
+}
+
+bool AudioOptionsController::Rebind(UIController *owner_, UI::MenuElement *entry_)
+{
+    if (!UITemplateController::Rebind(owner_, entry_))
+        return false;
+    modal = UI::MenuElement();
+    SetupModalsTable();
+    if (modalOpen) {
+        if (context)
+            context->Update();
+        ShowOpenModal();
+    }
+    return true;
 }
 
 void AudioOptionsController::CloseModal()

@@ -33,6 +33,8 @@ public:
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
     /* The base's, then the modal looked up again and the rows rebuilt from the options. */
     bool Initialize(UIController *owner, UI::MenuElement *entry) override;
+    /* The modal from the owner's new document, shown again there when it is open. */
+    bool Rebind(UIController *owner, UI::MenuElement *entry) override;
 
     void OpenModal();
     void CloseModal();
@@ -44,7 +46,10 @@ private:
     void UpdateVolume(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args);
     void ResetDefaults();
     void RefreshVolumeList();
+    void FillVolumeList();
     void SetupModalsTable();
+    /* The open modal's look on its element and the entry's, and the modal's focus. */
+    void ShowOpenModal();
 
     UI::MenuElement modal;
     std::vector<VolumeItem> volumeSettings;

@@ -414,16 +414,21 @@ void DisplayOptionsController::OpenModal(unsigned int index)
 {
     if (modalState != DISPLAY_MODAL_NONE)
         CloseModal();
+    UI::PushDialogFade();
+    Dirty("modal_state");
+    modalState = index;
+    ShowOpenModal();
+}
+
+void DisplayOptionsController::ShowOpenModal()
+{
     if (entry && entry->element) {
         entry->element->SetClass("disabled", true);
         entry->element->SetProperty("display", "none");
     }
-    UI::PushDialogFade();
-    Dirty("modal_state");
-    modalState = index;
-    if (index < DISPLAY_MODAL_NONE && modals[index].element) {
-        modals[index].element->SetClass("onscreen", true);
-        UI::FocusElement(modals[index].element, modals[index].focusId, true);
+    if (modalState < DISPLAY_MODAL_NONE && modals[modalState].element) {
+        modals[modalState].element->SetClass("onscreen", true);
+        UI::FocusElement(modals[modalState].element, modals[modalState].focusId, true);
     }
 }
 
@@ -485,6 +490,7 @@ void DisplayOptionsController::ApplyChanges()
     RefreshLists();
     awaitingConfirm = true;
     awaitingSeconds = 0.f;
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings applied: kept only when the player keeps them.");
 }
 
 void DisplayOptionsController::RestartKeepTimer()
@@ -496,7 +502,9 @@ void DisplayOptionsController::RestartKeepTimer()
 void DisplayOptionsController::KeepChanges()
 {
     keepCountdown = 0.f;
+    awaitingConfirm = false;
     UI::SaveGlobalData();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings kept and saved.");
     Dirty("unsaved_changes");
     unsavedChanges = false;
     if (context)
@@ -515,10 +523,24 @@ void DisplayOptionsController::RevertChanges()
         UI::LiveGameConfig() = savedGameConfig;
         LoadFromOptions();
         ApplySettings();
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings reverted.");
     } else {
         LoadFromOptions();
     }
     CloseModal();
+}
+
+bool DisplayOptionsController::DiscardUnkeptChange()
+{
+    const bool pending = awaitingConfirm || keepCountdown > 0.f;
+    if (!pending || !haveSnapshot)
+        return false;
+    keepCountdown = 0.f;
+    awaitingConfirm = false;
+    UI::LiveOptionBlock() = savedOptionBlock;
+    UI::LiveGameConfig() = savedGameConfig;
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings not kept: those in force before are saved.");
+    return true;
 }
 
 void DisplayOptionsController::Update(float dt)
@@ -533,6 +555,8 @@ void DisplayOptionsController::Update(float dt)
         if (keepCountdown == DISPLAY_KEEP_SECONDS) {
             OpenModal(DISPLAY_MODAL_KEEP);
             awaitingConfirm = false;
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings: keep or revert within %d seconds.",
+                        int(DISPLAY_KEEP_SECONDS));
         }
     }
     if (keepCountdown > 0.f && modalState == DISPLAY_MODAL_KEEP) {
@@ -569,6 +593,24 @@ bool DisplayOptionsController::Initialize(UIController *owner_, UI::MenuElement 
     if (modalState != DISPLAY_MODAL_NONE)
         CloseModal();
     return true;
+}
+
+bool DisplayOptionsController::Rebind(UIController *owner_, UI::MenuElement *entry_)
+{
+    if (!UITemplateController::Rebind(owner_, entry_))
+        return false;
+    Rml::ElementDocument *document = entry->element ? entry->element->GetOwnerDocument() : nullptr;
+    settingsList = document ? document->GetElementById("display-settings-list") : nullptr;
+    /* The elements of the document that is gone are forgotten either way. */
+    for (UI::MenuElement &modal : modals)
+        modal = UI::MenuElement();
+    SetupModalsTable();
+    if (context)
+        context->Update();
+    UI::SetupMenuNavigation(settingsList);
+    if (modalState != DISPLAY_MODAL_NONE)
+        ShowOpenModal();
+    return settingsList != nullptr;
 }
 
 bool DisplayOptionsController::HandleEscape(int)

@@ -72,6 +72,9 @@ public:
     /* The base's, then the desktop mode, the settings list (false when the document has no
      * "display-settings-list"), the modals and every value from the settings in force. */
     bool Initialize(UIController *owner, UI::MenuElement *entry) override;
+    /* The settings list and the modals from the owner's new document; an open modal (an
+     * apply waiting for its answer, the keep countdown) stays open and focused there. */
+    bool Rebind(UIController *owner, UI::MenuElement *entry) override;
     /* The keep countdown, then the desktop watch. */
     void Update(float dt) override;
 
@@ -87,6 +90,10 @@ public:
     void ApplyChanges();
     void KeepChanges();
     void RevertChanges();
+    /* At shutdown: an applied change not kept yet gives the settings back to what was in
+     * force before it (nothing is applied), so that only a kept change is written; true
+     * when there was one. */
+    bool DiscardUnkeptChange();
     void LoadFromOptions();
 
     float GetKeepTimer() const { return keepCountdown; }
@@ -110,6 +117,8 @@ public:
 
 private:
     void SetupModalsTable();
+    /* The open modal's look on its element and the entry's, and the modal's focus. */
+    void ShowOpenModal();
     std::vector<SDL_DisplayMode> BuildDisplayModeList();
     std::vector<int> BuildRefreshRateList();
     int FindDisplayModeIndex();

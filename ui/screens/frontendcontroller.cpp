@@ -408,13 +408,41 @@ void FrontendUIController::SetMenuState(int state)
 {
     if (state < 0 || state >= FRONTEND_MENU_STATES)
         return;
+    const int from = model->GetMenuState();
+    if (!goingBack && from != state && from >= 0 && from < FRONTEND_MENU_STATES && IsVisible() && document)
+        if (Rml::Element *leaf = document->GetFocusLeafNode(); leaf && leaf != document)
+            leftFrom[from] = leaf->GetId();
     UI::MenuElement entry = stateTable[state];
     model->SetMenuState(state);
-    entry.onEntry();
+    {
+        UI::QuietGlyphLoads quiet;
+        entry.onEntry();
+        if (context)
+            context->Update();
+    }
+    const bool back = goingBack && from != state && model->GetModalState() == FRONTEND_MODAL_NONE && IsVisible();
+    if (!back || !RestoreFocus(leftFrom[state], false))
+        FocusCurrentEntry();
+    RestartEntryAnimation();
+}
+
+void FrontendUIController::RestoreMenuState()
+{
+    int state = model->GetMenuState();
+    if (state < 0 || state >= FRONTEND_MENU_STATES)
+        state = FRONTEND_MENU_MAIN;
+    UI::MenuElement &entry = stateTable[state];
+    if (entry.subController)
+        entry.subController->Rebind(this, &entry);
     if (context)
         context->Update();
+    /* Items the data views show only now join their menu rings. */
+    UIController::OnReload();
+    if (model->GetModalState() != FRONTEND_MODAL_NONE && entry.element) {
+        entry.element->SetClass("disabled", true);
+        entry.element->SetProperty("display", "none");
+    }
     FocusCurrentEntry();
-    RestartEntryAnimation();
 }
 
 void FrontendUIController::OpenModal(int modal)
@@ -494,7 +522,9 @@ bool FrontendUIController::HandleAction(int action)
     if (action != entry.escapeAction)
         return false;
     ClearEntryAnimation();
+    goingBack = true;
     entry.onEscape();
+    goingBack = false;
     suppressNavSound = false;
     return true;
 }
@@ -546,7 +576,11 @@ void FrontendUIController::Update(float dt)
 void FrontendUIController::SetVisible(bool show)
 {
     UIController::SetVisible(show);
-    if (show)
+    if (!show)
+        return;
+    if (IsReloading())
+        RestoreMenuState();
+    else
         SetMenuState(model->GetMenuState());
 }
 

@@ -72,14 +72,16 @@ public:
     void ProcessEvent(Rml::Event &event) override;
     /* The idle demo on the main menu; the display, licence and debug sub-screens' step. */
     void Update(float dt) override;
-    /* Shown: the current menu state is entered again. */
+    /* Shown: the current menu state is entered again; after a reload of the document its
+     * panel and dialog are put back as they were instead. */
     void SetVisible(bool show) override;
     /* BACK closes the open dialog, else leaves the current panel; other actions go to
      * the document. */
     bool HandleAction(int action) override;
     void OnReload() override;
 
-    /* Enters panel 0..9 (others are ignored); an open dialog stays open and focused. */
+    /* Enters panel 0..9 (others are ignored); an open dialog stays open and focused. The
+     * back action's return to a panel focuses the item the player left it from. */
     void SetMenuState(int state);
     int GetMenuState() const { return model->GetMenuState(); }
     /* Opens dialog 0..3 over the current panel (others are ignored). */
@@ -124,6 +126,8 @@ private:
     void RelinkMenus();
     /* The sub-screen panel's escape: the options menu when the sub-screen agrees. */
     void LeaveSubScreen(int state);
+    /* The current panel and dialog in a document loaded again, without entering them. */
+    void RestoreMenuState();
     void ResetLiveProgressForNewGame();
     /* The password entry's operations (the password panel and its dialogs). */
     void EnterPasswordPanel();
@@ -138,4 +142,8 @@ private:
     int veilsPushed = 0;
     UI::MenuElement stateTable[FRONTEND_MENU_STATES];
     UI::MenuElement modalTable[FRONTEND_MODALS];
+    /* The item each panel was left from for a deeper one, focused again when the back
+     * action returns there; and whether a back action is being run. */
+    std::string leftFrom[FRONTEND_MENU_STATES];
+    bool goingBack = false;
 };

@@ -287,9 +287,15 @@ void InGameUIController::SetupStateTable(bool report)
         if (context)
             context->Update();
     };
+    /* A document loaded again under a shown sub-screen keeps the sub-screen's values,
+     * edits and open dialog. */
     auto initSub = [this](int state) {
-        if (stateTable[state].subController)
-            stateTable[state].subController->Initialize(this, &stateTable[state]);
+        if (UITemplateController *sub = stateTable[state].subController) {
+            if (IsReloading())
+                sub->Rebind(this, &stateTable[state]);
+            else
+                sub->Initialize(this, &stateTable[state]);
+        }
     };
     auto escapeTo = [this](int state, int to) {
         return [this, state, to] {
@@ -412,10 +418,23 @@ void InGameUIController::SetActiveMenu(int state)
 {
     if (state < 0 || state >= INGAME_MENU_STATES)
         return;
+    const int from = GetActiveMenu();
+    if (!goingBack && from != state && from >= 0 && from < INGAME_MENU_STATES && IsVisible() && document)
+        if (Rml::Element *leaf = document->GetFocusLeafNode(); leaf && leaf != document)
+            leftFrom[from] = leaf->GetId();
     UI::MenuElement row = stateTable[state];
     ingameModel->SetActiveMenu(state);
-    row.onEntry();
+    {
+        UI::QuietGlyphLoads quiet;
+        row.onEntry();
+    }
     FocusCurrentMenu();
+    if (goingBack && from != state && IsVisible()) {
+        if (context)
+            context->Update();
+        if (RestoreFocus(leftFrom[state], false))
+            focusPending = false;
+    }
     ShowCurrentMenu();
 }
 
@@ -446,7 +465,9 @@ bool InGameUIController::HandleAction(int action)
         return false;
     HideCurrentMenu();
     UI::MenuElement row = stateTable[state];
+    goingBack = true;
     row.onEscape();
+    goingBack = false;
     return true;
 }
 

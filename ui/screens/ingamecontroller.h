@@ -85,7 +85,8 @@ public:
     void HideHud();
     void ShowLevelStats();
 
-    /* Enters a state 0..12 (others are ignored): its onEntry, focus, "onscreen". */
+    /* Enters a state 0..12 (others are ignored): its onEntry, focus, "onscreen". The back
+     * action's return to a menu focuses the item the player left it from. */
     void SetActiveMenu(int state);
     int GetActiveMenu() const { return ingameModel->GetActiveMenu(); }
     /* Back to play (or to the statistics while a tally runs). */
@@ -166,5 +167,9 @@ private:
     bool listening = false;
     /* The current state's focus waits for the context's next update. */
     bool focusPending = false;
+    /* The item each menu was left from for a deeper one, focused again when the back
+     * action returns there; and whether a back action is being run. */
+    std::string leftFrom[INGAME_MENU_STATES];
+    bool goingBack = false;
     int statsPulses = 0;
 };

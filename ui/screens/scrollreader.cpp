@@ -48,6 +48,19 @@ bool ScrollReaderController::Initialize(UIController *owner_, UI::MenuElement *e
     return true;
 }
 
+bool ScrollReaderController::Rebind(UIController *owner_, UI::MenuElement *entry_)
+{
+    if (!UITemplateController::Rebind(owner_, entry_))
+        return false;
+    scrollBox = entry->element ? entry->element->GetElementById("scroll-box") : nullptr;
+    /* The new layout measures its own height; the reader goes on from its place. */
+    scrollHeight = 0.f;
+    velocity = 0.f;
+    if (scrollBox)
+        scrollBox->ScrollTo(Rml::Vector2f(0.f, position), Rml::ScrollBehavior::Instant);
+    return true;
+}
+
 void ScrollReaderController::Update(float dt)
 {
     if (!scrollBox)

@@ -29,6 +29,8 @@ public:
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
     /* The base's set-up; then the text starts again at the top at the base speed. */
     bool Initialize(UIController *owner, UI::MenuElement *entry) override;
+    /* The box of the owner's new document, scrolled to where the reader was. */
+    bool Rebind(UIController *owner, UI::MenuElement *entry) override;
     /* One step of the scroll (dt in seconds). */
     void Update(float dt) override;
     /* The handler of "update_velocity". */

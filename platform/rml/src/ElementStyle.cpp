@@ -157,6 +157,14 @@ bool ElementInternal::GetCachedFontFace(const Element *e, FontFaceHandle &face)
 void ElementInternal::ForgetFontFaces(Element *root)
 {
     Walk(root, [](Element *e) {
+        /* A text's geometry points into the released faces' textures: it is built anew,
+         * whatever version number the new face happens to have. */
+        if (auto *text = dynamic_cast<ElementText *>(e)) {
+            for (auto &g : text->geometry)
+                g.Release(true);
+            text->geometry.clear();
+            text->geometry_dirty = true;
+        }
         if (e->style_state && !e->style_state->font_key.empty()) {
             e->style_state->font_key.clear();
             e->style_state->font_face = 0;

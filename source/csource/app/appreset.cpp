@@ -4,6 +4,7 @@
  */
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
+#include "source/csource/app/eventqueue.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamereset.h"
@@ -26,6 +27,7 @@ void GAME_ResetAppModules(void)
     APP_ResetWiring(); /* destroys the input context before the pad forgets its actions */
     PAD_Reset();
     VIRTUALPAD_Reset();
+    EVENTQUEUE_Reset();
     CONFIG_Reset();
     OPTIONS_Reset();
     GameStateReset();

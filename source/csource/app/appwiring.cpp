@@ -26,6 +26,7 @@
 #include "source/csource/world/camera.h"
 #include "source/csource/world/levelmap.h"
 #include "source/csource/world/worldcalls.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/followcamera.h"
@@ -94,7 +95,13 @@ static const SDL_DisplayMode *ui_standard_window_sizes(int *count)
     *count = (int)sizes.size();
     return sizes.data();
 }
-static int ui_decode_password(const unsigned char *code) { return PROGRESS_DecodePassword(code); }
+/* The password panel's answer is logged: the player sees it only as a sound or a dialog. */
+static int ui_decode_password(const unsigned char *code)
+{
+    const int result = PROGRESS_DecodePassword(code);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Password %s.", result == PASSWORD_REJECTED ? "refused" : "accepted");
+    return result;
+}
 static void ui_disable_achievements(void) { g_progress.bytes[PROGRESS_ACHIEVEMENTS] = 0; }
 static int ui_load_slot(void) { return SAVE_LoadSlot(); }
 static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
@@ -536,6 +543,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     save.playerControl = PlayerControl;
     save.codeFlags = EnteredCodeFlags;
     save.levelLabel = GetLevelLabel;
+    save.newGame = LEVEL_NewGame;
 }
 
 /* The in-game screen's link: the counters it shows and the game calls it makes. */
@@ -547,14 +555,14 @@ static uint32_t secrets_on(void)
 {
     return (uint32_t)ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE);
 }
-/* Secret k is the entered-code flag and the secret mode of bit k, as the fixed codes set
- * them and the save slot folds them back into the mask. */
+/* Secret k is the secret mode of bit k and the entered-code flag SaveSecretCodeFlag[k],
+ * as the fixed codes set them and the save slot folds them back into the mask. */
 static void set_secrets_on(uint32_t mask)
 {
     ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, (vx_int32)mask);
     for (int k = 0; k < SECRET_MODE_COUNT; k++) {
         SecretModeFlags[k] = (vx_int32)((mask >> k) & 1u);
-        EnteredCodeFlags[k] = SecretModeFlags[k];
+        EnteredCodeFlags[SaveSecretCodeFlag[k]] = SecretModeFlags[k];
     }
     /* The strat tick turns the hero's collision off each tick while the mode is on;
      * switched off, the hero collides again at once. */

@@ -49,6 +49,9 @@ const OptionBlock OptionBlockDefaults = {
 
 OptionBlock g_OptionBlock = OptionBlockDefaults;
 
+/* Secret 0 the first flag, 1 the fourth, 2 the second, 3 the fifth, 4 the sixth. */
+const int SaveSecretCodeFlag[SAVE_SECRETS] = {0, 3, 1, 4, 5};
+
 static SaveGameLink s_link;
 static std::string s_savePath = "game.sav";
 static std::string s_configPath;
@@ -403,8 +406,8 @@ static void refreshProgress(void)
     }
     if (s_link.codeFlags) {
         int32_t packed = 0;
-        for (int k = 0; k < 5; k++)
-            if (s_link.codeFlags[k])
+        for (int k = 0; k < SAVE_SECRETS; k++)
+            if (s_link.codeFlags[SaveSecretCodeFlag[k]])
                 packed |= 1 << k;
         put32(p + PROGRESS_CODE_FLAGS, packed);
     }
@@ -475,6 +478,20 @@ int SAVE_LoadSlot(void)
     uint8_t *p = s_link.progress;
     if (!p)
         return 0;
+    if (get32(saved + PROGRESS_WORLD) == 0) {
+        /* Every game's progress is in a world (10 and on); a slot never stored, or
+         * deleted, holds zeros, and its zero lives would start the level with none. */
+        VxLog(VX_LOG_INFO, CAT, "Slot %d holds no game: a new game's progress is loaded.", slot);
+        memset(p, 0, SAVE_PROGRESS_SIZE);
+        p[PROGRESS_ACHIEVEMENTS] = 1;
+        if (s_link.newGame)
+            s_link.newGame();
+        if (s_link.codeFlags)
+            for (int k = 0; k < SAVE_SECRETS; k++)
+                s_link.codeFlags[SaveSecretCodeFlag[k]] = 0;
+        refreshProgress();
+        return 0;
+    }
     memcpy(p, saved, SAVE_PROGRESS_SIZE);
     if (s_link.world)
         *s_link.world = get32(p + PROGRESS_WORLD);
@@ -493,8 +510,8 @@ int SAVE_LoadSlot(void)
     }
     if (s_link.codeFlags) {
         int32_t packed = get32(p + PROGRESS_CODE_FLAGS);
-        for (int k = 0; k < 5; k++)
-            s_link.codeFlags[k] = (packed >> k) & 1;
+        for (int k = 0; k < SAVE_SECRETS; k++)
+            s_link.codeFlags[SaveSecretCodeFlag[k]] = (packed >> k) & 1;
     }
     return 0;
 }

@@ -50,7 +50,8 @@
 #define PROGRESS_ACHIEVEMENTS 24
 #define PROGRESS_LEVEL_WORDS 25 /* u16 per level, bit 15 completed, low bits creatures */
 #define PROGRESS_OPEN_FLAGS 185 /* low bytes of player-control words 8..15 */
-#define PROGRESS_CODE_FLAGS 197 /* five code flags in bits 0..4 */
+#define PROGRESS_SECRETS_UNLOCKED 193 /* secrets unlocked by their codes, bits 0..4 */
+#define PROGRESS_CODE_FLAGS 197 /* the secrets switched on, bits 0..4, folded from the code flags */
 
 #pragma pack(push, 1)
 typedef struct OptionBlock {
@@ -88,6 +89,13 @@ extern OptionBlock g_OptionBlock;
 /* The defaults. */
 extern const OptionBlock OptionBlockDefaults;
 
+/* The game's block of code flags, and the one each secret stands for: bit k of the
+ * progress block's secret masks is code flag SaveSecretCodeFlag[k]. The third flag, the
+ * all-levels code, is no secret and never folded. */
+#define SAVE_CODE_FLAGS 6
+#define SAVE_SECRETS 5
+extern const int SaveSecretCodeFlag[SAVE_SECRETS];
+
 /* What the save layer reads and writes of the game; null entries are skipped. */
 typedef struct SaveGameLink {
     uint8_t *progress;        /* the live 202-byte progress block */
@@ -96,8 +104,9 @@ typedef struct SaveGameLink {
     int32_t *progressIndex;
     int32_t *lives;
     int32_t *playerControl;   /* words 0..15: jigsaw pieces, then further flags */
-    int32_t *codeFlags;       /* five flags */
+    int32_t *codeFlags;       /* the game's SAVE_CODE_FLAGS flags */
     const char *(*levelLabel)(int level); /* "%d:%s" label of a level number */
+    void (*newGame)(void);    /* a new game's world, sub-level, lives and progress */
 } SaveGameLink;
 
 /* Installs the link (copied); null removes it. */
@@ -133,7 +142,9 @@ int SAVE_ReleaseWrites(void); /* 0, or -1 when a write failed */
 int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
 int SAVE_SaveGlobalData(void);  /* option block and config.ini to their files; 0, or -1 */
 int SAVE_SaveSlot(int slot);    /* live progress into slot 0..2; 0, or -1 */
-int SAVE_LoadSlot(void);        /* the option block's current slot into the game; 0, or -1 */
+/* The option block's current slot into the game; 0, or -1. A slot that holds no game
+ * (never stored, or deleted: its world is 0) gives a new game's progress. */
+int SAVE_LoadSlot(void);
 int SAVE_GetProgressPercent(void); /* completion percentage of the live progress */
 
 /* Level number reached in a progress block (0 after the last level). */

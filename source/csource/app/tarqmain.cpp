@@ -14,6 +14,7 @@
 #include "render/hdassets.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
+#include "source/csource/app/eventqueue.h"
 #include "source/csource/app/options.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
@@ -586,7 +587,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
         VIRTUALPAD_Poll();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (EVENTQUEUE_Next(&e)) {
             if (!route_event(e)) {
                 running = false;
                 break;
@@ -598,7 +599,9 @@ extern "C" int SDL_main(int argc, char *argv[])
         APP_InputUpdate();
         FMV_UpdatePlayer(g_rawFrameTime);
         Uint64 tick_start = SDL_GetPerformanceCounter();
+        const float before_ticks = accumulator;
         GameFrame(1, g_frameTime, &accumulator);
+        EVENTQUEUE_EndFrame(accumulator < before_ticks);
         Uint64 render_start = SDL_GetPerformanceCounter();
         double wait_start = RendererDriverWaitSeconds();
         if (IsCutsceneActive())
@@ -629,6 +632,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     /* Shutdown, in order. */
     VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
     log_frame_times(&times, frequency);
+    if (g_tarqUI)
+        g_tarqUI->DiscardUnkeptDisplayChange();
     SAVE_ReleaseWrites();
     SaveConfigFile();
     DestroyTarqUI(g_tarqUI);

@@ -42,7 +42,8 @@ static const char *const s_fixedCodes[] = {
 /* The secret mode each of the first five codes unlocks. */
 static const vx_uint32 s_codeModes[5] = {SECRET_MODE_CODE1, SECRET_MODE_CODE2, SECRET_MODE_CODE3, SECRET_MODE_CODE4,
                                          SECRET_MODE_CODE5};
-static_assert(SECRET_MODE_COUNT <= CODE_FLAG_COUNT, "every secret mode has its entered-code flag");
+static_assert(SECRET_MODE_COUNT == SAVE_SECRETS && SAVE_CODE_FLAGS == CODE_FLAG_COUNT,
+              "every secret mode has its entered-code flag");
 #define CODE_SEQUENCE_FIRST 5 /* codes 6, 7 and 8: the three steps */
 #define CODE_SEQUENCE_SECOND 6
 #define CODE_SEQUENCE_LAST 7
@@ -157,7 +158,7 @@ static int take_fixed_code(int c)
         for (int k = 0; k < SECRET_MODE_COUNT; k++) {
             if (mode == 1u << k) {
                 SecretModeFlags[k] = 1;
-                EnteredCodeFlags[k] = 1;
+                EnteredCodeFlags[SaveSecretCodeFlag[k]] = 1;
             }
         }
         ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED,

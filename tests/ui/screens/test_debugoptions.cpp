@@ -42,7 +42,19 @@ protected:
     {
         return doc->GetElementById(index == 0 ? "first-option" : "option-" + std::to_string(index));
     }
+    /* Every screen built, and the title's own debug sub-screen entered on its panel. */
+    void OnTheBuiltTitle(FrontendUIController **title, DebugOptionsController **debug)
+    {
+        root->CreateScreens();
+        *title = root->GetFrontend();
+        *debug = (*title)->FindSubScreen<DebugOptionsController>();
+        ASSERT_NE(*debug, nullptr);
+        titleEntry.elementId = "debug-settings";
+        titleEntry.element = (*title)->GetDocument()->GetElementById("debug-settings");
+        ASSERT_TRUE((*debug)->Initialize(*title, &titleEntry));
+    }
     DebugOptionsController *options = nullptr;
+    UI::MenuElement titleEntry;
 };
 
 TEST_F(DebugOptions, FiveRowsOverTheirSettingsAndRebuiltOnEveryEntry)
@@ -149,14 +161,9 @@ TEST_F(DebugOptions, IndicesOutOfRangeDoNothingAtAll)
  * sees the key: no later listener, and no UI action on the new documents. */
 TEST_F(DebugOptions, ALanguageChangeReloadsEveryDocumentAndSwallowsTheKey)
 {
-    root->CreateScreens();
-    FrontendUIController *title = root->GetFrontend();
-    auto *sub = title->FindSubScreen<DebugOptionsController>();
-    ASSERT_NE(sub, nullptr);
-    UI::MenuElement title_entry;
-    title_entry.elementId = "debug-settings";
-    title_entry.element = title->GetDocument()->GetElementById("debug-settings");
-    ASSERT_TRUE(sub->Initialize(title, &title_entry));
+    FrontendUIController *title = nullptr;
+    DebugOptionsController *sub = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OnTheBuiltTitle(&title, &sub));
     Context()->Update();
     Rml::Element *language = title->GetDocument()->GetElementById("option-3");
     ASSERT_NE(language, nullptr);
@@ -179,8 +186,8 @@ TEST_F(DebugOptions, ALanguageChangeReloadsEveryDocumentAndSwallowsTheKey)
     EXPECT_FALSE(fake->down[UI_ACTION_ACCEPT]) << "the button actions are consumed";
 
     /* The pseudo-localisation row reloads too; the safe-area row does not. */
-    title_entry.element = title->GetDocument()->GetElementById("debug-settings");
-    ASSERT_TRUE(sub->Initialize(title, &title_entry));
+    titleEntry.element = title->GetDocument()->GetElementById("debug-settings");
+    ASSERT_TRUE(sub->Initialize(title, &titleEntry));
     Context()->Update();
     Rml::ElementDocument *now = title->GetDocument();
     Key(now->GetElementById("option-1"), Rml::Input::KI_RIGHT);
@@ -188,6 +195,44 @@ TEST_F(DebugOptions, ALanguageChangeReloadsEveryDocumentAndSwallowsTheKey)
     Key(now->GetElementById("option-2"), Rml::Input::KI_RIGHT);
     EXPECT_EQ(game->pseudo, 1);
     EXPECT_NE(title->GetDocument(), now);
+}
+
+/* A document that cannot be loaded again (here an empty credits page) when the language
+ * row reloads every document: the shown credits keep their document, which asks the
+ * font engine for its faces again, so laying it out and drawing it after the reload
+ * uses no face the reload released (the address sanitizer's build catches a use). */
+TEST_F(DebugOptions, ADocumentThatFailsToReloadKeepsOnlyLiveFaces)
+{
+    FrontendUIController *title = nullptr;
+    DebugOptionsController *sub = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OnTheBuiltTitle(&title, &sub));
+    root->SwitchScreen(UI_SCREEN_CREDITS);
+    for (int frame = 0; frame < 3; frame++)
+        root->Render(0.016f);
+    Rml::ElementDocument *credits = root->GetScreen(UI_SCREEN_CREDITS)->GetDocument();
+    ASSERT_NE(credits, nullptr);
+    UIFolderWith("credits.rml", "");
+
+    Key(title->GetDocument()->GetElementById("option-3"), Rml::Input::KI_RIGHT);
+    EXPECT_EQ(game->language, 1);
+    EXPECT_EQ(root->GetScreen(UI_SCREEN_CREDITS)->GetDocument(), credits) << "the credits kept their document";
+    EXPECT_TRUE(root->GetScreen(UI_SCREEN_CREDITS)->IsVisible());
+    /* Its texts' geometry, drawn from the released faces' pages, is built anew. */
+    Rml::ElementList texts;
+    credits->GetElementsByTagName(texts, "#text");
+    int stale = 0;
+    for (Rml::Element *e : texts)
+        if (auto *text = dynamic_cast<Rml::ElementText *>(e); text && !text->GetText().empty())
+            stale += !text->IsGeometryDirty();
+    EXPECT_EQ(stale, 0);
+    for (int frame = 0; frame < 3; frame++)
+        root->Render(0.016f);
+    /* Its text is drawn with the faces loaded after the reload. */
+    int drawn = 0;
+    for (Rml::Element *e : texts)
+        if (auto *text = dynamic_cast<Rml::ElementText *>(e); text && !text->GetText().empty() && text->IsVisible(true))
+            drawn += text->GetFontFaceHandle() != 0 && !text->IsGeometryDirty();
+    EXPECT_GT(drawn, 0);
 }
 
 TEST_F(DebugOptions, UpdateShowsSettingsChangedElsewhere)

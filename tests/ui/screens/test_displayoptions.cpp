@@ -255,6 +255,41 @@ TEST_F(DisplayOptions, KeepSavesAndEscapeInTheKeepModalReverts)
     EXPECT_EQ(fake->saves, 1);
 }
 
+/* The game shutting down while an applied change awaits its answer (or before the keep
+ * dialog opened): the settings in force before the apply are what config.ini gets. A
+ * kept change, or one reverted, is left as it is. */
+TEST_F(DisplayOptions, AChangeNotKeptAtShutdownGivesWayToTheSettingsBefore)
+{
+    fake->config.windowMode = 0;
+    Build();
+    const GameConfig before = fake->config;
+    EXPECT_FALSE(display->DiscardUnkeptChange()) << "nothing applied";
+    for (bool keepModalOpen : {false, true}) {
+        SCOPED_TRACE(keepModalOpen);
+        Fire("resolution", 92); /* 1366 x 768 */
+        display->ApplyChanges();
+        if (keepModalOpen) {
+            display->RestartKeepTimer();
+            Run(2, 1.0f);
+            ASSERT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+        }
+        ASSERT_EQ(fake->config.windowedX, 1366);
+        EXPECT_TRUE(display->DiscardUnkeptChange());
+        EXPECT_EQ(memcmp(&fake->config, &before, sizeof before), 0);
+        EXPECT_FALSE(display->DiscardUnkeptChange());
+        EXPECT_EQ(fake->saves, 0);
+        display->CloseModal();
+        display->LoadFromOptions();
+    }
+    Fire("resolution", 92);
+    display->ApplyChanges();
+    display->RestartKeepTimer();
+    Run(1, 0.016f);
+    Click("keep-yes-button");
+    EXPECT_FALSE(display->DiscardUnkeptChange());
+    EXPECT_EQ(fake->config.windowedX, 1366);
+}
+
 TEST_F(DisplayOptions, AnApplyWithoutASizeEventStillReachesTheKeepModal)
 {
     /* Mesh quality alone pushes no size event: the wait ends by itself. */

@@ -198,7 +198,9 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
     link.setSecretsOn(0x9);
     EXPECT_EQ(link.secretsOn(), 0x9u);
     EXPECT_EQ(SecretModeFlags[0], 1);
-    EXPECT_EQ(EnteredCodeFlags[3], 1);
+    EXPECT_EQ(EnteredCodeFlags[0], 1);
+    EXPECT_EQ(EnteredCodeFlags[4], 1) << "secret 3 is the fifth code flag";
+    EXPECT_EQ(EnteredCodeFlags[3], 0);
     EXPECT_NE(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u) << "kept while the mode is on";
     link.setSecretsOn(0x8);
     EXPECT_EQ(ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE), 0x8);
@@ -206,6 +208,10 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
     EXPECT_EQ(EnteredCodeFlags[0], 0);
     EXPECT_EQ(SecretModeFlags[3], 1);
     EXPECT_EQ(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u);
+    /* All five on: every code flag but the third, the all-levels code. */
+    link.setSecretsOn(0x1F);
+    for (int f = 0; f < CODE_FLAG_COUNT; f++)
+        EXPECT_EQ(EnteredCodeFlags[f], f == CODE_FLAG_ALL_LEVELS ? 0 : 1) << "flag " << f;
     PlayerStrat = nullptr;
     link.setSecretsOn(0); /* no hero: nothing to give back */
     EXPECT_EQ(SecretModeFlags[3], 0);

@@ -53,8 +53,21 @@ struct Game {
     uint8_t progress[SAVE_PROGRESS_SIZE] = {};
     int32_t world = 0, subLevel = 0, progressIndex = 0, lives = 0;
     int32_t control[32] = {};
-    int32_t codes[5] = {};
+    int32_t codes[SAVE_CODE_FLAGS] = {};
+    int newGames = 0;
 } g_game;
+
+/* The game's new-game reset, as far as the save layer sees it. */
+void newGame()
+{
+    g_game.world = 10;
+    g_game.subLevel = 0;
+    g_game.progressIndex = 0;
+    g_game.lives = 3;
+    memset(g_game.control, 0, sizeof g_game.control);
+    memset(g_game.progress + PROGRESS_LEVEL_WORDS, 0, 2 * SAVE_LEVEL_WORDS);
+    g_game.newGames++;
+}
 
 const char *levelLabel(int level)
 {
@@ -78,7 +91,8 @@ protected:
         g_game = Game();
         g_game.progress[PROGRESS_ACHIEVEMENTS] = 1;
         SaveGameLink link = {g_game.progress, &g_game.world,   &g_game.subLevel, &g_game.progressIndex,
-                             &g_game.lives,   g_game.control,  g_game.codes,     levelLabel};
+                             &g_game.lives,   g_game.control,  g_game.codes,     levelLabel,
+                             newGame};
         SAVE_SetGameLink(&link);
     }
     void TearDown() override
@@ -297,6 +311,13 @@ TEST_F(SaveFile, ManagerMessagesAndWrites)
     EXPECT_EQ(CountLog("SaveManager::WriteBlob: Failed to open file."), 1);
 }
 
+int32_t get32(const uint8_t *p)
+{
+    int32_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
 void setLevelWord(int i, uint16_t w)
 {
     g_game.progress[PROGRESS_LEVEL_WORDS + 2 * i] = (uint8_t)w;
@@ -358,7 +379,7 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     g_game.lives = 2;
     g_game.control[3] = 1;  /* one jigsaw piece */
     g_game.control[9] = 1;  /* an open secret level */
-    g_game.codes[4] = 1;
+    g_game.codes[4] = 1; /* the fifth flag: secret 3 */
     setLevelWord(0, 0x8003);
     setLevelWord(1, 0x8000);
     ASSERT_EQ(SAVE_SaveSlot(1), 0);
@@ -371,7 +392,7 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     EXPECT_EQ(slot[PROGRESS_JIGSAW], 0x10); /* flag 3 in bit 4 */
     EXPECT_EQ(slot[PROGRESS_PERCENT], 4);
     EXPECT_EQ(slot[PROGRESS_OPEN_FLAGS + 1], 1);
-    EXPECT_EQ(slot[PROGRESS_CODE_FLAGS], 0x10);
+    EXPECT_EQ(slot[PROGRESS_CODE_FLAGS], 0x08);
     /* The other slots keep their defaults. */
     EXPECT_EQ(file[16], 0);
     EXPECT_EQ(file[16 + 68 + 24], 1);
@@ -397,6 +418,69 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     EXPECT_EQ(g_game.codes[4], 1);
     EXPECT_EQ(memcmp(g_game.progress, file.data() + 16 + 270 + 68, SAVE_PROGRESS_SIZE), 0);
     (void)saved;
+}
+
+/* The secrets switched on are folded from the game's six code flags in their own order
+ * (secret 0 the first flag, 1 the fourth, 2 the second, 3 the fifth, 4 the sixth) and
+ * spread back the same way; the third flag, the all-levels code, is no secret. */
+TEST_F(SaveFile, SecretsFoldFromTheirCodeFlagsAndBack)
+{
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    g_game.world = 10;
+    const struct {
+        int flag;
+        uint8_t bit;
+    } table[] = {{0, 0x01}, {3, 0x02}, {1, 0x04}, {4, 0x08}, {5, 0x10}, {2, 0x00}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.flag);
+        memset(g_game.codes, 0, sizeof g_game.codes);
+        g_game.codes[row.flag] = 1;
+        ASSERT_EQ(SAVE_SaveSlot(0), 0);
+        const uint8_t *slot = (const uint8_t *)saveBytes().data() + 16 + 68;
+        EXPECT_EQ(get32(slot + PROGRESS_CODE_FLAGS), row.bit);
+        memset(g_game.codes, 0, sizeof g_game.codes);
+        g_OptionBlock.currentSlot = 0;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        for (int f = 0; f < SAVE_CODE_FLAGS; f++)
+            EXPECT_EQ(g_game.codes[f], f == row.flag && row.bit ? 1 : 0) << "flag " << f;
+    }
+}
+
+/* A slot that never held a game (the default file's slots are zeros) and a deleted one
+ * load a new game's progress: a world, three lives, nothing done, achievements allowed,
+ * no secret on; a stored game loads as it was. */
+TEST_F(SaveFile, ASlotThatHoldsNoGameLoadsANewGame)
+{
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    g_game.world = 23;
+    g_game.lives = 7;
+    g_game.control[2] = 1;
+    g_game.codes[0] = 1;
+    setLevelWord(5, 0x8002);
+    g_game.progress[PROGRESS_ACHIEVEMENTS] = 0;
+    ASSERT_EQ(SAVE_SaveSlot(1), 0);
+    for (int slot : {0, 2}) {
+        SCOPED_TRACE(slot);
+        g_OptionBlock.currentSlot = (uint8_t)slot;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        EXPECT_EQ(g_game.world, 10);
+        EXPECT_EQ(g_game.lives, 3);
+        EXPECT_EQ(g_game.control[2], 0);
+        EXPECT_EQ(g_game.codes[0], 0);
+        EXPECT_EQ(get32(g_game.progress + PROGRESS_WORLD), 10);
+        EXPECT_EQ(get32(g_game.progress + PROGRESS_LIVES), 3);
+        EXPECT_EQ(g_game.progress[PROGRESS_ACHIEVEMENTS], 1);
+        EXPECT_EQ(g_game.progress[PROGRESS_LEVEL_WORDS + 10], 0);
+        EXPECT_EQ(get32(g_game.progress + PROGRESS_CODE_FLAGS), 0);
+    }
+    EXPECT_EQ(g_game.newGames, 2);
+    g_OptionBlock.currentSlot = 1;
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(g_game.world, 23);
+    EXPECT_EQ(g_game.lives, 7);
+    EXPECT_EQ(g_game.codes[0], 1);
+    EXPECT_EQ(g_game.progress[PROGRESS_ACHIEVEMENTS], 0);
+    EXPECT_EQ(g_game.newGames, 2);
 }
 
 TEST_F(SaveFile, DescriptionTemplatesAreNeverFormatStrings)

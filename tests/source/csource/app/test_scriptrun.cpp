@@ -97,10 +97,12 @@ TEST_F(ScriptRun, ACodeStepIsTakenAsThePasswordEntryTakesIt)
 {
     std::string error;
     ASSERT_TRUE(SCRIPTRUN_Parse("* 0 code 223311442233114\n", &error)) << error;
-    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 0);
+    EXPECT_EQ(EnteredCodeFlags[1], 0);
     SCRIPTRUN_Frame();
     EXPECT_EQ(SCRIPTRUN_StepsLeft(), 0);
-    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 1) << "the secret code that opens every level";
+    /* The fourth code unlocks secret 2, the second of the code flags. */
+    EXPECT_EQ(EnteredCodeFlags[1], 1) << "the code's secret is on";
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 0) << "no secret opens every level";
 }
 
 /* Only a plain file is read as a script: a folder would read as an empty script taken

@@ -294,17 +294,20 @@ TEST_F(Progress, EveryAcceptedPasswordEncodesBackToItself)
     EXPECT_GT(written, 10000);
 }
 
-/* The fixed codes: five secret modes (code 3 unlocks 0x8, code 4 0x4), two codes that do
- * nothing, and the three-step sequence, which sets the option-block byte and saves the
- * option block only in its order. */
+/* The fixed codes: five secret modes (code 3 unlocks 0x8, code 4 0x4), each with its code
+ * flag of the game's six (secret 0 the first, 1 the fourth, 2 the second, 3 the fifth,
+ * 4 the sixth; the third, all levels, is no secret's), two codes that do nothing, and
+ * the three-step sequence, which sets the option-block byte and saves the option block
+ * only in its order. */
 TEST_F(Progress, FixedCodesAndTheirSequence)
 {
     struct Mode {
         const char *digits;
         vx_uint32 bit;
+        int flag;
     } modes[] = {
-        {"432114321143211", 0x1}, {"144332211443322", 0x2}, {"311224411322441", 0x8},
-        {"223311442233114", 0x4}, {"341122334411223", 0x10},
+        {"432114321143211", 0x1, 0}, {"144332211443322", 0x2, 3}, {"311224411322441", 0x8, 4},
+        {"223311442233114", 0x4, 1}, {"341122334411223", 0x10, 5},
     };
     vx_uint32 unlocked = 0;
     for (const Mode &m : modes) {
@@ -313,7 +316,8 @@ TEST_F(Progress, FixedCodesAndTheirSequence)
         unlocked |= m.bit;
         EXPECT_EQ((vx_uint32)ProgressGetI32(&g_progress, PROGRESSBLOCK_UNLOCKED), unlocked);
         EXPECT_EQ(STRAT_SecretModeOn(m.bit), 1);
-        EXPECT_EQ(EnteredCodeFlags[__builtin_ctz(m.bit)], 1);
+        EXPECT_EQ(EnteredCodeFlags[m.flag], 1);
+        EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_LEVELS], 0);
     }
     const Snapshot before = snapshot();
     EXPECT_EQ(decode(code("331144223311442")), PASSWORD_OTHER_CODE);

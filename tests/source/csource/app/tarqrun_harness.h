@@ -1,0 +1,228 @@
+/*
+ * tarqrun_harness.h -- runs of the real game executable for the game-level tests: the
+ * build's game folder started in a temporary HOME with dummy audio, offscreen video or
+ * an X display of the test's own, a scripted run when asked, captured frames; waits on
+ * the lines the game logs and on its exit, with one overall limit per wait.
+ */
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/source/csource/game_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <stb/stb_image.h>
+
+/* Last: Xlib's macros (None, Bool, Status ...) would clash with names above. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tarqrun {
+
+namespace fs = std::filesystem;
+
+/* The game folder: from the test environment, else the build's game folder found from
+ * the test executable's place in the build tree (tests/source/csource/). */
+inline std::string GameFolder()
+{
+    std::string dir = TestGameDir();
+    if (dir != "." && fs::exists(dir + "/tarq"))
+        return dir;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return dir;
+    return (exe.parent_path() / "../../../game").lexically_normal().string();
+}
+
+/* The top-level window that process `pid` made (its _NET_WM_PID), waited for while the
+ * process lives, at most `seconds`; 0 when none appeared. */
+inline Window WindowOfProcess(Display *x, pid_t pid, int seconds)
+{
+    Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    for (int i = 0; i < seconds * 20 && kill(pid, 0) == 0; i++) {
+        Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+            for (unsigned int c = 0; c < count && !found; c++) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char *data = nullptr;
+                if (XGetWindowProperty(x, children[c], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                       &after, &data) == Success &&
+                    data && items == 1 && format == 32 && *reinterpret_cast<unsigned long *>(data) == (unsigned long)pid)
+                    found = children[c];
+                if (data)
+                    XFree(data);
+            }
+            if (children)
+                XFree(children);
+        }
+        if (found)
+            return found;
+        usleep(50 * 1000);
+    }
+    return 0;
+}
+
+/* The window's size as the X server has it, "WxH"; empty when it cannot be read. */
+inline std::string WindowSize(Display *x, Window window)
+{
+    XWindowAttributes a{};
+    if (!window || !XGetWindowAttributes(x, window, &a))
+        return "";
+    return std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
+/* The pixels of a captured frame, RGB; empty when the PNG cannot be read. */
+inline std::vector<unsigned char> ReadFrame(const std::string &file, int *w, int *h)
+{
+    int n = 0;
+    unsigned char *px = stbi_load(file.c_str(), w, h, &n, 3);
+    if (!px)
+        return {};
+    std::vector<unsigned char> rgb(px, px + size_t(*w) * size_t(*h) * 3);
+    stbi_image_free(px);
+    return rgb;
+}
+
+class GameRun : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        game_ = GameFolder();
+        while (game_.size() > 1 && game_.back() == '/')
+            game_.pop_back();
+        if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
+            GTEST_SKIP() << "the game folder is not built: " << game_;
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : running_)
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        if (displayLock_ >= 0)
+            close(displayLock_);
+        displayLock_ = -1;
+        TempDirTest::TearDown();
+    }
+    /* The X display, held for this test alone until it ends (another test's window over
+     * the game's would take the keyboard focus, and the game pauses). Null without one. */
+    const char *ownDisplay()
+    {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            return nullptr;
+        if (displayLock_ < 0) {
+            displayLock_ = open("/tmp/tarq-test-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (displayLock_ >= 0)
+                flock(displayLock_, LOCK_EX);
+        }
+        return display;
+    }
+    /* Starts tarq with args and the extra environment `env` (a DISPLAY among it gives the
+     * game that X display instead of offscreen video); its output goes to "tarq.err". */
+    pid_t start(std::vector<std::string> args, int frames, const std::vector<std::pair<std::string, std::string>> &env = {})
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", path("home").c_str(), 1);
+            setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
+            setenv("I_VALUE_MY_PRIVACY", "1", 1);
+            LeaveLeaksToTheInProcessTests();
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            for (const auto &[name, value] : env) {
+                setenv(name.c_str(), value.c_str(), 1);
+                if (name == "DISPLAY")
+                    unsetenv("SDL_VIDEODRIVER");
+            }
+            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+                close(out);
+            }
+            std::string exe = game_ + "/tarq";
+            std::vector<char *> argv{(char *)exe.c_str()};
+            for (std::string &a : args)
+                argv.push_back((char *)a.c_str());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        running_.push_back(pid);
+        return pid;
+    }
+    /* The child's exit code once it ends, at most `seconds` (then it is killed: -1). */
+    int finish(pid_t pid, int seconds)
+    {
+        if (pid <= 0)
+            return -1;
+        int status = 0;
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
+            if (waited >= seconds * 20) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            usleep(50 * 1000);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    /* Whether the log holds `text` after position `from`, waited for while the game
+     * lives, at most `seconds`. */
+    bool waitForLog(pid_t pid, const std::string &text, size_t from, int seconds)
+    {
+        for (int i = 0; i < seconds * 20; i++) {
+            if (log().find(text, from) != std::string::npos)
+                return true;
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) {
+                running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+                return log().find(text, from) != std::string::npos;
+            }
+            usleep(50 * 1000);
+        }
+        return false;
+    }
+    /* Sends the window keys as xdotool types them: each press and its release at once. */
+    void tapKeys(Window window, const std::string &keys)
+    {
+        const std::string command =
+            "xdotool key --window " + std::to_string((unsigned long)window) + " " + keys + " >/dev/null 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0) << command;
+    }
+    /* A script of steps, each key as a press and, two frames later, its release. */
+    static std::string keySteps(const std::vector<std::pair<std::string, std::string>> &steps)
+    {
+        std::string script;
+        for (const auto &[wait, key] : steps)
+            script += wait + " keydown " + key + "\n* 2 keyup " + key + "\n";
+        return script;
+    }
+    std::string pref(const std::string &name = "") const { return path("home/.local/share/TarqRemaster/" + name); }
+    std::string log() const { return readFile("home/.local/share/TarqRemaster/output.log"); }
+    std::string game_;
+    int displayLock_ = -1;
+    std::vector<pid_t> running_;
+};
+
+} // namespace tarqrun

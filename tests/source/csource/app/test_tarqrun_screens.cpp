@@ -1,0 +1,249 @@
+/* The real game played through its screens by key presses, as a player meets them: the
+ * display change that only Keep writes, and the lives of a new game whose player backed
+ * out of the password panel. Each run waits on the lines the game logs, its frames and
+ * its exit, with one generous limit per wait. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/source/csource/app/tarqrun_harness.h"
+
+namespace {
+
+using namespace tarqrun;
+
+/* Seconds any one wait on the game may take before the test gives up on it. */
+constexpr int kLimit = 600;
+
+class ScreenRun : public GameRun {
+protected:
+    /* Runs the game anew: the last run's log is gone, so every line waited for is new. */
+    pid_t startFresh(const std::vector<std::pair<std::string, std::string>> &env, int frames = 100000)
+    {
+        std::error_code ec;
+        fs::remove(pref("output.log"), ec);
+        return start({}, frames, env);
+    }
+    void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
+    {
+        size_t pos = 0;
+        for (const std::string &p : parts) {
+            const size_t at = text.find(p, pos);
+            ASSERT_NE(at, std::string::npos) << "missing after position " << pos << ": " << p << "\n" << text;
+            pos = at + p.size();
+        }
+    }
+    std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
+};
+
+/* Whether config.ini (its lines end in CR LF) holds the windowed size. */
+bool HasWindowedSize(std::string config, int w, int h)
+{
+    config.erase(std::remove(config.begin(), config.end(), '\r'), config.end());
+    return config.find("\nWindowedX=" + std::to_string(w) + "\n") != std::string::npos &&
+           config.find("\nWindowedY=" + std::to_string(h) + "\n") != std::string::npos;
+}
+
+/* Waits while the game lives, at most `seconds`, until its window has the size. */
+bool WaitForWindowSize(Display *x, Window window, pid_t pid, const std::string &size, int seconds)
+{
+    for (int i = 0; i < seconds * 20 && kill(pid, 0) == 0; i++) {
+        if (WindowSize(x, window) == size)
+            return true;
+        usleep(50 * 1000);
+    }
+    return WindowSize(x, window) == size;
+}
+
+/* A window of 960x540 changed to 1024x576 in the title's display panel and applied:
+ * killed during the keep countdown, config.ini still holds the old size and the next
+ * start opens in it; Revert puts the old size back and saves nothing new; Keep writes the
+ * new size, and the next start opens in it. */
+TEST_F(ScreenRun, ADisplayChangeReachesConfigIniOnlyWhenKept)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nWindowMode=0\nWindowedX=960\nWindowedY=540\n");
+    /* Options, Display, the resolution one size up, Apply, and Yes (No is offered first). */
+    writeFile("apply.txt", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Right"}, {"* 10", "Down"}, {"* 10", "Down"},
+                                     {"* 10", "Down"}, {"* 10", "Down"}, {"* 20", "Return"}, {"* 20", "Left"},
+                                     {"* 10", "Return"}}));
+    const std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", display},
+                                                                   {"TARQ_RUN_SCRIPT", path("apply.txt")}};
+    const std::string countdown = "Display settings: keep or revert within";
+
+    /* Killed during the countdown. */
+    pid_t pid = startFresh(env);
+    Window window = WindowOfProcess(x, pid, kLimit);
+    ASSERT_NE(window, 0u) << log();
+    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kLimit)) << WindowSize(x, window);
+    EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
+    kill(pid, SIGKILL);
+    finish(pid, kLimit);
+    EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
+
+    /* The next start opens at the old size; Revert (offered first) keeps it. */
+    pid = startFresh(env);
+    window = WindowOfProcess(x, pid, kLimit);
+    ASSERT_NE(window, 0u) << log();
+    ASSERT_TRUE(waitForLog(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kLimit)) << log();
+    EXPECT_EQ(WindowSize(x, window), "960x540");
+    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kLimit)) << WindowSize(x, window);
+    tapKeys(window, "Return");
+    EXPECT_TRUE(waitForLog(pid, "Display settings reverted.", 0, kLimit)) << log();
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "960x540", kLimit)) << WindowSize(x, window);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+    EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
+    EXPECT_EQ(log().find("Display settings kept"), std::string::npos) << log();
+
+    /* Keep: config.ini takes the new size. */
+    pid = startFresh(env);
+    window = WindowOfProcess(x, pid, kLimit);
+    ASSERT_NE(window, 0u) << log();
+    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
+    tapKeys(window, "Left Return");
+    EXPECT_TRUE(waitForLog(pid, "Display settings kept and saved.", 0, kLimit)) << log();
+    EXPECT_TRUE(HasWindowedSize(config(), 1024, 576)) << config();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+
+    /* And the next start opens at it. */
+    pid = startFresh({{"DISPLAY", display}});
+    window = WindowOfProcess(x, pid, kLimit);
+    ASSERT_NE(window, 0u) << log();
+    ASSERT_TRUE(waitForLog(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kLimit)) << log();
+    EXPECT_EQ(WindowSize(x, window), "1024x576");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+    EXPECT_TRUE(HasWindowedSize(config(), 1024, 576)) << config();
+    XCloseDisplay(x);
+}
+
+/* The light pixels of a captured frame in the rectangle of fractions, cut to their
+ * bounding box's rightmost glyph (the columns after the last empty one), as rows of '#'
+ * and '.'; empty when the frame cannot be read or shows nothing there. */
+std::vector<std::string> LastGlyph(const std::string &file, float x0, float y0, float x1, float y1)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return {};
+    auto light = [&](int x, int y) {
+        const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        return p[0] > 170 && p[1] > 170 && p[2] > 150;
+    };
+    const int left = int(x0 * w), right = int(x1 * w), top = int(y0 * h), bottom = int(y1 * h);
+    std::vector<bool> column(size_t(right - left), false);
+    for (int x = left; x < right; x++)
+        for (int y = top; y < bottom; y++)
+            if (light(x, y))
+                column[size_t(x - left)] = true;
+    int last = right - 1;
+    while (last >= left && !column[size_t(last - left)])
+        last--;
+    int first = last;
+    while (first > left && column[size_t(first - 1 - left)])
+        first--;
+    if (last < left)
+        return {};
+    std::vector<std::string> rows;
+    for (int y = top; y < bottom; y++) {
+        std::string row;
+        for (int x = first; x <= last; x++)
+            row += light(x, y) ? '#' : '.';
+        if (row.find('#') != std::string::npos)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+/* New Game into the first slot, the island, its password panel (E) and Escape back, and
+ * the first level: paused there, the heads-up display shows the same lives figure as a
+ * new game played straight from the island. */
+TEST_F(ScreenRun, BackingOutOfThePasswordPanelStartsTheLevelWithANewGamesLives)
+{
+    const std::string toIsland = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n";
+    const std::string detour = "GS_ISLAND 60 keydown E\n* 2 keyup E\n"
+                               "GS_MAIN_MENU 30 keydown Escape\n* 2 keyup Escape\n";
+    const std::string play = "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
+                             "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n* 60 quit\n";
+    std::vector<std::string> lives;
+    for (const std::string &route : {toIsland + play, toIsland + detour + play}) {
+        const std::string run = std::to_string(lives.size());
+        std::error_code ec;
+        fs::remove_all(path("home"), ec);
+        const std::string captures = path("captures" + run);
+        fs::create_directories(captures);
+        writeFile("route" + run + ".txt", route);
+        std::string listed = "1";
+        for (int frame = 5; frame <= 6000; frame += 5)
+            listed += "," + std::to_string(frame);
+        const pid_t pid = startFresh({{"TARQ_RUN_SCRIPT", path("route" + run + ".txt")}, {"KIT_CAPTURE_DIR", captures},
+                                      {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}},
+                                     6000);
+        ASSERT_EQ(finish(pid, kLimit), 0) << log();
+        const std::string text = log();
+        ASSERT_NE(text.find("Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":"),
+                  std::string::npos)
+            << text;
+        if (run == "1") {
+            /* The password panel is the title's: E leaves the island for it, Escape comes back. */
+            expectInOrder(text, {"Script: step 5: GS_ISLAND 60 keydown E", "Game state GS_LOADING -> GS_MAIN_MENU",
+                                 "Script: step 7:", "Game state GS_LOADING -> GS_ISLAND"});
+        }
+        /* The last frame presented: the pause menu over the level, the counters beside it. */
+        std::string last;
+        for (const fs::directory_entry &e : fs::directory_iterator(captures))
+            last = std::max(last, e.path().string());
+        ASSERT_FALSE(last.empty());
+        const std::vector<std::string> l = LastGlyph(last, 0.82f, 0.155f, 0.98f, 0.2f);
+        ASSERT_FALSE(l.empty()) << "no lives figure in " << last;
+        lives.push_back(testing::PrintToString(l));
+    }
+    /* A slot never stored read as progress gives 0 lives: its figure differs from a new game's. */
+    EXPECT_EQ(lives[1], lives[0]) << "the lives differ from a new game's";
+}
+
+
+/* The password panel typed by its four direction keys (1 up, 2 right, 3 down, 4 left):
+ * fifteen of one symbol are refused and the entry starts again; then the first fixed code
+ * of the decoder's table, a secret mode, is accepted. */
+TEST_F(ScreenRun, APasswordFromTheCodeTableIsAcceptedAndAWrongOneRefused)
+{
+    auto typed = [](const std::string &first, const std::string &symbols) {
+        static const char *const keys[] = {"", "Up", "Right", "Down", "Left"};
+        std::vector<std::pair<std::string, std::string>> steps;
+        for (char c : symbols)
+            steps.push_back({steps.empty() ? first : "* 6", keys[c - '0']});
+        return keySteps(steps);
+    };
+    writeFile("route.txt", "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n* 20 keydown Return\n"
+                           "GS_LOADING 0 keyup Return\nGS_ISLAND 60 keydown E\n* 2 keyup E\n" +
+                               typed("GS_MAIN_MENU 30", "111111111111111") + typed("* 20", "432114321143211") +
+                               "* 30 quit\n");
+    const pid_t pid = startFresh({{"TARQ_RUN_SCRIPT", path("route.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}, 6000);
+    ASSERT_EQ(finish(pid, kLimit), 0) << log();
+    const std::string text = log();
+    expectInOrder(text, {"Game state GS_ISLAND -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU", "Password refused.",
+                         "Password accepted.", "30 quit"});
+    size_t answers = 0;
+    for (size_t at = text.find("Password "); at != std::string::npos; at = text.find("Password ", at + 1))
+        answers++;
+    EXPECT_EQ(answers, 2u) << "one answer for each fifteenth symbol\n" << text;
+}
+
+} // namespace

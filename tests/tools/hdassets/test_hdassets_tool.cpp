@@ -97,7 +97,7 @@ TEST_F(HDAssetsTool, TexturesThatAreNotFilesAreRefusedAloudAndListedMissing)
         const char *table, *name, *listed;
     } odd[] = {
         {"palettes/MP010_00.DDS", true, "palettes", "MP010_00", "file missing"},
-        {"skies/hd/TB10_sky.DDS", false, "skies", "TB10_sky", "original ok hd missing"},
+        {"skies/hd/TB01_sky.DDS", false, "skies", "TB01_sky", "original ok hd missing"},
         {"atlases/hd/shadow_circle.DDS", true, "atlases", "shadow_circle", "original ok hd missing"},
         {"textures/DetailScale120_RG.DDS", false, nullptr, nullptr, nullptr},
     };

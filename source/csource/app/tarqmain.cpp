@@ -157,7 +157,7 @@ static void cycle_window_mode(void)
         OptionsSetWindowMode(OPTIONS_BORDERLESS);
     } else {
         OptionsSetWindowMode(OPTIONS_WINDOWED);
-        OptionsAutoConfigureDisplay();
+    OptionsAutoConfigureDisplay();
         OptionsSetResolution(c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();
@@ -588,6 +588,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         else
             SCENE_RenderFrame();
         Uint64 render_end = SDL_GetPerformanceCounter();
+        if (g_frameCounter == 0)
+            VxLogInfo("TARQ", "First frame presented %.3f s after the start.", LOG_SecondsSinceStart());
         times.tick += render_start - tick_start;
         times.render += render_end - render_start;
         times.driverWait += RendererDriverWaitSeconds() - wait_start;

@@ -100,6 +100,9 @@ typedef struct RendererGameLink {
 /* Installs the game link (copied); null removes it. */
 void RendererSetGameLink(const RendererGameLink *link);
 
+/* The file in which the GPU kit keeps the driver's pipeline cache between runs (set
+ * before RendererInit; empty or null: none kept). */
+void RendererSetPipelineCachePath(const char *path);
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync);

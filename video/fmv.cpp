@@ -3,8 +3,9 @@
  * after another, their sound in the sound module's cut-scene group, their pictures
  * through one video overlay per clip, kept in step with the sound.
  *
- * A clip whose file cannot be opened or decoded is logged and skipped; a list without a
- * playable clip goes straight on to its next state. No step uses a missing clip.
+ * A clip is opened when its turn comes. One whose file cannot be opened or decoded is
+ * logged and skipped; a list without a playable clip goes straight on to its next
+ * state. No step uses a missing clip.
  */
 #include <SDL.h>
 #include <math.h>
@@ -112,12 +113,17 @@ void play_clip(FMVClip *clip)
     }
 }
 
+void open_clip(FMVClip *clip);
+
 /* Makes the first playable clip from `from` on current and starts it; false when the
- * list has none left. */
+ * list has none left. A clip is opened when its turn comes, not with the list: the
+ * list's start does not wait for films that may never play (a skip ends the list). */
 bool play_from(int from)
 {
     for (int i = from; i < (int)g_fmv.clips.size(); i++) {
         FMVClip *clip = g_fmv.clips[i].get();
+        if (!clip->videoClip && !clip->name.empty())
+            open_clip(clip);
         if (!clip->videoClip) {
             VxLogError("FMV", "Skipping clip %s: it could not be opened.", clip->name.c_str());
             continue;
@@ -304,9 +310,6 @@ void FMVProc(int state, int phase)
         }
         if (g_gameLink.createSceneHandles && g_gameLink.createSceneHandles())
             g_fmv.handlesMade = 1;
-        for (auto &c : g_fmv.clips)
-            if (!c->name.empty())
-                open_clip(c.get());
         film_camera(1);
         g_fmv.uploads = 0;
         g_fmv.syncs = 0;

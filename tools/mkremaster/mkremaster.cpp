@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -73,9 +74,10 @@ void WriteFile(const std::string &path, const std::string &bytes)
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         std::string dir = path.substr(0, slash);
-        std::string cmd = "mkdir -p '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            throw jsonread::Error("cannot make the folder " + dir);
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error)
+            throw jsonread::Error("cannot make the folder " + dir + ": " + error.message());
     }
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), (std::streamsize)bytes.size());

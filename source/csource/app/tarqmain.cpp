@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "audio/sound.h"
 #include "render/debugui.h"
 #include "render/hdassets.h"
@@ -497,6 +499,10 @@ extern "C" int SDL_main(int argc, char *argv[])
      * without a rebuild. */
     OptionsApplyStoredDisplayModes();
     apply_vsync_override();
+    /* The driver's compiled pipelines are kept beside the settings for the next start. */
+    const char *conf_dir = PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFDIR);
+    std::string pipeline_cache = conf_dir && *conf_dir ? std::string(conf_dir) + "/pipeline.cache" : std::string();
+    RendererSetPipelineCachePath(pipeline_cache.c_str());
     if (!RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0)) {
         /* No Vulkan device or surface: said in the log (by the renderer) and in a box,
          * then what was started is shut down. */

@@ -34,6 +34,7 @@ namespace {
 struct FMVClip {
     std::string name;
     tp::VideoClip *videoClip = nullptr;
+    bool opened = false; /* its opening was tried (videoClip stays null when it failed) */
     ma_sound *liveSound = nullptr;
     ma_sound sound;
     VideoOverlay overlay;
@@ -116,13 +117,14 @@ void play_clip(FMVClip *clip)
 void open_clip(FMVClip *clip);
 
 /* Makes the first playable clip from `from` on current and starts it; false when the
- * list has none left. A clip is opened when its turn comes, not with the list: the
- * list's start does not wait for films that may never play (a skip ends the list). */
+ * list has none left. A clip is opened when its turn comes or while the one before it
+ * plays (open_next), not with the list: the list's start does not wait for films that
+ * may never play (a skip ends the list). */
 bool play_from(int from)
 {
     for (int i = from; i < (int)g_fmv.clips.size(); i++) {
         FMVClip *clip = g_fmv.clips[i].get();
-        if (!clip->videoClip && !clip->name.empty())
+        if (!clip->opened && !clip->name.empty())
             open_clip(clip);
         if (!clip->videoClip) {
             VxLogError("FMV", "Skipping clip %s: it could not be opened.", clip->name.c_str());
@@ -137,8 +139,23 @@ bool play_from(int from)
     return false;
 }
 
+/* Opens the clip after the current one, paused, so that its decoder has frames ready
+ * when its turn comes. */
+void open_next(void)
+{
+    for (int i = g_fmv.index + 1; i < (int)g_fmv.clips.size(); i++) {
+        FMVClip *clip = g_fmv.clips[i].get();
+        if (clip->name.empty())
+            continue;
+        if (!clip->opened)
+            open_clip(clip);
+        return;
+    }
+}
+
 void open_clip(FMVClip *clip)
 {
+    clip->opened = true;
     if (!tp::manager) {
         VxLogError("FMV", "%s: no film player.", clip->name.c_str());
         return;
@@ -181,6 +198,7 @@ void release_clips(void)
                 tp::manager->destroyVideoClip(clip->videoClip);
         }
         clip->videoClip = nullptr;
+        clip->opened = false;
         VideoOverlay::Release(&clip->overlay);
     }
 }
@@ -338,6 +356,7 @@ void FMVUpdate(int state, float frameTime)
     FMVClip *clip = g_fmv.current;
     if (!clip || clip->name.empty() || !clip->videoClip || clip->videoClip->isPaused())
         return;
+    open_next();
     if (clip->videoClip->isDone()) {
         clip->videoClip->stop();
         stop_clip_sound(clip);

@@ -11,7 +11,12 @@
 #
 # DESTINATION defaults to the game folder's gdata/shaders/, where the game reads them.
 # The target <name> builds every output; make users depend on it.
+#
+# Each output is validated by spirv-val as it is built: a shader the driver would refuse
+# fails the build, and the game need not validate its own shaders at every start (the kit
+# validates a shader file only when it is new to it, or always with KIT_VALIDATION=1).
 find_program(GLSLC_PROGRAM glslc REQUIRED)
+find_program(SPIRV_VAL_PROGRAM spirv-val REQUIRED)
 
 function(kit_shaders)
   cmake_parse_arguments(K "" "TARGET;DESTINATION;SOURCE_DIR" "SHADERS" ${ARGN})
@@ -57,6 +62,7 @@ function(kit_shaders)
       OUTPUT ${spv}
       COMMAND ${GLSLC_PROGRAM} -O0 --target-env=vulkan1.3 -fshader-stage=${stage} ${defines}
               -MD -MF ${spv}.d -o ${spv} ${src}
+      COMMAND ${SPIRV_VAL_PROGRAM} --target-env vulkan1.3 ${spv}
       DEPENDS ${src}
       DEPFILE ${spv}.d
       COMMENT "glslc ${out}"

@@ -186,13 +186,19 @@ int PreloadThread(void *data)
         if (m->stopRequested)
             break;
         int32_t level = m->requestedLevel.load();
+        uint64_t start = SDL_GetPerformanceCounter();
+        double setupSeconds = 0.0;
         if (level == HDASSETS_STARTUP_LEVEL && !m->levelSetupDone) {
             if (g_levelSetup)
                 g_levelSetup();
             m->levelSetupDone = true;
             level = m->requestedLevel.load();
+            setupSeconds = (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency();
         }
         m->LoadLevel(level);
+        /* Where a loading screen's time goes, for whoever reads the log at its most detailed. */
+        VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d took %.3f s (the GPU set-up %.3f s).", (int)level,
+                     (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency(), setupSeconds);
         m->requestedLevel.store(HDASSETS_NO_LEVEL);
         SDL_LockMutex(m->doneMutex);
         m->done = 1;

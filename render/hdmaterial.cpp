@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "render/hdmodel.h"
 #include "render/render_context.h"
@@ -460,38 +461,50 @@ bool MaterialCreatePipelines()
     DestroyPipelines();
     const VertexLayout standard = StandardLayout(), morph = MorphLayout();
     Format colour = ctx->mainTarget->mFormat;
+    /* Described first and made together: the kit spreads them over several threads. */
+    struct States {
+        BlendStateDesc blend;
+        DepthStateDesc depth;
+        RasterizerStateDesc raster;
+    };
+    std::vector<States> states(MATERIAL_PROGRAM_COUNT);
+    std::vector<PipelineDesc> descs(MATERIAL_PROGRAM_COUNT);
     for (int i = 0; i < MATERIAL_PROGRAM_COUNT; i++) {
         const ShaderProgramDesc &row = ShaderProgramTable[i];
         bool noColour = row.lightingClass == MATERIAL_CLASS_DEPTH_PRE;
         bool writeColour = row.lightingClass != MATERIAL_CLASS_DEPTH_PRE && row.lightingClass != MATERIAL_CLASS_DEPTH_MAIN;
-        BlendStateDesc blend = BlendFor(row.blendMode, writeColour);
-        DepthStateDesc depth{};
-        depth.mDepthTest = true;
-        depth.mDepthWrite = row.blendMode == MATERIAL_BLEND_OPAQUE;
-        depth.mDepthFunc = CMP_LEQUAL;
-        RasterizerStateDesc raster{};
-        raster.mCullMode = row.twoSided ? CULL_MODE_NONE : CULL_MODE_BACK;
-        raster.mFillMode = FILL_MODE_SOLID;
-        raster.mFrontFace = FRONT_FACE_CW;
+        States &x = states[i];
+        x.blend = BlendFor(row.blendMode, writeColour);
+        x.depth = DepthStateDesc{};
+        x.depth.mDepthTest = true;
+        x.depth.mDepthWrite = row.blendMode == MATERIAL_BLEND_OPAQUE;
+        x.depth.mDepthFunc = CMP_LEQUAL;
+        x.raster = RasterizerStateDesc{};
+        x.raster.mCullMode = row.twoSided ? CULL_MODE_NONE : CULL_MODE_BACK;
+        x.raster.mFillMode = FILL_MODE_SOLID;
+        x.raster.mFrontFace = FRONT_FACE_CW;
 
-        PipelineDesc pd{};
+        PipelineDesc &pd = descs[i];
+        pd = PipelineDesc{};
         pd.mType = PIPELINE_TYPE_GRAPHICS;
         pd.pName = row.fragmentShader;
         GraphicsPipelineDesc &g = pd.mGraphicsDesc;
         g.pShaderProgram = st.shaders[i];
         g.pRootSignature = st.rootSignature;
         g.pVertexLayout = row.morph ? &morph : &standard;
-        g.pBlendState = noColour ? nullptr : &blend;
-        g.pDepthState = &depth;
-        g.pRasterizerState = &raster;
+        g.pBlendState = noColour ? nullptr : &x.blend;
+        g.pDepthState = &x.depth;
+        g.pRasterizerState = &x.raster;
         g.pColorFormats = noColour ? nullptr : &colour;
         g.mRenderTargetCount = noColour ? 0 : 1;
         g.mSampleCount = ctx->mainTarget->mSampleCount;
         g.mDepthStencilFormat = ctx->depthTarget->mFormat;
         g.mPrimitiveTopo = PRIMITIVE_TOPO_TRI_LIST;
-        addPipeline(ctx->renderer, &pd, &st.pipelines[i]);
+    }
+    addPipelines(ctx->renderer, MATERIAL_PROGRAM_COUNT, descs.data(), st.pipelines);
+    for (int i = 0; i < MATERIAL_PROGRAM_COUNT; i++) {
         if (!st.pipelines[i]) {
-            VxLogError("RENDER", "Material pipeline %d (%s) could not be made.", i, row.fragmentShader);
+            VxLogError("RENDER", "Material pipeline %d (%s) could not be made.", i, ShaderProgramTable[i].fragmentShader);
             DestroyPipelines();
             return false;
         }

@@ -113,6 +113,7 @@ bool KelvoRenderContext::Init(const WindowHandle &handle, uint32_t width, uint32
         kitSetOsHooks(ForgeOSGetHooks());
 
     RendererDesc rd{};
+    rd.pPipelineCachePath = pipelineCachePath.empty() ? nullptr : pipelineCachePath.c_str();
     initRenderer("kelvo-render", &rd, &renderer);
     if (!renderer) {
         VxLogError("RENDER", "No Vulkan device could be started.");

@@ -25,6 +25,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/forge/kit.h"
@@ -49,6 +50,7 @@ struct KelvoRenderContext {
     RenderTarget *depthTarget = nullptr;
     RenderTarget *postTarget = nullptr;
     WindowHandle windowHandle = {};
+    std::string pipelineCachePath; /* given to the kit at Init; empty: no cache kept */
     Queue *queue = nullptr;
     SwapChain *swapChain = nullptr;
     Sampler *sampler = nullptr;

@@ -831,6 +831,14 @@ void RendererCaptureNextFrame(const char *path)
     kitCaptureNextPresent(path);
 }
 
+/* Outlives the renderer's state: it is the game's choice, made once before the start. */
+static std::string g_pipelineCachePath;
+
+void RendererSetPipelineCachePath(const char *path)
+{
+    g_pipelineCachePath = path ? path : "";
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {
@@ -845,6 +853,7 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     r.aoBuilt = r.aoMode;
     g_renderContext = &r.context;
     WindowHandle window = RenderWindowHandleFrom(&r.handle);
+    r.context.pipelineCachePath = g_pipelineCachePath;
     bool ok = r.context.Init(window, (uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                              (uint32_t)(framesInFlight > 0 ? framesInFlight : 2),
                              (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0);

@@ -106,6 +106,9 @@ const RendererGameLink &RendererGetGameLink(void);
  * scripted run's look at a chosen moment of the game. */
 void RendererCaptureNextFrame(const char *path);
 
+/* The file in which the GPU kit keeps the driver's pipeline cache between runs (set
+ * before RendererInit; empty or null: none kept). */
+void RendererSetPipelineCachePath(const char *path);
 /* Creates the render context and the asset manager; 1 on success. */
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync);

@@ -3,8 +3,9 @@
  * after another, their sound in the sound module's cut-scene group, their pictures
  * through one video overlay per clip, kept in step with the sound.
  *
- * A clip whose file cannot be opened or decoded is logged and skipped; a list without a
- * playable clip goes straight on to its next state. No step uses a missing clip.
+ * A clip is opened when its turn comes. One whose file cannot be opened or decoded is
+ * logged and skipped; a list without a playable clip goes straight on to its next
+ * state. No step uses a missing clip.
  */
 #include <SDL.h>
 #include <math.h>
@@ -33,6 +34,7 @@ namespace {
 struct FMVClip {
     std::string name;
     tp::VideoClip *videoClip = nullptr;
+    bool opened = false; /* its opening was tried (videoClip stays null when it failed) */
     ma_sound *liveSound = nullptr;
     ma_sound sound;
     VideoOverlay overlay;
@@ -112,12 +114,18 @@ void play_clip(FMVClip *clip)
     }
 }
 
+void open_clip(FMVClip *clip);
+
 /* Makes the first playable clip from `from` on current and starts it; false when the
- * list has none left. */
+ * list has none left. A clip is opened when its turn comes or while the one before it
+ * plays (open_next), not with the list: the list's start does not wait for films that
+ * may never play (a skip ends the list). */
 bool play_from(int from)
 {
     for (int i = from; i < (int)g_fmv.clips.size(); i++) {
         FMVClip *clip = g_fmv.clips[i].get();
+        if (!clip->opened && !clip->name.empty())
+            open_clip(clip);
         if (!clip->videoClip) {
             VxLogError("FMV", "Skipping clip %s: it could not be opened.", clip->name.c_str());
             continue;
@@ -131,8 +139,23 @@ bool play_from(int from)
     return false;
 }
 
+/* Opens the clip after the current one, paused, so that its decoder has frames ready
+ * when its turn comes. */
+void open_next(void)
+{
+    for (int i = g_fmv.index + 1; i < (int)g_fmv.clips.size(); i++) {
+        FMVClip *clip = g_fmv.clips[i].get();
+        if (clip->name.empty())
+            continue;
+        if (!clip->opened)
+            open_clip(clip);
+        return;
+    }
+}
+
 void open_clip(FMVClip *clip)
 {
+    clip->opened = true;
     if (!tp::manager) {
         VxLogError("FMV", "%s: no film player.", clip->name.c_str());
         return;
@@ -175,6 +198,7 @@ void release_clips(void)
                 tp::manager->destroyVideoClip(clip->videoClip);
         }
         clip->videoClip = nullptr;
+        clip->opened = false;
         VideoOverlay::Release(&clip->overlay);
     }
 }
@@ -309,9 +333,6 @@ void FMVProc(int state, int phase)
         }
         if (g_gameLink.createSceneHandles && g_gameLink.createSceneHandles())
             g_fmv.handlesMade = 1;
-        for (auto &c : g_fmv.clips)
-            if (!c->name.empty())
-                open_clip(c.get());
         film_camera(1);
         g_fmv.uploads = 0;
         g_fmv.syncs = 0;
@@ -340,6 +361,7 @@ void FMVUpdate(int state, float frameTime)
     FMVClip *clip = g_fmv.current;
     if (!clip || clip->name.empty() || !clip->videoClip || clip->videoClip->isPaused())
         return;
+    open_next();
     if (clip->videoClip->isDone()) {
         clip->videoClip->stop();
         stop_clip_sound(clip);

@@ -17,8 +17,8 @@ VideoFrame::VideoFrame(int layout, int width, int height) : layout(layout), widt
     const uint32_t w = (uint32_t)width, h = (uint32_t)height;
     const uint32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
     size_t luma = (size_t)w * h, chroma = (size_t)cw * ch;
-    storage.resize(luma + 2 * chroma);
-    unsigned char *base = (unsigned char *)&storage[0];
+    storage.reset(new unsigned char[luma + 2 * chroma]);
+    unsigned char *base = storage.get();
     planes[PLANE_Y] = base;
     sizes[PLANE_Y] = {w, h};
     if (layout == PLANE_LAYOUT_Y_U_V) {

@@ -107,6 +107,8 @@ uint64_t EnvNumber(const char *name, bool *present)
 void DestroyVk(KitRendererVk *vk)
 {
     vk->allocator.reset();
+    if (vk->pipelineCache)
+        vkDestroyPipelineCache(vk->device, vk->pipelineCache, nullptr);
     if (vk->device)
         vkDestroyDevice(vk->device, nullptr);
     if (vk->messenger) {
@@ -155,6 +157,11 @@ bool kitEnvFlag(const char *name)
 {
     const char *text = getenv(name);
     return text && text[0] == '1' && text[1] == '\0';
+}
+
+uint32_t kitShaderValidationCount(Renderer *renderer)
+{
+    return renderer ? renderer->pVk->shaderValidations.load() : 0;
 }
 
 uint32_t kitValidationErrorCount(void)
@@ -418,6 +425,7 @@ void initRenderer(const char *appName, const RendererDesc *desc, Renderer **ppRe
     for (uint32_t i = 0; i < vk->memoryProperties.memoryTypeCount; ++i)
         vk->memoryBackend.typeFlags.push_back(vk->memoryProperties.memoryTypes[i].propertyFlags);
     vk->allocator = std::make_unique<kitmem::SubAllocator>(&vk->memoryBackend);
+    kitPipelineCacheOpen(vk, desc->pPipelineCachePath);
 
     /* Settings, with the environment overrides. */
     GPUSettings &s = vk->settings;
@@ -471,6 +479,7 @@ void exitRenderer(Renderer *renderer)
     kitLoaderShutdownAll(renderer);
     vkDeviceWaitIdle(vk->device);
     kitReleaseDescriptorDefaults(renderer);
+    kitPipelineCacheSave(vk);
     for (int k = 0; k < KIT_OBJ_COUNT; ++k) {
         int live = vk->liveObjects[k].load();
         if (live)

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/forge/kit.h"
@@ -75,6 +76,16 @@ struct KitRendererVk {
     uint32_t defaultsUsers = 0;
 
     std::atomic<uint32_t> presentCount{0}; /* presents so far: the capture hook's frame numbers */
+
+    /* The driver's pipeline cache, kept in pipelineCachePath between runs (none when
+     * the path is empty), and the digests of the shader files validated so far. */
+    VkPipelineCache pipelineCache = VK_NULL_HANDLE;
+    std::string pipelineCachePath;
+    std::mutex validShadersMutex;
+    std::unordered_set<uint64_t> validShaders;
+    size_t validShadersLoaded = 0;            /* as many as the file held */
+    std::atomic<uint32_t> pipelinesCreated{0}; /* since the start: the cache has news to keep */
+    std::atomic<uint32_t> shaderValidations{0};
 
     PFN_vkSetDebugUtilsObjectNameEXT setObjectName = nullptr;
     PFN_vkCmdBeginDebugUtilsLabelEXT cmdBeginLabel = nullptr;
@@ -228,6 +239,15 @@ struct KitDescriptorDefaults {
 };
 
 /* --- device.cpp --- */
+/* The pipeline cache file (pipelinecache.cpp): opened after the device is made, saved
+ * at exitRenderer (false when there is no file to keep or it could not be written). */
+void kitPipelineCacheOpen(KitRendererVk *vk, const char *path);
+bool kitPipelineCacheSave(KitRendererVk *vk);
+/* Whether a shader file with this digest was validated in this run or one before it. */
+bool kitShaderKnownValid(Renderer *renderer, uint64_t digest);
+void kitShaderMarkValid(Renderer *renderer, uint64_t digest);
+uint64_t kitHashBytes(const void *data, size_t size);
+
 void kitObjectAdded(Renderer *renderer, KitObjectKind kind);
 void kitObjectRemoved(Renderer *renderer, KitObjectKind kind);
 void kitSetName(Renderer *renderer, VkObjectType type, uint64_t handle, const char *name);

@@ -20,7 +20,9 @@
  * null handle do nothing.
  *
  * Environment:
- *  KIT_VALIDATION=1         Vulkan validation and debug names; errors are logged and counted
+ *  KIT_VALIDATION=1         Vulkan validation and debug names; errors are logged and counted;
+ *                           every shader file is validated as it loads (otherwise only
+ *                           one not validated before, see RendererDesc's pipeline cache)
  *  KIT_GPU_INDEX=n          use the n-th physical device instead of the best one
  *  KIT_VRAM_BYTES=n         the dedicated video memory the renderer settings report
  *  KIT_UNIFORM_ALIGNMENT=n  the uniform-buffer alignment reported (a power of two, at
@@ -503,6 +505,10 @@ typedef struct RendererDesc {
     uint32_t mFlags;
     bool mEnableValidation; /* as KIT_VALIDATION=1 */
     uint32_t mGpuIndex;     /* 0: the best device (or KIT_GPU_INDEX); n: device n - 1 */
+    /* A file that keeps the driver's pipeline cache and the validated shaders between
+     * runs (read at the start, written at exitRenderer); none kept when null. A damaged
+     * or foreign file is logged and ignored. */
+    const char *pPipelineCachePath;
 } RendererDesc;
 
 /* Starts the kit: instance, device, queue family. *ppRenderer is null on failure
@@ -514,6 +520,9 @@ void exitRenderer(Renderer *renderer);
 /* Validation errors and warnings the debug messenger has seen since start (all
  * renderers); tests assert zero errors. */
 uint32_t kitValidationErrorCount(void);
+/* Shader files this renderer has validated since its start (tests: a known file is not
+ * validated twice without KIT_VALIDATION). */
+uint32_t kitShaderValidationCount(Renderer *renderer);
 uint32_t kitValidationWarningCount(void);
 
 /* Live device-memory statistics. */
@@ -1003,6 +1012,9 @@ typedef struct PipelineDesc {
 } PipelineDesc;
 
 void addPipeline(Renderer *renderer, const PipelineDesc *desc, Pipeline **ppPipeline);
+/* Makes count pipelines at once, on several threads; ppPipelines[i] is as addPipeline
+ * would leave it for descs[i] (null and logged on failure). *(ours)* */
+void addPipelines(Renderer *renderer, uint32_t count, const PipelineDesc *descs, Pipeline **ppPipelines);
 void removePipeline(Renderer *renderer, Pipeline *pipeline);
 
 /* ---------------------------------------------------------------------------------- */

@@ -8,6 +8,7 @@
  * render targets do, so a pipeline always matches a target made with the same request.
  */
 #include <algorithm>
+#include <thread>
 
 #include "platform/forge/internal.h"
 
@@ -318,7 +319,7 @@ void addPipeline(Renderer *renderer, const PipelineDesc *desc, Pipeline **ppPipe
     info.pDynamicState = &dynamic;
     info.layout = rs->pipelineLayout;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkCreateGraphicsPipelines(vk->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS) {
+    if (vkCreateGraphicsPipelines(vk->device, vk->pipelineCache, 1, &info, nullptr, &pipeline) != VK_SUCCESS) {
         kitLog(LL_ERROR, "kit: pipeline \"%s\": the device refused it", name);
         return;
     }
@@ -328,6 +329,7 @@ void addPipeline(Renderer *renderer, const PipelineDesc *desc, Pipeline **ppPipe
     p->pipeline = pipeline;
     p->sampleCount = samples;
     kitObjectAdded(renderer, KIT_OBJ_PIPELINE);
+    vk->pipelinesCreated++;
     *ppPipeline = p;
 }
 
@@ -345,4 +347,27 @@ void cmdBindPipeline(Cmd *cmd, Pipeline *pipeline)
     if (!cmd || !pipeline)
         return;
     vkCmdBindPipeline(cmd->cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
+}
+
+void addPipelines(Renderer *renderer, uint32_t count, const PipelineDesc *descs, Pipeline **ppPipelines)
+{
+    if (!ppPipelines)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        ppPipelines[i] = nullptr;
+    if (!renderer || !descs || count == 0)
+        return;
+    /* The driver compiles each pipeline on the calling thread: spread them over a few. */
+    uint32_t workers = std::min<uint32_t>(count, std::max(1u, std::min(std::thread::hardware_concurrency(), 8u)));
+    std::atomic<uint32_t> next{0};
+    auto work = [&] {
+        for (uint32_t i; (i = next.fetch_add(1)) < count;)
+            addPipeline(renderer, &descs[i], &ppPipelines[i]);
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t w = 1; w < workers; ++w)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
 }

@@ -228,9 +228,17 @@ void addShader(Renderer *renderer, const ShaderLoadDesc *desc, Shader **ppShader
             DestroyShader(shader);
             return;
         }
-        if (!ValidSpirv(words, file)) {
-            DestroyShader(shader);
-            return;
+        /* A file validated before (in this run or one whose pipeline cache is kept) is
+         * not validated again: the build validates the game's shaders, and the digest
+         * still catches a file damaged since. Validation on checks every load. */
+        uint64_t digest = kitHashBytes(words.data(), words.size() * 4);
+        if (renderer->pVk->validation || !kitShaderKnownValid(renderer, digest)) {
+            renderer->pVk->shaderValidations++;
+            if (!ValidSpirv(words, file)) {
+                DestroyShader(shader);
+                return;
+            }
+            kitShaderMarkValid(renderer, digest);
         }
         bool ok = false;
         try {

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Prints the game's own figures for the README's performance table, measured as a
-person would time them from outside: start-up to the first film and to the title
-screen (films and intro played through, nothing pressed), a level load (launch with
--map until the level runs), and the main loop's CPU time per frame (logic ticks, the
-frame's recording and submission, the whole frame) with the frames per second at
-1280x720 on the machine's Vulkan driver (the software one here) with v-sync off, from the
-line the game logs at exit.
+"""Prints the game's own figures for the README's performance table, from the times the
+game logs (each state switch and the first frame presented, in seconds after the
+process started): the first frame, start-up to the first film and to the title screen
+(films and intro played through, nothing pressed), start-up to the title screen when a
+player skips the films and the intro with their keys as soon as they show (Escape
+released during the logo films, Delete during the intro), a level load (launch with -map
+until the level runs), and the main loop's CPU time per frame (logic ticks, the frame's
+recording and submission, the whole frame) with the frames per second at 1280x720 on
+the machine's Vulkan driver (the software one here) with v-sync off, from the line the
+game logs at exit.
 
 Usage: figures.py --game BUILD/game [--frames N]
 """
@@ -23,17 +26,40 @@ import playthrough  # noqa: E402
 CONFIG = "[Config]\nLogLevel=5\n"
 
 
-def timed_start(game_dir, out, display, args, states, timeout, extra=None):
-    game = playthrough.Game(game_dir, out, display, args=args, config=CONFIG, env_extra=extra)
+STATE_LINE = re.compile(r"Game state \S+ -> (\S+) \(([\d.]+) s after the start\)")
+FIRST_FRAME = re.compile(r"First frame presented ([\d.]+) s after the start")
+
+
+def logged_times(game):
+    """The first time the game logged each state, and its first frame (as "frame")."""
     seen = {}
+    for line in game.log_lines():
+        m = STATE_LINE.search(line)
+        if m and m.group(1) not in seen:
+            seen[m.group(1)] = float(m.group(2))
+        m = FIRST_FRAME.search(line)
+        if m and "frame" not in seen:
+            seen["frame"] = float(m.group(1))
+    return seen
+
+
+def timed_start(game_dir, out, display, args, states, timeout, extra=None, keys=None, home=None):
+    """Runs the game until it has logged every state of `states`; `keys` maps a state to
+    the key pressed (once) as soon as the game logs it; `home` starts in an earlier run's
+    home folder."""
+    game = playthrough.Game(game_dir, out, display, args=args, config=CONFIG, env_extra=extra, home=home)
+    pressed = set()
     deadline = time.time() + timeout
-    while time.time() < deadline and game.proc.poll() is None and len(seen) < len(states):
-        for line in game.log_lines():
-            m = re.search(r"Game state \S+ -> (\S+)", line)
-            if m and m.group(1) in states and m.group(1) not in seen:
-                seen[m.group(1)] = time.time() - game.started
-        time.sleep(0.01)
-    return game, seen
+    while time.time() < deadline and game.proc.poll() is None:
+        seen = logged_times(game)
+        if all(s in seen for s in states):
+            break
+        for state, key in (keys or {}).items():
+            if state in seen and state not in pressed and game.state() == state:
+                pressed.add(state)
+                game.key(key)
+        time.sleep(0.005)
+    return game, logged_times(game)
 
 
 def main():
@@ -45,15 +71,24 @@ def main():
     out = tempfile.mkdtemp(prefix="tarq-figures-")
     xvfb, display = playthrough.start_xvfb()
     try:
+        nan = float("nan")
         game, seen = timed_start(game_dir, out, display, [], {"GS_FMV", "GS_MAIN_MENU"}, 180)
-        game.stop()
-        print("start-up to the first film:      %6.2f s" % seen.get("GS_FMV", float("nan")))
+        game.stop(keep_home=True)
+        print("start-up to the first frame:     %6.2f s" % seen.get("frame", nan))
+        print("start-up to the first film:      %6.2f s" % seen.get("GS_FMV", nan))
         print("start-up to the title screen:    %6.2f s  (logo films and intro played through)" %
-              seen.get("GS_MAIN_MENU", float("nan")))
+              seen.get("GS_MAIN_MENU", nan))
+        game, seen = timed_start(game_dir, out, display, [], {"GS_MAIN_MENU"}, 180,
+                                 keys={"GS_FMV": "Escape", "GS_INTRO": "Delete"}, home=game.home)
+        game.stop()
+        print("start-up to the first frame:     %6.2f s  (second start, the driver's caches kept)" %
+              seen.get("frame", nan))
+        print("start-up to the title screen:    %6.2f s  (films and intro skipped with their keys)" %
+              seen.get("GS_MAIN_MENU", nan))
 
         game, seen = timed_start(game_dir, out, display, ["-map", "MP010_00.MAP"], {"GS_GAME"}, 180,
                                  {"TARQ_QUIT_AFTER_FRAMES": str(a.frames), "TARQ_VSYNC": "0"})
-        print("launch to the first level running: %4.2f s" % seen.get("GS_GAME", float("nan")))
+        print("launch to the first level running: %4.2f s" % seen.get("GS_GAME", nan))
         try:
             game.proc.wait(600)
         except subprocess.TimeoutExpired:

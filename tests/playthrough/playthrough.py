@@ -240,13 +240,18 @@ def start_xvfb():
 
 
 class Game:
-    def __init__(self, game_dir, out_dir, display, args=(), config=None, env_extra=None):
+    def __init__(self, game_dir, out_dir, display, args=(), config=None, env_extra=None, home=None):
+        """`home`: the home folder of an earlier run to start in again (its preference
+        folder, saves and caches kept); a fresh one when not given."""
         self.out = out_dir
-        self.home = tempfile.mkdtemp(prefix="tarq-play-")
+        self.home = home or tempfile.mkdtemp(prefix="tarq-play-")
         prefs = os.path.join(self.home, "share", "TarqRemaster")
         self.log_path = os.path.join(prefs, "output.log")
         self.pad_path = os.path.join(self.home, "pad")
-        os.mkfifo(self.pad_path)
+        if not os.path.exists(self.pad_path):
+            os.mkfifo(self.pad_path)
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)  # the earlier run's, which this one's waits must not read
         self.pad_fd = -1
         if config:
             os.makedirs(prefs, exist_ok=True)
@@ -350,7 +355,7 @@ class Game:
         for n in names:
             self.xdotool("keyup", n)
 
-    def stop(self, timeout=15):
+    def stop(self, timeout=15, keep_home=False):
         if self.pad_fd >= 0:
             os.close(self.pad_fd)
             self.pad_fd = -1
@@ -364,7 +369,8 @@ class Game:
         self.stdout.close()
         if os.path.exists(self.log_path):
             shutil.copy(self.log_path, os.path.join(self.out, "output.log"))
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 # ---------------------------------------------------------------------------------------
 # Sound

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <string>
 
 struct SDL_RWops;
@@ -202,7 +203,9 @@ private:
     int width, height;
     int64_t frameNumber = 0;
     double time = 0.0;
-    std::string storage;
+    /* The planes' bytes, left as allocated: every frame is decoded into before it is
+     * handed out, so clearing them would only cost the start of a film. */
+    std::unique_ptr<unsigned char[]> storage;
     unsigned char *planes[PLANE_SLOTS] = {};
     PlaneSize sizes[PLANE_SLOTS] = {};
 };

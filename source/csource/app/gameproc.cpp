@@ -58,6 +58,10 @@ int g_lastDemo = -1;
 
 static Sprite *s_titleSprite;
 static TextObject *s_demoPrompt;
+/* The start-up preload (the GPU set-up and the start-up assets) was asked of the preload
+ * thread: the logo films ask for it as they start, so that it runs while they play, and
+ * the first loading screen then only waits for what is left of it. */
+static int s_startupPreloadRequested;
 
 const vx_uint16 LevelOrder[LEVEL_ORDER_COUNT] = {
     10, 11, 12, 13, 18, 14, 15, 16, 17, 19, 20, 21, 22, 23, 28, 24, 25, 26, 27, 29, 30, 31, 32,
@@ -117,6 +121,16 @@ void GameProcReset(void)
     g_lastDemo = -1;
     s_titleSprite = NULL;
     s_demoPrompt = NULL;
+    s_startupPreloadRequested = 0;
+}
+
+/* Asks the preload thread for the start-up preload once per run. */
+static void request_startup_preload(void)
+{
+    if (s_startupPreloadRequested || IsStartupPreloadDone())
+        return;
+    s_startupPreloadRequested = 1;
+    HDAssetsRequestPreload(0);
 }
 
 static void switch_screen(int screen)
@@ -175,8 +189,10 @@ void NullFrameProc(int state, float frameTime)
 void LogoProc(int state, int phase)
 {
     (void)state;
-    if (phase == GAME_PHASE_TICK && GetFinalRequestedState() != GS_GAME)
+    if (phase == GAME_PHASE_TICK && GetFinalRequestedState() != GS_GAME) {
         StartFMVPlayback(logo_films, 3, GS_INTRO);
+        request_startup_preload();
+    }
 }
 
 /* The demo's pad words from "MP%03d_%02d.DEM" in the maps archive (the archive stays
@@ -641,7 +657,7 @@ void LoadingProc(int state, int phase)
         if (!IsStartupPreloadDone()) {
             if (g_tarqUI)
                 g_tarqUI->CreateScreens();
-            HDAssetsRequestPreload(0);
+            request_startup_preload();
         } else {
             HDAssetsUnloadLevel(1);
             HDAssetsRequestPreload(preload_level());

@@ -24,6 +24,7 @@
 #include "source/csource/world/material.h"
 #include "source/csource/world/modelset.h"
 #include "source/csource/strat/strat.h"
+#include "source/csource/app/tarqlog.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/world/texanim.h"
 #include "video/fmv.h"
@@ -150,7 +151,8 @@ void UpdateGameState(void)
     current_state = requested_state;
     requested_state = GS_MAX;
     /* SDL's own log: the flow of states shows in output.log whatever the log level. */
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game state %s -> %s", state_name(from), state_name(current_state));
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game state %s -> %s (%.3f s after the start)", state_name(from),
+                state_name(current_state), LOG_SecondsSinceStart());
     state_entries++;
     GameStateTable[current_state].proc(current_state, GAME_PHASE_ENTER);
     MENU_ResetRepeat();

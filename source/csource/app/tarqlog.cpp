@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -67,6 +68,47 @@ void LOG_Reset(void)
     log_path.clear();
     told_failure = false;
     no_file = false;
+}
+
+static double boot_seconds(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+/* The process's start on the boot clock: field 22 of /proc/self/stat, in clock ticks
+ * since boot; the name in field 2 may hold blanks and parentheses, so fields are counted
+ * from its closing parenthesis. Negative when it cannot be read. */
+static double process_start_seconds(void)
+{
+    char text[1024];
+    FILE *f = fopen("/proc/self/stat", "r");
+    if (!f)
+        return -1.0;
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    text[n] = 0;
+    const char *p = strrchr(text, ')');
+    long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!p || ticks_per_second <= 0)
+        return -1.0;
+    /* Field 3 follows the parenthesis; the start time is field 22. */
+    for (int field = 2; field < 22 && p; field++)
+        p = strchr(p + 1, ' ');
+    if (!p)
+        return -1.0;
+    unsigned long long ticks = strtoull(p + 1, NULL, 10);
+    return (double)ticks / (double)ticks_per_second;
+}
+
+double LOG_SecondsSinceStart(void)
+{
+    static const double start = [] {
+        double s = process_start_seconds();
+        return s >= 0.0 && s <= boot_seconds() ? s : boot_seconds();
+    }();
+    return boot_seconds() - start;
 }
 
 const char *LOG_GetPath(void)

@@ -36,6 +36,10 @@ void LOG_Reset(void);
 /* Empties the previous log (or, when another running game holds it, takes output.N.log),
  * installs the output function and logs "Starting the game...". */
 void LOG_Begin(void);
+/* Seconds since the process started, as the system counts it (to its clock tick, 10 ms,
+ * so that start-up figures include the executable's loading); from the first call when the
+ * system does not tell. */
+double LOG_SecondsSinceStart(void);
 /* The line prefix of an SDL priority ("INFO: " for unknown values). */
 const char *LOG_PriorityPrefix(int priority);
 

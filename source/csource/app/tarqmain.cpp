@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "audio/sound.h"
 #include "render/debugui.h"
 #include "render/hdassets.h"
@@ -158,7 +160,7 @@ static void cycle_window_mode(void)
         OptionsSetWindowMode(OPTIONS_BORDERLESS);
     } else {
         OptionsSetWindowMode(OPTIONS_WINDOWED);
-        OptionsAutoConfigureDisplay();
+    OptionsAutoConfigureDisplay();
         OptionsSetResolution(c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();
@@ -516,6 +518,10 @@ extern "C" int SDL_main(int argc, char *argv[])
      * without a rebuild. */
     OptionsApplyStoredDisplayModes();
     apply_vsync_override();
+    /* The driver's compiled pipelines are kept beside the settings for the next start. */
+    const char *conf_dir = PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFDIR);
+    std::string pipeline_cache = conf_dir && *conf_dir ? std::string(conf_dir) + "/pipeline.cache" : std::string();
+    RendererSetPipelineCachePath(pipeline_cache.c_str());
     if (!RendererInit(&g_nativeWindow, width, height, 2, g_OptionBlock.msaaSamples, g_OptionBlock.vsync != 0)) {
         /* No Vulkan device or surface: said in the log (by the renderer) and in a box,
          * then what was started is shut down. */
@@ -609,6 +615,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         else
             SCENE_RenderFrame();
         Uint64 render_end = SDL_GetPerformanceCounter();
+        if (g_frameCounter == 0)
+            VxLogInfo("TARQ", "First frame presented %.3f s after the start.", LOG_SecondsSinceStart());
         times.tick += render_start - tick_start;
         times.render += render_end - render_start;
         times.driverWait += RendererDriverWaitSeconds() - wait_start;

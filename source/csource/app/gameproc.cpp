@@ -267,8 +267,7 @@ void BonusContentProc(int state, int phase)
         switch_screen(state);
 }
 
-/* Back to the start door after a life was lost, without reloading the level. */
-static void restart_in_place(void)
+void RestartLevelInPlace(void)
 {
     LevelMap *map = CurrentLevelMap;
     SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
@@ -404,7 +403,7 @@ static void level_end(void)
             FADE_Start(8);
             SetGameState(GS_CONTINUE);
         } else if (FADE_IsDone()) {
-            restart_in_place();
+            RestartLevelInPlace();
         }
         TransitionFadeWait = 1;
         break;

@@ -60,14 +60,15 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
         EXPECT_EQ(map->value[i], values[i]) << "header value " << i + 1;
 
     /* Pieces: cells to 20.12, y steps by the desert's 512, yaw kept, matrices built. */
-    ASSERT_EQ(map->pieceCount, 6);
+    ASSERT_EQ(map->pieceCount, 7);
     struct {
         vx_int32 x, y, z;
         vx_uint16 yaw;
         vx_uint16 model;
-    } pieces[6] = {{32768, 0, 32768, 0, 0},        {36864, 0, 32768, 0, 0},    {40960, 0, 32768, 1024, 2},
-                   {45056, 2048, 32768, 0, 0},     {32768, 0, 36864, 0, 1},    {36864, 0, 36864, 2048, 1}};
-    for (int i = 0; i < 6; i++) {
+    } pieces[7] = {{32768, 0, 32768, 0, 0},        {36864, 0, 32768, 0, 0},    {40960, 0, 32768, 1024, 2},
+                   {45056, 2048, 32768, 0, 0},     {32768, 0, 36864, 0, 1},    {36864, 0, 36864, 2048, 1},
+                   {53248, 0, 32768, 0, 0}};
+    for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(i);
         const MapPiece &p = map->pieces[i];
         EXPECT_EQ(p.x, pieces[i].x);
@@ -97,8 +98,8 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
     EXPECT_EQ(MapRawPieces[3][5][3], 2048);
 
     /* Objects with their parameters and paths from the pool, in file order. */
-    ASSERT_EQ(map->objectCount, 8u); /* then two more of the crystal trail and the level end */
-    ASSERT_EQ(map->waypointCount, 5u);
+    ASSERT_EQ(map->objectCount, 9u); /* then two more of the crystal trail, the level end and the crawler */
+    ASSERT_EQ(map->waypointCount, 7u);
     struct {
         const char *name;
         vx_int32 x, y, z;
@@ -106,7 +107,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
         vx_uint32 param0;
         int path;
     } objects[5] = {{"Crystal", 32768, 1024, 32768, 0, 1, 0},
-                    {"MovingPlatform", 36864, 5120, 32768, 1024, 2, 3},
+                    {"MovingPlatform", 49152, 2048, 32768, 1024, 2, 3},
                     {"Gate", 36864, 0, 38912, 2048, 3, 0},
                     {"PlatSign", 34816, 12288, 36864, 0, 0, 0},
                     {"Bird", 40960, 10240, 36864, 0, 4, 2}};
@@ -129,7 +130,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
 
     const MapObject &platform = map->objects[1];
     ASSERT_EQ(platform.firstWaypoint, &map->waypoints[0]);
-    const vx_int32 path[3][3] = {{36864, 5120, 32768}, {40960, 5120, 32768}, {40960, 7168, 32768}};
+    const vx_int32 path[3][3] = {{49152, 2048, 32768}, {49152, 4096, 32768}, {49152, 3072, 32768}};
     const vx_uint32 pathValues[3] = {0, 30, 60};
     for (int k = 0; k < 3; k++) {
         const MapWaypoint &w = map->waypoints[k];
@@ -150,8 +151,8 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
 
     /* Heights: the raised piece is 0.5 up; "MovingPlatform" counts, "PlatSign" does not. */
     EXPECT_EQ(map->highestPiece, 0.5f);
-    EXPECT_EQ(map->highestPlatform, 1.25f);
-    EXPECT_EQ(map->topHeight, 1.25f + 0.77f);
+    EXPECT_EQ(map->highestPlatform, 0.5f);
+    EXPECT_EQ(map->topHeight, 0.5f + 0.77f);
 
     ASSERT_EQ(map->doorCount, 2u);
     const vx_int32 doors[2][7] = {{8, 0, 8, 10, 0, 8, 0}, {11, 0, 8, 10, 1, 0, 1}};

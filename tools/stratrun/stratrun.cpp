@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/material.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -48,7 +50,7 @@
 
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
-    "                [--hold KEYS] [--pad SCRIPT] [--until-end]\n"
+    "                [--hold KEYS] [--pad SCRIPT] [--until-end] [--checksum]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
@@ -66,6 +68,8 @@ static const char *const usage =
     "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
     "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
     "              exit 2\n"
+    "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
+    "              digest of every strat's state (--bench prints it after its ticks)\n"
     "  A death prints \"death at tick N, L lives left\"; the level then restarts at its\n"
     "  door (\"restart at tick N\") or, with no life left, the run stops there (\"no lives\n"
     "  left\", exit 3).\n";
@@ -150,44 +154,60 @@ static int count_strats(void)
     return n;
 }
 
-static double ms_since(std::chrono::steady_clock::time_point t0, int count)
+/* The times of a step run count times in batches of batch steps, in microseconds a step:
+ * the mean of them all, and the median and the slowest batch. On a loaded machine a
+ * batch the scheduler interrupted takes far longer than the others; the median leaves
+ * those out, the mean and the slowest show them. */
+struct Timing {
+    double mean, median, slowest;
+};
+
+template <typename Step> static Timing time_steps(int count, int batch, Step step)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / count;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> batches;
+    double total = 0;
+    for (int done = 0; done < count; done += batch) {
+        const int n = std::min(batch, count - done);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; i++)
+            step();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        total += us;
+        batches.push_back(us / n);
+    }
+    std::sort(batches.begin(), batches.end());
+    return {total / count, batches[batches.size() / 2], batches.back()};
 }
 
 static void bench(int level, int sub)
 {
-    using Clock = std::chrono::steady_clock;
-    const double budget = 1000.0 / 30.0; /* ms */
+    const double budget = 1e6 / 30.0; /* us */
     const int strats = count_strats();
 
-    const int ticks = 3000;
-    auto t0 = Clock::now();
-    for (int t = 0; t < ticks; t++)
-        stProcessStrategies();
-    const double tick = ms_since(t0, ticks);
-
-    const int starts = 50;
-    t0 = Clock::now();
-    for (int i = 0; i < starts; i++) {
+    const int ticks = 3000, starts = 50, restarts = 500;
+    const Timing tick = time_steps(ticks, 100, [] { stProcessStrategies(); });
+    /* Taken before anything else runs: a change that keeps the tick's results keeps it. */
+    const unsigned long long checksum = (unsigned long long)stWorldChecksum();
+    const Timing start = time_steps(starts, 1, [&] {
         WorldReload = 1;
         LEVEL_Start(level, sub);
-    }
-    const double start = ms_since(t0, starts);
+    });
+    const Timing restart = time_steps(restarts, 50, [] { stRestartStrategies(CurrentLevelMap); });
 
-    const int restarts = 500;
-    t0 = Clock::now();
-    for (int i = 0; i < restarts; i++)
-        stRestartStrategies(CurrentLevelMap);
-    const double restart = ms_since(t0, restarts);
-
-    /* The goals: a tick within a thousandth of its budget, a level start within a
-     * millisecond and a restart within a tenth of one, with the strat pool full. */
+    /* The goals, with the strat pool full: a tick within 10 us (0.03% of its budget), a
+     * level start within half a millisecond and a restart within a tenth of one. */
     printf("level %d.%d, %d strats\n", level, sub, strats);
-    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal %.0f us), mean of %d\n",
-           tick * 1000.0, 100.0 * tick / budget, budget, budget, ticks);
-    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d\n", start * 1000.0, starts);
-    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
+    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal 10 us), mean of %d\n", tick.mean,
+           100.0 * tick.mean / budget, budget / 1000.0, ticks);
+    printf("                        %9.2f us  median of %d runs of 100 ticks, slowest run %.2f us\n", tick.median,
+           ticks / 100, tick.slowest);
+    printf("  world checksum after %d ticks: %016llx\n", ticks, checksum);
+    printf("  level start (world):  %9.2f us  (goal 500 us), mean of %d\n", start.mean, starts);
+    printf("                        %9.2f us  median, slowest %.2f us\n", start.median, start.slowest);
+    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart.mean, restarts);
+    printf("                        %9.2f us  median of %d runs of 50, slowest run %.2f us\n", restart.median,
+           restarts / 50, restart.slowest);
 }
 
 /* "down+left" -> the pad bits; 0 for an unknown key ("none" gives NO_KEYS). */
@@ -261,7 +281,7 @@ static int int_arg(const char *text, int *out)
 int main(int argc, char **argv)
 {
     std::string game = STRATRUN_GAME_DIR;
-    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0;
+    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
     uint32_t hold = 0;
     std::vector<uint32_t> script;
     for (int i = 1; i < argc; i++) {
@@ -289,6 +309,8 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--until-end")) {
             untilEnd = 1;
+        } else if (!strcmp(a, "--checksum")) {
+            checksum = 1;
         } else {
             fprintf(stderr, "stratrun: bad argument %s\n%s", a, usage);
             return 1;
@@ -315,6 +337,7 @@ int main(int argc, char **argv)
         VxEnd();
         return 1;
     }
+    MATERIAL_RegisterBlendTables(); /* as the game's start-up does before GameInit */
     GameInit();
     stPreload(); /* as the first completed loading does */
     WorldMark = WORLD_GameMark();
@@ -332,8 +355,8 @@ int main(int argc, char **argv)
     } else {
         if (!untilEnd)
             stPrintActiveList(stdout);
-        int ended = 0;
-        for (int t = 0; t < ticks && !ended; t++) {
+        int ended = 0, ran = 0;
+        for (int t = 0; t < ticks && !ended; t++, ran++) {
             /* What the input layer leaves before each logic tick when keys are held. */
             const uint32_t keys = (size_t)t < script.size() ? script[t] : hold;
             g_PadDigital = keys != 0;
@@ -366,6 +389,8 @@ int main(int argc, char **argv)
             stPrintActiveList(stdout);
             rc = 2;
         }
+        if (checksum)
+            printf("world checksum after %d ticks: %016llx\n", ran, (unsigned long long)stWorldChecksum());
     }
     LEVEL_Stop();
     TARQDB_Close(g_TarqDatabase);

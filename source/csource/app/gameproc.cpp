@@ -283,6 +283,7 @@ void RestartLevelInPlace(void)
     FADE_Start(1);
     LevelTransition = LEVEL_TRANSITION_NONE;
     PANEL_ShowAll();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d lives left.", (int)lives);
 }
 
 /* All eight jigsaw pieces collected before world 5 opened: the jigsaw cut-scene. */

@@ -87,7 +87,7 @@ TEST_F(StratRun, BenchPrintsTheSameWorldChecksumInEveryRunAsAPlainRunOfAsManyTic
 
 /* Each playable level of the sample ends when the hero, walked back from the arrival door
  * by a held Down, holds all its crystals; keys that lead elsewhere never end it (on the
- * second level Up leads it into the thornback until its lives are gone). */
+ * second level Up walks it off the far end of the ledge until its lives are gone). */
 TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
 {
     const struct {

@@ -554,7 +554,7 @@ def hero_above_shadow(frame):
     def lum(i):
         return (frame.rgb[i] * 299 + frame.rgb[i + 1] * 587 + frame.rgb[i + 2] * 114) // 1000
 
-    side = 32  # pixels to each side that a shadow pixel is compared with
+    side = 48  # pixels to each side that a shadow pixel is compared with
     rows = []  # per row: (hero pixels, their mean x, shadow pixels, their mean x)
     for y in range(frame.height):
         base = y * frame.width * 3
@@ -562,7 +562,7 @@ def hero_above_shadow(frame):
         for x in range(frame.width // 2 - 200, frame.width // 2 + 200, 2):
             i = base + x * 3
             r, g, b = frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]
-            if r > 120 and r - b > 80 and g * 4 < r * 3:
+            if r > 80 and r - b > 50 and g * 4 < r * 3:  # lit or in shade
                 hx.append(x)
             elif lum(i) < min(lum(i - side * 3), lum(i + side * 3)) - 40:
                 dx.append(x)
@@ -573,29 +573,39 @@ def hero_above_shadow(frame):
     if len(hero_rows) < 10:
         return 0
     bottom = max(hero_rows)
+    hero_x = rows[bottom][1]
+
+    def shadow(row):  # a blob darker than the ground round it, under the hero
+        return 3 <= row[2] <= 30 and abs(row[3] - hero_x) <= 24
+
     y = bottom + 1
-    while y < frame.height and rows[y][2] >= 3:  # what the hero stands on or passes
+    while y < frame.height and not shadow(rows[y]) and rows[y][0] < 8:
         y += 1
-    clear = y
-    while y < frame.height and rows[y][2] < 3 and rows[y][0] < 8:
-        y += 1
-    if y >= frame.height or rows[y][2] < 3 or abs(rows[y][3] - rows[bottom][1]) > 24:
+    if y >= frame.height or not shadow(rows[y]):
         return 0
-    return y - clear if 4 <= y - clear <= 200 else 0
+    gap = y - bottom - 1
+    return gap if 4 <= gap <= 150 else 0
 
 
 def stage_jump(run):
-    """On the first level the jump key (Space) jumps the hero where it stands: frames in
-    the air show it above its shadow, with clear ground between them."""
+    """On the first level Up walks the hero up the ramp onto the white ledge, and the jump
+    key (Space) jumps it on: a frame on the ledge shows it standing on its shadow, frames
+    in the air show it above its shadow with clear ground between them."""
     g = run.game
+    g.xdotool("keydown", "Up")
+    time.sleep(1.2)  # onto the foot of the ramp, short of the lift over the ledge
+    standing = run.screen.grab()
     frames = []
     g.xdotool("keydown", "space")
     start = time.time()
-    while time.time() - start < 1.5:
+    while time.time() - start < 1.2:
         frames.append(run.screen.grab())
         if time.time() - start > 0.5:
             g.xdotool("keyup", "space")
     g.xdotool("keyup", "space")
+    g.xdotool("keyup", "Up")
+    standing.save_png(os.path.join(run.out, "16_on_the_ledge.png"))
+    stood = hero_above_shadow(standing)
     best, best_frame = 0, None
     for frame in frames:
         gap = hero_above_shadow(frame)
@@ -604,10 +614,8 @@ def stage_jump(run):
     if best_frame:
         best_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
     time.sleep(1.0)
-    landed = hero_above_shadow(run.screen.grab())
-    run.look("17_landed")
-    return run.check("jump", best > 20 and landed == 0, "the hero %d px above its shadow at best of %d frames, "
-                     "%d px once landed" % (best, len(frames), landed))
+    return run.check("jump", best > 20 and stood == 0, "the hero %d px above its shadow at best of %d frames "
+                     "in the air, %d px standing" % (best, len(frames), stood))
 
 
 def lose_a_life(run, keys, what, name):
@@ -632,8 +640,9 @@ def lose_a_life(run, keys, what, name):
 
 
 def stage_fall(run):
-    """A turn to the right and Up walk the hero off the side of the first level's floor into
-    the drop: a life is lost and the heads-up display counts one fewer."""
+    """From the arrival door, a turn to the right and Up walk the hero off the side of the
+    first level's floor into the drop: a life is lost and the heads-up display counts one
+    fewer."""
     return lose_a_life(run, [("Right", 0.5), ("Up", 30)], "fall", "18_lives_after_fall")
 
 
@@ -815,6 +824,29 @@ def stage_quit_from_menu(run):
     return run.check("quit menu", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
+def stage_quit_from_title(run):
+    """Back from the save slots the game over left on screen to the title menu, whose last
+    entry quits the game after asking (the question opens on No, Yes is left of it): the
+    game ends by itself."""
+    g = run.game
+    g.key("Escape")
+    time.sleep(1.0)
+    g.key("Up")  # from the first entry the menu wraps round to its last, Quit
+    time.sleep(0.8)
+    run.look("26_title_quit_entry", CENTRE_BOX)
+    g.key("Return")
+    time.sleep(1.0)
+    run.look("27_title_quit_dialog", CENTRE_BOX)
+    g.key("Left")
+    time.sleep(0.5)
+    g.key("Return")
+    try:
+        g.proc.wait(30)
+    except subprocess.TimeoutExpired:
+        return run.check("quit title", False, "still running 30 s after Quit was chosen, state %s" % g.state())
+    return run.check("quit title", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
+
+
 def stage_play_next_level(run):
     """Holding Down walks the hero back along the second level's causeway over its four
     crystals until the statistics show, and Return goes on to the island."""
@@ -842,9 +874,12 @@ def stage_quit(run):
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
           "newgame": stage_new_game, "level": stage_first_level, "jump": stage_jump, "fall": stage_fall, "play": stage_play_level,
           "slot": stage_slot, "continue": stage_continue, "gameover": stage_game_over,
-          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "playnext": stage_play_next_level,
+          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "quittitle": stage_quit_from_title, "playnext": stage_play_next_level,
           "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,audio,quitmenu,sound"
+# The boss level and the third level are played after "next" and before "continue", by
+# stages of their own, once the island opens them.
+DEFAULT = ("start,films,title,menu,newgame,level,fall,jump,play,slot,next,pause,audio,continue,gameover,sound,"
+           "quittitle")
 
 
 def main():

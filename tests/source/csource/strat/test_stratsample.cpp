@@ -76,8 +76,8 @@ TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
 {
     /* The level start made the hero first and the others by height; its settling ticks
      * then put the platform, whose deck others stand on, in front of them all. */
-    const std::vector<std::string> order = {"MovingPlatform", "Tarq",     "Crystal", "Crystal", "Gate",
-                                             "MarshCrawler",   "Crystal",  "LevelEnd", "Bird",   "PlatSign"};
+    const std::vector<std::string> order = {"MovingPlatform", "Tarq",     "MarshCrawler", "Crystal", "Crystal",
+                                             "Gate",           "Crystal",  "LevelEnd",     "Bird",    "PlatSign"};
     EXPECT_EQ(names(), order);
     ASSERT_EQ(PlayerStrat, find("Tarq"));
     /* The hero stands at the start door, on the floor under it. */
@@ -97,7 +97,9 @@ TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
     int still = 0;
     for (int t = 0; t < 240; t++) {
         stProcessStrategies();
-        ASSERT_EQ(names(), order) << "tick " << t << "\n" << stActiveListText();
+        std::vector<std::string> level = names(); /* the crystals' passing glints aside */
+        level.erase(std::remove(level.begin(), level.end(), "CrystalSpark"), level.end());
+        ASSERT_EQ(level, order) << "tick " << t << "\n" << stActiveListText();
         const vx_int32 y = platform->pose.pos[1];
         EXPECT_EQ(platform->pose.pos[0], platformStart.pos[0]);
         EXPECT_EQ(platform->pose.pos[2], platformStart.pos[2]);
@@ -114,7 +116,9 @@ TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
         EXPECT_FALSE(s->flags & STRAT_F_KILLED) << s->name;
     EXPECT_EQ(lowest, 2048);
     EXPECT_EQ(highest, 4096);
-    EXPECT_EQ(stops, (std::vector<vx_int32>{2048, 4096, 3072, 2048, 4096})) << "bottom, top, halfway, bottom, top";
+    /* Thirty ticks resting at each stop and ten moving between: six stops in 240 ticks. */
+    EXPECT_EQ(stops, (std::vector<vx_int32>{2048, 4096, 3072, 2048, 4096, 3072, 2048}))
+        << "bottom, top, halfway, and round again";
     EXPECT_EQ(platform->modelSet != nullptr, true);
     EXPECT_NE(find("Bird")->pose.pos[0], find("Bird")->startPose.pos[0]);
 }
@@ -135,7 +139,7 @@ TEST_F(SampleLevel, TheGateOpensNearTheHeroAndACollectedCrystalStaysOutOfARestar
 
     find("Crystal")->mapObject->flags |= MAPOBJ_COLLECTED;
     stRestartStrategies(CurrentLevelMap);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Tarq", "Crystal", "Gate", "MarshCrawler", "Crystal",
+    EXPECT_EQ(names(), (std::vector<std::string>{"Tarq", "MarshCrawler", "Crystal", "Gate", "Crystal",
                                                  "MovingPlatform", "LevelEnd", "Bird", "PlatSign"}));
     for (int t = 0; t < 5; t++)
         stProcessStrategies();

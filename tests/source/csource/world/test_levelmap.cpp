@@ -149,10 +149,11 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
     EXPECT_EQ(map->waypoints[4].value, 2u);
     EXPECT_EQ(map->waypoints[4].next, nullptr);
 
-    /* Heights: the raised piece is 0.5 up; "MovingPlatform" counts, "PlatSign" does not. */
+    /* Heights: the raised piece is 0.5 up; "MovingPlatform" counts, "PlatSign" does not;
+     * the piece's reach is now above the lift's. */
     EXPECT_EQ(map->highestPiece, 0.5f);
     EXPECT_EQ(map->highestPlatform, 0.5f);
-    EXPECT_EQ(map->topHeight, 0.5f + 0.77f);
+    EXPECT_EQ(map->topHeight, 0.5f + 1.0f - 0.045f);
 
     ASSERT_EQ(map->doorCount, 2u);
     const vx_int32 doors[2][7] = {{8, 0, 8, 10, 0, 8, 0}, {11, 0, 8, 10, 1, 0, 1}};
@@ -226,9 +227,9 @@ TEST_F(LevelMapTest, BothPieceRecordVersionsReadAlike)
     /* prefix 4, version/platform/skip1 5 + 2 skipped, header 39 + 3 skipped, angle 2 */
     const size_t piecesAt = 4 + 5 + 2 + 39 + 3 + 2;
     std::string v20 = v21.substr(0, piecesAt);
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 7; i++)
         v20 += v21.substr(piecesAt + i * 14, 10);
-    v20 += v21.substr(piecesAt + 6 * 14);
+    v20 += v21.substr(piecesAt + 7 * 14);
     Put16(v20, 4, 20);
     Put32(v20, 0, (unsigned)v20.size() - 4);
 
@@ -347,7 +348,7 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
     };
     std::vector<Case> cases = {
         {"generated: truncated", ReadBytes(Sample("corrupt/MP010_00_truncate.MAP")), 0, WORLD_ERR_TRUNCATED,
-         "body of 891 bytes, the file holds 592"},
+         "body of 1002 bytes, the file holds 666"},
         {"generated: object count", ReadBytes(Sample("corrupt/MP010_00_count.MAP")), 0, WORLD_ERR_BAD_COUNT,
          "object count 65535 needs at least"},
         {"generated: skip past the body", ReadBytes(Sample("corrupt/MP010_00_offset.MAP")), 0,
@@ -383,8 +384,8 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
                      "body ends inside the directional lights"});
     cases.push_back({"name of 26 bytes", patched(good, crystal, 26, 1), 0, WORLD_ERR_BAD_VALUE,
                      "object 0: strat name of 26 bytes, at most 25 fit"});
-    cases.push_back({"path beyond the header's waypoints", patched(good, crystal + 8, 6, 2), 0, WORLD_ERR_BAD_COUNT,
-                     "object 0: path of 6 waypoints, only 5 of the header's 5 are left"});
+    cases.push_back({"path beyond the header's waypoints", patched(good, crystal + 8, 8, 2), 0, WORLD_ERR_BAD_COUNT,
+                     "object 0: path of 8 waypoints, only 7 of the header's 7 are left"});
     cases.push_back({"name past the body", patched(cutBody(good, crystal + 3), crystal - 52, 1, 2), 0,
                      WORLD_ERR_TRUNCATED,
                      "body ends inside the name of object 0"});

@@ -13,5 +13,8 @@ INSERT INTO StratDirectory (filename) VALUES
     ('PICKUP.BIN'),
     ('PLATFORM.BIN'),
     ('TARQ.MOD'),
+    ('beetle.mod'),
     ('gate.ANI'),
-    ('gate.mod');
+    ('gate.mod'),
+    ('platform.mod'),
+    ('thorn.mod');

@@ -373,6 +373,41 @@ class Game:
             shutil.rmtree(self.home, ignore_errors=True)
 
 # ---------------------------------------------------------------------------------------
+# Reading what the screen says
+
+
+def read_number(frame, box, out_path):
+    """The number written in light cream in a box of a frame (the heads-up display's
+    digits; its gold labels and blue panels are left out), read as a person reads it
+    (tesseract, digits only) from the box turned black on white and scaled up twice;
+    None when no number is read. The crop is kept beside the frames."""
+    xa, xb = int(box[0] * frame.width), int(box[2] * frame.width)
+    ya, yb = int(box[1] * frame.height), int(box[3] * frame.height)
+    w, h = xb - xa, yb - ya
+    pixels = []
+    for y in range(ya, yb):
+        row = frame.rgb[(y * frame.width + xa) * 3:(y * frame.width + xb) * 3]
+        pixels.append([(row[i], row[i + 1], row[i + 2]) for i in range(0, len(row), 3)])
+    brightest = max(b for r in pixels for (_, _, b) in r)
+    if brightest < 100:  # faded out, or nothing there
+        return None
+    rgb = bytearray()
+    for r in pixels:
+        line = bytearray()
+        for red, _, blue in r:
+            line += (b"\x00" if blue > brightest * 0.6 and red >= blue else b"\xff") * 6
+        rgb += line + line
+    Frame(w * 2, h * 2, bytes(rgb)).save_png(out_path)
+    try:
+        r = subprocess.run(["tesseract", out_path, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"],
+                           capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    numbers = re.findall(r"\d+", r.stdout)
+    return int(numbers[-1]) if len(numbers) == 1 else None
+
+
+# ---------------------------------------------------------------------------------------
 # Sound
 
 
@@ -606,6 +641,7 @@ class Run:
         self.results = []
         self.film_sound = None   # (first, last) byte of the sound file while the films played
         self.title_sound = None  # the same at the title screen
+        self.lives_at_start = self.lives_after_fall = None
 
     def look(self, name, box=(0, 0, 1, 1)):
         frame = self.screen.grab()
@@ -735,6 +771,7 @@ def stage_first_level(run):
     g = run.game
     g.key("Return")
     ok = run.until_state({"GS_GAME"})
+    run.lives_at_start = lives_on_screen(run, "06_lives_at_start")
     seen_ok, seen = run.until_shown(shows_level, "06_first_level")
     return run.check("first level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
 
@@ -756,6 +793,208 @@ def play_to_statistics(run, what, stats_frame, after_frame):
                      "tally %s, statistics %s %s; state %s, island %s" % (tally, stats, seen, g.state(), island))
 
 
+# The heads-up display's lives panel: it slides in at the top right when the count
+# changes and when a level (re)starts, "Lives" and the spare lives after it.
+LIVES_BOX = (0.825, 0.042, 0.975, 0.097)
+
+
+def lives_on_screen(run, name, timeout=8.0):
+    """Watches the lives panel for a while and reads its number from the frames: the
+    first number read, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        frame = run.screen.grab()
+        number = read_number(frame, LIVES_BOX, os.path.join(run.out, name + "_lives.png"))
+        if number is not None:
+            frame.save_png(os.path.join(run.out, name + ".png"))
+            return number
+        time.sleep(0.25)
+    return None
+
+
+def hero_above_shadow(frame):
+    """How far the hero's body (its orange bricks, as wide as a hero and no wider) is above
+    its shadow in the middle of a frame: the rows of clear ground between the lowest hero
+    row and the top of the dark blob right under it, in pixels; 0 when either is not seen
+    or they touch. A shadow pixel is well darker than the ground on both sides of it, so
+    a shadow shows on a lit floor and on a dark one, and an edge between two floors is no
+    shadow."""
+    def lum(i):
+        return (frame.rgb[i] * 299 + frame.rgb[i + 1] * 587 + frame.rgb[i + 2] * 114) // 1000
+
+    side = 48  # pixels to each side that a shadow pixel is compared with
+    rows = []  # per row: (hero pixels, their mean x, shadow pixels, their mean x)
+    for y in range(frame.height):
+        base = y * frame.width * 3
+        hx, dx = [], []
+        for x in range(frame.width // 2 - 200, frame.width // 2 + 200, 2):
+            i = base + x * 3
+            r, g, b = frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]
+            if r > 80 and r - b > 50 and g * 4 < r * 3:  # lit or in shade
+                hx.append(x)
+            elif lum(i) < min(lum(i - side * 3), lum(i + side * 3)) - 40:
+                dx.append(x)
+        if len(hx) > 40:  # wider than the hero: an orange floor's edge
+            hx = []
+        rows.append((len(hx), sum(hx) / len(hx) if hx else 0, len(dx), sum(dx) / len(dx) if dx else 0))
+    hero_rows = [y for y, row in enumerate(rows) if row[0] >= 8]
+    if len(hero_rows) < 10:
+        return 0
+    bottom = max(hero_rows)
+    hero_x = rows[bottom][1]
+
+    def shadow(row):  # a blob darker than the ground round it, under the hero
+        return 3 <= row[2] <= 30 and abs(row[3] - hero_x) <= 24
+
+    y = bottom + 1
+    while y < frame.height and not shadow(rows[y]) and rows[y][0] < 8:
+        y += 1
+    if y >= frame.height or not shadow(rows[y]):
+        return 0
+    gap = y - bottom - 1
+    return gap if 4 <= gap <= 150 else 0
+
+
+def stage_jump(run):
+    """On the first level Up walks the hero up the ramp onto the white ledge, and the jump
+    key (Space) jumps it on: a frame on the ledge shows it standing on its shadow, frames
+    in the air show it above its shadow with clear ground between them."""
+    g = run.game
+    g.xdotool("keydown", "Up")
+    time.sleep(1.2)  # onto the foot of the ramp, short of the lift over the ledge
+    standing = run.screen.grab()
+    frames = []
+    g.xdotool("keydown", "space")
+    start = time.time()
+    while time.time() - start < 1.2:
+        frames.append(run.screen.grab())
+        if time.time() - start > 0.5:
+            g.xdotool("keyup", "space")
+    g.xdotool("keyup", "space")
+    g.xdotool("keyup", "Up")
+    standing.save_png(os.path.join(run.out, "16_on_the_ledge.png"))
+    stood = hero_above_shadow(standing)
+    best, best_frame = 0, None
+    for frame in frames:
+        gap = hero_above_shadow(frame)
+        if gap > best:
+            best, best_frame = gap, frame
+    if best_frame:
+        best_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
+    time.sleep(1.0)
+    return run.check("jump", best > 20 and stood == 0, "the hero %d px above its shadow at best of %d frames "
+                     "in the air, %d px standing" % (best, len(frames), stood))
+
+
+def lose_a_life(run, keys, what, name):
+    """Walks the hero by held keys until it dies and the level starts again at its door
+    (the game logs each restart), then reads the heads-up display's lives from the screen:
+    one fewer than at the level's start, and the spare lives the log gives."""
+    g = run.game
+    for k in keys[:-1]:
+        g.xdotool("keydown", k[0])
+        time.sleep(k[1])
+        g.xdotool("keyup", k[0])
+    g.xdotool("keydown", keys[-1][0])
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", keys[-1][1])
+    g.xdotool("keyup", keys[-1][0])
+    after = lives_on_screen(run, name)
+    left = int(restarted.group(1)) if restarted else None
+    before = run.lives_at_start
+    run.lives_after_fall = after
+    ok = restarted is not None and before is not None and after == before - 1 and after == left - 1
+    return run.check(what, ok, "lives on screen %s at the level's start, %s after the fall (the log: %s left, "
+                     "one of them in play)" % (before, after, left))
+
+
+def stage_fall(run):
+    """From the arrival door, a turn to the right and Up walk the hero off the side of the
+    first level's floor into the drop: a life is lost and the heads-up display counts one
+    fewer."""
+    return lose_a_life(run, [("Right", 0.5), ("Up", 30)], "fall", "18_lives_after_fall")
+
+
+def saved_slot_lives(run):
+    """The spare lives the first save slot's description gives ("... 1 life ..."), read
+    from the save file in the game's preference folder; None without one."""
+    for root, _, files in os.walk(run.game.home):
+        for f in files:
+            if f.lower().endswith(".sav"):
+                with open(os.path.join(root, f), "rb") as h:
+                    m = re.search(rb"  (\d+) (?:life|lives)  ", h.read())
+                if m:
+                    return int(m.group(1))
+    return None
+
+
+def stage_slot(run):
+    """The level end saved the slot: its lives agree with the heads-up display's after
+    the fall."""
+    saved = saved_slot_lives(run)
+    ok = saved is not None and saved == run.lives_after_fall
+    return run.check("save slot", ok, "the slot says %s spare lives, the screen said %s" %
+                     (saved, run.lives_after_fall))
+
+
+def lose_every_life(run, name):
+    """Holds Up on the second level, whose ledge's far end drops out of the level, until
+    the last life is gone and the continue screen shows; its frame is kept."""
+    g = run.game
+    g.xdotool("keydown", "Up")
+    ok = run.until_state({"GS_CONTINUE"}, 120)
+    g.xdotool("keyup", "Up")
+    time.sleep(2.0)
+    m = run.look(name, CENTRE_BOX)
+    restarts = sum(1 for line in g.log_lines() if "Level restarted at its door" in line)
+    return ok, m, restarts
+
+
+def stage_continue(run):
+    """Every life lost: the continue screen asks, with Yes focused; Return answers yes and
+    play goes back to the island with the lives restored."""
+    g = run.game
+    ok, m, restarts = lose_every_life(run, "20_continue")
+    shown = m["edges"] > 0.005 and m["colours"] > 4
+    g.key("Return")
+    island = run.until_state({"GS_ISLAND"}, 60)
+    time.sleep(2.0)
+    run.look("21_island_after_continue")
+    return run.check("continue", ok and shown and island, "continue screen %s (%s), %d restarts on the way; "
+                     "state %s" % (ok, m, restarts, g.state()))
+
+
+def stage_game_over(run):
+    """The level again, every life lost again, and No on the continue screen: the
+    game-over cut-scene plays under the game-over screen; Delete twice (the first shows
+    the prompt) skips it to the title menu."""
+    g = run.game
+    g.key("Return")
+    started = run.until_state({"GS_GAME"}, 120)
+    time.sleep(3.0)
+    ok, m, _ = lose_every_life(run, "22_continue_again")
+    g.key("Down")
+    time.sleep(0.5)
+    g.key("Return")
+    dead = run.until_state({"GS_DEAD"}, 60)
+    time.sleep(1.5)
+    over = run.screen.grab()
+    over.save_png(os.path.join(run.out, "23_game_over.png"))
+    g.key("Delete")
+    time.sleep(0.6)
+    prompt = run.screen.grab()
+    prompt.save_png(os.path.join(run.out, "24_game_over_prompt.png"))
+    shown = prompt.changed(over)
+    still = g.state() == "GS_DEAD"  # the first press only shows the prompt
+    g.key("Delete")
+    menu = run.until_state({"GS_MAIN_MENU"}, 60)
+    time.sleep(2.0)
+    run.look("25_title_after_game_over")
+    m = over.measures()
+    seen = m["spread"] > 10 and m["colours"] > 8
+    return run.check("game over", started and ok and dead and seen and still and shown > 0.002 and menu,
+                     "level %s, continue %s, game over %s %s, prompt shown %.4f while still %s, title %s" %
+                     (started, ok, dead, m, shown, still, menu))
+
 def stage_play_level(run):
     """The hero walked by the keys along the crystal trail until the level's statistics
     show, then Return accepts them and play goes on."""
@@ -768,6 +1007,7 @@ def stage_next_level(run):
     g = run.game
     g.key("Return")
     ok = run.until_state({"GS_GAME"})
+    run.lives_at_start = lives_on_screen(run, "09_lives_at_start")
     seen_ok, seen = run.until_shown(shows_level, "09_next_level")
     missing = any("has no map" in line for line in g.log_lines())
     ok = ok and g.state() == "GS_GAME" and not missing
@@ -852,6 +1092,29 @@ def stage_quit_from_menu(run):
                      "pause %s, Quit chosen %s, asked %s; exit status %d" % (paused, last, asked, g.proc.returncode))
 
 
+def stage_quit_from_title(run):
+    """Back from the save slots the game over left on screen to the title menu, whose last
+    entry quits the game after asking (the question opens on No, Yes is left of it): the
+    game ends by itself."""
+    g = run.game
+    g.key("Escape")
+    time.sleep(1.0)
+    g.key("Up")  # from the first entry the menu wraps round to its last, Quit
+    time.sleep(0.8)
+    run.look("26_title_quit_entry", CENTRE_BOX)
+    g.key("Return")
+    time.sleep(1.0)
+    run.look("27_title_quit_dialog", CENTRE_BOX)
+    g.key("Left")
+    time.sleep(0.5)
+    g.key("Return")
+    try:
+        g.proc.wait(30)
+    except subprocess.TimeoutExpired:
+        return run.check("quit title", False, "still running 30 s after Quit was chosen, state %s" % g.state())
+    return run.check("quit title", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
+
+
 def stage_play_next_level(run):
     """Holding Down walks the hero back along the second level's causeway over its four
     crystals until the statistics show, and Return goes on to the island."""
@@ -893,10 +1156,14 @@ def stage_quit(run):
 
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
-          "newgame": stage_new_game, "level": stage_first_level, "play": stage_play_level,
-          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "playnext": stage_play_next_level,
+          "newgame": stage_new_game, "level": stage_first_level, "jump": stage_jump, "fall": stage_fall, "play": stage_play_level,
+          "slot": stage_slot, "continue": stage_continue, "gameover": stage_game_over,
+          "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "quittitle": stage_quit_from_title, "playnext": stage_play_next_level,
           "sound": stage_sound, "quit": stage_quit}
-DEFAULT = "start,films,title,menu,newgame,level,play,next,pause,audio,quitmenu,sound"
+# The boss level and the third level are played after "next" and before "continue", by
+# stages of their own, once the island opens them.
+DEFAULT = ("start,films,title,menu,newgame,level,fall,jump,play,slot,next,pause,audio,continue,gameover,sound,"
+           "quittitle")
 
 
 def main():

@@ -599,7 +599,7 @@ TEST_F(HDLinkTest, MapsLinkTheirModelVolumeAndPalette)
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->parts[0].cpuPositions.empty()) << "the original map keeps its CPU copy";
     /* Built from the legacy pieces where the game places them, in render units: cells
-     * 8..11 across x and 8..9 across z, each piece a cell wide around its cell. */
+     * 8..13 across x and 8..9 across z, each piece a cell wide around its cell. */
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     const std::vector<float> &p = model->parts[0].cpuPositions;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -607,7 +607,7 @@ TEST_F(HDLinkTest, MapsLinkTheirModelVolumeAndPalette)
         hi[i % 3] = std::max(hi[i % 3], p[i]);
     }
     EXPECT_FLOAT_EQ(lo[0], 7.5f);
-    EXPECT_FLOAT_EQ(hi[0], 11.5f);
+    EXPECT_FLOAT_EQ(hi[0], 13.5f);
     EXPECT_FLOAT_EQ(lo[2], 7.5f);
     EXPECT_FLOAT_EQ(hi[2], 9.5f);
     EXPECT_FLOAT_EQ(lo[1], 0.0f);

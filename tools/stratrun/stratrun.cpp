@@ -5,8 +5,10 @@
  * place and state), or, with --bench, times one logic tick with all the level's strats,
  * a level start and a restart in place, against the tick's 1/30 s budget (scripts/bench
  * runs it on the sample level and on rooms full of moving strats). With --hold it keeps
- * pad directions held on every tick and, with --until-end, stops at the level's end: a
- * tick-exact play of a level that needs no window or clock.
+ * pad directions held on every tick, with --pad it plays a script of held keys tick by
+ * tick, and with --until-end it stops at the level's end: a tick-exact play of a level
+ * that needs no window or clock. When the hero dies, the tick is printed and the level
+ * restarts at its door as the game restarts it, while lives are left.
  *
  * The game folder's database, archives and arenas are set up as the game's platform
  * layer does, without its preference folder: nothing is written anywhere.
@@ -22,14 +24,17 @@
 #include <vector>
 
 #include "source/csource/app/gameinput.h"
+#include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
+#include "source/csource/strat/collect.h"
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/worldcalls.h"
@@ -45,7 +50,7 @@
 
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
-    "                [--hold KEYS] [--until-end] [--checksum]\n"
+    "                [--hold KEYS] [--pad SCRIPT] [--until-end] [--checksum]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
@@ -54,13 +59,20 @@ static const char *const usage =
     "              in place instead of the active lists\n"
     "  --log LEVEL the game's log lines up to LEVEL (0 none .. 5 all; default 2, errors\n"
     "              and warnings) go to standard error\n"
-    "  --hold KEYS the pad directions held on every tick, joined by '+' (up, down, left,\n"
-    "              right; e.g. down+left)\n"
+    "  --hold KEYS the pad keys held on every tick, joined by '+' (up, down, left, right,\n"
+    "              jump; e.g. down+left)\n"
+    "  --pad SCRIPT keys held tick by tick: steps KEYS*N (KEYS held for N ticks; N 1\n"
+    "              when left out; \"none\" for no key) joined by ',', then what --hold\n"
+    "              holds (nothing without it);\n"
+    "              e.g. up*90,up+jump*12,up*60\n"
     "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
     "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
     "              exit 2\n"
     "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
-    "              digest of every strat's state (--bench prints it after its ticks)\n";
+    "              digest of every strat's state (--bench prints it after its ticks)\n"
+    "  A death prints \"death at tick N, L lives left\"; the level then restarts at its\n"
+    "  door (\"restart at tick N\") or, with no life left, the run stops there (\"no lives\n"
+    "  left\", exit 3).\n";
 
 /* The game's log lines, with their level and category, on standard error. */
 static int log_to_stderr(int level, const char *category, const char *format, va_list args)
@@ -198,13 +210,20 @@ static void bench(int level, int sub)
            restarts / 50, restart.slowest);
 }
 
-/* "down+left" -> the pad bits; 0 for an unknown direction. */
-static uint32_t pad_arg(const char *text)
+/* "down+left" -> the pad bits; 0 for an unknown key ("none" gives NO_KEYS). */
+#define NO_KEYS 0x80000000u /* a step that holds nothing */
+static uint32_t pad_arg(const std::string &text)
 {
     static const struct {
         const char *name;
         uint32_t bit;
-    } keys[] = {{"up", PLAYER_PAD_UP}, {"down", PLAYER_PAD_DOWN}, {"left", PLAYER_PAD_LEFT}, {"right", PLAYER_PAD_RIGHT}};
+    } keys[] = {{"up", PLAYER_PAD_UP},
+                {"down", PLAYER_PAD_DOWN},
+                {"left", PLAYER_PAD_LEFT},
+                {"right", PLAYER_PAD_RIGHT},
+                {"jump", PAD_JUMP}};
+    if (text == "none")
+        return NO_KEYS;
     uint32_t held = 0;
     std::string rest = text;
     while (true) {
@@ -223,6 +242,32 @@ static uint32_t pad_arg(const char *text)
     }
 }
 
+/* "up*90,up+jump*12" -> the keys held on each tick; false for a bad script. */
+static bool pad_script(const char *text, std::vector<uint32_t> *ticks)
+{
+    std::string rest = text;
+    while (true) {
+        const size_t comma = rest.find(',');
+        const std::string step = rest.substr(0, comma);
+        const size_t star = step.find('*');
+        uint32_t keys = pad_arg(step.substr(0, star));
+        long count = 1;
+        if (star != std::string::npos) {
+            const std::string n = step.substr(star + 1);
+            char *end = NULL;
+            count = strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end || count < 1 || count > 1000000)
+                return false;
+        }
+        if (!keys)
+            return false;
+        ticks->insert(ticks->end(), (size_t)count, keys == NO_KEYS ? 0 : keys);
+        if (comma == std::string::npos)
+            return true;
+        rest = rest.substr(comma + 1);
+    }
+}
+
 static int int_arg(const char *text, int *out)
 {
     char *end = NULL;
@@ -238,6 +283,7 @@ int main(int argc, char **argv)
     std::string game = STRATRUN_GAME_DIR;
     int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
     uint32_t hold = 0;
+    std::vector<uint32_t> script;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : NULL;
@@ -257,7 +303,9 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--log") && v && int_arg(v, &logLevel)) {
             i++;
-        } else if (!strcmp(a, "--hold") && v && (hold = pad_arg(v)) != 0) {
+        } else if (!strcmp(a, "--hold") && v && (hold = pad_arg(v)) != 0 && hold != NO_KEYS) {
+            i++;
+        } else if (!strcmp(a, "--pad") && v && pad_script(v, &script)) {
             i++;
         } else if (!strcmp(a, "--until-end")) {
             untilEnd = 1;
@@ -293,6 +341,7 @@ int main(int argc, char **argv)
     GameInit();
     stPreload(); /* as the first completed loading does */
     WorldMark = WORLD_GameMark();
+    LEVEL_NewGame(); /* a new game's lives and counters */
     CurrentWorld = level;
     CurrentSubLevel = sub;
     WorldReload = 1;
@@ -309,21 +358,33 @@ int main(int argc, char **argv)
         int ended = 0, ran = 0;
         for (int t = 0; t < ticks && !ended; t++, ran++) {
             /* What the input layer leaves before each logic tick when keys are held. */
-            g_PadDigital = hold != 0;
+            const uint32_t keys = (size_t)t < script.size() ? script[t] : hold;
+            g_PadDigital = keys != 0;
             g_PadPrevious = g_PadHeld;
-            g_PadHeld = hold;
+            g_PadHeld = keys;
             g_PadPressed = g_PadHeld & ~g_PadPrevious;
             g_PadReleased = g_PadPrevious & ~g_PadHeld;
             stProcessStrategies();
-            if (!untilEnd) {
+            if (!untilEnd)
                 stPrintActiveList(stdout);
-            } else if (LevelTransition != LEVEL_TRANSITION_NONE) {
+            if (LevelTransition == LEVEL_TRANSITION_DIED) {
+                /* The hero's death has taken its life: the game restarts the level at its
+                 * door while one is left (after its fade, which has no ticks here). */
+                printf("death at tick %d, %d lives left\n", t + 1, (int)lives);
+                if (!lives) {
+                    printf("no lives left\n");
+                    rc = 3;
+                    break;
+                }
+                RestartLevelInPlace();
+                printf("restart at tick %d\n", t + 1);
+            } else if (untilEnd && LevelTransition != LEVEL_TRANSITION_NONE) {
                 /* The level end's tally has begun: the crystals it counts are the hero's. */
                 printf("level end after %d ticks, %d crystals\n", t + 1, (int)crystalCount);
                 ended = 1;
             }
         }
-        if (untilEnd && !ended) {
+        if (untilEnd && !ended && rc == 0) {
             printf("no level end in %d ticks\n", ticks);
             stPrintActiveList(stdout);
             rc = 2;

@@ -283,8 +283,7 @@ void BonusContentProc(int state, int phase)
         switch_screen(state);
 }
 
-/* Back to the start door after a life was lost, without reloading the level. */
-static void restart_in_place(void)
+void RestartLevelInPlace(void)
 {
     LevelMap *map = CurrentLevelMap;
     SOUND_StopGroup(g_soundContext, SOUND_GROUP_EFFECTS);
@@ -300,6 +299,7 @@ static void restart_in_place(void)
     FADE_Start(1);
     LevelTransition = LEVEL_TRANSITION_NONE;
     PANEL_ShowAll();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d lives left.", (int)lives);
 }
 
 /* All eight jigsaw pieces collected before world 5 opened: the jigsaw cut-scene. */
@@ -420,7 +420,7 @@ static void level_end(void)
             FADE_Start(8);
             SetGameState(GS_CONTINUE);
         } else if (FADE_IsDone()) {
-            restart_in_place();
+            RestartLevelInPlace();
         }
         TransitionFadeWait = 1;
         break;

@@ -63,6 +63,11 @@ int NextLevelAfterBoss(int index);
  * (intro -1 when it has none). */
 int BossCutscenes(int level, int *intro, int *end);
 
+/* Back to the level's start door after a life was lost, without reloading the level:
+ * the strats made again from the map, the hero's control reset, the camera asked to
+ * reset, the level settled and faded in. */
+void RestartLevelInPlace(void);
+
 void LogoProc(int state, int phase);
 void DemoProc(int state, int phase);
 void MainMenuProc(int state, int phase);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ TEST_F(StratRun, PrintsTheFirstLevelsActiveListAfterEveryTick)
     for (size_t i = 0; i < r.lines.size(); i++) {
         const std::string &l = r.lines[i];
         EXPECT_EQ(l.rfind("tick ", 0), 0u) << l;
-        EXPECT_NE(l.find(": Tarq("), std::string::npos) << "the hero first: " << l;
+        /* The hero first, after the lift it may stand on (colliders move before riders). */
+        EXPECT_NE(l.find(": MovingPlatform(12.00,"), std::string::npos) << l;
+        EXPECT_NE(l.find(") Tarq("), std::string::npos) << "the hero next: " << l;
         EXPECT_NE(l.find(" player)"), std::string::npos) << l;
         EXPECT_NE(l.find(" MovingPlatform("), std::string::npos) << l;
         EXPECT_EQ(l.find(" killed"), std::string::npos) << l;
@@ -83,7 +86,8 @@ TEST_F(StratRun, BenchPrintsTheSameWorldChecksumInEveryRunAsAPlainRunOfAsManyTic
 }
 
 /* Each playable level of the sample ends when the hero, walked back from the arrival door
- * by a held Down, holds all its crystals; keys that lead elsewhere never end it. */
+ * by a held Down, holds all its crystals; keys that lead elsewhere never end it (on the
+ * second level Up walks it off the far end of the ledge until its lives are gone). */
 TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
 {
     const struct {
@@ -93,7 +97,7 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
     } rows[] = {
         {10, "down", " 3 crystals"},
         {11, "down", " 4 crystals"},
-        {11, "up", "no level end"},
+        {11, "up", "no lives left"},
         {11, "left", "no level end"},
     };
     for (auto &row : rows) {
@@ -101,10 +105,12 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
                                  " --ticks 900 --until-end --hold " + row.hold;
         ToolRun r = RunTool(args);
         const bool ends = std::string(row.said).rfind("no ", 0) != 0;
-        EXPECT_EQ(r.status, ends ? 0 : 2) << args;
+        const bool dies = std::string(row.said) == "no lives left";
+        EXPECT_EQ(r.status, ends ? 0 : dies ? 3 : 2) << args;
         ASSERT_FALSE(r.lines.empty()) << args;
-        EXPECT_EQ(r.lines.front().rfind(ends ? "level end after " : "no level end", 0), 0u) << r.lines.front();
-        EXPECT_NE(r.lines.front().find(row.said), std::string::npos) << r.lines.front();
+        const std::string &said = dies ? r.lines.back() : r.lines.front();
+        EXPECT_EQ(said.rfind(ends ? "level end after " : row.said, 0), 0u) << said;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
     }
 }
 
@@ -116,13 +122,93 @@ TEST_F(StratRun, TheSecondLevelStartsWithItsHeroCrystalsAndLevelEnd)
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 2u) << r.lines.front();
     const std::string &l = r.lines.back();
-    EXPECT_NE(l.find(": Tarq(13.50,0.00,6.00 player)"), std::string::npos) << l;
+    EXPECT_NE(l.find(" Tarq(13.50,0.00,6.00 player)"), std::string::npos) << l;
     size_t crystals = 0;
     for (size_t at = l.find(" Crystal("); at != std::string::npos; at = l.find(" Crystal(", at + 1))
         crystals++;
     EXPECT_EQ(crystals, 4u) << l;
     for (const char *name : {" LevelEnd(", " MovingPlatform(", " Bird("})
         EXPECT_NE(l.find(name), std::string::npos) << name << " in " << l;
+}
+
+/* The hero's place on an active-list line: false when the line has no hero. */
+bool HeroAt(const std::string &line, float *x, float *y)
+{
+    const size_t at = line.find("Tarq(");
+    return at != std::string::npos && sscanf(line.c_str() + at, "Tarq(%f,%f,", x, y) == 2;
+}
+
+/* The first level's hazard played by a script of keys: up the ramp, a jump onto the lift,
+ * off it onto the crawler (stomped), then off the sunken floor's open side into the drop.
+ * The fall kills the hero, a life goes, and the level starts again at its door with the
+ * crawler back; the tick of each is printed. */
+TEST_F(StratRun, AScriptedPadPlaysTheHazardLevelToADeathAndARestart)
+{
+    const std::string play = "--game " + TestGameDir() + " --level 10 --pad up*100,up+jump*15,up*200 ";
+    ToolRun r = RunTool(play + "--ticks 400 --until-end");
+    EXPECT_EQ(r.status, 2) << "a life lost does not end the level";
+    ASSERT_GE(r.lines.size(), 3u);
+    int died = 0, lives = 0, restarted = 0;
+    ASSERT_EQ(sscanf(r.lines[0].c_str(), "death at tick %d, %d lives left", &died, &lives), 2) << r.lines[0];
+    ASSERT_EQ(sscanf(r.lines[1].c_str(), "restart at tick %d", &restarted), 1) << r.lines[1];
+    EXPECT_EQ(lives, 2) << "three at a new game, one taken";
+    EXPECT_EQ(restarted, died) << "the restart follows the death's tick at once";
+    EXPECT_GT(died, 115) << "not before the jump";
+    EXPECT_EQ(r.lines[2].rfind("no level end", 0), 0u) << "one death only: " << r.lines[2];
+
+    /* Tick by tick, one more tick: where the hero was just before it died, and the level
+     * made again after the restart (the hero back by its door, the crawler back). */
+    ToolRun ticks = RunTool(play + "--ticks " + std::to_string(died + 1));
+    ASSERT_EQ(ticks.status, 0);
+    size_t death = 0;
+    while (death < ticks.lines.size() && ticks.lines[death].rfind("death at", 0) != 0)
+        death++;
+    ASSERT_LT(death + 2, ticks.lines.size()) << "the same death on the same tick";
+    ASSERT_EQ(ticks.lines[death], r.lines[0]);
+    ASSERT_EQ(ticks.lines[death + 1], r.lines[1]);
+    float x = 0, y = 0, peak = 0;
+    for (size_t i = 0; i < death; i++)
+        if (HeroAt(ticks.lines[i], &x, &y))
+            peak = std::max(peak, y);
+    EXPECT_GT(peak, 1.25f) << "the jump rose above the ledge";
+    ASSERT_TRUE(HeroAt(ticks.lines[death - 1], &x, &y)) << ticks.lines[death - 1];
+    EXPECT_LT(y, -0.5f) << "below every floor: " << ticks.lines[death - 1];
+    EXPECT_GT(x, 13.5f) << "past the sunken floor's open side";
+    EXPECT_EQ(ticks.lines[death - 1].find("MarshCrawler("), std::string::npos) << "stomped on the way";
+    const std::string &again = ticks.lines[death + 2];
+    ASSERT_TRUE(HeroAt(again, &x, &y)) << again;
+    EXPECT_LT(x, 10.0f) << again;
+    EXPECT_NEAR(y, 0.0f, 0.05f) << again;
+    EXPECT_NE(again.find("MarshCrawler("), std::string::npos) << again;
+}
+
+/* Jump control: letting go of the button cuts the rise only over the jump's last third
+ * (the rise's last 1400 position units), so a tap gives a jump about a quarter lower
+ * than a held one. Standing on the level's flat start, nothing else moves the hero. */
+TEST_F(StratRun, AShortPressGivesAShortJump)
+{
+    const struct {
+        const char *pad;
+        float low, high; /* the peak's bounds above the floor */
+    } rows[] = {
+        {"none*5", -0.01f, 0.01f},
+        {"none*5,jump*2", 0.6f, 0.85f},
+        {"none*5,jump*40", 0.95f, 1.1f},
+    };
+    float peaks[3] = {};
+    for (size_t k = 0; k < 3; k++) {
+        ToolRun r = RunTool("--game " + TestGameDir() + " --level 10 --ticks 60 --pad " + rows[k].pad);
+        ASSERT_EQ(r.status, 0) << rows[k].pad;
+        float x = 0, y = 0;
+        for (const std::string &l : r.lines)
+            if (HeroAt(l, &x, &y))
+                peaks[k] = std::max(peaks[k], y);
+        ASSERT_TRUE(HeroAt(r.lines.back(), &x, &y));
+        EXPECT_NEAR(y, 0.0f, 0.01f) << rows[k].pad << ": landed again";
+        EXPECT_GE(peaks[k], rows[k].low) << rows[k].pad;
+        EXPECT_LE(peaks[k], rows[k].high) << rows[k].pad;
+    }
+    EXPECT_GT(peaks[2] - peaks[1], 0.15f) << "a tap is well short of a full jump";
 }
 
 TEST_F(StratRun, RefusesAFolderThatIsNotAGameFolderAndBadArguments)
@@ -137,6 +223,11 @@ TEST_F(StratRun, RefusesAFolderThatIsNotAGameFolderAndBadArguments)
         {"--frobnicate", "bad argument"},
         {"--game " + TestGameDir() + " --hold sideways", "bad argument"},
         {"--game " + TestGameDir() + " --hold down+", "bad argument"},
+        {"--game " + TestGameDir() + " --hold none", "bad argument"},
+        {"--game " + TestGameDir() + " --pad up*0", "bad argument"},
+        {"--game " + TestGameDir() + " --pad up*", "bad argument"},
+        {"--game " + TestGameDir() + " --pad up*2x", "bad argument"},
+        {"--game " + TestGameDir() + " --pad up,,down", "bad argument"},
         {"--game " + TestGameDir() + " --level 77", "did not start"},
     };
     for (auto &row : rows) {

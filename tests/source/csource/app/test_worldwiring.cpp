@@ -109,12 +109,12 @@ TEST_F(WorldOnPlatform, TheFirstLevelLoadsFromItsArchives)
     EXPECT_EQ(WAD_GetContext(), 29);
     EXPECT_GE((vx_uint8 *)map, ctx_.gameBegin);
     EXPECT_LT((vx_uint8 *)map, ctx_.gamePos);
-    EXPECT_EQ(map->pieceCount, 6);
-    EXPECT_EQ(map->objectCount, 8u);
+    EXPECT_EQ(map->pieceCount, 7);
+    EXPECT_EQ(map->objectCount, 9u);
     EXPECT_STREQ(map->objects[1].name, "MovingPlatform");
     EXPECT_EQ(map->doors[1].targetSubLevel, 1);
     EXPECT_EQ(map->lights[4].y, 6144 - 204);
-    EXPECT_EQ(map->topHeight, 1.25f + 0.77f);
+    EXPECT_EQ(map->topHeight, 0.5f + 1.0f - 0.045f) << "the raised piece's reach, above the lift's";
     LevelMap *second = MAP_Load(10, 1, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->version, 20u);
@@ -160,7 +160,7 @@ TEST_F(WorldOnPlatform, TheGameFolderArchivesHoldTheFirstLevel)
     Open(gdata, gdata);
     LevelMap *map = MAP_Load(10, 0, 0);
     ASSERT_NE(map, nullptr) << WORLD_LastErrorText();
-    EXPECT_EQ(map->pieceCount, 6);
+    EXPECT_EQ(map->pieceCount, 7);
     EXPECT_EQ(map->doorCount, 2u);
     ASSERT_NE(MAP_Load(10, 1, 1), nullptr);
     static ModelSet track, gate;

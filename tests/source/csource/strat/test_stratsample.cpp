@@ -1,10 +1,12 @@
-/* The sample game's first level run headless with its strat programs: the hero first
- * and the placed objects by height, every strat running its commands tick after tick
- * without an error, the gate opening near the hero, the platform going and
- * coming back, and a collected crystal left out of a restart in place. */
+/* The sample game's first level run headless with its strat programs: the platform (a
+ * collider, kept first), then the hero and the placed objects by height, every strat
+ * running its commands tick after tick without an error, the gate opening near the hero,
+ * the lift going up and down its path in place, and a collected crystal left out of a
+ * restart in place. */
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,8 +74,10 @@ protected:
 
 TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
 {
-    const std::vector<std::string> order = {"Tarq",    "Crystal",  "Crystal",        "Gate",    "Crystal",
-                                             "LevelEnd", "MovingPlatform", "Bird", "PlatSign"};
+    /* The level start made the hero first and the others by height; its settling ticks
+     * then put the platform, whose deck others stand on, in front of them all. */
+    const std::vector<std::string> order = {"MovingPlatform", "Tarq",     "MarshCrawler", "Crystal", "Crystal",
+                                             "Gate",           "Crystal",  "LevelEnd",     "Bird",    "PlatSign"};
     EXPECT_EQ(names(), order);
     ASSERT_EQ(PlayerStrat, find("Tarq"));
     /* The hero stands at the start door, on the floor under it. */
@@ -82,21 +86,39 @@ TEST_F(SampleLevel, EveryStratRunsEachTickInTheLevelsOrder)
     EXPECT_TRUE(PlayerStrat->flags2 & STRAT_F2_STOOD);
     EXPECT_EQ(PlayerStrat->pose.pos[1], PlayerStrat->floorHeight);
 
+    /* The lift rests at each stop of its path (bottom, top, halfway) and goes straight up
+     * and down between them, never turning and never leaving its shaft. */
     Strat *platform = find("MovingPlatform");
     ASSERT_NE(platform, nullptr);
     const MATH_PosBlock platformStart = platform->pose;
-    /* The platform's round trip is 62 ticks (31 each way: thirty moves and the turn). */
-    for (int t = 0; t < 124; t++) {
+    vx_int32 lowest = platformStart.pos[1], highest = platformStart.pos[1];
+    std::vector<vx_int32> stops; /* heights it rested at, in order */
+    vx_int32 lastY = platformStart.pos[1];
+    int still = 0;
+    for (int t = 0; t < 240; t++) {
         stProcessStrategies();
-        ASSERT_EQ(names(), order) << "tick " << t << "\n" << stActiveListText();
+        std::vector<std::string> level = names(); /* the crystals' passing glints aside */
+        level.erase(std::remove(level.begin(), level.end(), "CrystalSpark"), level.end());
+        ASSERT_EQ(level, order) << "tick " << t << "\n" << stActiveListText();
+        const vx_int32 y = platform->pose.pos[1];
+        EXPECT_EQ(platform->pose.pos[0], platformStart.pos[0]);
+        EXPECT_EQ(platform->pose.pos[2], platformStart.pos[2]);
+        EXPECT_EQ(platform->pose.angle[1], platformStart.angle[1]);
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+        still = y == lastY ? still + 1 : 0;
+        if (still == 10 && (stops.empty() || stops.back() != y))
+            stops.push_back(y);
+        lastY = y;
     }
     EXPECT_EQ(errors(), 0);
     for (Strat *s = StratActiveList; s; s = s->next)
         EXPECT_FALSE(s->flags & STRAT_F_KILLED) << s->name;
-    /* Two round trips: back where it started. */
-    EXPECT_NEAR(platform->pose.pos[0], platformStart.pos[0], 64);
-    EXPECT_NEAR(platform->pose.pos[2], platformStart.pos[2], 64);
-    EXPECT_EQ(platform->pose.angle[1], platformStart.angle[1]);
+    EXPECT_EQ(lowest, 2048);
+    EXPECT_EQ(highest, 4096);
+    /* Thirty ticks resting at each stop and ten moving between: six stops in 240 ticks. */
+    EXPECT_EQ(stops, (std::vector<vx_int32>{2048, 4096, 3072, 2048, 4096, 3072, 2048}))
+        << "bottom, top, halfway, and round again";
     EXPECT_EQ(platform->modelSet != nullptr, true);
     EXPECT_NE(find("Bird")->pose.pos[0], find("Bird")->startPose.pos[0]);
 }
@@ -117,9 +139,8 @@ TEST_F(SampleLevel, TheGateOpensNearTheHeroAndACollectedCrystalStaysOutOfARestar
 
     find("Crystal")->mapObject->flags |= MAPOBJ_COLLECTED;
     stRestartStrategies(CurrentLevelMap);
-    EXPECT_EQ(names(),
-              (std::vector<std::string>{"Tarq", "Crystal", "Gate", "Crystal", "LevelEnd", "MovingPlatform", "Bird",
-                                        "PlatSign"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Tarq", "MarshCrawler", "Crystal", "Gate", "Crystal",
+                                                 "MovingPlatform", "LevelEnd", "Bird", "PlatSign"}));
     for (int t = 0; t < 5; t++)
         stProcessStrategies();
     EXPECT_EQ(errors(), 0);

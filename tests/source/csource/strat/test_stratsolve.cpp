@@ -7,6 +7,7 @@
 
 #include "source/csource/strat/filelist.h"
 #include "source/csource/world/animset.h"
+#include "source/csource/world/levelmap.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {
@@ -369,7 +370,8 @@ TEST_F(StratSolve, TableEntriesOutsideTheCodeAreSkipped)
 }
 
 /* The sample game: every entry point of its index runs from the programs the build made,
- * found through the game database and the file list as the game finds them. */
+ * found through the game database and the file list as the game finds them. Each is
+ * given a path of two waypoints, as a map gives its movers (the others ignore it). */
 TEST_F(StratSolve, SampleProgramsRunFromTheGameData)
 {
     ASSERT_NO_FATAL_FAILURE(worldtest::OpenSampleDatabase());
@@ -384,13 +386,22 @@ TEST_F(StratSolve, SampleProgramsRunFromTheGameData)
         names.push_back((const char *)sqlite3_column_text(q, 0));
     sqlite3_finalize(q);
     ASSERT_FALSE(names.empty());
-    for (const std::string &name : names) {
+    std::vector<MapWaypoint> paths(2 * names.size());
+    for (size_t i = 0; i < paths.size(); i += 2) {
+        paths[i] = MapWaypoint{};
+        paths[i + 1] = MapWaypoint{};
+        paths[i].next = &paths[i + 1];
+        paths[i + 1].prev = &paths[i];
+        paths[i + 1].state.x = paths[i + 1].initial.x = 4096;
+    }
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string &name = names[i];
         StratSolved solved = {0, 0, -1};
         vx_uint8 *program = stSolveStrat(name.c_str(), STRAT_SOLVE_LEVEL, &solved);
         ASSERT_NE(program, nullptr) << name << "\n" << allLogs();
         EXPECT_LT(solved.start, U16(program + 2)) << name; /* starts inside its code */
         StratEntry entry = {program, solved.start, solved.varClass};
-        ASSERT_NE(stAddStrategy(name.c_str(), &entry, nullptr, nullptr, nullptr, nullptr, 0, nullptr), nullptr);
+        ASSERT_NE(stAddStrategy(name.c_str(), &entry, nullptr, nullptr, nullptr, &paths[2 * i], 0, nullptr), nullptr);
     }
     for (int tick = 0; tick < 5; tick++)
         stProcessStrategies();

@@ -66,9 +66,9 @@ TEST_F(CameraLevel, TheSampleLevelsCameraData)
     EXPECT_EQ(CameraBehaviour[3], 0);
     ASSERT_EQ(CameraModels.modelCount, 3);
     EXPECT_EQ(CameraModels.models[1].polys[0].edgeBits, 0x800) << "the walled floor's far edge";
-    ASSERT_EQ(CameraRig.cameraMap.pieceCount, 6);
-    const vx_uint16 expected[6] = {0, 0, 2, 0, 1, 1}; /* by the pieces' track models */
-    for (int i = 0; i < 6; i++)
+    ASSERT_EQ(CameraRig.cameraMap.pieceCount, 7);
+    const vx_uint16 expected[7] = {0, 0, 2, 0, 1, 1, 0}; /* by the pieces' track models */
+    for (int i = 0; i < 7; i++)
         EXPECT_EQ(CameraRig.cameraMap.pieceModels[i], expected[i]) << "piece " << i;
     EXPECT_EQ(CameraRig.cameraMap.pieces, map->pieces) << "the pieces themselves are the map's";
     EXPECT_EQ(map->pieceModels[2], 2) << "the map keeps its own model numbers";

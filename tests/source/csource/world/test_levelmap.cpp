@@ -60,14 +60,15 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
         EXPECT_EQ(map->value[i], values[i]) << "header value " << i + 1;
 
     /* Pieces: cells to 20.12, y steps by the desert's 512, yaw kept, matrices built. */
-    ASSERT_EQ(map->pieceCount, 6);
+    ASSERT_EQ(map->pieceCount, 7);
     struct {
         vx_int32 x, y, z;
         vx_uint16 yaw;
         vx_uint16 model;
-    } pieces[6] = {{32768, 0, 32768, 0, 0},        {36864, 0, 32768, 0, 0},    {40960, 0, 32768, 1024, 2},
-                   {45056, 2048, 32768, 0, 0},     {32768, 0, 36864, 0, 1},    {36864, 0, 36864, 2048, 1}};
-    for (int i = 0; i < 6; i++) {
+    } pieces[7] = {{32768, 0, 32768, 0, 0},        {36864, 0, 32768, 0, 0},    {40960, 0, 32768, 1024, 2},
+                   {45056, 2048, 32768, 0, 0},     {32768, 0, 36864, 0, 1},    {36864, 0, 36864, 2048, 1},
+                   {53248, 0, 32768, 0, 0}};
+    for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(i);
         const MapPiece &p = map->pieces[i];
         EXPECT_EQ(p.x, pieces[i].x);
@@ -97,8 +98,8 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
     EXPECT_EQ(MapRawPieces[3][5][3], 2048);
 
     /* Objects with their parameters and paths from the pool, in file order. */
-    ASSERT_EQ(map->objectCount, 8u); /* then two more of the crystal trail and the level end */
-    ASSERT_EQ(map->waypointCount, 5u);
+    ASSERT_EQ(map->objectCount, 9u); /* then two more of the crystal trail, the level end and the crawler */
+    ASSERT_EQ(map->waypointCount, 7u);
     struct {
         const char *name;
         vx_int32 x, y, z;
@@ -106,7 +107,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
         vx_uint32 param0;
         int path;
     } objects[5] = {{"Crystal", 32768, 1024, 32768, 0, 1, 0},
-                    {"MovingPlatform", 36864, 5120, 32768, 1024, 2, 3},
+                    {"MovingPlatform", 49152, 2048, 32768, 1024, 2, 3},
                     {"Gate", 36864, 0, 38912, 2048, 3, 0},
                     {"PlatSign", 34816, 12288, 36864, 0, 0, 0},
                     {"Bird", 40960, 10240, 36864, 0, 4, 2}};
@@ -129,7 +130,7 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
 
     const MapObject &platform = map->objects[1];
     ASSERT_EQ(platform.firstWaypoint, &map->waypoints[0]);
-    const vx_int32 path[3][3] = {{36864, 5120, 32768}, {40960, 5120, 32768}, {40960, 7168, 32768}};
+    const vx_int32 path[3][3] = {{49152, 2048, 32768}, {49152, 4096, 32768}, {49152, 3072, 32768}};
     const vx_uint32 pathValues[3] = {0, 30, 60};
     for (int k = 0; k < 3; k++) {
         const MapWaypoint &w = map->waypoints[k];
@@ -148,10 +149,11 @@ TEST_F(LevelMapTest, SampleFirstLevelThroughTheWadFileSystem)
     EXPECT_EQ(map->waypoints[4].value, 2u);
     EXPECT_EQ(map->waypoints[4].next, nullptr);
 
-    /* Heights: the raised piece is 0.5 up; "MovingPlatform" counts, "PlatSign" does not. */
+    /* Heights: the raised piece is 0.5 up; "MovingPlatform" counts, "PlatSign" does not;
+     * the piece's reach is now above the lift's. */
     EXPECT_EQ(map->highestPiece, 0.5f);
-    EXPECT_EQ(map->highestPlatform, 1.25f);
-    EXPECT_EQ(map->topHeight, 1.25f + 0.77f);
+    EXPECT_EQ(map->highestPlatform, 0.5f);
+    EXPECT_EQ(map->topHeight, 0.5f + 1.0f - 0.045f);
 
     ASSERT_EQ(map->doorCount, 2u);
     const vx_int32 doors[2][7] = {{8, 0, 8, 10, 0, 8, 0}, {11, 0, 8, 10, 1, 0, 1}};
@@ -225,9 +227,9 @@ TEST_F(LevelMapTest, BothPieceRecordVersionsReadAlike)
     /* prefix 4, version/platform/skip1 5 + 2 skipped, header 39 + 3 skipped, angle 2 */
     const size_t piecesAt = 4 + 5 + 2 + 39 + 3 + 2;
     std::string v20 = v21.substr(0, piecesAt);
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 7; i++)
         v20 += v21.substr(piecesAt + i * 14, 10);
-    v20 += v21.substr(piecesAt + 6 * 14);
+    v20 += v21.substr(piecesAt + 7 * 14);
     Put16(v20, 4, 20);
     Put32(v20, 0, (unsigned)v20.size() - 4);
 
@@ -346,7 +348,7 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
     };
     std::vector<Case> cases = {
         {"generated: truncated", ReadBytes(Sample("corrupt/MP010_00_truncate.MAP")), 0, WORLD_ERR_TRUNCATED,
-         "body of 891 bytes, the file holds 592"},
+         "body of 1002 bytes, the file holds 666"},
         {"generated: object count", ReadBytes(Sample("corrupt/MP010_00_count.MAP")), 0, WORLD_ERR_BAD_COUNT,
          "object count 65535 needs at least"},
         {"generated: skip past the body", ReadBytes(Sample("corrupt/MP010_00_offset.MAP")), 0,
@@ -382,8 +384,8 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
                      "body ends inside the directional lights"});
     cases.push_back({"name of 26 bytes", patched(good, crystal, 26, 1), 0, WORLD_ERR_BAD_VALUE,
                      "object 0: strat name of 26 bytes, at most 25 fit"});
-    cases.push_back({"path beyond the header's waypoints", patched(good, crystal + 8, 6, 2), 0, WORLD_ERR_BAD_COUNT,
-                     "object 0: path of 6 waypoints, only 5 of the header's 5 are left"});
+    cases.push_back({"path beyond the header's waypoints", patched(good, crystal + 8, 8, 2), 0, WORLD_ERR_BAD_COUNT,
+                     "object 0: path of 8 waypoints, only 7 of the header's 7 are left"});
     cases.push_back({"name past the body", patched(cutBody(good, crystal + 3), crystal - 52, 1, 2), 0,
                      WORLD_ERR_TRUNCATED,
                      "body ends inside the name of object 0"});

@@ -147,8 +147,8 @@ TEST_F(SceneBuildTest, SampleLevelSceneTree)
     std::string full = Dump();
 
     /* Groups in the root's child order (the lights aside), pools full, one actor a piece. */
-    EXPECT_EQ(ScenePieceActorCount, 6);
-    EXPECT_EQ(DuplicatedPieceCount, 3) << "model 0 shows on three pieces, model 1 on two";
+    EXPECT_EQ(ScenePieceActorCount, 7);
+    EXPECT_EQ(DuplicatedPieceCount, 4) << "model 0 shows on four pieces, model 1 on two";
     for (vx_uint32 i = 0; i < map->pieceCount; i++)
         EXPECT_NE(map->pieceActors[i], nullptr) << "piece " << i;
 

@@ -227,8 +227,10 @@ public:
         memcpy(out.colour, shape_.colour, sizeof out.colour);
         return out;
     }
-    /* A triangle turned, if need be, so that it is clockwise seen from the side `outward`
-     * points to (the renderer's front faces); flat gives it its own face normal. */
+    /* A triangle turned, if need be, so that the renderer draws it from the side
+     * `outward` points to: wound as the map pieces' floors and walls are, whose edge
+     * product (b - a) x (c - a) points away from the side that is seen. flat gives it
+     * its own face normal. */
     void Triangle(HdmVertex a, HdmVertex b, HdmVertex c, Vec3 outward, bool flat)
     {
         Vec3 pa = {a.position[0], a.position[1], a.position[2]};
@@ -237,10 +239,10 @@ public:
         Vec3 n = Cross(Sub(pb, pa), Sub(pc, pa));
         if (Dot(n, n) == 0.0f)
             return; /* a degenerate corner of the shape (a pole, a tip): nothing to draw */
-        if (Dot(n, outward) < 0.0f) {
+        if (Dot(n, outward) > 0.0f)
             std::swap(b, c);
+        else
             n = {-n.x, -n.y, -n.z};
-        }
         if (flat) {
             Vec3 f = Normalised(n);
             for (HdmVertex *v : {&a, &b, &c})

@@ -79,9 +79,10 @@ HdmFrame HDMESH_GridPoints(float width, float height, uint32_t cellsX, uint32_t 
  *              bottom, smooth normals (flat: one normal per triangle, a cut stone);
  *   cone       base centre `at`, tip `size`, base `radius`, `segments` sides with flat
  *              normals and a base cap (a thorn, a spike, a horn).
- * Every triangle is clockwise seen from outside; vertices take the colour as their tint
- * and texture coordinates running 0..1 across each face (box), around and down
- * (ellipsoid) or around and up (cone). */
+ * Every triangle is drawn from outside: wound as the legacy models' and map pieces'
+ * faces are, its edge product (b - a) x (c - a) pointing into the shape. Vertices take
+ * the colour as their tint and texture coordinates running 0..1 across each face (box),
+ * around and down (ellipsoid) or around and up (cone). */
 struct HdmShape {
     enum Kind { BOX, ELLIPSOID, CONE } kind = BOX;
     float at[3] = {0, 0, 0};

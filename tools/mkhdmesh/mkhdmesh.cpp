@@ -32,7 +32,7 @@ static void usage(FILE *to)
             "                   \"flat\": false}}\n"
             "    {\"cone\": {\"base\": [x,y,z], \"tip\": [x,y,z], \"radius\": r, \"segments\": 6}}\n"
             "  each also with \"material\": \"...\" and \"colour\": [r,g,b(,a)] (a tint, default white):\n"
-            "  solid pieces, clockwise from outside, one sub-mesh per material (see hdmeshwrite.h), or\n"
+            "  solid pieces drawn from outside, one sub-mesh per material (see hdmeshwrite.h), or\n"
             "  {\"vertices\": [{\"p\": [x,y,z], \"n\": [x,y,z], \"uv\": [u,v], \"c\": [r,g,b,a]}...],\n"
             "   \"indices\": [i...], \"subMeshes\": [{\"material\": \"...\", \"first\": i, \"count\": n}...],\n"
             "   \"stencils\": [[[point, weight, du, dv]...]...]}   (stencils make a subdivision part)\n"

@@ -187,10 +187,11 @@ TEST_F(MkHdMeshTest, TheProgramWritesDescriptionsLegacyModelsAndTwins)
     EXPECT_EQ(Run("--help"), 0);
 }
 
-/* Shapes are solid from every side: each triangle is clockwise seen from outside (its
- * winding's normal points away from the shape's centre, for the renderer's front faces),
- * its normals are unit length and on the outer side, and a closed shape's triangles add
- * up to no net area, so none is missing or doubled. Materials group the triangles. */
+/* Shapes are solid from every side: each triangle is wound as the map pieces' faces are
+ * for the side the renderer draws (its edge product points into the shape, away from the
+ * viewer outside), its normals are unit length and on the outer side, and a closed
+ * shape's triangles add up to no net area, so none is missing or doubled. Materials group
+ * the triangles. */
 TEST_F(MkHdMeshTest, ShapesAreClosedAndFaceOutwards)
 {
     struct Case {
@@ -236,7 +237,7 @@ TEST_F(MkHdMeshTest, ShapesAreClosedAndFaceOutwards)
                 out[k] = (a[k] + b[k] + d[k]) / 3.0f - c.centre[k];
                 net[k] += n[k];
             }
-            EXPECT_GT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0.0f) << "triangle " << t / 3;
+            EXPECT_LT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0.0f) << "triangle " << t / 3;
             for (int corner = 0; corner < 3; corner++) {
                 const float *vn = part.vertices[part.indices[t + corner]].normal;
                 EXPECT_NEAR(vn[0] * vn[0] + vn[1] * vn[1] + vn[2] * vn[2], 1.0f, 1e-4f);
@@ -246,6 +247,29 @@ TEST_F(MkHdMeshTest, ShapesAreClosedAndFaceOutwards)
         for (double v : net)
             EXPECT_NEAR(v, 0.0, 1e-3);
     }
+
+    /* The convention is the sample floor tile's, which every level shows from above: a
+     * box's top is wound as the floor is. */
+    HdmModel track;
+    std::string trackError;
+    ASSERT_TRUE(HDMESH_FromLegacyModelSet(TestSourceDir() + "/data/world/models/tk03_trk.json", HdmLegacyOptions(),
+                                          &track, &trackError))
+        << trackError;
+    auto crossY = [](const HdmPart &p, size_t t) {
+        const float *a = p.vertices[p.indices[t]].position, *b = p.vertices[p.indices[t + 1]].position,
+                    *d = p.vertices[p.indices[t + 2]].position;
+        return (d[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (d[2] - a[2]);
+    };
+    const float floorWinding = crossY(track.parts[0], 0);
+    ASSERT_NE(floorWinding, 0.0f);
+    HdmPart box = HDMESH_Shapes({cases[0].shape});
+    int tops = 0;
+    for (size_t t = 0; t < box.indices.size(); t += 3)
+        if (box.vertices[box.indices[t]].normal[1] > 0.5f) {
+            EXPECT_GT(crossY(box, t) * floorWinding, 0.0f) << "triangle " << t / 3;
+            tops++;
+        }
+    EXPECT_EQ(tops, 2);
 
     /* Two materials, a tint: a sub-mesh each in order of first use, the tint on every
      * vertex of its shape. */

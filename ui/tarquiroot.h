@@ -149,6 +149,8 @@ public:
     }
     /* How many times every document was loaded again after a window change. */
     int GetResizeReloads() const { return resizeReloads; }
+    /* The clock the UI's animations run on (SDL's counter unless a test sets its own). */
+    SystemInterface_Tarq &GetSystemInterface() { return systemInterface; }
 
 private:
     void SettleActions();

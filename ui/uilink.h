@@ -23,6 +23,15 @@ struct TarqDatabase;
 struct OptionBlock;
 struct GameConfig;
 
+/* One control the game binds, for the controls screen: the database token (without
+ * '#') of what it does, and the names of its keyboard key and its pad input as
+ * config.ini writes them ("KEY_SPACE", "GP1_BTN_A", "AXIS_GP1_LT"; empty: none). */
+struct UIControlBinding {
+    std::string action;
+    std::string key;
+    std::string pad;
+};
+
 /* What the UI asks of the game; every entry may be null. Copied when installed. */
 typedef struct UIGameLink {
     /* The platform's named path (PLATFORM_PATH_*) with two parts joined to it, in a
@@ -67,6 +76,8 @@ typedef struct UIGameLink {
     int (*islandNextTarget)(void);
     /* The level name of a level number in the game database (null when it has none). */
     const char *(*mapName)(int level);
+    /* Non-zero when the game has the map a level number starts on, so it can be played. */
+    int (*levelPlayable)(int level);
     /* The game database whose texts the menus show (null: texts stay as written). */
     struct TarqDatabase *(*database)(void);
     /* The input context's predicate of a UI action (UI_ACTION_*): non-zero while held
@@ -102,6 +113,8 @@ typedef struct UIGameLink {
     unsigned char *(*languageIndex)(void);
     /* Texts of every token containing text, in every language (TARQDB_FindTokens). */
     std::vector<std::string> (*findTokens)(const char *text);
+    /* Every control the game binds now, in the order the controls screen lists them. */
+    std::vector<UIControlBinding> (*controlBindings)(void);
 
     /* The option sub-screens. The live option block and config record (null: the
      * sub-screens work on a zeroed record of their own; the global save is saveGlobalData

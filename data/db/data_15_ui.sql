@@ -11,6 +11,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('LevelCreatures', NULL, 'Creatures'),
     ('LevelJigsawFound', NULL, 'Jigsaw piece found'),
     ('LevelJigsawMissing', NULL, 'Jigsaw piece missing'),
+    ('LevelNotPlayable', NULL, 'Not playable yet: this game has no map for it'),
     ('GameTitle',    NULL, 'Tarq! Mirewood'),
     ('MenuNewGame',  NULL, 'New Game'),
     ('MenuContinue', NULL, 'Continue'),

@@ -16,8 +16,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
@@ -29,6 +31,7 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/levelstate.h"
+#include "source/csource/world/material.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -42,7 +45,7 @@
 
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
-    "                [--hold KEYS] [--until-end]\n"
+    "                [--hold KEYS] [--until-end] [--checksum]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
@@ -55,7 +58,9 @@ static const char *const usage =
     "              right; e.g. down+left)\n"
     "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
     "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
-    "              exit 2\n";
+    "              exit 2\n"
+    "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
+    "              digest of every strat's state (--bench prints it after its ticks)\n";
 
 /* The game's log lines, with their level and category, on standard error. */
 static int log_to_stderr(int level, const char *category, const char *format, va_list args)
@@ -137,44 +142,60 @@ static int count_strats(void)
     return n;
 }
 
-static double ms_since(std::chrono::steady_clock::time_point t0, int count)
+/* The times of a step run count times in batches of batch steps, in microseconds a step:
+ * the mean of them all, and the median and the slowest batch. On a loaded machine a
+ * batch the scheduler interrupted takes far longer than the others; the median leaves
+ * those out, the mean and the slowest show them. */
+struct Timing {
+    double mean, median, slowest;
+};
+
+template <typename Step> static Timing time_steps(int count, int batch, Step step)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / count;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> batches;
+    double total = 0;
+    for (int done = 0; done < count; done += batch) {
+        const int n = std::min(batch, count - done);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; i++)
+            step();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        total += us;
+        batches.push_back(us / n);
+    }
+    std::sort(batches.begin(), batches.end());
+    return {total / count, batches[batches.size() / 2], batches.back()};
 }
 
 static void bench(int level, int sub)
 {
-    using Clock = std::chrono::steady_clock;
-    const double budget = 1000.0 / 30.0; /* ms */
+    const double budget = 1e6 / 30.0; /* us */
     const int strats = count_strats();
 
-    const int ticks = 3000;
-    auto t0 = Clock::now();
-    for (int t = 0; t < ticks; t++)
-        stProcessStrategies();
-    const double tick = ms_since(t0, ticks);
-
-    const int starts = 50;
-    t0 = Clock::now();
-    for (int i = 0; i < starts; i++) {
+    const int ticks = 3000, starts = 50, restarts = 500;
+    const Timing tick = time_steps(ticks, 100, [] { stProcessStrategies(); });
+    /* Taken before anything else runs: a change that keeps the tick's results keeps it. */
+    const unsigned long long checksum = (unsigned long long)stWorldChecksum();
+    const Timing start = time_steps(starts, 1, [&] {
         WorldReload = 1;
         LEVEL_Start(level, sub);
-    }
-    const double start = ms_since(t0, starts);
+    });
+    const Timing restart = time_steps(restarts, 50, [] { stRestartStrategies(CurrentLevelMap); });
 
-    const int restarts = 500;
-    t0 = Clock::now();
-    for (int i = 0; i < restarts; i++)
-        stRestartStrategies(CurrentLevelMap);
-    const double restart = ms_since(t0, restarts);
-
-    /* The goals: a tick within a thousandth of its budget, a level start within a
-     * millisecond and a restart within a tenth of one, with the strat pool full. */
+    /* The goals, with the strat pool full: a tick within 10 us (0.03% of its budget), a
+     * level start within half a millisecond and a restart within a tenth of one. */
     printf("level %d.%d, %d strats\n", level, sub, strats);
-    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal %.0f us), mean of %d\n",
-           tick * 1000.0, 100.0 * tick / budget, budget, budget, ticks);
-    printf("  level start (world):  %9.2f us  (goal 1000 us), mean of %d\n", start * 1000.0, starts);
-    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart * 1000.0, restarts);
+    printf("  one logic tick:       %9.2f us  (%.3f%% of the %.1f ms budget; goal 10 us), mean of %d\n", tick.mean,
+           100.0 * tick.mean / budget, budget / 1000.0, ticks);
+    printf("                        %9.2f us  median of %d runs of 100 ticks, slowest run %.2f us\n", tick.median,
+           ticks / 100, tick.slowest);
+    printf("  world checksum after %d ticks: %016llx\n", ticks, checksum);
+    printf("  level start (world):  %9.2f us  (goal 500 us), mean of %d\n", start.mean, starts);
+    printf("                        %9.2f us  median, slowest %.2f us\n", start.median, start.slowest);
+    printf("  restart in place:     %9.2f us  (goal 100 us), mean of %d\n", restart.mean, restarts);
+    printf("                        %9.2f us  median of %d runs of 50, slowest run %.2f us\n", restart.median,
+           restarts / 50, restart.slowest);
 }
 
 /* "down+left" -> the pad bits; 0 for an unknown direction. */
@@ -215,7 +236,7 @@ static int int_arg(const char *text, int *out)
 int main(int argc, char **argv)
 {
     std::string game = STRATRUN_GAME_DIR;
-    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0;
+    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
     uint32_t hold = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -240,6 +261,8 @@ int main(int argc, char **argv)
             i++;
         } else if (!strcmp(a, "--until-end")) {
             untilEnd = 1;
+        } else if (!strcmp(a, "--checksum")) {
+            checksum = 1;
         } else {
             fprintf(stderr, "stratrun: bad argument %s\n%s", a, usage);
             return 1;
@@ -266,6 +289,7 @@ int main(int argc, char **argv)
         VxEnd();
         return 1;
     }
+    MATERIAL_RegisterBlendTables(); /* as the game's start-up does before GameInit */
     GameInit();
     stPreload(); /* as the first completed loading does */
     WorldMark = WORLD_GameMark();
@@ -282,8 +306,8 @@ int main(int argc, char **argv)
     } else {
         if (!untilEnd)
             stPrintActiveList(stdout);
-        int ended = 0;
-        for (int t = 0; t < ticks && !ended; t++) {
+        int ended = 0, ran = 0;
+        for (int t = 0; t < ticks && !ended; t++, ran++) {
             /* What the input layer leaves before each logic tick when keys are held. */
             g_PadDigital = hold != 0;
             g_PadPrevious = g_PadHeld;
@@ -304,6 +328,8 @@ int main(int argc, char **argv)
             stPrintActiveList(stdout);
             rc = 2;
         }
+        if (checksum)
+            printf("world checksum after %d ticks: %016llx\n", ran, (unsigned long long)stWorldChecksum());
     }
     LEVEL_Stop();
     TARQDB_Close(g_TarqDatabase);

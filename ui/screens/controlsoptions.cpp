@@ -3,10 +3,117 @@
  */
 #include "ui/screens/controlsoptions.h"
 
+#include <ctype.h>
+#include <string.h>
+
+#include <algorithm>
+#include <iterator>
+
 #include "render/renderer.h"
+#include "ui/uicommon.h"
 #include "ui/uilink.h"
 
 const float kControlsPreFadeColour[4] = {0.f, 0.f, 0.f, 0.8f};
+
+namespace {
+
+/* Inputs shown by a word of the database; pad inputs by their name without the pad. */
+const struct {
+    const char *name;
+    const char *label;
+} kNamedInputs[] = {
+    {"KEY_UP", "#KeyUp"},
+    {"KEY_DOWN", "#KeyDown"},
+    {"KEY_LEFT", "#KeyLeft"},
+    {"KEY_RIGHT", "#KeyRight"},
+    {"KEY_SPACE", "#KeySpace"},
+    {"KEY_ENTER", "#KeyEnter"},
+    {"KEY_NUMPAD_ENTER", "#KeyNumpadEnter"},
+    {"KEY_ESCAPE", "#KeyEscape"},
+    {"KEY_TAB", "#KeyTab"},
+    {"KEY_BACKSPACE", "#KeyBackspace"},
+    {"KEY_LSHIFT", "#KeyLeftShift"},
+    {"KEY_RSHIFT", "#KeyRightShift"},
+    {"KEY_LCTRL", "#KeyLeftCtrl"},
+    {"KEY_RCTRL", "#KeyRightCtrl"},
+    {"KEY_LALT", "#KeyLeftAlt"},
+    {"KEY_RALT", "#KeyRightAlt"},
+    {"KEY_INSERT", "#KeyInsert"},
+    {"KEY_DELETE", "#KeyDelete"},
+    {"KEY_HOME", "#KeyHome"},
+    {"KEY_END", "#KeyEnd"},
+    {"KEY_PGUP", "#KeyPageUp"},
+    {"KEY_PGDN", "#KeyPageDown"},
+    {"KEY_MINUS", "-"},
+    {"KEY_EQUALS", "="},
+    {"KEY_LBRACKET", "["},
+    {"KEY_RBRACKET", "]"},
+    {"KEY_BACKSLASH", "\\"},
+    {"KEY_SEMICOLON", ";"},
+    {"KEY_QUOTE", "'"},
+    {"KEY_BACKQUOTE", "`"},
+    {"KEY_COMMA", ","},
+    {"KEY_PERIOD", "."},
+    {"KEY_SLASH", "/"},
+    {"BTN_START", "#PadStart"},
+    {"BTN_SELECT", "#PadBack"},
+    {"BTN_DPAD_UP", "#PadUp"},
+    {"BTN_DPAD_DOWN", "#PadDown"},
+    {"BTN_DPAD_LEFT", "#PadLeft"},
+    {"BTN_DPAD_RIGHT", "#PadRight"},
+    {"AXIS_LX", "#PadLeftStick"},
+    {"AXIS_LY", "#PadLeftStick"},
+    {"AXIS_RX", "#PadRightStick"},
+    {"AXIS_RY", "#PadRightStick"},
+    {"AXIS_LT", "LT"},
+    {"AXIS_RT", "RT"},
+};
+
+bool StartsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+/* "GP1_BTN_A" -> "BTN_A", "AXIS_GP2_LT" -> "AXIS_LT": a pad's input whichever pad. */
+std::string WithoutPad(const std::string &name)
+{
+    if (name.size() > 4 && StartsWith(name, "GP") && isdigit((unsigned char)name[2]) && name[3] == '_')
+        return name.substr(4);
+    if (name.size() > 9 && StartsWith(name, "AXIS_GP") && isdigit((unsigned char)name[7]) && name[8] == '_')
+        return "AXIS_" + name.substr(9);
+    return name;
+}
+
+} // namespace
+
+std::string UI_InputLabel(const std::string &full_name)
+{
+    if (full_name.empty() || full_name == "KEY_NONE")
+        return "-";
+    const std::string name = WithoutPad(full_name);
+    for (const auto &named : kNamedInputs)
+        if (name == named.name)
+            return named.label;
+    if (StartsWith(name, "BTN_"))
+        return name.substr(4); /* A, B, X, Y, LB, RB, LS, RS */
+    if (!StartsWith(name, "KEY_"))
+        return name;
+    const std::string key = name.substr(4);
+    if (key.size() == 1)
+        return key; /* a letter */
+    if (StartsWith(key, "NUMBER_"))
+        return key.substr(7);
+    if (StartsWith(key, "NUMPAD_") && key.size() == 8)
+        return "#KeyNumpad " + key.substr(7);
+    if (key[0] == 'F' && key.size() <= 3 && isdigit((unsigned char)key[1]))
+        return key;
+    /* Any other key: its name in words, "PRINTSCR" -> "Printscr", "NUMPAD_MINUS" ->
+     * "Numpad Minus". */
+    std::string words;
+    for (size_t i = 0; i < key.size(); i++)
+        words += key[i] == '_' ? ' ' : (i == 0 || key[i - 1] == '_') ? key[i] : char(tolower((unsigned char)key[i]));
+    return words;
+}
 
 ShowControlsController::ShowControlsController(Rml::Context *context_, std::string model_name)
     : UITemplateController(context_, std::move(model_name))
@@ -15,6 +122,13 @@ ShowControlsController::ShowControlsController(Rml::Context *context_, std::stri
         return;
     modelConstructor.Bind("invert_x", &invert_x);
     modelConstructor.Bind("invert_y", &invert_y);
+    if (auto row = modelConstructor.RegisterStruct<Binding>()) {
+        row.RegisterMember("action", &Binding::action);
+        row.RegisterMember("key", &Binding::key);
+        row.RegisterMember("pad", &Binding::pad);
+    }
+    modelConstructor.RegisterArray<std::vector<Binding>>();
+    modelConstructor.Bind("bindings", &bindings);
     modelConstructor.BindEventCallback("update_invert_x", [this](Rml::DataModelHandle, Rml::Event &event,
                                                                  const Rml::VariantList &) {
         StepInvert(event, UI_CAMERA_AXIS_X);
@@ -54,8 +168,28 @@ bool ShowControlsController::HandleEscape(int)
     return true;
 }
 
-void ShowControlsController::AddGlyphPreloaders(GlyphPreloaderMap &)
+void ShowControlsController::AddGlyphPreloaders(GlyphPreloaderMap &preloaders)
 {
+    preloaders["controls-bindings"] = [this](Rml::FontFaceHandle face) {
+        RefreshBindings();
+        std::vector<std::string> texts;
+        for (const Binding &b : bindings)
+            for (const std::string *text : {&b.action, &b.key, &b.pad})
+                texts.push_back(*text);
+        return UI::PreloadTranslatedGlyphs(face, texts);
+    };
+}
+
+void ShowControlsController::RefreshBindings()
+{
+    const UIGameLink &link = UI_GetGameLink();
+    std::vector<Binding> rows;
+    if (link.controlBindings)
+        for (const UIControlBinding &b : link.controlBindings())
+            rows.push_back({"#" + b.action, UI_InputLabel(b.key), UI_InputLabel(b.pad)});
+    if (modelHandle)
+        modelHandle.DirtyVariable("bindings");
+    bindings = std::move(rows);
 }
 
 bool ShowControlsController::Initialize(UIController *owner_, UI::MenuElement *entry_)
@@ -69,6 +203,7 @@ bool ShowControlsController::Initialize(UIController *owner_, UI::MenuElement *e
     const UIGameLink &link = UI_GetGameLink();
     invert_x = link.cameraInvert ? link.cameraInvert(UI_CAMERA_AXIS_X) : 0;
     invert_y = link.cameraInvert ? link.cameraInvert(UI_CAMERA_AXIS_Y) : 0;
+    RefreshBindings();
     if (!preFadePushed) {
         RendererPushPreFadeColour(kControlsPreFadeColour);
         preFadePushed = true;

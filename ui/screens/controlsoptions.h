@@ -4,21 +4,42 @@
  * takes effect at once through the game link; leaving the sub-screen writes the option
  * block. While shown, the 3D view behind the menu is darkened by a pre-fade colour.
  *
+ * The layout is every control the game binds, as the game has them now (the keys
+ * config.ini gave, the pad's buttons and sticks), read again at each entry.
+ *
  * Data model (named by the owner, "controls"): "invert_x" and "invert_y" (0 normal, 1
- * inverted) and the events "update_invert_x" and "update_invert_y", which read the
- * event's "key_identifier".
+ * inverted), "bindings" (rows of "action", "key" and "pad": texts to show, a "#" token
+ * where the input has a name in the database) and the events "update_invert_x" and
+ * "update_invert_y", which read the event's "key_identifier". The glyph preloader
+ * "controls-bindings" loads the glyphs of the rows' texts.
  *
  * Platform services: the UI library; the renderer's pre-fade stack; the game link.
  */
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "ui/uitemplatecontroller.h"
 
 /* The colour that darkens the 3D view behind the controls sub-screen. */
 extern const float kControlsPreFadeColour[4];
 
+/* The text shown for an input, by its name as config.ini writes it ("KEY_LSHIFT",
+ * "GP1_BTN_A", "AXIS_GP1_LT"): the database token of a named key or pad input
+ * ("#KeyLeftShift"), the character itself for letters and digits, the name made
+ * readable for the rest; "-" for none (an empty name or "KEY_NONE"). */
+std::string UI_InputLabel(const std::string &name);
+
 class ShowControlsController : public UITemplateController {
 public:
+    /* One row of the control layout, as shown. */
+    struct Binding {
+        std::string action;
+        std::string key;
+        std::string pad;
+    };
+
     ShowControlsController(Rml::Context *context, std::string model_name);
 
     /* animationend on the entry's element takes "onscreen" off it. */
@@ -32,14 +53,18 @@ public:
     bool Initialize(UIController *owner, UI::MenuElement *entry) override;
 
     int GetInvertX() const { return invert_x; }
+    const std::vector<Binding> &GetBindings() const { return bindings; }
     int GetInvertY() const { return invert_y; }
     bool IsPreFadePushed() const { return preFadePushed; }
 
 private:
     /* The step of "update_invert_x" / "update_invert_y" on one axis. */
     void StepInvert(Rml::Event &event, int axis);
+    /* The rows from the game's bindings now. */
+    void RefreshBindings();
 
     int invert_x = 0;
     int invert_y = 0;
+    std::vector<Binding> bindings;
     bool preFadePushed = false;
 };

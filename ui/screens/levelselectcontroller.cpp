@@ -46,6 +46,7 @@ LevelSelectUIController::LevelSelectUIController(Rml::Context *context_)
             data.RegisterMember("can_go_down", &LevelSelectData::can_go_down);
             data.RegisterMember("plimm_count", &LevelSelectData::plimm_count);
             data.RegisterMember("jigsaw_collected", &LevelSelectData::jigsaw_collected);
+            data.RegisterMember("level_playable", &LevelSelectData::level_playable);
         }
         model.Bind("level_select_data", &levelData);
         model.BindEventCallback("process_level_select_input", &LevelSelectUIController::ProcessLevelSelectInput, this);
@@ -151,6 +152,12 @@ void LevelSelectUIController::ProcessLevelSelectInput(Rml::DataModelHandle, Rml:
             LeaveToTitle(kTitlePassword);
             break;
         case Rml::Input::KI_RETURN:
+            /* A level without its map would fail to start and drop the player on the
+             * title screen: it stays refused here, where the panel says why. */
+            if (!levelData.level_playable) {
+                UI::PlaySound(UI_SOUND_REJECT);
+                break;
+            }
             UI::PlaySound(UI_SOUND_START);
             if (link.setGameState)
                 link.setGameState(UI_SCREEN_GAME);
@@ -219,6 +226,7 @@ void LevelSelectUIController::RefreshLevelData()
             if (link.setCurrentLevel)
                 link.setCurrentLevel(m);
             data.level_name = MapName(m);
+            data.level_playable = !link.levelPlayable || link.levelPlayable(m) != 0;
         }
     }
     if (modelHandle)

@@ -6,7 +6,8 @@
  * toward each neighbour the island's moves can reach. Left and right move the selection
  * through the game's island moves, Return starts the level, the back action returns to
  * the title screen's save slots and E opens its password entry. Every hiding saves the
- * option block and config.ini.
+ * option block and config.ini. A level whose map the game does not have says so and
+ * refuses Return (the island names levels a game folder may lack).
  *
  * Data model "level_select": the struct "level_select_data" and the event
  * "process_level_select_input" for the document's key-downs and clicks.
@@ -45,6 +46,7 @@ struct LevelSelectData {
     std::string sublevel_name; /* "1".."6", "B1", "B2", "B", "S1", "S2" */
     int plimm_count = 0;       /* creatures rescued; -1 where the level shows no count */
     bool jigsaw_collected = false; /* a secret level's jigsaw piece is held */
+    bool level_playable = true;    /* the game has the level's map: Return starts it */
 };
 
 class LevelSelectUIController : public ScreenController {

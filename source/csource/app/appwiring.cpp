@@ -117,6 +117,12 @@ static int jigsaw_piece(int piece)
     return piece >= 0 && piece < PLAYER_CONTROL_ISLAND - PLAYER_CONTROL_JIGSAW ? PlayerControl[PLAYER_CONTROL_JIGSAW + piece] : 0;
 }
 static const char *map_name(int level) { return TARQDB_GetMapName(g_TarqDatabase, level); }
+/* A level starts on its first sub-level's map: the database must list the level's maps
+ * and the maps archive hold that one. */
+static int level_playable(int level)
+{
+    return TARQDB_GetSublevelCount(g_TarqDatabase, level) > 0 && MAP_Exists(level, 0);
+}
 /* The UI actions' predicates and consumes of the input context, by UI action. */
 typedef int (*NavPredicate)(const Input2Context *);
 typedef void (*NavConsume)(Input2Context *);
@@ -203,6 +209,37 @@ static unsigned char *language_index(void)
 static std::vector<std::string> find_tokens(const char *text)
 {
     return TARQDB_FindTokens(g_TarqDatabase, text, text ? SDL_strlen(text) : 0);
+}
+/* The controls screen's list: the logical keys in their order, with the inputs that act
+ * as well where the keys have none of their own (the triggers for the camera up and
+ * down) or where no key stands for them (the two sticks). */
+static std::string input_short_name(const char *name)
+{
+    const char *prefix = "INPUT2_";
+    return name && SDL_strncmp(name, prefix, SDL_strlen(prefix)) == 0 ? name + SDL_strlen(prefix) : "";
+}
+static std::vector<UIControlBinding> control_bindings(void)
+{
+    std::vector<UIControlBinding> rows;
+    for (int k = 0; k < LKEY_COUNT; k++) {
+        int key = 0, button = 0;
+        GetLogicalKeyBinding(k, &key, &button);
+        UIControlBinding row;
+        row.action = std::string("Controls") + CONFIG_InputKeyNames[k];
+        row.key = key ? INPUT2_KeyShortName(key) : "";
+        if (button)
+            row.pad = INPUT2_KeyShortName(button);
+        else if (k == LKEY_CAMERA_UP)
+            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LT));
+        else if (k == LKEY_CAMERA_DOWN)
+            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RT));
+        rows.push_back(row);
+        if (k == LKEY_ROTATE_RIGHT)
+            rows.push_back({"ControlsSteer", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LX))});
+        if (k == LKEY_CAMERA_DOWN)
+            rows.push_back({"ControlsLook", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RX))});
+    }
+    return rows;
 }
 static void render_ui(float frameTime)
 {
@@ -440,6 +477,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.islandPrevTarget = IslandPrevTarget;
     ui.islandNextTarget = IslandNextTarget;
     ui.mapName = map_name;
+    ui.levelPlayable = level_playable;
 
     ui.database = game_database;
     ui.uiActionDown = ui_action_down;
@@ -458,6 +496,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.pseudoLocalisation = pseudo_localisation;
     ui.languageIndex = language_index;
     ui.findTokens = find_tokens;
+    ui.controlBindings = control_bindings;
     ui.optionBlock = ui_option_block;
     ui.gameConfig = ui_game_config;
     ui.setMusicVolume = AUDIO_SetMusicVolume;

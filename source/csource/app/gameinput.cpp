@@ -102,6 +102,20 @@ void ResetDefaultBindings(void)
     SetDefaultBindings();
 }
 
+void GetLogicalKeyBinding(int k, int *key, int *padButton)
+{
+    *key = *padButton = 0;
+    if (k < 0 || k >= LKEY_COUNT)
+        return;
+    if (const Input2Action *action = g_LogicalKeyActions[k]) {
+        *key = INPUT2_GetActionKey(action, 0);
+        *padButton = INPUT2_GetActionKey(action, 1);
+        return;
+    }
+    *key = (int)g_GameConfig.inputKeys[k];
+    *padButton = s_padButtons[k] < 0 ? 0 : INPUT2_FIRST_PAD_BUTTON + s_padButtons[k];
+}
+
 void SetupInputBindings(Input2Context *input)
 {
     for (int k = 0; k < LKEY_COUNT; k++) {

@@ -142,6 +142,10 @@ void PAD_Reset(void);
 void SetupInputBindings(Input2Context *input);
 void SetDefaultBindings(void);   /* keyboard slot 0, pad slots 1..4, the axes */
 void ResetDefaultBindings(void); /* SetDefaultBindings again */
+/* The keyboard key and pad 1's button (INPUT2 key ids, 0 when none) that logical key k
+ * answers to now; before the bindings are set up, the ones they will get: the configured
+ * key and the default button. Both 0 for k outside 0..LKEY_COUNT-1. */
+void GetLogicalKeyBinding(int k, int *key, int *padButton);
 void ReadPad(uint32_t tick);     /* fills the game-input state for this tick */
 uint32_t BuildPadBits(void);     /* the held word from the actions and sticks */
 float ApplyDeadZone(float value);/* sign x max(0, (|v| - dz) / (1 - dz)) */

@@ -108,6 +108,10 @@ WadArchive *WAD_Open(void *parent, const char *base)
     if (!archive)
         return NULL;
     archive->base = VxResStrDup(archive, base);
+    static vx_uint32 s_openings;
+    if (++s_openings == 0)
+        ++s_openings;
+    archive->serial = s_openings;
 
     vx_file *index = VxFileOpenRead(index_path, 0, NULL, NULL);
     if (!index) {

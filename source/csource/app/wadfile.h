@@ -47,6 +47,7 @@ typedef struct WadArchive {
     vx_uint32 count;
     FILE *data;
     char *base;
+    vx_uint32 serial; /* this opening's own number, never 0: tells an archive opened anew */
 } WadArchive;
 
 /* Reads "<base>.idx" and opens "<base>.wad"; the archive (a resource under parent) or

@@ -22,6 +22,12 @@ static void selectWad(int context)
     WAD_SetContext(context);
 }
 
+static vx_uint32 wadSerial(int context)
+{
+    const WadArchive *archive = context > 0 ? PLATFORM_GetWad(g_platform, context) : NULL;
+    return archive ? archive->serial : 0;
+}
+
 static const char *dataPath(const char *name)
 {
     return PLATFORM_MakePath(g_platform, PLATFORM_PATH_GDATA, name);
@@ -42,6 +48,8 @@ void WORLD_UsePlatform(void)
     s.levelReset = levelReset;
     s.wadFilesystem = &WadFilesystem;
     s.selectWad = selectWad;
+    s.wadSerial = wadSerial;
+    s.selectedWad = WAD_GetContext;
     s.dataPath = dataPath;
     s.gamePath = gamePath;
     WORLD_SetServices(&s);

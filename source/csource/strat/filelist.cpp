@@ -12,9 +12,11 @@
 FileListEntry *FileList;
 vx_int32 FileListCount;
 vx_uint32 FileListIndex[256];
+vx_uint32 FileListSerial;
 
 void FILELIST_Reset(void)
 {
+    FileListSerial++;
     FileList = NULL;
     FileListCount = 0;
     memset(FileListIndex, 0, sizeof FileListIndex);
@@ -42,6 +44,7 @@ static void add_entry(TarqDatabase *, void *user, int index, const char *file_na
 
 void FILELIST_Load(void)
 {
+    FileListSerial++;
     FileList = NULL;
     FileListCount = 0;
     int count = g_TarqDatabase ? TARQDB_GetStratDirectoryCount(g_TarqDatabase) : -1;
@@ -61,6 +64,7 @@ void FILELIST_Load(void)
 
 void FILELIST_BuildIndex(void)
 {
+    FileListSerial++;
     vx_int32 position = 0;
     for (int code = 0; code < 256; code++) {
         FileListIndex[code] = (vx_uint32)position;

@@ -34,6 +34,9 @@ typedef struct FileListEntry {
 extern FileListEntry *FileList;
 extern vx_int32 FileListCount;
 extern vx_uint32 FileListIndex[256];
+/* Changes whenever the list is built anew or reset: an entry number looked up before
+ * names the same file only while it stays. */
+extern vx_uint32 FileListSerial;
 
 /* No list, as at program start (the list lives in the game arena). */
 void FILELIST_Reset(void);

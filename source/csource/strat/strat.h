@@ -96,7 +96,13 @@ struct MapWaypoint;
 #define STRAT_F2_HANGING 0x1000u
 
 /* The record's reserve: what the fields above leave of its 2,344 bytes. */
-#define STRAT_RESERVED_BYTES 1032
+#define STRAT_RESERVED_BYTES 1031
+
+/* doorState: a name never changes while the strat lives, so the tick asks whether it
+ * names a door once per strat, not once per tick. */
+#define STRAT_DOOR_UNASKED 0
+#define STRAT_DOOR_NO 1
+#define STRAT_DOOR_YES 2
 
 /* Trigger types that the pool knows. */
 #define STRAT_TRIGGER_INERT 3
@@ -213,6 +219,7 @@ typedef struct Strat {
     struct AnimSet *prevAnim;
     vx_uint32 prevAnimFrame;
     vx_int32 animNumber;           /* the hero's animation as the pad code sets it */
+    vx_uint8 doorState;            /* STRAT_DOOR_*: the tick's door-collider test of the name */
     vx_uint8 reserved[STRAT_RESERVED_BYTES];
 } Strat;
 static_assert(sizeof(Strat) == 2344, "Strat is 2,344 bytes");
@@ -257,6 +264,12 @@ Strat *stAddStrategy(const char *name, const StratEntry *entry, const StratPlace
 /* Looks a strat name up in the game database's strat index; out, or null. Entries
  * found are kept until stForgetStratInfo (each level start) or another database. */
 struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out);
+/* stFindStratInfo, and the file-list number of the strat's program ("STRATS\<file>.BIN",
+ * -1 when the list has none), kept with the entry: a level's strats of one name ask
+ * once. 0 when the name is unknown. */
+int stFindStratProgram(const char *name, struct StratIndexEntry *out, vx_int32 *fileNumber);
+/* The file-list name of a strat's program, "STRATS\<file>.BIN", into out. */
+void stStratProgramPath(const struct StratIndexEntry *info, char *out, size_t size);
 /* Forgets the kept strat index entries, so the next lookups read the database. */
 void stForgetStratInfo(void);
 /* Resolves every pending named link against the active list. */

@@ -265,16 +265,23 @@ void stRegisterCommand(int opcode, StratCommand *handler)
 
 void stRunCommands(Strat *s)
 {
+    /* The size is read again only if a command gave the strat another program. */
+    const vx_uint8 *program = s->program;
+    vx_uint32 size = stProgramSize(program);
     for (int n = 0; !(s->flags & STRAT_F_YIELD); n++) {
         if (n == STRAT_COMMAND_CAP) {
             stKill(s, "@ address 0x%04x ran %d commands in one tick without yielding", s->pc, n);
             return;
         }
-        if (!s->program || s->pc >= stProgramSize(s->program)) {
+        if (s->program != program) {
+            program = s->program;
+            size = stProgramSize(program);
+        }
+        if (!program || s->pc >= size) {
             stKill(s, "@ address 0x%04x outside the program", s->pc);
             return;
         }
-        stCommandTable[s->program[s->pc]](s);
+        stCommandTable[program[s->pc]](s);
     }
 }
 

@@ -24,6 +24,10 @@
 
 StratSoundCalls StratSound = {AUDIO_LoadLevelSample, AUDIO_PlaySfxAt, AUDIO_MoveSfx, AUDIO_StopSfx, AUDIO_SetSfxPitch};
 
+#define EVAL_TOKEN_LITERAL 4  /* followed by a 32-bit value */
+#define EVAL_TOKEN_END 18     /* the value on the stack is the result */
+#define EVAL_LITERAL_LENGTH 6 /* a whole expression of one literal */
+
 static vx_int32 s_stack[STRAT_EVAL_STACK];
 static int s_depth;
 static vx_uint32 s_randAccumulator;
@@ -33,7 +37,9 @@ static vx_uint32 s_randAccumulator;
 typedef struct Eval {
     Strat *s;
     int ok;
-    int unsolved; /* a sound reference that was not solved pushed nothing */
+    int unsolved;         /* a sound reference that was not solved pushed nothing */
+    const vx_uint8 *code; /* the strat's program and its body size (0 without one), read */
+    vx_uint32 size;       /* once: every operand byte is checked against them */
 } Eval;
 
 static int push(Eval *e, vx_int32 v)
@@ -79,17 +85,17 @@ static int top(Eval *e, vx_int32 **v)
 
 /* n bytes (1, 2 or 4, little-endian) at the program counter, which moves past them; 0
  * (strat killed) when the program ends inside them. */
-static int rd(Eval *e, vx_uint32 n, vx_uint32 *out)
+static inline int rd(Eval *e, vx_uint32 n, vx_uint32 *out)
 {
     Strat *s = e->s;
-    vx_uint32 size = stProgramSize(s->program);
     *out = 0;
-    if (!s->program || (vx_uint32)s->pc + n > size) {
+    if ((vx_uint32)s->pc + n > e->size) {
         stKill(s, "@ address 0x%04x the program ends inside an expression", s->pc);
         return e->ok = 0;
     }
+    const vx_uint8 *p = e->code + s->pc;
     for (vx_uint32 k = 0; k < n; k++)
-        *out |= (vx_uint32)s->program[s->pc + k] << (8 * k);
+        *out |= (vx_uint32)p[k] << (8 * k);
     s->pc = (vx_uint16)(s->pc + n);
     return 1;
 }
@@ -100,7 +106,7 @@ static int skip_name(Eval *e)
     vx_uint32 n;
     if (!rd(e, 1, &n))
         return 0;
-    if ((vx_uint32)e->s->pc + n > stProgramSize(e->s->program)) {
+    if ((vx_uint32)e->s->pc + n > e->size) {
         stKill(e->s, "@ address 0x%04x the program ends inside a name", e->s->pc);
         return e->ok = 0;
     }
@@ -442,7 +448,7 @@ static int reference(Eval *e, int nesting)
 
 static vx_int32 evaluate(Strat *s, int nesting)
 {
-    Eval ev = {s, 1, 0};
+    Eval ev = {s, 1, 0, s->program, stProgramSize(s->program)};
     Eval *e = &ev;
     vx_int32 l, r, v, *t;
     vx_uint32 u;
@@ -472,7 +478,7 @@ static vx_int32 evaluate(Strat *s, int nesting)
             if (!rd(e, 2, &u) || !alien(e, u))
                 return 0;
             break;
-        case 4:
+        case EVAL_TOKEN_LITERAL:
             if (!rd(e, 4, &u) || !push(e, (vx_int32)u))
                 return 0;
             break;
@@ -511,7 +517,7 @@ static vx_int32 evaluate(Strat *s, int nesting)
                 return 0;
             break;
         }
-        case 18:
+        case EVAL_TOKEN_END:
             pop(e, &v);
             return v;
         case 19:
@@ -633,6 +639,17 @@ static vx_int32 evaluate(Strat *s, int nesting)
 
 vx_int32 stEvaluate(Strat *s)
 {
+    /* Most operands are one literal: its token, four value bytes and the end token, read
+     * here in one step with the outcome of the evaluation (the stack left empty). */
+    const vx_uint8 *code = s->program;
+    const vx_uint32 pc = s->pc;
+    if (pc + EVAL_LITERAL_LENGTH <= stProgramSize(code) && code[pc] == EVAL_TOKEN_LITERAL &&
+        code[pc + EVAL_LITERAL_LENGTH - 1] == EVAL_TOKEN_END) {
+        const vx_uint8 *p = code + pc + 1;
+        s_depth = 0;
+        s->pc = (vx_uint16)(pc + EVAL_LITERAL_LENGTH);
+        return (vx_int32)((vx_uint32)p[0] | ((vx_uint32)p[1] << 8) | ((vx_uint32)p[2] << 16) | ((vx_uint32)p[3] << 24));
+    }
     return evaluate(s, 0);
 }
 

@@ -36,6 +36,11 @@ int stRand(void)
     return (int)((s_randState >> 16) & STRAT_RAND_MAX);
 }
 
+vx_uint32 stRandState(void)
+{
+    return s_randState;
+}
+
 int STRAT_SecretModeOn(vx_uint32 bit)
 {
     for (int k = 0; k < SECRET_MODE_COUNT; k++)

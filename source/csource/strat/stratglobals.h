@@ -70,6 +70,8 @@ extern vx_uint32 DarknessCounter;
 #define STRAT_RAND_MAX 32767
 void stSrand(vx_uint32 seed);
 int stRand(void);
+/* The generator's state, unchanged (the world checksum reads it). */
+vx_uint32 stRandState(void);
 
 /* Everything above back to its start values (counters 0, seed 1). */
 void STRATGLOBALS_Reset(void);

@@ -119,6 +119,7 @@ static void reset_common(Strat *s)
     s->shadowScale = 65536;
     s->visible = 0;
     s->light.on = 0;
+    s->doorState = STRAT_DOOR_UNASKED;
     INTERP_ResetNode(&s->bodyNode);
     INTERP_ResetNode(&s->shadowNode);
 }
@@ -179,9 +180,13 @@ void stInitStrategies(int keep)
 #define STRAT_INFO_MAX 384     /* entries kept at most, so that probes stay short */
 #define STRAT_INFO_NAME_LEN 32 /* longer names are not kept */
 
+#define STRAT_FILE_UNASKED (-2) /* the program's file number not looked up yet */
+
 typedef struct StratInfoSlot {
     char name[STRAT_INFO_NAME_LEN]; /* empty: a free slot */
     StratIndexEntry entry;
+    vx_int32 fileNumber;       /* of its program in the file list, or STRAT_FILE_UNASKED */
+    vx_uint32 fileListSerial;  /* the list it was found in */
 } StratInfoSlot;
 
 static StratInfoSlot s_infoSlots[STRAT_INFO_SLOTS];
@@ -208,10 +213,12 @@ static StratInfoSlot *info_slot(const char *name)
     }
 }
 
-struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out)
+/* The entry of a name into out: 0 when unknown; *kept is its slot when it is kept. */
+static int lookup_info(const char *name, StratIndexEntry *out, StratInfoSlot **kept)
 {
+    *kept = NULL;
     if (!g_TarqDatabase || !name || !out)
-        return NULL;
+        return 0;
     /* By serial: a database opened after another one was closed may get its address. */
     if (s_infoDatabase != g_TarqDatabase->serial) {
         stForgetStratInfo();
@@ -221,16 +228,49 @@ struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry
     StratInfoSlot *slot = len > 0 && len < STRAT_INFO_NAME_LEN ? info_slot(name) : NULL;
     if (slot && slot->name[0]) {
         *out = slot->entry;
-        return out;
+        *kept = slot;
+        return 1;
     }
     if (TARQDB_GetStratIndex(g_TarqDatabase, name, out) != 1)
-        return NULL;
+        return 0;
     if (slot && s_infoCount < STRAT_INFO_MAX) {
         memcpy(slot->name, name, len + 1);
         slot->entry = *out;
+        slot->fileNumber = STRAT_FILE_UNASKED;
         s_infoCount++;
+        *kept = slot;
     }
-    return out;
+    return 1;
+}
+
+struct StratIndexEntry *stFindStratInfo(const char *name, struct StratIndexEntry *out)
+{
+    StratInfoSlot *slot;
+    return lookup_info(name, out, &slot) ? out : NULL;
+}
+
+void stStratProgramPath(const StratIndexEntry *info, char *out, size_t size)
+{
+    snprintf(out, size, "STRATS\\%.*s.BIN", (int)strnlen(info->file_name, sizeof info->file_name), info->file_name);
+}
+
+int stFindStratProgram(const char *name, StratIndexEntry *out, vx_int32 *fileNumber)
+{
+    StratInfoSlot *slot;
+    if (!lookup_info(name, out, &slot))
+        return 0;
+    if (slot && slot->fileNumber != STRAT_FILE_UNASKED && slot->fileListSerial == FileListSerial) {
+        *fileNumber = slot->fileNumber;
+        return 1;
+    }
+    char path[32];
+    stStratProgramPath(out, path, sizeof path);
+    *fileNumber = FILELIST_Find(path);
+    if (slot) {
+        slot->fileNumber = *fileNumber;
+        slot->fileListSerial = FileListSerial;
+    }
+    return 1;
 }
 
 /* Records a pending link for every type 0 entry of the program's resource table. */
@@ -291,17 +331,20 @@ Strat *stAddStrategy(const char *name, const StratEntry *entry, const StratPlace
     if (!entry) {
         VxLogVerbose(STRAT_CATEGORY, "%s: Loading...", name);
         StratIndexEntry info;
-        if (!stFindStratInfo(name, &info)) {
+        vx_int32 number;
+        if (!stFindStratProgram(name, &info, &number)) {
             VxLogError(STRAT_CATEGORY, "%s: Couldn't find strat.", name);
             return NULL;
         }
-        char file[32];
-        snprintf(file, sizeof file, "STRATS\\%.*s.BIN", (int)strnlen(info.file_name, sizeof info.file_name),
-                 info.file_name);
-        VxLogVerbose(STRAT_CATEGORY, "%s => %s", name, file);
-        FileListEntry *listed = FILELIST_Entry(FILELIST_Find(file));
+        char file[32] = "";
+        if (VxLogLevelGet() >= VX_LOG_VERBOSE) {
+            stStratProgramPath(&info, file, sizeof file);
+            VxLogVerbose(STRAT_CATEGORY, "%s => %s", name, file);
+        }
+        FileListEntry *listed = FILELIST_Entry(number);
         if (!listed || !listed->data || listed->kind != FILELIST_KIND_PROGRAM) {
             /* The strat cannot run without its program: it is left out. */
+            stStratProgramPath(&info, file, sizeof file);
             VxLogError(STRAT_CATEGORY, "Strategy not in filelist (%s)", file);
             return NULL;
         }

@@ -21,6 +21,8 @@ StratWorldCalls StratWorld;
 std::vector<Strat *> StratDoorColliders;
 std::vector<Strat *> StratPolygonColliders;
 vx_int32 StratReorderCountdown;
+/* The door test the records' door states were answered by. */
+static int (*s_doorTestAsked)(const char *name);
 
 #define STRAT_ANIM_FRAME_UNIT 256 /* accumulator steps per frame */
 #define STRAT_EYE_BLINK_FRAMES 4
@@ -37,6 +39,7 @@ void STRAT_ResetTickCounts(void)
 void STRATTICK_Reset(void)
 {
     StratWorld = StratWorldCalls();
+    s_doorTestAsked = NULL;
     StratDoorColliders.clear();
     StratPolygonColliders.clear();
     StratReorderCountdown = 0;
@@ -299,7 +302,8 @@ static float radians(vx_uint16 a)
     return (float)(vx_int16)a / 4096.0f * 2.0f * (float)M_PI;
 }
 
-static void update_nodes(Strat *s)
+/* Inline in both of the passes that take it, as each runs for every strat each tick. */
+__attribute__((always_inline)) static inline void update_nodes(Strat *s)
 {
     ModelSet *set = s->modelSet;
     if ((s->flags & STRAT_F_HIDDEN) || !set) {
@@ -341,7 +345,7 @@ static void update_nodes(Strat *s)
     INTERP_SetNode(&s->bodyNode, &pos, &rot, &scale, INTERP_TICK);
 }
 
-static void update_matrix(Strat *s)
+__attribute__((always_inline)) static inline void update_matrix(Strat *s)
 {
     int attached = (s->flags & STRAT_F_ATTACHED) != 0;
     if (attached || memcmp(s->pose.angle, s->prevPose.angle, sizeof s->pose.angle) != 0)
@@ -362,8 +366,25 @@ static void update_matrix(Strat *s)
     }
 }
 
+/* 1 when the strat's name is a door strat's: asked of the installed test once per strat
+ * (its creation clears the answer), and of every strat again when another test is
+ * installed. */
+static int is_door_collider(Strat *s)
+{
+    if (!StratWorld.isDoorStrat)
+        return 0;
+    if (s->doorState == STRAT_DOOR_UNASKED)
+        s->doorState = StratWorld.isDoorStrat(s->name) ? STRAT_DOOR_YES : STRAT_DOOR_NO;
+    return s->doorState == STRAT_DOOR_YES;
+}
+
 void stProcessStrategies(void)
 {
+    if (StratWorld.isDoorStrat != s_doorTestAsked) {
+        for (Strat *s = StratActiveList; s; s = s->next)
+            s->doorState = STRAT_DOOR_UNASKED;
+        s_doorTestAsked = StratWorld.isDoorStrat;
+    }
     StratDoorColliders.clear();
     StratPolygonColliders.clear();
     GameTickCount++;
@@ -377,11 +398,13 @@ void stProcessStrategies(void)
     if (PlayerStrat && StratActiveList && StratWorld.playerVsObjects)
         StratWorld.playerVsObjects();
 
+    int anyColliderFirst = 0;
     for (Strat *s = StratActiveList; s; s = s->next) {
         s->prevPose = s->pose;
         s->prevAnim = s->anim;
         s->prevAnimFrame = s->animFrame;
-        if (StratWorld.isDoorStrat && StratWorld.isDoorStrat(s->name))
+        anyColliderFirst |= (s->flags2 & STRAT_F2_COLLIDER_FIRST) != 0;
+        if (is_door_collider(s))
             StratDoorColliders.push_back(s);
         if (s->flags2 & STRAT_F2_POLY_COLLIDER)
             StratPolygonColliders.push_back(s);
@@ -394,9 +417,10 @@ void stProcessStrategies(void)
         }
     }
 
+    /* With no strat to put first the reordering would move nothing. */
     if (StratReorderCountdown)
         StratReorderCountdown--;
-    else
+    else if (anyColliderFirst)
         stSortActiveList(collider_first);
 
     /* The next strat is taken after a strat's own steps: strats created during the pass
@@ -427,8 +451,17 @@ void stProcessStrategies(void)
         s = s->next;
     }
 
-    for (Strat *s = StratActiveList; s; s = s->next)
+    /* Every matrix is built before any node is fed, as the node step of an attached strat
+     * takes its parent's pose, which an attached strat's matrix reads up its chain. Up to
+     * the first attached strat neither step touches what the other reads, so those strats
+     * take both steps in one pass over the list; the rest take them in two. */
+    Strat *s = StratActiveList;
+    for (; s && !(s->flags & STRAT_F_ATTACHED); s = s->next) {
         update_matrix(s);
-    for (Strat *s = StratActiveList; s; s = s->next)
         update_nodes(s);
+    }
+    for (Strat *rest = s; rest; rest = rest->next)
+        update_matrix(rest);
+    for (Strat *rest = s; rest; rest = rest->next)
+        update_nodes(rest);
 }

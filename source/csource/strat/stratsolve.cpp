@@ -41,11 +41,6 @@ static void put_i32(vx_uint8 *p, vx_int32 v)
     p[3] = (vx_uint8)(u >> 24);
 }
 
-vx_uint32 stProgramSize(const vx_uint8 *body)
-{
-    return body ? get_u32(body - 4) : 0;
-}
-
 int stResourceTable(const vx_uint8 *body, const vx_uint8 **entries)
 {
     *entries = NULL;
@@ -133,30 +128,32 @@ vx_uint8 *stLoadProgram(const char *fileName)
 vx_uint8 *stSolveStrat(const char *name, int keep, StratSolved *out)
 {
     StratIndexEntry info;
-    if (!stFindStratInfo(name, &info)) {
+    vx_int32 number;
+    if (!stFindStratProgram(name, &info, &number)) {
         VxLogDebug(STRAT_CATEGORY, "%s: (SOLVE.C) Couldn't find strat.", name);
         return NULL;
     }
-    char fileName[16], path[32];
-    snprintf(fileName, sizeof fileName, "%.*s", (int)strnlen(info.file_name, sizeof info.file_name), info.file_name);
-    snprintf(path, sizeof path, "STRATS\\%s.BIN", fileName);
-    vx_int32 number = FILELIST_Find(path);
     if (out) {
         out->start = (vx_uint16)info.pc;
         out->varClass = info.var_size;
         out->fileNumber = number;
     }
     FileListEntry *entry = FILELIST_Entry(number);
+    /* The names are made only for a load or a complaint: a level's many strats of one
+     * name find their program loaded. */
+    if (entry && entry->data && entry->kind == FILELIST_KIND_PROGRAM)
+        return (vx_uint8 *)entry->data;
+    char fileName[16], path[32];
+    snprintf(fileName, sizeof fileName, "%.*s", (int)strnlen(info.file_name, sizeof info.file_name), info.file_name);
+    stStratProgramPath(&info, path, sizeof path);
     if (!entry) {
         VxLogError(STRAT_CATEGORY, "%s: %s not in filelist.", name, path);
         return NULL;
     }
-    if (entry->data && entry->kind != FILELIST_KIND_PROGRAM) {
+    if (entry->data) {
         VxLogError(STRAT_CATEGORY, "%s: %s holds no strat program.", name, path);
         return NULL;
     }
-    if (entry->data)
-        return (vx_uint8 *)entry->data;
     vx_uint8 *body = stLoadProgram(fileName);
     if (!body)
         return NULL;

@@ -90,6 +90,13 @@ void stApplyGravity(Strat *s);
  * printed with a line break, for following a level tick by tick (stratdebug.cpp). */
 std::string stActiveListText(void);
 void stPrintActiveList(FILE *out);
+/* A 64-bit digest of the strats' state: every active strat in list order (its place in
+ * the pool, name, program counter, flags, pose, matrix, motion, animation, collision
+ * memory, triggers, variables and links, and its interpolation nodes bit for bit), the
+ * global variables, the random generator, the map's waypoints and the collection
+ * counters. Two builds that run the same ticks from the same start give the same value,
+ * which tells that a change to the tick left its results alone (stratdebug.cpp). */
+vx_uint64 stWorldChecksum(void);
 
 /* The tick's own state back to the start (lists emptied, countdown 0, no world calls). */
 void STRATTICK_Reset(void);

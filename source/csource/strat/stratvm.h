@@ -22,6 +22,8 @@
  */
 #pragma once
 
+#include <string.h>
+
 #include "source/csource/strat/strat.h"
 #include "vorlex/core/fw/vxtypes.h"
 
@@ -84,8 +86,21 @@ extern vx_int32 StratGlobalVars[STRAT_GLOBAL_VARS];
 /* The effects slot of the last sound the resolver loaded (-1 before any). */
 extern int StratLastSound;
 
-/* The body size of a loaded program (the u32 stored before the body). */
-vx_uint32 stProgramSize(const vx_uint8 *body);
+/* The body size of a loaded program (the u32 stored before the body); 0 for none.
+ * Inline: the interpreter checks every operand byte it reads against it. */
+static inline vx_uint32 stProgramSize(const vx_uint8 *body)
+{
+    if (!body)
+        return 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    vx_uint32 size; /* one load where the host reads the word as stored */
+    memcpy(&size, body - 4, sizeof size);
+    return size;
+#else
+    const vx_uint8 *p = body - 4;
+    return (vx_uint32)p[0] | ((vx_uint32)p[1] << 8) | ((vx_uint32)p[2] << 16) | ((vx_uint32)p[3] << 24);
+#endif
+}
 /* Checks a whole ".BIN" file held in memory (size word, table offset, table entries)
  * and copies it into the game arena; the body, or null with the cause logged. */
 vx_uint8 *stLoadProgramBuffer(const char *name, const void *file, size_t size);

@@ -27,10 +27,7 @@ typedef struct Sphere {
 
 static vx_int32 length3(vx_int32 dx, vx_int32 dy, vx_int32 dz)
 {
-    const vx_int32 d[3] = {dx, dy, dz};
-    vx_int32 sq[3];
-    MATH_SquareVector(d, sq);
-    return MATH_Sqrt(sq[0] + sq[1] + sq[2]);
+    return MATH_Length(dx, dy, dz);
 }
 
 static const vx_int32 *matrixPos(const Strat *s)

@@ -5,8 +5,13 @@
  */
 #include "source/csource/world/gamemath.h"
 
+#include <math.h>
+
+#include <atomic>
+
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/math/fixed.h"
+#include "vorlex/core/math/mathint.h"
 
 static const vx_uint16 kNoYaw = 0;
 static const vx_int32 kNoPosition[3] = {0, 0, 0};
@@ -48,10 +53,22 @@ static TrigTables buildTrigTables(void)
     return t;
 }
 
-static const TrigTables &trig(void)
+/* The tables once built: trig() is inlined into every rotation and move of every strat
+ * each tick, so its usual path is one load, and the thread-safe first build sits out of
+ * line where its registers and calls do not weigh on the callers. */
+static std::atomic<const TrigTables *> s_trigBuilt;
+
+__attribute__((noinline)) static const TrigTables &trigFirstUse(void)
 {
     static const TrigTables tables = buildTrigTables();
+    s_trigBuilt.store(&tables, std::memory_order_release);
     return tables;
+}
+
+static inline const TrigTables &trig(void)
+{
+    const TrigTables *t = s_trigBuilt.load(std::memory_order_acquire);
+    return __builtin_expect(t != NULL, 1) ? *t : trigFirstUse();
 }
 
 /* Only the low 12 bits of an angle count (toAngle16 drops the rest). */
@@ -70,9 +87,17 @@ vx_int32 MATH_Atan2(vx_int32 a, vx_int32 b)
     return (vx_uint16)VxFixedAtan2(a, b) >> 4;
 }
 
+/* VxFixedSqrt worked out here as it works it out (the float root of the 16.16 value, back
+ * to 16.16), so that the distances every strat takes each tick make no calls. */
+static inline vx_int32 sqrt16(vx_int32 a)
+{
+    vx_float f = (vx_float)(a * (1.0 / 65536.0));
+    return MathTruncToInt32(sqrtf(f) * 65536.0);
+}
+
 vx_int32 MATH_Sqrt(vx_int32 a)
 {
-    return VxFixedSqrt(up4(a)) >> 4;
+    return sqrt16(up4(a)) >> 4;
 }
 
 vx_int32 MATH_MulFixed16(vx_int32 a, vx_int32 b)
@@ -85,10 +110,23 @@ vx_int32 MATH_DivFixed16(vx_int32 a, vx_int32 b)
     return VxFixedDiv(a, b);
 }
 
+/* VxFixedSqr of the 16.16 form, back in 20.12: bits 16..47 of the 64-bit square, then
+ * the floor shift. Inline: every strat's distance to the player squares three. */
+static inline vx_int32 square(vx_int32 v)
+{
+    const vx_int64 f = (vx_int64)up4(v);
+    return (vx_int32)((f * f) >> 16) >> 4;
+}
+
 void MATH_SquareVector(const vx_int32 v[3], vx_int32 out[3])
 {
     for (int i = 0; i < 3; i++)
-        out[i] = VxFixedSqr(up4(v[i])) >> 4;
+        out[i] = square(v[i]);
+}
+
+vx_int32 MATH_Length(vx_int32 dx, vx_int32 dy, vx_int32 dz)
+{
+    return sqrt16(up4(square(dx) + square(dy) + square(dz))) >> 4;
 }
 
 /* p x q / 4096 rounded toward minus infinity: VxFixedMul of the 16.16 forms, written out
@@ -175,46 +213,40 @@ static void rotZ(MATH_Matrix *m, vx_int32 angle, int sign)
     m->m[1][1] = c;
 }
 
-/* Ry(y) x Rx(x) of MATH_RotMatrixYXZ with the products of its zeros and of its 4096s
- * (which term leaves unchanged) taken out: the same i16 entries as the full product. */
-static void rotYX(const vx_uint16 angles[3], MATH_Matrix *a)
+/* Ry(y) x Rx(x) x Rz(z) with the products of the factors' zeros and 4096s (which term
+ * leaves unchanged) taken out: the same i16 entries as the full product. Ry x Rx is
+ *   (cy, sy sx, sy cx), (0, cx, -sx), (-sy, cy sx, cy cx),
+ * each product wrapped to 16 bits; Rz's rows (c, s, 0), (-s, c, 0), (0, 0, 4096) then mix
+ * the first two columns and leave the last. Written out entry by entry: every strat
+ * whose rotation changed rebuilds its matrix each tick. */
+void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out)
 {
     const TrigTables &t = trig();
     const vx_int16 cx = t.cos[angles[0] & 0xfff], sx = t.sin[angles[0] & 0xfff];
     const vx_int16 cy = t.cos[angles[1] & 0xfff], sy = t.sin[angles[1] & 0xfff];
-    a->m[0][0] = cy;
-    a->m[0][1] = (vx_int16)term16(sy, sx);
-    a->m[0][2] = (vx_int16)term16(sy, cx);
-    a->m[1][0] = 0;
-    a->m[1][1] = cx;
-    a->m[1][2] = (vx_int16)-sx;
-    a->m[2][0] = (vx_int16)-sy;
-    a->m[2][1] = (vx_int16)term16(cy, sx);
-    a->m[2][2] = (vx_int16)term16(cy, cx);
-}
-
-void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out)
-{
-    MATH_Matrix a;
-    rotYX(angles, &a);
-    /* x Rz(z): rows (c, s, 0), (-s, c, 0), (0, 0, 4096); each entry wraps to 16 bits. */
-    const TrigTables &t = trig();
     const vx_int16 cz = t.cos[angles[2] & 0xfff], sz = t.sin[angles[2] & 0xfff];
     const vx_int16 nsz = (vx_int16)-sz;
-    for (int i = 0; i < 3; i++) {
-        out->m[i][0] = (vx_int16)(term16(a.m[i][0], cz) + term16(a.m[i][1], nsz));
-        out->m[i][1] = (vx_int16)(term16(a.m[i][0], sz) + term16(a.m[i][1], cz));
-        out->m[i][2] = a.m[i][2];
-    }
+    const vx_int16 a01 = (vx_int16)term16(sy, sx), a21 = (vx_int16)term16(cy, sx);
+    out->m[0][0] = (vx_int16)(term16(cy, cz) + term16(a01, nsz));
+    out->m[0][1] = (vx_int16)(term16(cy, sz) + term16(a01, cz));
+    out->m[0][2] = (vx_int16)term16(sy, cx);
+    out->m[1][0] = (vx_int16)term16(cx, nsz);
+    out->m[1][1] = (vx_int16)term16(cx, cz);
+    out->m[1][2] = (vx_int16)-sx;
+    out->m[2][0] = (vx_int16)(term16((vx_int16)-sy, cz) + term16(a21, nsz));
+    out->m[2][1] = (vx_int16)(term16((vx_int16)-sy, sz) + term16(a21, cz));
+    out->m[2][2] = (vx_int16)term16(cy, cx);
 }
 
 void MATH_ForwardYXZ(const vx_uint16 angles[3], vx_int32 d, vx_int32 out[3])
 {
     /* M (0, 0, d) is d times M's last column, which Rz leaves as it is in Ry x Rx. */
-    MATH_Matrix a;
-    rotYX(angles, &a);
-    for (int i = 0; i < 3; i++)
-        out[i] = term(a.m[i][2], d);
+    const TrigTables &t = trig();
+    const vx_int16 cx = t.cos[angles[0] & 0xfff], sx = t.sin[angles[0] & 0xfff];
+    const vx_int16 cy = t.cos[angles[1] & 0xfff], sy = t.sin[angles[1] & 0xfff];
+    out[0] = term((vx_int16)term16(sy, cx), d);
+    out[1] = term((vx_int16)-sx, d);
+    out[2] = term((vx_int16)term16(cy, cx), d);
 }
 
 void MATH_RotMatrixXYZ(const vx_uint16 angles[3], MATH_Matrix *out)
@@ -261,10 +293,7 @@ void MATH_TransformAnimPoint(const MATH_Transform *t, const MATH_AnimFrame *fram
 /* MATH_Sqrt of the summed squares of a - b (y taken as 0 when withY is 0). */
 static vx_int32 distance(const vx_int32 a[3], const vx_int32 b[3], int withY)
 {
-    const vx_int32 d[3] = {a[0] - b[0], withY ? a[1] - b[1] : 0, a[2] - b[2]};
-    vx_int32 sq[3];
-    MATH_SquareVector(d, sq);
-    return MATH_Sqrt(sq[0] + sq[1] + sq[2]);
+    return MATH_Length(a[0] - b[0], withY ? a[1] - b[1] : 0, a[2] - b[2]);
 }
 
 static vx_int32 store(vx_int32 value, vx_int32 *out)

@@ -63,6 +63,8 @@ vx_int32 MATH_MulFixed16(vx_int32 a, vx_int32 b);
 vx_int32 MATH_DivFixed16(vx_int32 a, vx_int32 b);
 /* out[i] = v[i]^2 / 4096 rounded down. */
 void MATH_SquareVector(const vx_int32 v[3], vx_int32 out[3]);
+/* MATH_Sqrt of the sum of MATH_SquareVector of (dx, dy, dz), the sum wrapping. */
+vx_int32 MATH_Length(vx_int32 dx, vx_int32 dy, vx_int32 dz);
 
 /* A = A x B; B = A x B; C = A x B. The destination may be an operand. */
 void MATH_MulMatrix(MATH_Matrix *a, const MATH_Matrix *b);

@@ -9,6 +9,7 @@
 
 #include "source/csource/world/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxres.h"
 
 vx_int16 MapRawPieces[MAP_SLOTS][MAP_MAX_PIECES][4];
@@ -386,10 +387,28 @@ LevelMap *MAP_Read(const char *name, int slot)
     return map;
 }
 
+static void map_file_name(char *name, size_t size, int level, int subLevel)
+{
+    snprintf(name, size, "MP%03d_%02d.MAP", level, subLevel);
+}
+
+int MAP_Exists(int level, int subLevel)
+{
+    char name[32];
+    map_file_name(name, sizeof name, level, subLevel);
+    WorldFsScope fs;
+    WORLD_EnterWad(&fs, WORLD_WAD_MAPS);
+    vx_file *file = VxFileOpenRead(name, 0, NULL, NULL);
+    if (file)
+        VxFileClose(file);
+    WORLD_LeaveFs(&fs);
+    return file != NULL;
+}
+
 LevelMap *MAP_Load(int level, int subLevel, int slot)
 {
     char name[32];
-    snprintf(name, sizeof name, "MP%03d_%02d.MAP", level, subLevel);
+    map_file_name(name, sizeof name, level, subLevel);
     WorldFsScope fs;
     WORLD_EnterWad(&fs, WORLD_WAD_MAPS);
     LevelMap *map = MAP_Read(name, slot);

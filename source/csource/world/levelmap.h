@@ -132,6 +132,8 @@ LevelMap *MAP_ReadBuffer(const char *name, const void *data, size_t size, int sl
 LevelMap *MAP_Read(const char *name, int slot);
 /* Reads "MP%03d_%02d.MAP" from the maps WAD and links it (also when none). */
 LevelMap *MAP_Load(int level, int subLevel, int slot);
+/* Whether the maps archive holds the file MAP_Load would read (nothing is read). */
+int MAP_Exists(int level, int subLevel);
 /* Direction and colour of directional light 0..2, and the ambient colour. */
 void MAP_GetDirectional(const LevelMap *map, int light, vx_int16 direction[3], vx_uint8 colour[3]);
 void MAP_GetAmbient(const LevelMap *map, vx_uint8 colour[3]);

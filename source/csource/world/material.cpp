@@ -8,6 +8,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "source/csource/world/worldcalls.h"
@@ -39,6 +41,59 @@ static int cutscene_set;
 /* Maps converted away while something still showed them; freed by MATERIAL_UnloadAll. */
 static std::vector<vx_pixelmap *> kept_aside;
 
+/* ---- What the hooks made, kept from one level to the next ----
+ *
+ * A level stop unloads the level's materials and textures, and they are asked for again
+ * at once: the shadows by the stop itself, and all of them when the same map starts
+ * again. Reading and parsing the same files again was most of a level start. So the
+ * unload sets aside each material and texture a hook made that is still exactly as the
+ * hook finished it (and a material only when its making is known well enough to be
+ * done again: not one whose texture was converted to alpha or was missing), and the
+ * hook asked for that very name under the same archives (the same order of archives,
+ * each the same opening of its files) hands it back, finished as a fresh load would
+ * be: its texture found by name again, registered, the quality options applied, its
+ * animation registered. What no hook asked for is freed by the next unload. */
+
+/* How a kept material gets its texture back. */
+#define MADE_TEXTURE_NONE 0   /* it has none */
+#define MADE_TEXTURE_OWN 1    /* made for its own load under that very name: found again */
+#define MADE_TEXTURE_SHARED 2 /* another's, found registered: only a registered one will do */
+#define MADE_TEXTURE_DUMMY 3  /* a default material shown by the dummy: no map of its name */
+#define MADE_TEXTURE_ALPHA 4  /* its own texture made alpha for its blend table: the kept one */
+
+/* Records are looked up by address only for registered objects; the name is compared
+ * as well, so one left behind by an object another module freed never stands for a
+ * new object that happens to get its address. */
+typedef struct MadeMaterial {
+    vx_material *material;
+    std::string name;
+    vx_material record; /* the fields as the hook finished them */
+    MaterialUser user;  /* and the user block */
+    int wads[3];
+    int wadCount;
+    vx_uint32 serials[4]; /* of the archives in order, then of the texture archive */
+    int textureMode;      /* MADE_TEXTURE_* */
+    std::string texture;
+} MadeMaterial;
+
+typedef struct MadeMap {
+    vx_pixelmap *map;
+    std::string name;
+    vx_pixelmap record;
+    vx_uint32 serial; /* of the texture archive */
+    bool alpha;       /* made alpha for a material: no load of its name gives it */
+} MadeMap;
+
+/* Registered ones the hooks made, by address (looked at only while registered). */
+static std::unordered_map<vx_material *, MadeMaterial> made_materials;
+static std::unordered_map<vx_pixelmap *, MadeMap> made_maps;
+/* Set aside by the last unload, unregistered, newest first. */
+static std::vector<MadeMaterial> set_aside_materials;
+static std::vector<MadeMap> set_aside_maps;
+/* The map the texture hook gave last (made or handed back), for telling a material's
+ * own texture from one it shares. */
+static vx_pixelmap *last_hook_map;
+
 /* File names are formatted into buffers of this size; longer names load nothing. */
 #define MATERIAL_FILE_NAME_SIZE 256
 
@@ -51,6 +106,17 @@ void MATERIAL_Reset(void)
     shadow_circle = shadow_square = NULL;
     cutscene_set = 0;
     kept_aside.clear();
+    /* Forgotten, not freed: the library that owned them has been ended and begun anew. */
+    made_materials.clear();
+    made_maps.clear();
+    set_aside_materials.clear();
+    set_aside_maps.clear();
+    last_hook_map = NULL;
+}
+
+int MATERIAL_SetAsideCount(void)
+{
+    return (int)(set_aside_materials.size() + set_aside_maps.size());
 }
 
 int MATERIAL_KeptAsideCount(void)
@@ -251,10 +317,63 @@ vx_pixelmap *MATERIAL_DummyMap(void)
     return dummy_map;
 }
 
+/* ---- Kept textures ---- */
+
+static bool unchanged_map(const vx_pixelmap *pm, const MadeMap &made)
+{
+    /* The device dispatch and the renderer's buffer are taken on use, and the fresh flag
+     * is the material hook's to clear: none of them is the texture. */
+    vx_pixelmap now, then;
+    memcpy(&now, pm, sizeof now);
+    memcpy(&then, &made.record, sizeof then);
+    now.dispatch = then.dispatch = NULL;
+    now.buffer = then.buffer = NULL;
+    now.flags &= (vx_uint16)~MATERIAL_PMF_FRESH;
+    then.flags &= (vx_uint16)~MATERIAL_PMF_FRESH;
+    return memcmp(&now, &then, sizeof now) == 0 && pm->identifier && made.name == pm->identifier;
+}
+
+static void record_made_map(vx_pixelmap *pm, bool alpha)
+{
+    if (!pm->identifier)
+        return;
+    MadeMap made;
+    made.map = pm;
+    made.name = pm->identifier;
+    memcpy(&made.record, pm, sizeof made.record);
+    made.alpha = alpha;
+    made.serial = WORLD_WadSerial(MATERIAL_WAD_TEXTURES);
+    if (made.serial)
+        made_maps[pm] = made;
+}
+
+/* The texture of that very name set aside from the texture archive as it is now. */
+static vx_pixelmap *take_set_aside_map(const char *name)
+{
+    const vx_uint32 serial = WORLD_WadSerial(MATERIAL_WAD_TEXTURES);
+    for (size_t i = 0; serial && i < set_aside_maps.size(); i++) {
+        vx_pixelmap *pm = set_aside_maps[i].map;
+        if (set_aside_maps[i].serial == serial && !set_aside_maps[i].alpha && pm->identifier &&
+            strcmp(pm->identifier, name) == 0) {
+            set_aside_maps.erase(set_aside_maps.begin() + (ptrdiff_t)i);
+            return pm;
+        }
+    }
+    return NULL;
+}
+
 vx_pixelmap *MATERIAL_FindPixelmapHook(const char *name)
 {
     if (!name)
         return NULL;
+    if (vx_pixelmap *kept = take_set_aside_map(name)) {
+        VxLogDebug(MATERIAL_CATEGORY, "texture %s: kept from the last level", name);
+        kept->flags |= MATERIAL_PMF_FRESH;
+        VxMapAdd(kept);
+        record_made_map(kept, false);
+        last_hook_map = kept;
+        return kept;
+    }
     char file[MATERIAL_FILE_NAME_SIZE];
     vx_pixelmap *pm = NULL;
     if (!inside_archive(name)) {
@@ -276,6 +395,8 @@ vx_pixelmap *MATERIAL_FindPixelmapHook(const char *name)
         set_identifier(pm, name);
         pm->flags |= MATERIAL_PMF_FRESH;
         VxMapAdd(pm);
+        record_made_map(pm, false);
+        last_hook_map = pm;
         return pm;
     }
     VxLogDebug(MATERIAL_CATEGORY, "texture %s: none, shown as the dummy", name);
@@ -385,32 +506,191 @@ static vx_material *default_material(const char *name)
     return m;
 }
 
+/* ---- Kept materials ---- */
+
+/* The archives a material is looked for in now and their serials (then the texture
+ * archive's); 0 when one of them cannot be told to be the same opening as before. */
+static int archives_now(int wads[3], vx_uint32 serials[4])
+{
+    int n = material_wads(wads);
+    for (int i = 0; i < n; i++)
+        if (!(serials[i] = WORLD_WadSerial(wads[i])))
+            return 0;
+    if (!(serials[3] = WORLD_WadSerial(MATERIAL_WAD_TEXTURES)))
+        return 0;
+    return n;
+}
+
+static bool same_archives(const MadeMaterial &made, const int wads[3], const vx_uint32 serials[4], int n)
+{
+    if (made.wadCount != n || made.serials[3] != serials[3])
+        return false;
+    for (int i = 0; i < n; i++)
+        if (made.wads[i] != wads[i] || made.serials[i] != serials[i])
+            return false;
+    return true;
+}
+
+static bool unchanged_material(const vx_material *m, const MadeMaterial &made)
+{
+    /* The registry's link and a renderer's object are not the material. */
+    vx_material now, then;
+    memcpy(&now, m, sizeof now);
+    memcpy(&then, &made.record, sizeof then);
+    now.reserved = then.reserved = NULL;
+    now.stored = then.stored = NULL;
+    return memcmp(&now, &then, sizeof now) == 0 && m->user && memcmp(m->user, &made.user, sizeof made.user) == 0 &&
+           m->identifier && made.name == m->identifier;
+}
+
+/* Remembers how the hook made m, when a kept copy could be finished as a fresh load. */
+static void record_made_material(vx_material *m, int textureMode, bool keepable)
+{
+    made_materials.erase(m);
+    if (!keepable || !m->user || !m->identifier)
+        return;
+    MadeMaterial made;
+    made.material = m;
+    made.name = m->identifier;
+    memcpy(&made.record, m, sizeof made.record);
+    memcpy(&made.user, m->user, sizeof made.user);
+    made.wadCount = archives_now(made.wads, made.serials);
+    made.textureMode = textureMode;
+    if (textureMode == MADE_TEXTURE_OWN || textureMode == MADE_TEXTURE_SHARED || textureMode == MADE_TEXTURE_ALPHA) {
+        if (!m->colour_map || !m->colour_map->identifier)
+            return;
+        made.texture = m->colour_map->identifier;
+    }
+    if (!made.wadCount)
+        return;
+    made_materials[m] = made;
+    if (textureMode == MADE_TEXTURE_ALPHA)
+        record_made_map(m->colour_map, true);
+}
+
+/* How the texture the load gave a material can be had again (-1: it cannot). */
+static int texture_mode_of(const vx_material *m, bool loaded)
+{
+    vx_pixelmap *map = m->colour_map;
+    if (!map)
+        return loaded ? MADE_TEXTURE_NONE : -1;
+    if (map == MATERIAL_DummyMap())
+        return loaded ? -1 : MADE_TEXTURE_DUMMY; /* loaded: turned magenta */
+    return map == last_hook_map ? MADE_TEXTURE_OWN : MADE_TEXTURE_SHARED;
+}
+
+/* The mode once a loaded material is adapted: its own texture made alpha is that alpha
+ * map; a shared one a blend table may have converted under another material's feet
+ * cannot be told again. */
+static int adapted_mode(const vx_material *m, int mode, const vx_pixelmap *loadedMap)
+{
+    const bool blended = m->user && (((const MaterialUser *)m->user)->game & MATERIAL_GAME_BLENDED);
+    if (!blended || mode == MADE_TEXTURE_NONE)
+        return mode;
+    if (mode == MADE_TEXTURE_OWN && m->colour_map != loadedMap)
+        return MADE_TEXTURE_ALPHA;
+    return mode == MADE_TEXTURE_OWN ? mode : -1;
+}
+
+/* Gives a kept material its texture as its load found it; false when that would now
+ * come out otherwise (the material is then made afresh). */
+static bool texture_again(vx_material *m, const MadeMaterial &made)
+{
+    vx_pixelmap *map = NULL;
+    switch (made.textureMode) {
+    case MADE_TEXTURE_OWN:
+        map = VxMapFind(made.texture.c_str());
+        if (!map || map == MATERIAL_DummyMap())
+            return false;
+        m->colour_map = map;
+        return true;
+    case MADE_TEXTURE_SHARED:
+        if (VxMapFindMany(made.texture.c_str(), &map, 1) != 1)
+            return false;
+        m->colour_map = map;
+        return true;
+    case MADE_TEXTURE_DUMMY:
+        if (VxMapFindMany(m->identifier, &map, 1) == 1)
+            return false;
+        m->colour_map = MATERIAL_DummyMap();
+        return true;
+    case MADE_TEXTURE_ALPHA:
+        /* A load would read the texture and make it alpha: the same as the kept alpha
+         * map, unless a map of its name is registered (which the load would take). */
+        if (VxMapFindMany(made.texture.c_str(), &map, 1) == 1)
+            return false;
+        for (size_t i = 0; i < set_aside_maps.size(); i++)
+            if (set_aside_maps[i].alpha && set_aside_maps[i].map == made.record.colour_map) {
+                map = set_aside_maps[i].map;
+                set_aside_maps.erase(set_aside_maps.begin() + (ptrdiff_t)i);
+                m->colour_map = VxMapAdd(map);
+                return true;
+            }
+        return false;
+    default: return true;
+    }
+}
+
+/* The material of that very name set aside under the archives as they are now, with
+ * its texture again; null when there is none (or it can no longer be finished). */
+static vx_material *take_set_aside_material(const char *name, int *textureMode)
+{
+    int wads[3];
+    vx_uint32 serials[4];
+    const int n = archives_now(wads, serials);
+    for (size_t i = 0; n && i < set_aside_materials.size(); i++) {
+        const MadeMaterial &made = set_aside_materials[i];
+        if (!made.material->identifier || strcmp(made.material->identifier, name) != 0 ||
+            !same_archives(made, wads, serials, n))
+            continue;
+        MadeMaterial taken = made;
+        set_aside_materials.erase(set_aside_materials.begin() + (ptrdiff_t)i);
+        if (!texture_again(taken.material, taken)) {
+            VxMaterialFree(taken.material);
+            return NULL;
+        }
+        VxLogDebug(MATERIAL_CATEGORY, "material %s: kept from the last level", name);
+        *textureMode = taken.textureMode;
+        return taken.material;
+    }
+    return NULL;
+}
+
 vx_material *MATERIAL_FindHook(const char *name)
 {
     if (!name)
         return NULL;
-    vx_material *m = NULL;
-    if (MATERIAL_IsPlainName(name)) {
+    int textureMode = MADE_TEXTURE_NONE;
+    vx_material *m = take_set_aside_material(name, &textureMode);
+    if (!m && MATERIAL_IsPlainName(name)) {
         int wads[3];
         int n = material_wads(wads);
+        last_hook_map = NULL;
         for (int i = 0; i < n && !m; i++) {
             m = MATERIAL_LoadFile(wads[i], name);
             if (m)
                 VxLogDebug(MATERIAL_CATEGORY, "material %s: from WAD %d", name, wads[i]);
         }
+        vx_pixelmap *loadedMap = m ? m->colour_map : NULL;
+        if (m)
+            textureMode = texture_mode_of(m, true);
         if (m && !adapt_loaded(m, name)) {
             VxLogError(MATERIAL_CATEGORY, "%s: no memory for the material's user block", name);
             VxMaterialFree(m);
             m = NULL;
         }
+        if (m && textureMode >= 0)
+            textureMode = adapted_mode(m, textureMode, loadedMap);
     }
     if (!m) {
         VxLogDebug(MATERIAL_CATEGORY, "material %s: none in the archives, made from its name", name);
+        last_hook_map = NULL;
         m = default_material(name);
         if (!m) {
             VxLogError(MATERIAL_CATEGORY, "%s: no memory for a material", name);
             return NULL;
         }
+        textureMode = texture_mode_of(m, false);
     }
     VxMaterialAdd(m);
     ApplyMaterialQuality(m);
@@ -419,6 +699,7 @@ vx_material *MATERIAL_FindHook(const char *name)
         m->colour_map->flags &= (vx_uint16)~MATERIAL_PMF_FRESH;
         VxMapUpdate(m->colour_map, 0x0FFF);
     }
+    record_made_material(m, textureMode, textureMode >= 0);
     return m;
 }
 
@@ -474,11 +755,24 @@ void MATERIAL_UnloadAll(void)
 {
     /* The animations point at the materials and maps about to go. */
     TEXANIM_FreeAll();
+    /* What the last unload set aside and no hook asked for since goes now. */
+    for (MadeMaterial &made : set_aside_materials)
+        VxMaterialFree(made.material);
+    set_aside_materials.clear();
+    for (MadeMap &made : set_aside_maps)
+        VxPixelmapFree(made.map);
+    set_aside_maps.clear();
+
     MATERIAL_UnregisterBlendTables();
     vx_pixelmap *pm;
     while (VxMapFindMany(NULL, &pm, 1) == 1) {
         VxMapRemove(pm);
-        if (pm != dummy_map && !is_blend_table(pm))
+        if (pm == dummy_map || is_blend_table(pm))
+            continue;
+        auto made = made_maps.find(pm);
+        if (made != made_maps.end() && unchanged_map(pm, made->second))
+            set_aside_maps.push_back(made->second);
+        else
             VxPixelmapFree(pm);
     }
     MATERIAL_ReregisterBlendTables();
@@ -488,8 +782,15 @@ void MATERIAL_UnloadAll(void)
     vx_material *m;
     while (VxMaterialFindMany(NULL, &m, 1) == 1) {
         VxMaterialRemove(m);
-        VxMaterialFree(m);
+        auto made = made_materials.find(m);
+        if (made != made_materials.end() && unchanged_material(m, made->second))
+            set_aside_materials.push_back(made->second);
+        else
+            VxMaterialFree(m);
     }
+    /* Every made one is set aside or freed: none of these addresses is theirs now. */
+    made_materials.clear();
+    made_maps.clear();
     MATERIAL_FindShadowMaterials();
 }
 
@@ -596,6 +897,7 @@ static void replace_map(vx_pixelmap *old_map, vx_pixelmap *new_map)
     if (old_map->identifier)
         set_identifier(new_map, old_map->identifier);
     VxMapRemove(old_map);
+    made_maps.erase(old_map);
     if (map_in_use(old_map)) {
         VxLogDebug(MATERIAL_CATEGORY, "texture %s: the unconverted map is still shown; kept until the level stops",
                    old_map->identifier ? old_map->identifier : "(unnamed)");

@@ -110,8 +110,14 @@ vx_pixelmap *MATERIAL_DummyMap(void);
 /* ---- Level stop ---- */
 
 /* Frees every registered map and material (the blend tables stay registered) and the
- * maps kept aside, then looks up the shadow materials again. */
+ * maps kept aside, then looks up the shadow materials again. The materials and textures
+ * the hooks made that are still as the hooks finished them are set aside instead of
+ * freed, and handed back by the hooks when the same names are asked for under the same
+ * archives (the shadows at once, the level's own at the next start of the same map);
+ * what the next unload finds still set aside is freed then. */
 void MATERIAL_UnloadAll(void);
+/* Materials and textures set aside by the last unload and not asked for since. */
+int MATERIAL_SetAsideCount(void);
 
 /* ---- Conversions ---- */
 

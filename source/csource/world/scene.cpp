@@ -8,6 +8,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <unordered_set>
+#include <vector>
+
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
@@ -62,6 +65,9 @@ static struct {
     ModelSet skySet;        /* the dome's model set */
 } s_scene = {NULL, NULL, 1, {}};
 
+/* The pools' models kept from the last level as made (see pool_model). */
+static std::vector<vx_model *> s_spareMapModels, s_spareCharacterModels;
+
 /* A vanishingly short vector: no direction can be taken from it. */
 static const float kTinyLength = 2.3841858e-07f;
 
@@ -81,6 +87,9 @@ void SCENE_Reset(void)
     memset(CharacterActors, 0, sizeof CharacterActors);
     memset(CharacterModels, 0, sizeof CharacterModels);
     memset(ShadowActors, 0, sizeof ShadowActors);
+    /* Forgotten, not freed: the scene database that owned them has been ended. */
+    s_spareMapModels.clear();
+    s_spareCharacterModels.clear();
     ScenePieceActorCount = 0;
     memset(DuplicatedPieceModels, 0, sizeof DuplicatedPieceModels);
     DuplicatedPieceCount = 0;
@@ -154,6 +163,69 @@ void SCENE_CreateRoot(void)
     }
 }
 
+/* ---- The pools' models, kept from one level to the next ----
+ *
+ * Every level start makes 512 "map1" and 180 "char1" models and every stop frees them:
+ * allocating and freeing them was a third of a level start. The stop keeps those that
+ * are still exactly as made (unregistered, nothing but their name under them, their
+ * flags as set here), and the next start hands them out again in place of new ones:
+ * no one can tell them from new ones. */
+
+static vx_uint32 count_child(void *res, void *arg)
+{
+    (void)res;
+    (*(int *)arg)++;
+    return 0;
+}
+
+static vx_uint32 note_registered(vx_model *m, void *arg)
+{
+    ((std::unordered_set<const vx_model *> *)arg)->insert(m);
+    return 0;
+}
+
+/* 1 when m is as pool_model made it: its name, the pool's flags, nothing else set, no
+ * resource under it but its name, and not registered. */
+static int model_as_made(vx_model *m, const char *name, const std::unordered_set<const vx_model *> &registered)
+{
+    if (!m->identifier || strcmp(m->identifier, name) != 0)
+        return 0;
+    vx_model made;
+    memset(&made, 0, sizeof made);
+    made.identifier = m->identifier;
+    made.flags = VX_MODF_GENERATE_TAGS;
+    int children = 0;
+    VxResChildEnum(m, count_child, &children);
+    return memcmp(m, &made, sizeof made) == 0 && children == 1 && !registered.count(m);
+}
+
+static vx_model *pool_model(std::vector<vx_model *> &spare, const char *name)
+{
+    if (!spare.empty()) {
+        vx_model *m = spare.back();
+        spare.pop_back();
+        return m;
+    }
+    vx_model *m = VxModelAllocate(name, 0, 0);
+    m->flags = VX_MODF_GENERATE_TAGS;
+    return m;
+}
+
+/* Keeps a pool's model as made for the next start, else frees it. */
+static void release_pool_model(vx_model **m, std::vector<vx_model *> &spare, const char *name,
+                               const std::unordered_set<const vx_model *> &registered)
+{
+    if (!*m)
+        return;
+    if (model_as_made(*m, name, registered))
+        spare.push_back(*m);
+    else {
+        VxModelRemove(*m);
+        VxModelFree(*m);
+    }
+    *m = NULL;
+}
+
 static vx_actor *add_group(const char *name)
 {
     vx_actor *a = VxActorAllocate(VX_ACTOR_NONE, NULL);
@@ -174,10 +246,8 @@ void SCENE_CreateHandles(void)
     /* The camera first among the root's children again. */
     VxActorRemove(CameraActor);
     VxActorAdd(SceneRoot, CameraActor);
-    for (int i = 0; i < SCENE_MAP_MODELS; i++) {
-        MapPieceModels[i] = VxModelAllocate("map1", 0, 0);
-        MapPieceModels[i]->flags = VX_MODF_GENERATE_TAGS;
-    }
+    for (int i = 0; i < SCENE_MAP_MODELS; i++)
+        MapPieceModels[i] = pool_model(s_spareMapModels, SCENE_MAP_MODEL_NAME);
     for (int i = 0; i < SCENE_CHARACTERS; i++) {
         ShadowActors[i] = VxActorAdd(ShadowHandle, VxActorAllocate(VX_ACTOR_MODEL, NULL));
         ShadowActors[i]->render_style = VX_RSTYLE_NONE;
@@ -186,10 +256,8 @@ void SCENE_CreateHandles(void)
         CharacterActors[i] = VxActorAdd(CharacterHandle, VxActorAllocate(VX_ACTOR_MODEL, NULL));
         CharacterActors[i]->render_style = VX_RSTYLE_NONE;
     }
-    for (int i = 0; i < SCENE_CHARACTERS; i++) {
-        CharacterModels[i] = VxModelAllocate("char1", 0, 0);
-        CharacterModels[i]->flags = VX_MODF_GENERATE_TAGS;
-    }
+    for (int i = 0; i < SCENE_CHARACTERS; i++)
+        CharacterModels[i] = pool_model(s_spareCharacterModels, SCENE_CHARACTER_MODEL_NAME);
     MODEL_ResetSlotCounter();
 }
 
@@ -228,10 +296,14 @@ void SCENE_DestroyHandles(void)
 {
     free_sky();
     SCENE_FreeSnow();
+    /* The pools' models are never registered here; one that someone did register is
+     * not as made. Looked up once for all of them. */
+    std::unordered_set<const vx_model *> registered;
+    VxModelEnum(NULL, note_registered, &registered);
     for (int i = 0; i < SCENE_CHARACTERS; i++)
-        SCENE_FreeModel(&CharacterModels[i]);
+        release_pool_model(&CharacterModels[i], s_spareCharacterModels, SCENE_CHARACTER_MODEL_NAME, registered);
     for (int i = 0; i < SCENE_MAP_MODELS; i++)
-        SCENE_FreeModel(&MapPieceModels[i]);
+        release_pool_model(&MapPieceModels[i], s_spareMapModels, SCENE_MAP_MODEL_NAME, registered);
     /* The copies belong to the piece actors freed with the map group below. */
     free_duplicates();
     SCENE_FreeActor(&MapHandle);

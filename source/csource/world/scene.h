@@ -42,6 +42,8 @@ struct ModelSet;
 
 #define SCENE_MAP_MODELS 512     /* "map1" models, and the most duplicated piece models */
 #define SCENE_CHARACTERS 180     /* character and shadow actors, "char1" models */
+#define SCENE_MAP_MODEL_NAME "map1"
+#define SCENE_CHARACTER_MODEL_NAME "char1"
 #define SCENE_LIGHT_SLOTS 48     /* light-actor slots */
 #define SCENE_AMBIENT_SLOT 47    /* the slot of the ambient light */
 #define SCENE_ORDER_TABLE_SIZE 1024

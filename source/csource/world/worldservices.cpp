@@ -6,6 +6,11 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
 
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -14,6 +19,100 @@
 static WorldServices g_services;
 static int g_lastError;
 static char g_lastErrorText[256];
+
+/* ---- Files kept from one level start to the next (see WORLD_LoadFile) ---- */
+
+namespace {
+
+struct KeptFile {
+    bool wad;         /* read through the wad file system: by archive; else by the file */
+    int context;
+    vx_uint32 serial;
+    std::string name;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtime, ctime;
+    std::vector<vx_uint8> bytes;
+};
+
+std::vector<KeptFile> g_keptFiles;
+size_t g_keptBytes;
+constexpr size_t kKeptFilesMax = 128;
+constexpr size_t kKeptBytesMax = 8u << 20;
+constexpr time_t kSettledSeconds = 2; /* file times are coarse: a change within one tick hides */
+
+bool same_time(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+/* What a load of name would be known by now; false when it cannot be known unchanged. */
+bool kept_key(const char *name, KeptFile *key)
+{
+    key->name = name;
+    if (g_services.wadFilesystem && fw.fsys == g_services.wadFilesystem) {
+        key->wad = true;
+        key->context = g_services.selectedWad ? g_services.selectedWad() : -1;
+        key->serial = key->context > 0 ? WORLD_WadSerial(key->context) : 0;
+        return key->serial != 0;
+    }
+    /* Standard IO by a path (a bare name is searched along the search path). */
+    if (fw.fsys != &_VxStdioFilesystem || !strchr(name, '/'))
+        return false;
+    struct stat st;
+    struct timespec now;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        now.tv_sec - st.st_mtim.tv_sec <= kSettledSeconds || now.tv_sec - st.st_ctim.tv_sec <= kSettledSeconds)
+        return false;
+    key->wad = false;
+    key->dev = st.st_dev;
+    key->ino = st.st_ino;
+    key->size = st.st_size;
+    key->mtime = st.st_mtim;
+    key->ctime = st.st_ctim;
+    return true;
+}
+
+KeptFile *find_kept(const KeptFile &key)
+{
+    for (KeptFile &k : g_keptFiles) {
+        if (k.wad != key.wad || k.name != key.name)
+            continue;
+        if (k.wad ? k.context == key.context && k.serial == key.serial
+                  : k.dev == key.dev && k.ino == key.ino && k.size == key.size && same_time(k.mtime, key.mtime) &&
+                        same_time(k.ctime, key.ctime))
+            return &k;
+    }
+    return NULL;
+}
+
+void keep_file(KeptFile &key, const void *data, size_t size)
+{
+    if (size > kKeptBytesMax / 4)
+        return;
+    std::erase_if(g_keptFiles, [&key](const KeptFile &k) {
+        if (k.wad == key.wad && k.name == key.name) {
+            g_keptBytes -= k.bytes.size();
+            return true;
+        }
+        return false;
+    });
+    if (g_keptFiles.size() >= kKeptFilesMax || g_keptBytes + size > kKeptBytesMax) {
+        g_keptFiles.clear();
+        g_keptBytes = 0;
+    }
+    key.bytes.assign((const vx_uint8 *)data, (const vx_uint8 *)data + size);
+    g_keptBytes += size;
+    g_keptFiles.push_back(std::move(key));
+}
+
+} // namespace
+
+int WORLD_KeptFileCount(void)
+{
+    return (int)g_keptFiles.size();
+}
 
 void WORLD_SetServices(const WorldServices *services)
 {
@@ -27,6 +126,8 @@ void WORLD_Reset(void)
 {
     WORLD_SetServices(NULL);
     WORLD_ClearError();
+    g_keptFiles.clear();
+    g_keptBytes = 0;
 }
 
 const WorldServices *WORLD_GetServices(void)
@@ -170,9 +271,25 @@ void *WORLD_LoadFile(const char *name, size_t *size, int *exists)
     *size = 0;
     if (!name)
         return NULL;
+    KeptFile key;
+    const bool keepable = kept_key(name, &key);
+    if (keepable) {
+        if (const KeptFile *kept = find_kept(key)) {
+            /* As a load gives it: a resource of its own, two zero bytes past its end. */
+            void *copy = VxResAllocate(NULL, kept->bytes.size() + 2, VX_MEMORY_APPLICATION);
+            if (copy) {
+                memcpy(copy, kept->bytes.data(), kept->bytes.size());
+                *size = kept->bytes.size();
+                return copy;
+            }
+        }
+    }
     void *data = VxFileLoad(NULL, name, size);
-    if (data)
+    if (data) {
+        if (keepable)
+            keep_file(key, data, *size);
         return data;
+    }
     /* An empty file loads as nothing; tell it apart from a missing one. */
     vx_file *f = VxFileOpenRead(name, 0, NULL, NULL);
     if (f) {
@@ -180,6 +297,11 @@ void *WORLD_LoadFile(const char *name, size_t *size, int *exists)
         VxFileClose(f);
     }
     return NULL;
+}
+
+vx_uint32 WORLD_WadSerial(int context)
+{
+    return g_services.wadSerial ? g_services.wadSerial(context) : 0;
 }
 
 void WORLD_EnterWad(WorldFsScope *scope, int context)

@@ -8,7 +8,9 @@
  *  - game arena: zeroed 8-byte aligned blocks, a mark and a roll-back to a mark
  *    (maps, model sets, animation sets and their file data live there);
  *  - level arena: zeroed blocks (unpacked animation vectors), and its reset;
- *  - the WAD archives: the "wad filesystem" table and the selection of a WAD context;
+ *  - the WAD archives: the "wad filesystem" table, the selection of a WAD context, and
+ *    a number telling each context's archive as opened (what was read from it may be
+ *    kept while the number stays);
  *  - the game-data folder: a path for a name under `gdata` (loose files), and the game
  *    folder: a path for a name under it (pictures named from the game folder);
  *  - the high-definition links of the renderer for maps, model sets and morphs.
@@ -38,6 +40,9 @@ typedef struct WorldServices {
     void (*levelReset)(void);          /* empty the level arena */
     vx_filesystem *wadFilesystem;      /* the "wad filesystem" table */
     void (*selectWad)(int context);    /* select WAD context 0..35 */
+    vx_uint32 (*wadSerial)(int context); /* the archive of a context as opened: a number
+                                          * that changes when it is opened anew; 0 none */
+    int (*selectedWad)(void);            /* the WAD context selected now */
     const char *(*dataPath)(const char *name); /* name under the game-data folder */
     const char *(*gamePath)(const char *name); /* name under the game folder */
     void (*linkMap)(const char *name, struct LevelMap *map, int generation);
@@ -111,9 +116,18 @@ void WORLD_GameRelease(void *mark);
 void *WORLD_LevelAlloc(size_t size);
 
 /* Loads a whole file through the installed file system into a resource (free it with
- * VxResFree). On failure returns null with *exists 1 when the file opened but was
- * empty or unreadable, 0 when it did not open. */
+ * VxResFree). On failure returns null with *exists 1
+ * when the file opened but was empty or unreadable, 0 when it did not open.
+ *
+ * A level start reads the same maps, programs and model sets each time a world starts,
+ * so what was read is kept and copied out again: through the "wad filesystem" by the
+ * selected archive as opened (its serial) and name, while that opening stays; through
+ * Standard IO by path, while a look at the file finds the same file unchanged (device,
+ * inode, size, change times, settled two seconds). A loose file put beside an archive
+ * while it stays open is read at the archive's next opening. */
 void *WORLD_LoadFile(const char *name, size_t *size, int *exists);
+/* The files kept, and their bytes (for a test's look). */
+int WORLD_KeptFileCount(void);
 
 /* A file-system switch around one load: entering installs a table, leaving puts the
  * previous one back. */
@@ -121,6 +135,9 @@ typedef struct WorldFsScope {
     vx_filesystem *previous;
 } WorldFsScope;
 
+/* The serial of the archive of a WAD context (0 when the services give none: nothing
+ * read from it can be known to be unchanged). */
+vx_uint32 WORLD_WadSerial(int context);
 /* Selects the WAD context and installs the "wad filesystem" (when the services give
  * them; otherwise the installed file system stays). */
 void WORLD_EnterWad(WorldFsScope *scope, int context);

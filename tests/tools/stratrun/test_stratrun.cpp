@@ -56,6 +56,32 @@ TEST_F(StratRun, BenchPrintsTheTimesOfATickALevelStartAndARestart)
         EXPECT_NE(all.find(figure), std::string::npos) << figure << " in\n" << all;
 }
 
+/* The digest of the world after the bench's ticks is what tells a faster tick from a
+ * different one: it must come out the same in every run of the same build, and the same
+ * as a plain run of as many ticks, which shows the bench times the ticks of play. */
+TEST_F(StratRun, BenchPrintsTheSameWorldChecksumInEveryRunAsAPlainRunOfAsManyTicks)
+{
+    auto checksum = [](const ToolRun &r) {
+        for (auto &l : r.lines) {
+            unsigned ticks = 0;
+            char digest[17] = {0};
+            if (sscanf(l.c_str(), " world checksum after %u ticks: %16[0-9a-f]", &ticks, digest) == 2 && ticks == 3000)
+                return std::string(digest);
+        }
+        return std::string();
+    };
+    ToolRun first = RunTool("--game " + TestGameDir() + " --bench");
+    ToolRun second = RunTool("--game " + TestGameDir() + " --bench");
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    const std::string a = checksum(first), b = checksum(second);
+    ASSERT_EQ(a.size(), 16u) << "no checksum line";
+    EXPECT_EQ(a, b);
+    ToolRun plain = RunTool("--game " + TestGameDir() + " --ticks 3000 --checksum");
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(checksum(plain), a);
+}
+
 /* Each playable level of the sample ends when the hero, walked back from the arrival door
  * by a held Down, holds all its crystals; keys that lead elsewhere never end it. */
 TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)

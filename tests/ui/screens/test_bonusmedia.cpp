@@ -367,6 +367,10 @@ TEST_F(BonusMediaTest, ZoomAndPanFollowTheGivenTimeSteps)
     Frame();
     Rml::Element *image = Item(Item(bc->GetDocument()->GetElementById("bc-carousel"), 0), 0);
     ASSERT_NE(image, nullptr);
+    /* The picture's own size, as its texture gives it once drawn (this headless root
+     * draws nothing, so no texture loads). */
+    image->SetAttribute("width", 640);
+    image->SetAttribute("height", 480);
     auto prims = [&] { return image->GetProperty("transform")->Get<Rml::TransformPtr>()->GetPrimitives(); };
     auto scale = [&] { return prims()[0].scale_x.values[0]; };
     auto tx = [&] { return prims()[2].translate_x.values[0].number; };

@@ -1,7 +1,8 @@
 /*
  * The controls sub-screen on the title screen's markup: the invert steps with their
  * sounds and what the game hears, the settings read again on entry, the save on every
- * leave, and the pre-fade colour pushed once per entry and taken off by the leave.
+ * leave, the pre-fade colour pushed once per entry and taken off by the leave, and the
+ * control layout: the game's bindings read at each entry and shown by their names.
  */
 #include "tests/ui/screens/screen_fixture.h"
 #include "ui/screens/controlsoptions.h"
@@ -87,6 +88,62 @@ TEST_F(Controls, EveryLeaveSavesAndThePreFadeStaysBalancedAcrossReEntries)
     /* A failed entry pushes nothing. */
     EXPECT_FALSE(controls->Initialize(nullptr, &entry));
     EXPECT_EQ(RendererPreFadeDepth(), depth);
+}
+
+/* An input's name as config.ini writes it, shown as a player reads it. */
+TEST(InputLabel, NamesReadAsTheKeysAndButtonsArePrinted)
+{
+    const struct {
+        const char *name;
+        const char *label;
+    } cases[] = {
+        {"", "-"},
+        {"KEY_NONE", "-"},
+        {"KEY_Q", "Q"},
+        {"KEY_NUMBER_7", "7"},
+        {"KEY_F12", "F12"},
+        {"KEY_SPACE", "#KeySpace"},
+        {"KEY_LSHIFT", "#KeyLeftShift"},
+        {"KEY_LCTRL", "#KeyLeftCtrl"},
+        {"KEY_NUMPAD_8", "#KeyNumpad 8"},
+        {"KEY_NUMPAD_ENTER", "#KeyNumpadEnter"},
+        {"KEY_SEMICOLON", ";"},
+        {"KEY_PRINTSCR", "Printscr"},
+        {"KEY_NUMPAD_ASTERISK", "Numpad Asterisk"},
+        {"GP1_BTN_A", "A"},
+        {"GP3_BTN_RS", "RS"},
+        {"GP1_BTN_DPAD_LEFT", "#PadLeft"},
+        {"GP1_BTN_START", "#PadStart"},
+        {"GP1_BTN_SELECT", "#PadBack"},
+        {"AXIS_GP1_LT", "LT"},
+        {"AXIS_GP2_RX", "#PadRightStick"},
+        {"AXIS_GP1_LY", "#PadLeftStick"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UI_InputLabel(c.name), c.label) << c.name;
+}
+
+TEST_F(Controls, TheLayoutShowsTheGamesBindingsAsTheyAreAtEachEntry)
+{
+    static std::vector<UIControlBinding> bound;
+    bound = {{"ControlsJump", "KEY_SPACE", "GP1_BTN_A"}, {"ControlsCameraUp", "KEY_Q", "AXIS_GP1_LT"}};
+    UIGameLink link = UI_GetGameLink();
+    link.controlBindings = [] { return bound; };
+    UI_SetGameLink(&link);
+    ASSERT_TRUE(controls->Initialize(owner.get(), &entry));
+    ASSERT_EQ(controls->GetBindings().size(), 2u);
+    EXPECT_EQ(controls->GetBindings()[0].action, "#ControlsJump");
+    EXPECT_EQ(controls->GetBindings()[0].key, "#KeySpace");
+    EXPECT_EQ(controls->GetBindings()[1].pad, "LT");
+
+    /* Bound again elsewhere (another config.ini read): the next entry shows it. */
+    bound[0].key = "KEY_J";
+    bound.push_back({"ControlsStart", "", "GP1_BTN_START"});
+    ASSERT_TRUE(controls->Initialize(owner.get(), &entry));
+    ASSERT_EQ(controls->GetBindings().size(), 3u);
+    EXPECT_EQ(controls->GetBindings()[0].key, "J");
+    EXPECT_EQ(controls->GetBindings()[2].key, "-");
+    controls->HandleEscape(UI_ACTION_BACK);
 }
 
 } // namespace

@@ -256,6 +256,28 @@ TEST_F(FrontendScreen, SaveRowsShowEachSlotsProgress)
     EXPECT_EQ(fake->writes, 0); /* a readable file is only read */
 }
 
+/* A slot counts its lives as the heads-up display counts the lives in play ("player_lives",
+ * the spare lives: the one being played left out), so a slot stored with 3 lives reads
+ * as the game shows them once it continues. */
+TEST_F(FrontendScreen, ASlotsLivesReadAsTheHeadsUpDisplayCountsThem)
+{
+    const struct {
+        int32_t lives;
+        const char *shown; /* as the document holds it, before translation */
+    } cases[] = {{3, "#SlotLives 2"}, {1, "#SlotLives 0"}, {0, "#SlotLives 0"}, {12, "#SlotLives 11"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lives);
+        fake->PutSlot(2, 21, c.lives, 0, 10, 1);
+        fe->SetMenuState(FRONTEND_MENU_SAVES);
+        root->Render(0.f);
+        Rml::ElementList details;
+        doc->GetElementById("save-2")->GetElementsByClassName(details, "slot-details");
+        ASSERT_EQ(details.size(), 1u);
+        ASSERT_GT(details[0]->GetNumChildren(), 0);
+        EXPECT_EQ(details[0]->GetChild(0)->GetInnerRML(), c.shown);
+    }
+}
+
 TEST_F(FrontendScreen, WithoutASaveFileThePanelWritesThreeEmptySlots)
 {
     fake->options.currentSlot = 2;

@@ -4,6 +4,8 @@
  * moves, the keys and clicks, leaving to the title screen, and the save at every hiding.
  * (The arrows against the game's own island moves are tested with the game.)
  */
+#include <algorithm>
+
 #include "tests/ui/screens/film_island_fake.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/levelselectcontroller.h"
@@ -176,6 +178,42 @@ TEST_F(LevelSelectScreen, KeysMoveStartAndLeaveAndAreStoppedThere)
     EXPECT_EQ(fake->moves.size(), 2u);
     EXPECT_EQ(above.count, 0) << "every key-down stops at the screen";
     select->GetDocument()->RemoveEventListener(Rml::EventId::Keydown, &above);
+}
+
+/* A level whose map the game lacks says so, hides the Play prompt and refuses Return
+ * with the reject sound: the player stays on the island instead of being dropped. */
+TEST_F(LevelSelectScreen, ALevelWithoutItsMapSaysSoAndRefusesToStart)
+{
+    static std::vector<int> missing;
+    missing = {12};
+    UIGameLink link = UI_GetGameLink();
+    link.levelPlayable = [](int level) { return std::find(missing.begin(), missing.end(), level) == missing.end() ? 1 : 0; };
+    UI_SetGameLink(&link);
+    const struct {
+        int position, level;
+        bool playable;
+    } cases[] = {{0, 10, true}, {2, 12, false}, {1, 11, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        fake->islandIndex = c.position;
+        Show(UI_SCREEN_MAIN_MENU);
+        Show(UI_SCREEN_ISLAND); /* shown afresh: the selection is read again */
+        EXPECT_EQ(fake->currentLevel, c.level);
+        EXPECT_EQ(select->GetLevelData().level_playable, c.playable);
+        EXPECT_EQ(Shown("level-select-unplayable"), !c.playable);
+        Rml::ElementList prompts;
+        select->GetDocument()->GetElementsByClassName(prompts, "prompt");
+        int prompts_shown = 0;
+        for (Rml::Element *p : prompts)
+            prompts_shown += p->IsVisible(true);
+        EXPECT_EQ(prompts_shown, c.playable ? 2 : 1) << "Play is offered only where it works";
+        fake->states.clear();
+        Sounds().clear();
+        Key(Rml::Input::KI_RETURN);
+        EXPECT_EQ(fake->states, c.playable ? std::vector<int>{UI_SCREEN_GAME} : std::vector<int>{});
+        ASSERT_EQ(Sounds().size(), 1u);
+        EXPECT_EQ(Sounds()[0].first, c.playable ? "START" : "BON_BEEP");
+    }
 }
 
 TEST_F(LevelSelectScreen, ArrowClicksMoveWithoutClassOrSound)

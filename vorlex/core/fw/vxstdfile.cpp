@@ -104,13 +104,87 @@ bool find_entry(const std::string &folder, std::string &part)
     return found;
 }
 
+/* True when a kept listing shows that path names no file in any case: the listing of its
+ * longest listed leading folder has no entry for the next component, and the folder is
+ * unchanged since. A miss in a listed folder then costs one look at that folder, not
+ * the open and the search: every archived file is first looked for loose, and most are
+ * not there. A listing that shows the component costs nothing here. */
+bool known_missing(const std::string &path)
+{
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    {
+        std::lock_guard<std::mutex> lock(listings_lock);
+        const FolderListing *listed = NULL;
+        size_t slash = path.rfind('/');
+        for (; slash != std::string::npos && !listed; slash = slash ? path.rfind('/', slash - 1) : std::string::npos) {
+            const std::string prefix = path.substr(0, slash + 1);
+            for (const FolderListing &l : listings)
+                if (l.folder == prefix) {
+                    listed = &l;
+                    break;
+                }
+            if (listed)
+                break;
+        }
+        if (!listed)
+            return false;
+        const size_t end = path.find('/', slash + 1);
+        const std::string part = path.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        for (const std::string &e : listed->entries)
+            if (strcasecmp(e.c_str(), part.c_str()) == 0)
+                return false;
+        folder = listed->folder;
+        dev = listed->dev;
+        ino = listed->ino;
+        mtime = listed->mtime;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino &&
+           same_time(st.st_mtim, mtime) && settled(st);
+}
+
 } // namespace
+
+/* The length of the longest leading part of path that ends at a component's end and
+ * exists as given (0 when none does), looked for from the end: in the usual miss only
+ * the last component or two are missing, so this costs a look-up or two, not one per
+ * component. missingEnd receives the end of the shortest part found missing (npos when
+ * none was tried). The whole path is not tried when the caller knows it is missing. */
+static size_t existing_prefix(const std::string &path, bool wholeMissing, size_t &missingEnd)
+{
+    missingEnd = std::string::npos;
+    size_t end = path.size();
+    if (wholeMissing && end > 0) {
+        missingEnd = end;
+        size_t slash = path.rfind('/', end - 1);
+        end = slash == std::string::npos ? 0 : slash;
+    }
+    while (end > 0) {
+        if (access(path.substr(0, end).c_str(), F_OK) == 0)
+            return end;
+        missingEnd = end;
+        size_t slash = path.rfind('/', end - 1);
+        if (slash == std::string::npos)
+            return 0;
+        end = slash;
+    }
+    return 0;
+}
 
 /* Replaces each component of path that does not exist in the case given by an entry of
  * its folder that matches without regard to case. Returns false when some component
- * has no match at all. */
-static bool resolve_case(const std::string &path, std::string &out)
+ * has no match at all. The components of the longest leading part that exists as given
+ * stand as they are (every folder on the way to an existing name exists in that case),
+ * so only the components after it are looked up. */
+static bool resolve_case(const std::string &path, std::string &out, bool wholeMissing)
 {
+    size_t missingEnd;
+    const size_t kept = existing_prefix(path, wholeMissing, missingEnd);
     out.clear();
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
@@ -119,11 +193,16 @@ static bool resolve_case(const std::string &path, std::string &out)
     }
     while (pos <= path.size()) {
         size_t slash = path.find('/', pos);
-        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        std::string part = path.substr(pos, end - pos);
         if (!part.empty()) {
             std::string folder = out.empty() ? "." : out;
             std::string candidate = out + part;
-            if (part != "." && part != ".." && access(candidate.c_str(), F_OK) != 0 && !find_entry(folder, part))
+            /* A component inside the kept part exists; the one whose part was found
+             * missing is not asked again. */
+            const bool exists = end <= kept || part == "." || part == ".." ||
+                                (end != missingEnd && access(candidate.c_str(), F_OK) == 0);
+            if (!exists && !find_entry(folder, part))
                 return false;
             out += part;
         }
@@ -171,6 +250,10 @@ FILE *VxHostFileOpen(const char *path, const char *cmode)
 {
     if (strlen(path) > HOST_NAME_MAX_UNITS)
         return NULL;
+    if (cmode[0] == 'r' && !strchr(path, '\\') && known_missing(path)) {
+        errno = ENOENT;
+        return NULL;
+    }
     FILE *fp = open_regular(path, cmode);
     if (fp || errno != ENOENT)
         return fp;
@@ -179,14 +262,15 @@ FILE *VxHostFileOpen(const char *path, const char *cmode)
         if (c == '\\')
             c = '/';
     if (cmode[0] == 'r') {
-        if (!resolve_case(name, resolved))
+        /* The open above found nothing under this very name unless it had backslashes. */
+        if (!resolve_case(name, resolved, name == path))
             return NULL;
     } else {
         /* Writing: the folder must exist in some case; the file keeps the case given. */
         size_t slash = name.rfind('/');
         if (slash == std::string::npos)
             return NULL;
-        if (!resolve_case(name.substr(0, slash), resolved))
+        if (!resolve_case(name.substr(0, slash), resolved, false))
             return NULL;
         resolved += name.substr(slash);
     }

@@ -268,6 +268,48 @@ TEST_F(StratTick, AttachedChildrenFollowTheirParents)
     EXPECT_EQ(child->matrix.t[1], 500 + out[1]);
 }
 
+/* Every matrix of a tick is built before any node takes a parent's pose: a strat
+ * attached to an attached, drawn parent is placed through the parent's own pose, not
+ * the grandparent's pose the parent's node step copies over it afterwards. */
+TEST_F(StratTick, AChainOfAttachedStratsIsPlacedBeforeAnyNodeMovesAParent)
+{
+    addProgram("PROG", "entry Prog S\nidle: stGoto idle\n");
+    start();
+    Strat *child = create("Prog");
+    Strat *parent = create("Prog");
+    Strat *grand = create("Prog"); /* list: grand, parent, child */
+    ASSERT_EQ(StratActiveList, grand);
+    SetModel model = {};
+    model.radius = 4096;
+    ModelSet set = {};
+    set.modelCount = 1;
+    set.models = &model;
+    parent->modelSet = &set; /* drawn: its node step copies the grandparent's pose */
+    parent->parent = grand;
+    parent->flags |= STRAT_F_ATTACHED;
+    child->parent = parent;
+    child->flags |= STRAT_F_ATTACHED;
+    grand->pose.pos[0] = 10000;
+    grand->pose.angle[1] = 1024;
+    parent->pose.pos[0] = 4096;
+    parent->pose.angle[1] = 512;
+    child->pose.pos[2] = 4096;
+    const MATH_PosBlock parentPose = parent->pose, grandPose = grand->pose;
+    stProcessStrategies();
+    vx_int32 t[3] = {0, 0, 4096}, out[3];
+    for (const MATH_PosBlock *up : {&parentPose, &grandPose}) {
+        MATH_Matrix m;
+        MATH_RotMatrixYXZ(up->angle, &m);
+        MATH_ApplyMatrix(&m, t, out);
+        for (int i = 0; i < 3; i++)
+            t[i] = up->pos[i] + out[i];
+    }
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(child->matrix.t[i], t[i]) << i;
+    EXPECT_EQ(parent->pose.pos[0], 10000) << "the node step did copy the grandparent's pose";
+    parent->modelSet = nullptr;
+}
+
 TEST_F(StratTick, CollidersGoFirstOnceTheCountdownRunsOutAndKilledStratsAreFreed)
 {
     addProgram("PROG", "entry A S\nentry B S\nentry C S\nidle: stGoto idle\n");
@@ -314,6 +356,40 @@ TEST_F(StratTick, StratsNamedAsDoorsAreListedAsDoorCollidersEveryTick)
     stProcessStrategies();
     EXPECT_EQ(StratDoorColliders.size(), doors.size() - 1);
     EXPECT_EQ(std::find(StratDoorColliders.begin(), StratDoorColliders.end(), gate), StratDoorColliders.end());
+}
+
+/* The answer for a name is kept with the strat: a record that a door leaves and another
+ * strat takes must be asked again, and so must every strat when the test is installed
+ * after they were made or is replaced. */
+TEST_F(StratTick, ADoorRecordTakenByAnotherStratAndALateDoorTestAreAskedAgain)
+{
+    addProgram("PROG", "entry LockedDoor S\nentry Gate S\nidle: stGoto idle\n");
+    start();
+    Strat *door = create("LockedDoor");
+    stProcessStrategies(); /* no test installed: nothing is a door */
+    EXPECT_TRUE(StratDoorColliders.empty());
+    STRAT_InstallWorldCalls();
+    stProcessStrategies();
+    ASSERT_EQ(StratDoorColliders.size(), 1u);
+    EXPECT_EQ(StratDoorColliders[0], door);
+
+    door->flags |= STRAT_F_KILLED;
+    stProcessStrategies(); /* freed */
+    Strat *gate = create("Gate");
+    ASSERT_EQ(gate, door) << "the freed record is the next one handed out";
+    stProcessStrategies();
+    EXPECT_TRUE(StratDoorColliders.empty());
+    gate->flags |= STRAT_F_KILLED;
+    stProcessStrategies();
+    ASSERT_EQ(create("LockedDoor"), door);
+    stProcessStrategies();
+    EXPECT_EQ(StratDoorColliders.size(), 1u);
+
+    StratWorld.isDoorStrat = [](const char *name) { return (int)(strcmp(name, "Gate") == 0); };
+    Strat *other = create("Gate");
+    stProcessStrategies();
+    ASSERT_EQ(StratDoorColliders.size(), 1u);
+    EXPECT_EQ(StratDoorColliders[0], other);
 }
 
 /* A small level: the hero and four placed objects, one removed and one collected. */

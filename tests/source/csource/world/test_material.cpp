@@ -621,6 +621,164 @@ TEST_F(MaterialTest, UnloadAllKeepsTheBlendTablesAndFindsTheShadowsAgain)
     EXPECT_EQ(VxTableCount(nullptr), 5u) << "tables that exist are not made again";
 }
 
+/* ---- Kept from one level to the next ---- */
+
+/* The serial of each context's archive, as the platform's wiring gives it. */
+vx_uint32 g_serials[36];
+
+class MaterialKeptTest : public MaterialTest {
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        for (vx_uint32 &serial : g_serials)
+            serial = 7;
+        WorldServices s = *WORLD_GetServices();
+        s.wadSerial = [](int context) -> vx_uint32 { return context >= 0 && context < 36 ? g_serials[context] : 0; };
+        WORLD_SetServices(&s);
+        /* The shadows are looked up at every unload: found once, before what is watched. */
+        MATERIAL_UnloadAll();
+    }
+
+    template <typename T> static vx_uint32 collectName(T *item, void *arg)
+    {
+        ((std::vector<std::string> *)arg)->push_back(item->identifier ? item->identifier : "(none)");
+        return 0;
+    }
+    /* The material of name as a person looking at it (and at the registries) sees it:
+     * its fields, user block, texture with every pixel, blend table and animation. */
+    static std::string Look(const char *name)
+    {
+        vx_material *m = VxMaterialFind(name);
+        if (!m)
+            return "none";
+        char line[512];
+        snprintf(line, sizeof line, "%s colour %06x opacity %u flags %08x ka %g kd %g ks %g mode %x blend %s",
+                 m->identifier, m->colour, m->opacity, m->flags, m->ka, m->kd, m->ks, m->mode,
+                 m->index_blend && m->index_blend->identifier ? m->index_blend->identifier : "-");
+        std::string out = line;
+        if (m->user) {
+            snprintf(line, sizeof line, " user %x %x %x", User(m)->flags, User(m)->game, User(m)->gameCreated);
+            out += line;
+        }
+        if (vx_pixelmap *pm = m->colour_map) {
+            snprintf(line, sizeof line, " map %s type %u %ux%u flags %x dummy %d pixels", pm->identifier, pm->type,
+                     pm->width, pm->height, pm->flags, pm == MATERIAL_DummyMap());
+            out += line;
+            for (int y = 0; y < pm->height && pm->pixels; y++)
+                for (int x = 0; x < pm->width; x++)
+                    out += " " + std::to_string(Pixel(pm, x, y));
+        }
+        out += " anims " + std::to_string(TexAnimCount);
+        std::vector<std::string> maps, materials;
+        VxMapEnum(nullptr, collectName<vx_pixelmap>, &maps);
+        VxMaterialEnum(nullptr, collectName<vx_material>, &materials);
+        out += " | maps";
+        for (auto &n : maps)
+            out += " " + n;
+        out += " | materials";
+        for (auto &n : materials)
+            out += " " + n;
+        return out;
+    }
+};
+
+/* A material the unload set aside comes back, without a file read, exactly as a load of
+ * its files makes it: from the style's archive, from the general one with an animated
+ * texture, made alpha by a blend table, a default one shown by the dummy; one whose
+ * texture was missing (magenta) is read again. */
+TEST_F(MaterialKeptTest, AMaterialSetAsideComesBackAsItsFilesMakeIt)
+{
+    MaterialSample("material/desert/sand01.scr");
+    const struct {
+        const char *name;
+        bool kept;
+    } rows[] = {
+        {"sand01", true}, {"gate01", true}, {"brick02", true}, {"nosuchmaterial", true}, {"sand02", false},
+    };
+    for (const auto &row : rows) {
+        const std::string loaded = Look(row.name);
+        ASSERT_NE(loaded, "none");
+        MATERIAL_UnloadAll();
+        EXPECT_EQ(MATERIAL_SetAsideCount() > 0, row.kept) << row.name;
+        Wad().selections.clear();
+        EXPECT_EQ(Look(row.name), loaded) << row.name;
+        if (row.kept)
+            EXPECT_TRUE(Wad().selections.empty()) << row.name << ": handed back, not read";
+        else
+            EXPECT_FALSE(Wad().selections.empty()) << row.name << ": read again";
+        MATERIAL_UnloadAll();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+/* Handed back only what a load would make the same: not under another archive or
+ * another opening of it, not once changed during the level, not under another case of
+ * its name (whose load names it so). */
+TEST_F(MaterialKeptTest, NothingIsHandedBackThatALoadWouldMakeOtherwise)
+{
+    MaterialSample("material/desert/sand01.scr");
+    const struct {
+        const char *what;
+        void (*between)(vx_material *m);
+        const char *asked;
+    } rows[] = {
+        {"the style's archive opened anew", [](vx_material *) { g_serials[3] = 8; }, "sand01"},
+        {"the texture archive opened anew", [](vx_material *) { g_serials[27] = 9; }, "sand01"},
+        {"another style", [](vx_material *) { CurrentStyle = 0; }, "sand01"},
+        {"changed during the level", [](vx_material *m) { m->colour = 0x123456; }, "sand01"},
+        {"its texture changed", [](vx_material *m) { m->colour_map->origin_x = 3; }, "sand01"},
+        {"asked in another case", [](vx_material *) {}, "SAND01"},
+    };
+    for (const auto &row : rows) {
+        CurrentStyle = 3;
+        for (vx_uint32 &serial : g_serials)
+            serial = 7;
+        MATERIAL_UnloadAll();
+        vx_material *m = VxMaterialFind("sand01");
+        ASSERT_NE(m, nullptr);
+        row.between(m);
+        MATERIAL_UnloadAll();
+        Wad().selections.clear();
+        vx_material *again = VxMaterialFind(row.asked);
+        ASSERT_NE(again, nullptr) << row.what;
+        EXPECT_STREQ(again->identifier, row.asked) << row.what;
+        EXPECT_FALSE(Wad().selections.empty()) << row.what << ": read again";
+        EXPECT_NE(again->colour, 0x123456u) << row.what << ": as the file says";
+        EXPECT_EQ(again->colour_map ? again->colour_map->origin_x : 0, 0) << row.what;
+    }
+}
+
+/* What no level asked for goes at the next unload, so nothing piles up from level to
+ * level; and archives the services cannot tell unchanged keep nothing at all. */
+TEST_F(MaterialKeptTest, WhatNoLevelAskedForIsFreedAtTheNextUnload)
+{
+    VxMaterialFind("sand01");
+    VxMaterialFind("gate01");
+    const int pixelmaps = PixelmapCount();
+    MATERIAL_UnloadAll();
+    const int setAside = MATERIAL_SetAsideCount();
+    EXPECT_GE(setAside, 4) << "two materials, their textures";
+    for (int level = 0; level < 3; level++)
+        MATERIAL_UnloadAll();
+    EXPECT_LT(MATERIAL_SetAsideCount(), setAside) << "only the shadows, asked for by every unload";
+    EXPECT_LT(PixelmapCount(), pixelmaps);
+    const int settled = PixelmapCount();
+    for (int level = 0; level < 3; level++) {
+        VxMaterialFind("sand01");
+        MATERIAL_UnloadAll();
+    }
+    EXPECT_LE(PixelmapCount(), settled + 1) << "a level's texture, not one per level";
+
+    WorldServices s = *WORLD_GetServices();
+    s.wadSerial = nullptr;
+    WORLD_SetServices(&s);
+    MATERIAL_UnloadAll();
+    VxMaterialFind("sand01");
+    MATERIAL_UnloadAll();
+    EXPECT_EQ(MATERIAL_SetAsideCount(), 0);
+}
+
 /* ---- The first level through the game folder's archives ---- */
 
 class MaterialOnPlatform : public MaterialTest {

@@ -224,6 +224,55 @@ TEST_F(ModelSetTest, WadSetsAreFiledByScopeAndLinked)
     EXPECT_EQ(ModelScopeCount[1], 2u);
 }
 
+/* The serial of the archives as the wiring gives it. */
+vx_uint32 g_openings = 1;
+
+/* A set read again comes from what the first read kept while its archive stays the
+ * same opening, as the file gave it; a new opening reads the file again. A loose set
+ * through Standard IO is kept while the file is the same one. */
+TEST_F(ModelSetTest, SetsReadAgainAreCopiedFromWhatTheArchiveGaveWhileItStaysOpen)
+{
+    WorldServices s = *WORLD_GetServices();
+    s.selectedWad = [] { return Wad().selected; };
+    s.wadSerial = [](int) { return g_openings; };
+    WORLD_SetServices(&s);
+    /* Two openings of the objects archive: the gate's set, then a crystal's under its name. */
+    const std::string first = dir_ + "/first", second = dir_ + "/second";
+    writeFile("first/gate.mod", ReadBytes(Sample("objects/gate.mod")));
+    writeFile("second/gate.mod", ReadBytes(Sample("objects/CRYSTAL1.MOD")));
+    Wad().overrides[WORLD_WAD_OBJECTS] = first;
+    auto load = [](ModelSet *set) {
+        memset(set, 0, sizeof *set);
+        return MODEL_LoadSetFromWad("gate.mod", set, MODEL_SCOPE_NONE) != nullptr;
+    };
+    auto vertices = [](const ModelSet &set) {
+        std::string all;
+        for (int i = 0; i < set.modelCount; i++)
+            all.append((const char *)set.models[i].vertices, set.models[i].vertexCount * 8);
+        return all;
+    };
+    static ModelSet read, again, fresh;
+    ASSERT_TRUE(load(&read));
+    EXPECT_EQ(WORLD_KeptFileCount(), 1);
+    Wad().overrides[WORLD_WAD_OBJECTS] = second; /* what only a new opening may show */
+    ASSERT_TRUE(load(&again));
+    ASSERT_EQ(again.modelCount, read.modelCount);
+    EXPECT_EQ(vertices(again), vertices(read)) << "the kept bytes, not the folder's";
+    EXPECT_EQ(again.models[0].faceCount, read.models[0].faceCount);
+    g_openings++;
+    ASSERT_TRUE(load(&fresh));
+    EXPECT_NE(vertices(fresh), vertices(read)) << "a new opening is read";
+
+    /* Standard IO: the sample's camera set, settled long ago, twice alike. */
+    ModelSet cam1 = {}, cam2 = {};
+    ASSERT_NE(MODEL_LoadCameraSet("track/tk03_cam.mod", &cam1), nullptr);
+    const int kept = WORLD_KeptFileCount();
+    ASSERT_NE(MODEL_LoadCameraSet("track/tk03_cam.mod", &cam2), nullptr);
+    EXPECT_EQ(WORLD_KeptFileCount(), kept);
+    ASSERT_EQ(cam1.modelCount, cam2.modelCount);
+    EXPECT_EQ(vertices(cam1), vertices(cam2));
+}
+
 TEST_F(ModelSetTest, SlotsAreNumberedPermanentThenWorldThenSubLevel)
 {
     static ModelSet a, b, c, d;

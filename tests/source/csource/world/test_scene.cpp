@@ -394,6 +394,29 @@ TEST_F(SceneBuildTest, HandlesShowHideAndDestroy)
     EXPECT_NE(MapHandle, nullptr);
 }
 
+/* A level start after a stop finds its pools' models as new: a model the last level
+ * filled and prepared, flagged or gave a user block is not handed out again. */
+TEST_F(SceneBuildTest, AStartAfterAStopGetsItsPoolsModelsAsNew)
+{
+    LevelMap *map = LoadLevel();
+    ASSERT_NE(map, nullptr);
+    ASSERT_GT(KeptModelCount, 0u);
+    ASSERT_NE(MapPieceModels[0]->prepared, nullptr);
+    CharacterModels[5]->flags |= VX_MODF_KEEP_ORIGINAL;
+    CharacterModels[7]->user = CharacterModels[7];
+    SCENE_DestroyHandles();
+    SCENE_CreateHandles();
+    auto asNew = [](vx_model *m, const char *name) {
+        return m && m->identifier && strcmp(m->identifier, name) == 0 && m->flags == VX_MODF_GENERATE_TAGS &&
+               m->nvertices == 0 && m->nfaces == 0 && !m->vertices && !m->faces && !m->prepared && !m->user;
+    };
+    for (int i = 0; i < SCENE_MAP_MODELS; i++)
+        ASSERT_TRUE(asNew(MapPieceModels[i], "map1")) << "map model " << i;
+    for (int i = 0; i < SCENE_CHARACTERS; i++)
+        ASSERT_TRUE(asNew(CharacterModels[i], "char1")) << "character model " << i;
+    EXPECT_EQ(VxModelCount(NULL), 0u) << "none of them registered";
+}
+
 TEST_F(SceneBuildTest, CameraSkyAndOverlay)
 {
     vx_int32 position[3] = {8 << 12, 2 << 12, 4 << 12};

@@ -59,6 +59,45 @@ TEST_F(StandardIO, NamesMissingInTheirCaseAreFoundWithoutCase)
     EXPECT_EQ(VxFileOpenRead("gdata/level2/map.bin", 0, nullptr, nullptr), nullptr);
 }
 
+/* Only the components after the longest part that exists as given are looked up without
+ * case: whichever components are in the wrong case, however the name is spelled. */
+TEST_F(StandardIO, EveryComponentInTheWrongCaseIsFoundWhereverItStands)
+{
+    writeFile("GData/Level1/Map.BIN", "m");
+    writeFile("GData/Flat.bin", "f");
+    const std::string abs = dir_ + "/gdata/level1/map.bin";
+    const struct {
+        std::string name;
+        int want; /* the first byte, or -1 when nothing opens */
+    } rows[] = {
+        {"GData/Level1/map.bin", 'm'},           /* the file's own case only */
+        {"GData/LEVEL1/Map.BIN", 'm'},           /* a middle folder */
+        {"gdata/Level1/Map.BIN", 'm'},           /* the first folder */
+        {"gdata/level1/map.bin", 'm'},           /* all of them */
+        {"GData//level1///Map.BIN", 'm'},        /* repeated separators */
+        {"GData/level1/../LEVEL1/map.bin", 'm'}, /* a parent step */
+        {"GData\\LEVEL1\\map.bin", 'm'},         /* backslashes */
+        {abs, 'm'},                              /* an absolute name */
+        {"gdata/flat.BIN", 'f'},
+        {"GData/Level1/missing.bin", -1},
+        {"GData/Level2/map.bin", -1},
+        {"GData/Flat.bin/map.bin", -1},          /* through a file */
+        {"gdata/flat.bin/Map.BIN", -1},
+    };
+    for (const auto &row : rows) {
+        vx_file *f = VxFileOpenRead(row.name.c_str(), 0, nullptr, nullptr);
+        if (row.want < 0) {
+            EXPECT_EQ(f, nullptr) << row.name;
+            if (f)
+                VxFileClose(f);
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << row.name;
+        EXPECT_EQ(VxFileGetChar(f), row.want) << row.name;
+        VxFileClose(f);
+    }
+}
+
 /* Folders searched without case are listed once while they stay unchanged; a file added
  * or removed since is seen at once, also in a folder whose listing was kept. */
 TEST_F(StandardIO, CaseSearchesSeeFilesAddedAndRemovedSinceTheFolderWasListed)

@@ -1,0 +1,765 @@
+/*
+ * The menus as the player sees them laid out: every panel, dialog and option sub-screen
+ * of the title screen and of the pause menu, on the game's own link, database texts and
+ * data models, with the real documents and style sheets, at 1920 by 1080 and 1280 by
+ * 720. Each is judged by what a player would see wrong (tests/ui/layout_check.h): a
+ * part outside its panel or row, an option's value off its label's line, text running
+ * past its box, texts over texts, anything outside the window. The option rows are
+ * stepped through every value they offer, so the longest one is laid out too. The film,
+ * island and bonus screens are judged the same way.
+ *
+ * Then the same screens drawn by the render context offscreen and read back: the title's
+ * option panels against their golden frames, and what a frame must show for a player to
+ * read it (contrast over bright scenes, a column of numbers, a picture's shape, page
+ * arrows where they lead somewhere).
+ */
+#include <SDL.h>
+#include <math.h>
+
+#include <RmlUi/Core.h>
+#include <RmlUi/Core/ElementDocument.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "render/forgeos.h"
+#include "render/render_context.h"
+#include "source/csource/app/appwiring.h"
+#include "source/csource/app/config.h"
+#include "source/csource/app/options.h"
+#include "source/csource/app/platformlayer.h"
+#include "source/csource/app/save.h"
+#include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/stratglobals.h"
+#include "tests/render/render_test_support.h"
+#include "tests/source/csource/game_test_support.h"
+#include "tests/ui/layout_check.h"
+#include "ui/screens/bonuscontentcontroller.h"
+#include "ui/screens/bonuscontentmodel.h"
+#include "ui/screens/displayoptions.h"
+#include "ui/screens/frontendcontroller.h"
+#include "ui/screens/ingamecontroller.h"
+#include "ui/screens/optioncontrollers.h"
+#include "ui/tarqui.h"
+#include "ui/tarquiroot.h"
+#include "vorlex/core/fw/vxfile.h"
+
+namespace {
+
+/* A display that offers a few fullscreen modes at two rates, so the display panel shows
+ * its fullscreen rows with real numbers (SDL's offscreen driver lists none). */
+const SDL_DisplayMode kModes[] = {
+    {SDL_PIXELFORMAT_RGB888, 1920, 1080, 144, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1920, 1080, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1280, 720, 60, nullptr},
+};
+const DisplayModeSource kModeSource = {
+    [] { return 0; },
+    [](int, SDL_DisplayMode *mode) {
+        *mode = kModes[1];
+        return 0;
+    },
+    [](int) { return int(sizeof kModes / sizeof kModes[0]); },
+    [](int, int index, SDL_DisplayMode *mode) {
+        *mode = kModes[index];
+        return 0;
+    },
+};
+
+const int kKeyLeft = 90, kKeyRight = 92;
+
+class ScreenLayout : public GameFileTest {
+protected:
+    void SetUp() override
+    {
+        GameFileTest::SetUp();
+        game_ = TestGameDir();
+        if (!std::filesystem::exists(game_ + "/remaster/ui/frontend.rml"))
+            GTEST_SKIP() << "the game folder is not built: " << game_;
+        CaptureLogs();
+        folder_ = path("home/.local/share/TarqRemaster/SaveData/");
+        ASSERT_EQ(SAVE_Init(), 0);
+        save_ = folder_ + "game.sav";
+        remaster_ = game_ + "/remaster";
+        SAVE_SetPaths(save_.c_str(), path("config.ini").c_str());
+        platform_.paths[PLATFORM_PATH_SAVE] = save_.data();
+        platform_.paths[PLATFORM_PATH_REMASTER] = remaster_.data();
+        media_ = game_ + "/media";
+        platform_.paths[PLATFORM_PATH_MEDIA] = media_.data();
+        g_platform = &platform_;
+        g_TarqDatabase = TARQDB_Open((game_ + "/tarq.db").c_str());
+        ASSERT_NE(g_TarqDatabase, nullptr);
+        /* The settings of a first start: config.ini's defaults (the keys bound among them). */
+        CONFIG_SetDefaults(&g_GameConfig);
+        APP_InstallLayerLinks();
+        DisplayOptionsController::SetModeSource(&kModeSource);
+        BeforeUI();
+        if (HasFatalFailure())
+            return;
+        ui_ = std::make_unique<TarqUI>(nullptr);
+        ui_->GetRoot()->CreateScreens();
+    }
+    /* What must exist before the UI starts (a fixture that draws: the render context). */
+    virtual void BeforeUI() {}
+    void TearDown() override
+    {
+        ui_.reset();
+        DisplayOptionsController::SetModeSource(nullptr);
+        UI_SetGameLink(nullptr);
+        SAVE_Shutdown();
+        TARQDB_Close(g_TarqDatabase);
+        g_TarqDatabase = nullptr;
+        GameFileTest::TearDown();
+    }
+
+    /* The window at w by h, as its size event tells the UI. */
+    void Resize(int w, int h)
+    {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        ui_->OnSDLEvent(e);
+    }
+    Rml::Context *Context() const { return ui_->GetRoot()->GetContext(); }
+
+    /* The faults of a screen's document as it stands, each prefixed by where it was seen. */
+    void Judge(UIController *screen, const std::string &where)
+    {
+        Context()->Update();
+        Context()->Update();
+        seen_++;
+        for (const std::string &fault : LayoutCheck::Faults(screen->GetDocument())) {
+            /* One line per fault, whatever the boxes' numbers are at this value. */
+            const std::string key = std::regex_replace(fault, std::regex("\\([-0-9,]+\\)-\\([-0-9,]+\\)"), "");
+            if (faults_.emplace(key, where + ": " + fault).second)
+                order_.push_back(key);
+        }
+    }
+    /* Every value of each option row below the panel, stepped with Right from the first
+     * (Left until it stops), judged at each. */
+    void JudgeEveryValue(UIController *screen, const char *panel, const std::string &where)
+    {
+        Context()->Update();
+        Rml::Element *root = screen->GetDocument()->GetElementById(panel);
+        ASSERT_NE(root, nullptr) << where;
+        Rml::ElementList rows;
+        root->GetElementsByTagName(rows, "li");
+        std::vector<std::string> ids;
+        for (Rml::Element *row : rows)
+            if (!row->GetId().empty() && row->HasAttribute("data-event-keydown"))
+                ids.push_back(row->GetId());
+        for (const std::string &id : ids) {
+            for (int i = 0; i < 8; i++)
+                Key(screen, id, kKeyLeft);
+            for (int i = 0; i < 8; i++) {
+                Judge(screen, where + ", row " + id + " at value " + std::to_string(i));
+                Key(screen, id, kKeyRight);
+            }
+        }
+    }
+    /* The dialogs of the audio sub-screen (its reset) or the display sub-screen (apply,
+     * keep with its countdown, cancel, back), each opened over its panel. */
+    void JudgeSubScreenDialogs(UIController *owner, bool audio, bool display, const std::string &where)
+    {
+        if (audio) {
+            AudioOptionsController *sub = owner->FindSubScreen<AudioOptionsController>();
+            ASSERT_NE(sub, nullptr) << where;
+            sub->OpenModal();
+            Judge(owner, where + ", reset dialog");
+            sub->CloseModal();
+        }
+        if (display) {
+            DisplayOptionsController *sub = owner->FindSubScreen<DisplayOptionsController>();
+            ASSERT_NE(sub, nullptr) << where;
+            for (unsigned modal = 0; modal < 4; modal++) {
+                sub->OpenModal(modal);
+                Judge(owner, where + ", dialog " + std::to_string(modal));
+                sub->CloseModal();
+            }
+        }
+    }
+    /* The licence text keeps the lines it was written with: each written line is one
+     * laid-out line, none broken again to fit. */
+    void ExpectLinesAsWritten(UIController *screen, const std::string &where)
+    {
+        std::ifstream file(remaster_ + "/ui/frontend/licenses.txt");
+        int written = 0;
+        for (std::string line; std::getline(file, line);)
+            written += !LayoutCheck::IsBlank(line);
+        ASSERT_GT(written, 10) << where;
+        Rml::Element *viewer = screen->GetDocument()->GetElementById("license-viewer");
+        ASSERT_NE(viewer, nullptr) << where;
+        int laid_out = 0;
+        for (int i = 0; i < viewer->GetNumChildren(); i++)
+            if (auto *text = dynamic_cast<Rml::ElementText *>(viewer->GetChild(i)))
+                for (const Rml::ElementText::Line &line : text->GetLines())
+                    laid_out += !LayoutCheck::IsBlank(line.text);
+        EXPECT_EQ(laid_out, written) << where << ": the licence text is broken into other lines than written";
+    }
+    void Key(UIController *screen, const std::string &id, int key)
+    {
+        Context()->Update();
+        Rml::Element *row = screen->GetDocument()->GetElementById(id);
+        if (!row || !row->IsVisible(true))
+            return;
+        Rml::Dictionary parameters;
+        parameters["key_identifier"] = key;
+        row->DispatchEvent("keydown", parameters);
+    }
+
+    std::string game_, folder_, save_, remaster_, media_;
+    PlatformContext platform_ = {};
+    std::unique_ptr<TarqUI> ui_;
+    /* Each fault once, with where it was first seen. */
+    std::string Failures() const
+    {
+        std::string text;
+        for (const std::string &fault : order_)
+            text += faults_.at(fault) + "\n";
+        return text;
+    }
+    std::map<std::string, std::string> faults_;
+    std::vector<std::string> order_;
+    int seen_ = 0;
+};
+
+/* The title screen's ten panels and four dialogs, its sub-screens' dialogs and every value
+ * of their rows; the pause menu's thirteen states and the same sub-screens in it. */
+TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
+{
+    g_OptionBlock.debugUnlocked = 1;
+    const struct {
+        int w, h;
+    } sizes[] = {{1920, 1080}, {1280, 720}};
+    for (const auto &size : sizes) {
+        Resize(size.w, size.h);
+        const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h);
+
+        ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+        FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+        ASSERT_NE(fe, nullptr);
+        for (int state = 0; state < FRONTEND_MENU_STATES; state++) {
+            fe->SetMenuState(state);
+            const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
+            Judge(fe, where);
+            if (state == FRONTEND_MENU_LICENSES)
+                ExpectLinesAsWritten(fe, where);
+            if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
+                JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
+            JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
+        }
+        fe->SetMenuState(FRONTEND_MENU_MAIN);
+        for (int modal = 0; modal < FRONTEND_MODALS; modal++) {
+            fe->OpenModal(modal);
+            Judge(fe, at + " title dialog " + std::to_string(modal));
+            fe->CloseModal();
+        }
+
+        ui_->SwitchScreen(UI_SCREEN_GAME);
+        InGameUIController *game = ui_->GetRoot()->GetInGame();
+        ASSERT_NE(game, nullptr);
+        for (int state = 0; state < INGAME_MENU_STATES; state++) {
+            if (state == INGAME_MENU_STATS)
+                game->ShowLevelStats();
+            else
+                game->SetActiveMenu(state);
+            const std::string where = at + " pause menu state " + std::to_string(state);
+            Judge(game, where);
+            if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS)
+                JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
+            JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
+        }
+        game->SetActiveMenu(0);
+        ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    }
+    EXPECT_GT(seen_, 50);
+    EXPECT_EQ(Failures(), "");
+}
+
+} // namespace
+
+/* The screens around them that show prompts and panels over the game: the film screen
+ * (a bonus film, which also offers its pause), the island's level select and the bonus
+ * browser's top menu. */
+TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
+{
+    UIGameLink link = UI_GetGameLink();
+    link.filmNextState = [] { return int(UI_SCREEN_BONUS_CONTENT); };
+    UI_SetGameLink(&link);
+    const int screens[] = {UI_SCREEN_FMV, UI_SCREEN_ISLAND, UI_SCREEN_BONUS_CONTENT};
+    for (const auto &size : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{1280, 720}}) {
+        Resize(size.first, size.second);
+        for (int screen : screens) {
+            ui_->SwitchScreen(screen);
+            Judge(ui_->GetRoot()->GetScreen(screen),
+                  std::to_string(size.first) + "x" + std::to_string(size.second) + " screen " + std::to_string(screen));
+        }
+    }
+    EXPECT_EQ(Failures(), "");
+}
+
+/* The controls panel lists every control the game binds, as the player's config.ini binds
+ * the keys (a key it names, a key it leaves without one) and the pads' buttons, triggers
+ * and sticks, in both owners. */
+TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
+{
+    writeFile("config.ini", "[Input]\nJump=KEY_J\nTailSwipe=KEY_NONE\nSelect=GP1_BTN_A\n");
+    vx_file *file = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(CONFIG_Load(file, &g_GameConfig), 0);
+    VxFileClose(file);
+
+    const struct {
+        const char *action, *key, *pad;
+    } expected[] = {
+        {"Move forwards", "Up", "D-pad up"},       {"Move backwards", "Down", "D-pad down"},
+        {"Turn left", "Left", "D-pad left"},       {"Turn right", "Right", "D-pad right"},
+        {"Move", "-", "Left stick"},               {"Sidestep left", "Z", "LB"},
+        {"Sidestep right", "X", "RB"},             {"Tail swipe", "-", "X"},
+        {"Jump", "J", "A"},                        {"Change direction", "Left Shift", "B"},
+        {"Camera control", "W", "Y"},              {"Camera up", "Q", "LT"},
+        {"Camera down", "A", "RT"},                {"Look around", "-", "Right stick"},
+        {"Camera reset", "R", "RS"},               {"Start", "Enter", "Start"},
+        {"Change the look", "-", "Back"},
+    };
+    const struct {
+        int screen;
+        std::function<void()> enter;
+    } owners[] = {
+        {UI_SCREEN_MAIN_MENU, [this] { ui_->GetRoot()->GetFrontend()->SetMenuState(FRONTEND_MENU_CONTROLS); }},
+        {UI_SCREEN_GAME, [this] { ui_->GetRoot()->GetInGame()->SetActiveMenu(INGAME_MENU_CONTROLS); }},
+    };
+    for (const auto &o : owners) {
+        ui_->SwitchScreen(o.screen);
+        o.enter();
+        UIController *owner = ui_->GetRoot()->GetScreen(o.screen);
+        SCOPED_TRACE(owner->GetDocumentPath());
+        Context()->Update();
+        /* What the rows show, read from the laid-out document. */
+        Rml::ElementList rows;
+        owner->GetDocument()->GetElementsByClassName(rows, "binding");
+        std::vector<std::string> shown;
+        for (Rml::Element *row : rows)
+            if (!row->IsClassSet("binding-head") && row->IsVisible(true))
+                shown.push_back(row->GetInnerRML());
+        ASSERT_EQ(shown.size(), sizeof expected / sizeof expected[0]);
+        for (size_t i = 0; i < shown.size(); i++) {
+            const std::string want = std::string("<span class=\"binding-action\">") + expected[i].action +
+                                     "</span><span class=\"binding-key\">" + expected[i].key +
+                                     "</span><span class=\"binding-pad\">" + expected[i].pad + "</span>";
+            EXPECT_EQ(shown[i], want) << i;
+        }
+    }
+}
+
+/* ------------------------------------------------------------------------------------ */
+/* The same screens drawn                                                                */
+/* ------------------------------------------------------------------------------------ */
+
+size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, int width, int height, int skipTop);
+
+namespace {
+
+/* The UI's clock, moved by the test: the entrance animations and the selected item's
+ * breathing stand where they stand at that time, whatever the machine's speed. */
+uint64_t g_uiClock = 0;
+const uint64_t kUiClockRate = 1000;
+
+/* The UI drawn alone by the render context on the Vulkan device (offscreen, validation
+ * on) into its post target, over a plain backdrop, and read back. */
+class ScreenFrames : public ScreenLayout {
+protected:
+    static constexpr int kWidth = 1280, kHeight = 720;
+    /* The backdrop: the dark of the title scene's sky. */
+    static constexpr uint8_t kBackdrop[3] = {0x10, 0x18, 0x20};
+    /* Bright backdrops the menus also stand on: the title scene's bricks' mortar (as light
+     * as the menus' text) and the island's sand. */
+    static constexpr uint8_t kMortar[3] = {0xf0, 0xe6, 0xc8};
+    static constexpr uint8_t kSand[3] = {0xd8, 0xbc, 0x98};
+
+    void SetUp() override
+    {
+        RenderTestGpuEnvironment();
+        ScreenLayout::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        g_uiClock = 0;
+        ui_->GetRoot()->GetSystemInterface().SetCounter([] { return g_uiClock; }, [] { return kUiClockRate; });
+        Resize(kWidth, kHeight);
+    }
+    void BeforeUI() override
+    {
+        gamedir_ = game_;
+        gdata_ = game_ + "/gdata";
+        platform_.paths[PLATFORM_PATH_GAMEDIR] = gamedir_.data();
+        platform_.paths[PLATFORM_PATH_GDATA] = gdata_.data();
+        ForgeOSFileSystemInfo info = {"test", &platform_};
+        ForgeOSInitFileSystem(&info);
+        hooks_ = *ForgeOSGetHooks();
+        kitSetOsHooks(&hooks_);
+        errorsBefore_ = kitValidationErrorCount();
+        g_renderContext = &ctx_;
+        WindowHandle none{};
+        ASSERT_TRUE(ctx_.Init(none, kWidth, kHeight, 2, 1, true));
+    }
+    void TearDown() override
+    {
+        ui_.reset();
+        ctx_.Shutdown();
+        g_renderContext = nullptr;
+        EXPECT_EQ(kitValidationErrorCount(), errorsBefore_) << "validation errors";
+        kitSetOsHooks(nullptr);
+        ForgeOSInitFileSystem(nullptr);
+        ScreenLayout::TearDown();
+    }
+
+    /* The UI runs on for `seconds` of its clock, a frame every 50 ms, so that what the
+     * last step started (entrances, highlights) has come to rest. */
+    void Settle(float seconds)
+    {
+        for (float t = 0.f; t < seconds; t += 0.05f) {
+            g_uiClock += kUiClockRate / 20;
+            Context()->Update();
+        }
+    }
+    /* One frame of the UI over the backdrop; its pixels, RGBA by rows. */
+    std::vector<uint8_t> Draw(const uint8_t *backdrop = kBackdrop)
+    {
+        ctx_.BeginFrame();
+        BindRenderTargetsDesc bind{};
+        bind.mRenderTargetCount = 1;
+        bind.mRenderTargets[0].pRenderTarget = ctx_.postTarget;
+        bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_CLEAR;
+        bind.mRenderTargets[0].mOverrideClearValue = true;
+        bind.mRenderTargets[0].mClearValue.r = backdrop[0] / 255.f;
+        bind.mRenderTargets[0].mClearValue.g = backdrop[1] / 255.f;
+        bind.mRenderTargets[0].mClearValue.b = backdrop[2] / 255.f;
+        bind.mRenderTargets[0].mClearValue.a = 1.f;
+        cmdBindRenderTargets(ctx_.CurrentFrame().cmd, &bind);
+        cmdBindRenderTargets(ctx_.CurrentFrame().cmd, nullptr);
+        ui_->Render(0.f);
+        ctx_.EndFrame();
+        waitQueueIdle(ctx_.queue);
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(readbackRenderTarget(ctx_.renderer, ctx_.postTarget, RESOURCE_STATE_RENDER_TARGET, &pixels));
+        /* The window shows colour only: what the UI's blending left in alpha is not seen. */
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+        return pixels;
+    }
+    /* Pixels of the rectangle that are not the backdrop. */
+    static int Drawn(const std::vector<uint8_t> &px, const LayoutCheck::Rect &r)
+    {
+        int count = 0;
+        for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                count += abs(p[0] - kBackdrop[0]) + abs(p[1] - kBackdrop[1]) + abs(p[2] - kBackdrop[2]) > 12;
+            }
+        return count;
+    }
+
+    /* The contrast of a text as drawn, as the accessibility guideline measures it: the
+     * text's colour against what is drawn behind it, the colour most of its lines' pixels
+     * show (the letters cover the lesser part), as relative luminances. */
+    static double Contrast(const std::vector<uint8_t> &px, Rml::Element *element)
+    {
+        if (!element->IsVisible(true))
+            return 0.0;
+        std::map<uint32_t, int> behind;
+        double text = -1.0;
+        std::vector<Rml::Element *> shown{element};
+        LayoutCheck::Shown(element, shown);
+        for (Rml::Element *e : shown) {
+            auto *t = dynamic_cast<Rml::ElementText *>(e);
+            if (!t)
+                continue;
+            const Rml::Colourb c = t->GetComputedValues().color;
+            const uint8_t rgb[3] = {c.red, c.green, c.blue};
+            text = Luminance(rgb);
+            for (const LayoutCheck::Rect &r : LayoutCheck::LineRects(t))
+                for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
+                    for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
+                        const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                        behind[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
+                    }
+        }
+        if (text < 0.0 || behind.empty())
+            return 0.0;
+        const uint32_t most = std::max_element(behind.begin(), behind.end(), [](const auto &a, const auto &b) {
+                                  return a.second < b.second;
+                              })->first;
+        const uint8_t rgb[3] = {uint8_t(most >> 16), uint8_t(most >> 8), uint8_t(most)};
+        const double back = Luminance(rgb);
+        return (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
+    }
+    static double Luminance(const uint8_t *p)
+    {
+        double c[3];
+        for (int i = 0; i < 3; i++) {
+            const double v = p[i] / 255.0;
+            c[i] = v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    }
+    void Save(const std::vector<uint8_t> &px, const std::string &name)
+    {
+        const std::string folder = TestGameDir() + "/../menu_frames/";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(kitWritePng((folder + name).c_str(), kWidth, kHeight, px.data()));
+    }
+
+    KelvoRenderContext ctx_;
+    KitOsHooks hooks_{};
+    uint32_t errorsBefore_ = 0;
+    std::string gamedir_, gdata_;
+};
+
+/* The title's audio, display, graphics and controls panels and the licence reader as a
+ * player sees them at 1280 by 720: nothing of a panel is drawn below its frame, and each
+ * frame matches its golden (tests/source/csource/app/golden/menu_*.png) at a per-channel
+ * tolerance of 8 on at most 0.5 % of the pixels. TARQ_UPDATE_GOLDEN=1 rewrites the
+ * goldens from this run (look at them first); every frame is kept in the build folder's
+ * menu_frames. */
+TEST_F(ScreenFrames, TheTitlesOptionPanelsAsGoldens)
+{
+    g_OptionBlock.musicVolume = 16;
+    g_OptionBlock.effectsVolume = 11;
+    g_OptionBlock.ambienceVolume = 5;
+    g_GameConfig.windowMode = 0;
+    g_GameConfig.windowedX = 1280;
+    g_GameConfig.windowedY = 720;
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    const struct {
+        int state;
+        const char *name;
+    } panels[] = {
+        {FRONTEND_MENU_AUDIO, "audio"},       {FRONTEND_MENU_DISPLAY, "display"},   {FRONTEND_MENU_GRAPHICS, "graphics"},
+        {FRONTEND_MENU_CONTROLS, "controls"}, {FRONTEND_MENU_LICENSES, "licences"},
+    };
+    const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden/";
+    const std::string frames = TestGameDir() + "/../menu_frames/";
+    std::filesystem::create_directories(frames);
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.name);
+        fe->SetMenuState(p.state);
+        Settle(1.5f);
+        const std::vector<uint8_t> px = Draw();
+        const std::string frame = frames + "menu_" + p.name + ".png";
+        ASSERT_TRUE(kitWritePng(frame.c_str(), kWidth, kHeight, px.data()));
+        Rml::Element *panel = fe->GetDocument()->GetElementById(fe->GetStateEntry(p.state).elementId);
+        ASSERT_NE(panel, nullptr);
+        const LayoutCheck::Rect box = LayoutCheck::BoxOf(panel);
+        EXPECT_GT(Drawn(px, box), int(box.Area() * 0.9f)) << "the panel is not drawn where it is laid out";
+        EXPECT_EQ(Drawn(px, LayoutCheck::Rect{box.x0, box.y1 + 1, box.x1, box.y1 + 80}), 0)
+            << "something of the panel is drawn below its frame";
+        ExpectMatchesGolden(frame, golden + "menu_" + p.name + ".png", kWidth, kHeight, 0);
+    }
+}
+
+/* What must be read over a bright scene keeps a contrast of 4.5 to 1 at least (the
+ * accessibility guideline for text): the title's subtitle and prompts over the bright
+ * mortar of the title scene's wall, and the island's "Play" and "Back" over its sand. */
+TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
+{
+    const double kReadable = 4.5;
+    auto prompts = [](UIController *screen) {
+        Rml::ElementList found;
+        screen->GetDocument()->GetElementsByClassName(found, "prompt");
+        return found;
+    };
+
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    UIController *title = ui_->GetRoot()->GetFrontend();
+    Settle(1.f);
+    std::vector<uint8_t> px = Draw(kMortar);
+    Save(px, "title_over_mortar.png");
+    Rml::Element *subtitle = title->GetDocument()->GetElementById("game-subtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GE(Contrast(px, subtitle), kReadable) << "the subtitle";
+    ASSERT_EQ(prompts(title).size(), 2u);
+    for (Rml::Element *prompt : prompts(title))
+        EXPECT_GE(Contrast(px, prompt), kReadable) << "a title prompt";
+
+    /* The first level, whose map the game has (this fixture opens no archives to look). */
+    UIGameLink link = UI_GetGameLink();
+    link.levelPlayable = [](int level) { return level == 10 ? 1 : 0; };
+    UI_SetGameLink(&link);
+    ui_->SwitchScreen(UI_SCREEN_ISLAND);
+    UIController *island = ui_->GetRoot()->GetScreen(UI_SCREEN_ISLAND);
+    Settle(1.f);
+    px = Draw(kSand);
+    Save(px, "island_over_sand.png");
+    ASSERT_EQ(prompts(island).size(), 2u);
+    for (Rml::Element *prompt : prompts(island))
+        EXPECT_GE(Contrast(px, prompt), kReadable) << "an island prompt";
+
+    /* A level without its map: the panel says so, readably; Back is the prompt left. */
+    link.levelPlayable = [](int) { return 0; };
+    UI_SetGameLink(&link);
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ui_->SwitchScreen(UI_SCREEN_ISLAND);
+    Settle(1.f);
+    px = Draw(kSand);
+    Save(px, "island_unplayable.png");
+    Rml::Element *why = island->GetDocument()->GetElementById("level-select-unplayable");
+    ASSERT_NE(why, nullptr);
+    EXPECT_GE(Contrast(px, why), kReadable) << "the reason it cannot be played";
+    int offered = 0;
+    for (Rml::Element *prompt : prompts(island))
+        offered += prompt->IsVisible(true);
+    EXPECT_EQ(offered, 1);
+}
+
+/* The level statistics' numbers stand in one column: the crystals and the bank, pulsing
+ * while the tally has not begun to count, end where the lives and the creatures do. */
+TEST_F(ScreenFrames, TheStatisticsNumbersStandInOneColumn)
+{
+    crystalCount = 23;
+    crystalTotal = 45;
+    lives = 4;
+    plimmCount = 5;
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    game->ShowLevelStats();
+    Settle(1.f);
+    const std::vector<uint8_t> px = Draw();
+    Save(px, "level_statistics.png");
+    Rml::ElementList values;
+    game->GetDocument()->GetElementsByClassName(values, "value");
+    std::vector<int> rights;
+    for (Rml::Element *value : values) {
+        if (!value->IsVisible(true))
+            continue;
+        /* The rightmost column of the number's gold within its row. */
+        const LayoutCheck::Rect row = LayoutCheck::BoxOf(value->GetParentNode());
+        int right = -1;
+        for (int y = int(row.y0); y < int(row.y1); y++)
+            for (int x = int(row.x0); x < int(row.x1); x++) {
+                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                if (p[0] > 0xc0 && p[1] > 0x90 && p[2] < 0x60)
+                    right = std::max(right, x);
+            }
+        rights.push_back(right);
+    }
+    ASSERT_EQ(rights.size(), 4u);
+    for (int right : rights) {
+        EXPECT_GT(right, 0) << "a number is not drawn";
+        EXPECT_NEAR(right, rights[0], 1) << "the numbers' right edges differ";
+    }
+}
+
+/* The bonus browser as a player sees it: a count of one reads in the singular; the page
+ * arrows stand only on a side with somewhere to go and clear of the pictures; a zoomed
+ * picture keeps its shape (its gold frame as wide for its height as the picture). */
+TEST_F(ScreenFrames, TheBonusPicturesKeepTheirShapeAndTheArrowsLeadSomewhere)
+{
+    ui_->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+    BonusContentUIController *bonus = static_cast<BonusContentUIController *>(ui_->GetRoot()->GetScreen(UI_SCREEN_BONUS_CONTENT));
+    ASSERT_NE(bonus, nullptr);
+    Rml::ElementDocument *doc = bonus->GetDocument();
+    auto shown = [&](const char *id) {
+        Rml::Element *e = doc->GetElementById(id);
+        return e && e->IsVisible(true);
+    };
+
+    /* Every submenu's counts: "1" takes the singular word. */
+    int singles = 0;
+    for (int state = BC_STATE_GALLERY; state < BC_STATE_NONE; state++) {
+        bonus->SetVisible(true);
+        bonus->SetState(state);
+        Settle(0.1f);
+        if (bonus->GetModel()->GetScreenType() != BC_SCREEN_SUBMENU || !bonus->IsVisible())
+            continue;
+        Rml::ElementList counts;
+        doc->GetElementsByClassName(counts, "bc-count");
+        for (Rml::Element *count : counts) {
+            const std::string text = count->GetInnerRML();
+            if (text.rfind("1 ", 0) == 0) {
+                singles++;
+                EXPECT_NE(text.back(), 's') << "state " << state << ": \"" << text << "\"";
+            }
+        }
+    }
+    EXPECT_GT(singles, 0) << "no submenu of the sample holds a single item";
+    /* A single film's state hides the browser while the film plays: back to it. */
+    bonus->SetVisible(true);
+
+    /* A submenu of two pages: on the first only the right arrow, on the second only the
+     * left one. */
+    bonus->SetState(BC_STATE_GALLERY);
+    Settle(0.5f);
+    ASSERT_GT(bonus->GetModel()->GetSubmenuCount(), 4u);
+    EXPECT_TRUE(shown("bc-arrow-right"));
+    bonus->GetModel()->SetActiveSubmenuPage(1);
+    Settle(0.5f);
+    EXPECT_TRUE(shown("bc-arrow-left"));
+    EXPECT_FALSE(shown("bc-arrow-right"));
+
+    /* A gallery: at its first picture only the right arrow; at the second both, neither
+     * over a picture beside the front one. */
+    bonus->SetState(BC_STATE_CONCEPT_ART);
+    Settle(0.5f);
+    ASSERT_EQ(bonus->GetModel()->GetScreenType(), BC_SCREEN_CAROUSEL);
+    EXPECT_FALSE(shown("bc-arrow-left"));
+    EXPECT_TRUE(shown("bc-arrow-right"));
+    Rml::Element *carousel = doc->GetElementById("bc-carousel-screen");
+    ASSERT_NE(carousel, nullptr);
+    auto key = [&](int identifier) {
+        Rml::Dictionary parameters;
+        parameters["key_identifier"] = identifier;
+        carousel->DispatchEvent("keydown", parameters);
+        carousel->DispatchEvent("keyup", parameters);
+    };
+    key(kKeyRight);
+    Settle(1.f);
+    EXPECT_EQ(bonus->GetModel()->GetActiveCarouselIndex(), 1u);
+    ASSERT_TRUE(shown("bc-arrow-left") && shown("bc-arrow-right"));
+    std::vector<uint8_t> px = Draw();
+    Save(px, "bonus_gallery.png");
+    Rml::ElementList pictures;
+    doc->GetElementById("bc-carousel")->GetElementsByTagName(pictures, "img");
+    for (const char *arrow : {"bc-arrow-left", "bc-arrow-right"}) {
+        const LayoutCheck::Rect a = LayoutCheck::BoxOf(doc->GetElementById(arrow));
+        for (Rml::Element *picture : pictures) {
+            if (!picture->IsVisible(true) || picture->GetParentNode()->GetProperty<float>("opacity") <= 0.f)
+                continue;
+            EXPECT_EQ(a.Intersect(LayoutCheck::BoxOf(picture)).Area(), 0.f)
+                << arrow << " over " << picture->GetParentNode()->GetClassNames();
+        }
+    }
+
+    /* Zoomed: the front picture's gold frame, found in the frame, is 4 to 3 inside as
+     * the sample's 640 by 480 pictures are. */
+    key(72); /* Return */
+    Settle(1.f);
+    ASSERT_EQ(bonus->GetModel()->GetScreenType(), BC_SCREEN_CAROUSEL_ZOOMED);
+    px = Draw();
+    Save(px, "bonus_zoomed.png");
+    /* Searched below the page's gold title: within the carousel. */
+    const LayoutCheck::Rect area = LayoutCheck::BoxOf(doc->GetElementById("bc-carousel"));
+    int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
+    for (int y = std::max(0, int(area.y0)); y < std::min(kHeight, int(area.y1)); y++)
+        for (int x = 0; x < kWidth; x++) {
+            const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+            if (abs(p[0] - 0xf0) < 8 && abs(p[1] - 0xc0) < 8 && abs(p[2] - 0x20) < 8) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    ASSERT_GT(x1, x0);
+    const double border = 4.0 * kHeight / 1080.0;
+    const double aspect = (x1 - x0 + 1 - 2 * border) / (y1 - y0 + 1 - 2 * border);
+    EXPECT_NEAR(aspect, 640.0 / 480.0, 0.03) << "frame (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+/*
+ * layout_check.h -- what a player would see wrong on a laid-out menu document, found from
+ * the boxes the UI library laid out (no drawing needed):
+ *   - an element that reaches outside the window (the UI context's area);
+ *   - an element of a framed panel (class "panel") that reaches outside the panel's frame;
+ *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
+ *     row, whose highlight then misses it or paints over the row below;
+ *   - an option row whose value ("option-value", "pips" or "setting") does not stand on
+ *     the line of its label ("option-label", or the row's own first text);
+ *   - text that runs past the box it is laid out in, or is cut by a box that clips;
+ *   - two texts drawn over one another.
+ * Only what is shown counts: elements hidden by display or visibility (theirs or an
+ * ancestor's) and lines a scrolling box (overflow auto or scroll) has scrolled out of
+ * view are left out.
+ * Positions are layout positions: transforms and animations are not applied.
+ *
+ * Each fault is one line naming the elements and their boxes in context pixels.
+ */
+#pragma once
+
+#include <RmlUi/Core.h>
+#include <RmlUi/Core/ElementDocument.h>
+#include <RmlUi/Core/ElementText.h>
+#include <RmlUi/Core/FontEngineInterface.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace LayoutCheck {
+
+/* Half a pixel either way is rounding, not a fault. */
+constexpr float kSlack = 0.75f;
+/* Texts overlapping by less than this many square pixels only touch. */
+constexpr float kOverlapArea = 4.f;
+
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 - x0 <= 0.f || y1 - y0 <= 0.f; }
+    bool Inside(const Rect &outer) const
+    {
+        return x0 >= outer.x0 - kSlack && y0 >= outer.y0 - kSlack && x1 <= outer.x1 + kSlack &&
+               y1 <= outer.y1 + kSlack;
+    }
+    bool InsideX(const Rect &outer) const { return x0 >= outer.x0 - kSlack && x1 <= outer.x1 + kSlack; }
+    Rect Intersect(const Rect &o) const
+    {
+        return Rect{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    float Area() const { return Empty() ? 0.f : (x1 - x0) * (y1 - y0); }
+    std::string Text() const
+    {
+        char s[96];
+        snprintf(s, sizeof s, "(%.0f,%.0f)-(%.0f,%.0f)", x0, y0, x1, y1);
+        return s;
+    }
+};
+
+/* The area of an element's box in context pixels. */
+inline Rect BoxOf(Rml::Element *e, Rml::BoxArea area = Rml::BoxArea::Border)
+{
+    const Rml::Vector2f at = e->GetAbsoluteOffset(area);
+    const Rml::Vector2f size = e->GetBox().GetSize(area);
+    return Rect{at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
+inline bool IsText(Rml::Element *e)
+{
+    return dynamic_cast<Rml::ElementText *>(e) != nullptr;
+}
+
+inline bool IsBlank(const std::string &text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+inline std::vector<std::string> Split(const std::string &text)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+inline std::string Name(Rml::Element *e)
+{
+    if (auto *t = dynamic_cast<Rml::ElementText *>(e)) {
+        std::string text = t->GetText();
+        for (char &c : text)
+            if (c == '\n' || c == '\r' || c == '\t')
+                c = ' ';
+        if (text.size() > 32)
+            text = text.substr(0, 32) + "...";
+        Rml::Element *parent = e->GetParentNode();
+        return "\"" + text + "\"" + (parent ? " in " + Name(parent) : std::string());
+    }
+    /* The state classes a menu sets and takes off are left out, so that one fault reads
+     * the same whichever row is selected. */
+    static const char *const kStates[] = {"selected", "idle", "deselected", "onscreen", "disabled", "on"};
+    std::string name = e->GetTagName();
+    if (!e->GetId().empty())
+        name += "#" + e->GetId();
+    for (const std::string &c : e->GetClassNames().empty() ? std::vector<std::string>() : Split(e->GetClassNames()))
+        if (std::find(std::begin(kStates), std::end(kStates), c) == std::end(kStates))
+            name += "." + c;
+    return name;
+}
+
+inline bool Clips(Rml::Element *e)
+{
+    const Rml::ComputedValues &cv = e->GetComputedValues();
+    return cv.overflow_x != Rml::Style::Overflow::Visible || cv.overflow_y != Rml::Style::Overflow::Visible;
+}
+
+/* A box that scrolls (overflow auto or scroll): what it cuts off top and bottom is out of
+ * view by design. A box that only hides its overflow cuts off what it should show. */
+inline bool Scrolls(Rml::Element *e)
+{
+    const Rml::Style::Overflow y = e->GetComputedValues().overflow_y;
+    return y == Rml::Style::Overflow::Auto || y == Rml::Style::Overflow::Scroll;
+}
+
+/* The rectangles of a text's laid-out lines, from the top of its glyphs to the bottom. */
+inline std::vector<Rect> LineRects(Rml::ElementText *t)
+{
+    std::vector<Rect> rects;
+    float ascent = 0.f, descent = 0.f;
+    if (Rml::FontEngineInterface *fonts = Rml::GetFontEngineInterface()) {
+        const Rml::FontMetrics &m = fonts->GetFontMetrics(t->GetFontFaceHandle());
+        ascent = m.ascent;
+        descent = m.descent;
+    }
+    if (ascent + descent <= 0.f)
+        ascent = t->GetComputedValues().font_size;
+    const Rml::Vector2f at = t->GetAbsoluteOffset(Rml::BoxArea::Border);
+    for (const Rml::ElementText::Line &line : t->GetLines()) {
+        if (IsBlank(line.text) || line.width <= 0)
+            continue;
+        const float x = at.x + line.position.x, y = at.y + line.position.y;
+        rects.push_back(Rect{x, y, x + float(line.width), y + ascent + descent});
+    }
+    return rects;
+}
+
+/* The box a text is laid out in: its nearest ancestor that is not an inline span. */
+inline Rml::Element *TextContainer(Rml::Element *t)
+{
+    Rml::Element *p = t->GetParentNode();
+    while (p && p->GetComputedValues().display == Rml::Style::Display::Inline && p->GetParentNode())
+        p = p->GetParentNode();
+    return p;
+}
+
+inline bool HasClass(Rml::Element *e, const char *name)
+{
+    return e && e->IsClassSet(name);
+}
+
+inline bool IsBelow(Rml::Element *e, Rml::Element *ancestor)
+{
+    for (Rml::Element *p = e->GetParentNode(); p; p = p->GetParentNode())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+/* The shown elements below root, in document order (root excluded). */
+inline void Shown(Rml::Element *root, std::vector<Rml::Element *> &out)
+{
+    for (int i = 0; i < root->GetNumChildren(); i++) {
+        Rml::Element *c = root->GetChild(i);
+        if (!c || !c->IsVisible(false))
+            continue;
+        out.push_back(c);
+        Shown(c, out);
+    }
+}
+
+/* Whether the element lies below a clipping box that is itself below `under`; such an
+ * element is judged against that box, not against the panel or row. */
+inline bool InsideClipBelow(Rml::Element *e, Rml::Element *under)
+{
+    for (Rml::Element *p = e->GetParentNode(); p && p != under; p = p->GetParentNode())
+        if (Clips(p))
+            return true;
+    return false;
+}
+
+/* What a shown element covers: a text its lines, any other element its border box. */
+inline std::vector<Rect> Covered(Rml::Element *e)
+{
+    if (auto *t = dynamic_cast<Rml::ElementText *>(e))
+        return LineRects(t);
+    const Rect box = BoxOf(e);
+    if (box.Empty())
+        return {};
+    return {box};
+}
+
+inline void CheckContained(Rml::Element *holder, const Rect &inner, const char *what, std::vector<std::string> &faults)
+{
+    std::vector<Rml::Element *> shown;
+    Shown(holder, shown);
+    std::vector<Rml::Element *> reported;
+    for (Rml::Element *e : shown) {
+        if (InsideClipBelow(e, holder))
+            continue;
+        /* An element outside takes what it holds with it: one fault for the lot. */
+        if (std::any_of(reported.begin(), reported.end(), [&](Rml::Element *r) { return IsBelow(e, r); }))
+            continue;
+        for (const Rect &r : Covered(e)) {
+            if (!r.Inside(inner)) {
+                faults.push_back(Name(e) + " " + r.Text() + " reaches outside its " + what + " " + Name(holder) + " " +
+                                 inner.Text());
+                reported.push_back(e);
+                break;
+            }
+        }
+    }
+}
+
+/* The value element of an option row and the label it belongs beside. */
+inline void CheckOptionRow(Rml::Element *row, std::vector<std::string> &faults)
+{
+    std::vector<Rml::Element *> shown;
+    Shown(row, shown);
+    Rml::Element *label = nullptr, *value = nullptr;
+    for (Rml::Element *e : shown) {
+        if (!label && HasClass(e, "option-label"))
+            label = e;
+        if (!value && (HasClass(e, "option-value") || HasClass(e, "pips") || HasClass(e, "setting")))
+            value = e;
+    }
+    if (!value)
+        return;
+    /* Without a label element, the row's first text before the value is its label. */
+    if (!label)
+        for (Rml::Element *e : shown)
+            if (auto *t = dynamic_cast<Rml::ElementText *>(e)) {
+                if (IsBelow(e, value) || IsBlank(t->GetText()))
+                    continue;
+                label = e;
+                break;
+            }
+    if (!label)
+        return;
+    std::vector<Rect> label_lines = Covered(label), value_lines;
+    for (Rml::Element *e : shown)
+        if (IsText(e) && IsBelow(e, value))
+            for (const Rect &r : Covered(e))
+                value_lines.push_back(r);
+    /* A value without text (the volume pips) is judged by its box. */
+    if (value_lines.empty())
+        value_lines = Covered(value);
+    if (label_lines.empty() || value_lines.empty())
+        return;
+    /* On the label's line: the value's middle within the label's first line. */
+    const Rect &l = label_lines.front();
+    for (const Rect &v : value_lines) {
+        const float middle = (v.y0 + v.y1) * 0.5f;
+        if (middle < l.y0 - kSlack || middle > l.y1 + kSlack) {
+            faults.push_back("the value " + Name(value) + " " + v.Text() + " is not on the line of its label " +
+                             Name(label) + " " + l.Text());
+            return;
+        }
+    }
+}
+
+/* Every fault of the shown part of a document; empty when a player would see none. */
+inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
+{
+    std::vector<std::string> faults;
+    if (!doc || !doc->IsVisible())
+        return faults;
+    std::vector<Rml::Element *> shown;
+    Shown(doc, shown);
+
+    if (Rml::Context *context = doc->GetContext()) {
+        const Rml::Vector2i size = context->GetDimensions();
+        CheckContained(doc, Rect{0.f, 0.f, float(size.x), float(size.y)}, "window", faults);
+    }
+    for (Rml::Element *e : shown) {
+        if (HasClass(e, "panel"))
+            CheckContained(e, BoxOf(e, Rml::BoxArea::Padding), "panel", faults);
+        if (e->GetTagName() == "li" && HasClass(e->GetParentNode(), "menuitems")) {
+            CheckContained(e, BoxOf(e), "row", faults);
+            CheckOptionRow(e, faults);
+        }
+    }
+
+    /* Text in its box, and what a clipping box cuts off. */
+    struct Placed {
+        Rml::Element *text;
+        Rect rect;
+    };
+    std::vector<Placed> texts;
+    for (Rml::Element *e : shown) {
+        auto *t = dynamic_cast<Rml::ElementText *>(e);
+        if (!t)
+            continue;
+        Rml::Element *container = TextContainer(e);
+        for (Rect r : LineRects(t)) {
+            if (container && !r.InsideX(BoxOf(container, Rml::BoxArea::Padding)))
+                faults.push_back("the text " + Name(e) + " " + r.Text() + " runs past its box " + Name(container) + " " +
+                                 BoxOf(container, Rml::BoxArea::Padding).Text());
+            bool out_of_view = false;
+            for (Rml::Element *p = e->GetParentNode(); p; p = p->GetParentNode()) {
+                if (!Clips(p))
+                    continue;
+                const Rect clip = BoxOf(p, Rml::BoxArea::Padding);
+                const Rect seen = r.Intersect(clip);
+                if (Scrolls(p) && (seen.Empty() || !r.InsideX(clip) || seen.y1 - seen.y0 < r.y1 - r.y0 - kSlack)) {
+                    /* Scrolled out of view, wholly or in part: not judged against others. */
+                    out_of_view = seen.Empty();
+                    if (!r.InsideX(clip))
+                        faults.push_back("the text " + Name(e) + " " + r.Text() + " is cut at the side of " + Name(p) +
+                                         " " + clip.Text());
+                    r = seen;
+                    continue;
+                }
+                if (!r.Inside(clip)) {
+                    faults.push_back("the text " + Name(e) + " " + r.Text() + " is cut by " + Name(p) + " " + clip.Text());
+                    r = seen;
+                }
+            }
+            if (!out_of_view && !r.Empty())
+                texts.push_back({e, r});
+        }
+    }
+
+    /* Texts over texts. */
+    for (size_t i = 0; i < texts.size(); i++)
+        for (size_t j = i + 1; j < texts.size(); j++) {
+            if (texts[i].text == texts[j].text)
+                continue;
+            if (texts[i].rect.Intersect(texts[j].rect).Area() > kOverlapArea)
+                faults.push_back("the text " + Name(texts[i].text) + " " + texts[i].rect.Text() + " overlaps " +
+                                 Name(texts[j].text) + " " + texts[j].rect.Text());
+        }
+    return faults;
+}
+
+/* The faults as one message, a line each. */
+inline std::string Describe(const std::vector<std::string> &faults)
+{
+    std::string text;
+    for (const std::string &f : faults)
+        text += "  " + f + "\n";
+    return text;
+}
+
+} // namespace LayoutCheck

@@ -1,0 +1,100 @@
+/*
+ * The layout judge of the menu tests (layout_check.h) on small documents of its own, in
+ * the library's test font (every glyph half as wide as the font is high): each fault it
+ * names shows on a panel made to have it, and a panel laid out well shows none.
+ */
+#include "tests/platform/rml/support/rml_test_support.h"
+#include "tests/ui/layout_check.h"
+
+namespace {
+
+class LayoutJudge : public RmlTest::RmlTest {
+protected:
+    /* A framed panel 400 wide at (100, 100) with rows 40 high; body is its content. */
+    std::vector<std::string> FaultsOf(const std::string &style, const std::string &body)
+    {
+        const std::string base =
+            "body { font-family: cell; font-size: 20px; }"
+            ".panel { position: absolute; left: 100px; top: 100px; width: 400px; padding: 10px; border-width: 2px; }"
+            "ul, li, p, h2 { display: block; } li { height: 40px; line-height: 40px; font-size: 20px; }"
+            ".option-label { display: inline-block; width: 150px; }"
+            ".option-value { display: inline-block; width: 200px; text-align: right; }";
+        Rml::ElementDocument *doc = LoadShown("judge.rml", base + style, body);
+        if (!doc)
+            return {"no document"};
+        context->Update();
+        return LayoutCheck::Faults(doc);
+    }
+    static bool Says(const std::vector<std::string> &faults, const std::string &text)
+    {
+        for (const std::string &f : faults)
+            if (f.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+const char *const kRows = R"(<div class="panel"><ul class="menuitems">
+    <li id="one"><span class="option-label">Music</span><span class="option-value">Loud</span></li>
+    <li id="two"><span class="option-label">Effects</span><span class="option-value">Soft</span></li>
+</ul></div>)";
+
+TEST_F(LayoutJudge, APanelLaidOutWellShowsNoFault)
+{
+    const std::vector<std::string> faults = FaultsOf("", kRows);
+    EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
+}
+
+/* Each fault on a panel made to have it: what the judge must say about it. */
+TEST_F(LayoutJudge, EachFaultIsNamed)
+{
+    const struct {
+        const char *name;
+        std::string style, body;
+        std::vector<const char *> says;
+    } cases[] = {
+        /* The label and value too wide together for the row: the value wraps below. */
+        {"value below its label", ".option-value { width: 300px; }", kRows,
+         {"is not on the line of its label", "reaches outside its row li#one"}},
+        /* A value placed past the row's right edge, as an absolute setting would be. */
+        {"value past the row", ".option-value { position: absolute; left: 390px; width: 60px; }", kRows,
+         {"reaches outside its row li#one", "reaches outside its panel div.panel"}},
+        /* A box narrower than its one word. */
+        {"text past its box", "", R"(<div class="panel"><p style="width: 40px;">Unbreakable</p></div>)",
+         {"runs past its box p"}},
+        /* A box that clips without scrolling cuts its text off. */
+        {"text cut by a box", "",
+         R"(<div class="panel"><div style="width: 60px; height: 40px; overflow: hidden;"><p>Longer text</p></div></div>)",
+         {"is cut by div"}},
+        /* Two texts in one place. */
+        {"texts over texts", "",
+         R"(<div class="panel"><p>First</p><p style="position: absolute; left: 10px; top: 10px;">Second</p></div>)",
+         {"overlaps"}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<std::string> faults = FaultsOf(c.style, c.body);
+        for (const char *text : c.says)
+            EXPECT_TRUE(Says(faults, text)) << c.name << ": expected \"" << text << "\" in\n"
+                                            << LayoutCheck::Describe(faults);
+    }
+}
+
+/* What is not shown is not judged: a hidden part, and lines a scrolling box has out of
+ * view (they may run past the box top and bottom, not past its sides). */
+TEST_F(LayoutJudge, HiddenPartsAndScrolledLinesAreLeftOut)
+{
+    std::vector<std::string> faults = FaultsOf(
+        ".option-value { width: 300px; }",
+        R"(<div class="panel"><ul class="menuitems"><li id="one"><span class="option-label">A</span>
+           <span class="option-value" style="display: none;">Hidden</span></li></ul>
+           <div style="height: 48px; overflow: auto;"><p style="line-height: 24px;">one<br/>two<br/>three<br/>four</p></div>
+           <p style="visibility: hidden; position: absolute; left: 10px; top: 10px;">Unseen</p></div>)");
+    EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
+
+    faults = FaultsOf("", R"(<div class="panel"><div style="width: 80px; height: 48px; overflow: auto;">
+           <p style="line-height: 24px; white-space: pre;">a line far too long</p><p style="line-height: 24px;">x</p>
+           <p style="line-height: 24px;">y</p></div></div>)");
+    EXPECT_TRUE(Says(faults, "is cut at the side of div")) << LayoutCheck::Describe(faults);
+}
+
+} // namespace

@@ -253,6 +253,22 @@ protected:
         }
         return pid;
     }
+    /* The first level on the window of `display`, driven by the script "flow.txt", for at
+     * most `frames` frames, one tick per frame however slow the machine (so a run's
+     * frames cover the same ground); every second frame, enough to see each step at half
+     * the cost, is captured into `captures`. The game's exit code, or -1 when it hung. */
+    int playFirstLevelScripted(const char *display, const std::string &captures, int frames)
+    {
+        fs::create_directories(captures);
+        workDir_ = game_;
+        std::string listed = "1";
+        for (int frame = 3; frame <= frames; frame += 2)
+            listed += "," + std::to_string(frame);
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
+                          {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
+                           {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+        return pid > 0 ? finish(pid, 240) : -1;
+    }
     /* Waits for the child started by start(): its exit code, or -1 when it had not ended
      * after `seconds` (it is then killed). */
     int finish(pid_t pid, int seconds)
@@ -775,19 +791,8 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
                           "* 2 keyup Return\n"
                           "GS_ISLAND 10 quit\n");
     std::string captures = path("captures");
-    fs::create_directories(captures);
     const int frames = 420;
-    workDir_ = game_;
-    /* Every second frame is enough to see each step, at half the cost. */
-    std::string listed = "1";
-    for (int frame = 3; frame <= frames; frame += 2)
-        listed += "," + std::to_string(frame);
-    /* One tick per frame however slow the machine: the walk's frames cover the same ground. */
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
-                      {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 240), 0) << log();
+    ASSERT_EQ(playFirstLevelScripted(display, captures, frames), 0) << log();
     std::string text = log();
     expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 40 keydown Escape",
                          "Script: step 3: * 30 keydown Escape", "UI: OnTallyStart", "Script: step 7: * 60 keydown Return",
@@ -839,17 +844,8 @@ TEST_F(TarqRun, TheBossArenaShowsZudivusPanelWithItsPits)
     writeFile("flow.txt", "GS_GAME 30 warp 13 2\n"
                           "GS_GAME 150 quit\n");
     std::string captures = path("captures");
-    fs::create_directories(captures);
     const int frames = 600;
-    workDir_ = game_;
-    std::string listed = "1";
-    for (int frame = 3; frame <= frames; frame += 2)
-        listed += "," + std::to_string(frame);
-    pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
-                      {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 240), 0) << log();
+    ASSERT_EQ(playFirstLevelScripted(display, captures, frames), 0) << log();
     std::string text = log();
     expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 30 warp 13 2", "Zudivu => STRATS\\BOSS.BIN",
                          "BOSS START Zudivu...", "Script: step 2: GS_GAME 150 quit"});

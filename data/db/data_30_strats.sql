@@ -4,6 +4,8 @@
 -- are written by stratasm from the programs' text in data/strats.
 INSERT INTO StratDirectory (filename) VALUES
     ('BLOCK.BIN'),
+    ('BOSS.BIN'),
+    ('BRAMBLE.MOD'),
     ('CRYSTAL1.MOD'),
     ('DEATHFX.BIN'),
     ('DOOR.BIN'),
@@ -12,7 +14,9 @@ INSERT INTO StratDirectory (filename) VALUES
     ('LEVELEND.BIN'),
     ('PICKUP.BIN'),
     ('PLATFORM.BIN'),
+    ('SCENERY.BIN'),
     ('TARQ.MOD'),
+    ('ZUDIVU.MOD'),
     ('beetle.mod'),
     ('gate.ANI'),
     ('gate.mod'),

@@ -1,11 +1,13 @@
--- Levels by number: 0 the front-end scene, 1 the island, 10 and 11 the first levels
--- of world 1; 15, 16, 20, 30 and 41 are where the recorded demos play. count is the
--- number of sub-levels.
+-- Levels by number: 0 the front-end scene, 1 the island, 10 to 12 the first levels
+-- of world 1 and 13 its first boss's lair (the boss in sub-level 2); 15, 16, 20, 30 and
+-- 41 are where the recorded demos play. count is the number of sub-levels.
 INSERT INTO MapInfo (entry_id, name, `count`) VALUES
     (0,  'Front End',      1),
     (1,  'Mirewood Isle',  1),
     (10, 'Mossy Hollow',   2),
     (11, 'Reed Marsh',     1),
+    (12, 'Bramble Rise',   1),
+    (13, 'Thornback Lair', 3),
     (15, 'Sunken Steps',   1),
     (16, 'Lantern Fen',    1),
     (20, 'Dune Gate',      1),
@@ -15,8 +17,6 @@ INSERT INTO MapInfo (entry_id, name, `count`) VALUES
 -- The other levels of the island map, named for the level-select screen; the sample game
 -- has no maps for them, so they list no sub-levels and cannot be played or warped to.
 INSERT INTO MapInfo (entry_id, name, `count`) VALUES
-    (12, 'Bramble Rise', 0),
-    (13, 'Thornback Lair', 0),
     (14, 'Willow Steps', 0),
     (17, 'Mudjaw Den', 0),
     (18, 'Hidden Grotto', 0),
@@ -60,11 +60,15 @@ INSERT INTO BackgroundClear (`index`, screen_red, screen_green, screen_blue,
     (0,  0,   0,   0,   16,  24,  64,  1),
     (1,  0,   0,   0,   96,  160, 224, 1),
     (10, 20,  40,  20,  120, 180, 140, 0),
-    (11, 40,  48,  32,  150, 170, 150, 0);
+    (11, 40,  48,  32,  150, 170, 150, 0),
+    (12, 36,  52,  30,  170, 200, 150, 0),
+    (13, 20,  14,  24,  60,  40,  70,  0);
 
 -- In-engine intros: the cut-scene file, its number, and the level and sub-level it
--- plays in.
+-- plays in. 8 and 17 are the first boss's entrance and fall, in its arena.
 INSERT INTO `Intro` (`index`, file, number, map, submap) VALUES
     (0,  'intro',    1, 10, 0),
     (1,  'hollow1',  1, 10, 0),
+    (8,  'lairin',   1, 13, 2),
+    (17, 'lairout',  1, 13, 2),
     (19, 'gameover', 1, 10, 1);

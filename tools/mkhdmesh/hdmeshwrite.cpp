@@ -205,6 +205,190 @@ std::vector<HdmSparseRun> HDMESH_SwellingGridRuns(float width, float height, uin
         runs.push_back(run);
     }
     return runs;
+namespace {
+
+struct Vec3 {
+    float x, y, z;
+};
+
+Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 Normalised(Vec3 v)
+{
+    float l = sqrtf(Dot(v, v));
+    return l > 0.0f ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 1, 0};
+}
+
+/* The triangles of the shapes gathered by material, three vertices each. */
+class ShapeBuilder {
+public:
+    explicit ShapeBuilder(const HdmShape &shape) : shape_(shape) {}
+    /* A corner: position, normal, texture coordinates. */
+    HdmVertex Corner(Vec3 p, Vec3 n, float u, float v) const
+    {
+        HdmVertex out;
+        out.position[0] = p.x, out.position[1] = p.y, out.position[2] = p.z;
+        out.normal[0] = n.x, out.normal[1] = n.y, out.normal[2] = n.z;
+        out.uv[0] = u, out.uv[1] = v;
+        memcpy(out.colour, shape_.colour, sizeof out.colour);
+        return out;
+    }
+    /* A triangle turned, if need be, so that the renderer draws it from the side
+     * `outward` points to: wound as the map pieces' floors and walls are, whose edge
+     * product (b - a) x (c - a) points away from the side that is seen. flat gives it
+     * its own face normal. */
+    void Triangle(HdmVertex a, HdmVertex b, HdmVertex c, Vec3 outward, bool flat)
+    {
+        Vec3 pa = {a.position[0], a.position[1], a.position[2]};
+        Vec3 pb = {b.position[0], b.position[1], b.position[2]};
+        Vec3 pc = {c.position[0], c.position[1], c.position[2]};
+        Vec3 n = Cross(Sub(pb, pa), Sub(pc, pa));
+        if (Dot(n, n) == 0.0f)
+            return; /* a degenerate corner of the shape (a pole, a tip): nothing to draw */
+        if (Dot(n, outward) > 0.0f)
+            std::swap(b, c);
+        else
+            n = {-n.x, -n.y, -n.z};
+        if (flat) {
+            Vec3 f = Normalised(n);
+            for (HdmVertex *v : {&a, &b, &c})
+                v->normal[0] = f.x, v->normal[1] = f.y, v->normal[2] = f.z;
+        }
+        vertices.push_back(a);
+        vertices.push_back(b);
+        vertices.push_back(c);
+    }
+    std::vector<HdmVertex> vertices;
+
+private:
+    const HdmShape &shape_;
+};
+
+void BuildBox(const HdmShape &s, ShapeBuilder *out)
+{
+    const Vec3 c = {s.at[0], s.at[1], s.at[2]};
+    const float h[3] = {s.size[0] * 0.5f, s.size[1] * 0.5f, s.size[2] * 0.5f};
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            /* The face across `axis` on the `sign` side, spanned by the other two axes. */
+            int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+            Vec3 corners[4];
+            for (int k = 0; k < 4; k++) {
+                float p[3] = {c.x, c.y, c.z};
+                p[axis] += sign * h[axis];
+                p[ua] += (k & 1 ? 1 : -1) * h[ua];
+                p[va] += (k & 2 ? 1 : -1) * h[va];
+                corners[k] = {p[0], p[1], p[2]};
+            }
+            float nn[3] = {0, 0, 0};
+            nn[axis] = (float)sign;
+            Vec3 n = {nn[0], nn[1], nn[2]};
+            HdmVertex v[4];
+            for (int k = 0; k < 4; k++)
+                v[k] = out->Corner(corners[k], n, (float)(k & 1), (float)((k >> 1) & 1));
+            out->Triangle(v[0], v[1], v[3], n, false);
+            out->Triangle(v[0], v[3], v[2], n, false);
+        }
+}
+
+void BuildEllipsoid(const HdmShape &s, ShapeBuilder *out)
+{
+    const Vec3 c = {s.at[0], s.at[1], s.at[2]};
+    const Vec3 r = {s.size[0], s.size[1], s.size[2]};
+    const uint32_t n = std::max(3u, s.segments), m = std::max(2u, s.rings);
+    auto corner = [&](uint32_t i, uint32_t j) {
+        float u = (float)i / (float)n, v = (float)j / (float)m;
+        float theta = u * 6.2831853f, phi = v * 3.14159265f;
+        /* The poles exactly, so that their rows close without slivers. */
+        float ring = j == 0 || j == m ? 0.0f : sinf(phi), height = j == 0 ? 1.0f : j == m ? -1.0f : cosf(phi);
+        Vec3 d = {ring * cosf(theta), height, ring * sinf(theta)};
+        Vec3 p = {c.x + r.x * d.x, c.y + r.y * d.y, c.z + r.z * d.z};
+        /* The surface normal of an ellipsoid: the direction scaled by the inverse radii. */
+        Vec3 normal = Normalised({r.x > 0 ? d.x / r.x : 0, r.y > 0 ? d.y / r.y : 0, r.z > 0 ? d.z / r.z : 0});
+        return out->Corner(p, normal, u, v);
+    };
+    for (uint32_t j = 0; j < m; j++)
+        for (uint32_t i = 0; i < n; i++) {
+            HdmVertex a = corner(i, j), b = corner(i + 1, j), d = corner(i, j + 1), e = corner(i + 1, j + 1);
+            Vec3 mid = {(a.position[0] + e.position[0]) * 0.5f - c.x, (a.position[1] + e.position[1]) * 0.5f - c.y,
+                        (a.position[2] + e.position[2]) * 0.5f - c.z};
+            out->Triangle(a, b, e, mid, s.flat);
+            out->Triangle(a, e, d, mid, s.flat);
+        }
+}
+
+void BuildCone(const HdmShape &s, ShapeBuilder *out)
+{
+    const Vec3 base = {s.at[0], s.at[1], s.at[2]}, tip = {s.size[0], s.size[1], s.size[2]};
+    const Vec3 axis = Normalised(Sub(tip, base));
+    /* Two directions across the axis: any vector not along it, crossed twice. */
+    Vec3 any = fabsf(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    Vec3 u = Normalised(Cross(axis, any)), w = Cross(axis, u);
+    const uint32_t n = std::max(3u, s.segments);
+    auto rim = [&](uint32_t k) {
+        float t = (float)k / (float)n * 6.2831853f;
+        float cu = cosf(t) * s.radius, sw = sinf(t) * s.radius;
+        return Vec3{base.x + u.x * cu + w.x * sw, base.y + u.y * cu + w.y * sw, base.z + u.z * cu + w.z * sw};
+    };
+    const Vec3 down = {-axis.x, -axis.y, -axis.z};
+    for (uint32_t k = 0; k < n; k++) {
+        Vec3 p0 = rim(k), p1 = rim(k + 1);
+        Vec3 side = Sub({(p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f, (p0.z + p1.z) * 0.5f}, base);
+        float u0 = (float)k / (float)n, u1 = (float)(k + 1) / (float)n;
+        out->Triangle(out->Corner(p0, side, u0, 1), out->Corner(p1, side, u1, 1),
+                      out->Corner(tip, side, (u0 + u1) * 0.5f, 0), side, true);
+        out->Triangle(out->Corner(base, down, 0.5f, 0.5f), out->Corner(p0, down, u0, 1), out->Corner(p1, down, u1, 1),
+                      down, true);
+    }
+}
+
+} // namespace
+
+HdmPart HDMESH_Shapes(const std::vector<HdmShape> &shapes)
+{
+    std::vector<std::string> order;                  /* materials by first use */
+    std::vector<std::vector<HdmVertex>> byMaterial; /* their triangles' corners */
+    for (const HdmShape &s : shapes) {
+        ShapeBuilder b(s);
+        if (s.kind == HdmShape::BOX)
+            BuildBox(s, &b);
+        else if (s.kind == HdmShape::ELLIPSOID)
+            BuildEllipsoid(s, &b);
+        else
+            BuildCone(s, &b);
+        size_t slot = std::find(order.begin(), order.end(), s.material) - order.begin();
+        if (slot == order.size()) {
+            order.push_back(s.material);
+            byMaterial.emplace_back();
+        }
+        byMaterial[slot].insert(byMaterial[slot].end(), b.vertices.begin(), b.vertices.end());
+    }
+    HdmPart part;
+    for (size_t m = 0; m < order.size(); m++) {
+        HdmSubMesh sm;
+        sm.material = order[m];
+        sm.firstIndex = (uint32_t)part.indices.size();
+        for (const HdmVertex &v : byMaterial[m]) {
+            part.indices.push_back((uint32_t)part.vertices.size());
+            part.vertices.push_back(v);
+        }
+        sm.indexCount = (uint32_t)part.indices.size() - sm.firstIndex;
+        part.subMeshes.push_back(sm);
+    }
+    return part;
 }
 
 bool HDMESH_BuildKmod(const HdmModel &model, std::string *file, std::string *error)
@@ -371,6 +555,54 @@ HdmFrame Points(const Value &v, const std::string &path, float scale)
     return frame;
 }
 
+/* [{"box" | "ellipsoid" | "cone": {...}}...] (see mkhdmesh --help). */
+std::vector<HdmShape> ReadShapes(const Value &list, const std::string &path, float scale)
+{
+    static const struct {
+        const char *key;
+        HdmShape::Kind kind;
+        const char *at, *size;
+    } kinds[] = {{"box", HdmShape::BOX, "centre", "size"},
+                 {"ellipsoid", HdmShape::ELLIPSOID, "centre", "radii"},
+                 {"cone", HdmShape::CONE, "base", "tip"}};
+    std::vector<HdmShape> shapes;
+    for (rapidjson::SizeType i = 0; i < list.Size(); i++) {
+        std::string sp = jsonread::At(path, i);
+        const Value *body = nullptr;
+        HdmShape s;
+        for (const auto &k : kinds)
+            if (const Value *b = jsonread::Find(list[i], k.key)) {
+                body = b;
+                s.kind = k.kind;
+                sp = sp + "." + k.key;
+                Floats(jsonread::Array(*b, k.at, sp), jsonread::At(sp, k.at), s.at, 3);
+                Floats(jsonread::Array(*b, k.size, sp), jsonread::At(sp, k.size), s.size, 3);
+            }
+        if (!body)
+            throw jsonread::Error(sp + ": expected a box, an ellipsoid or a cone");
+        for (int k = 0; k < 3; k++) {
+            s.at[k] *= scale;
+            s.size[k] *= scale;
+        }
+        s.radius = (float)jsonread::NumberOr(*body, "radius", sp, 0.5) * scale;
+        uint32_t defaultSegments = s.kind == HdmShape::CONE ? 6 : 12;
+        s.segments = (uint32_t)jsonread::IntegerOr(*body, "segments", sp, 3, 64, defaultSegments);
+        s.rings = (uint32_t)jsonread::IntegerOr(*body, "rings", sp, 2, 32, 8);
+        if (const Value *f = jsonread::Find(*body, "flat"))
+            s.flat = f->IsBool() && f->GetBool();
+        if (const Value *m = jsonread::Find(*body, "material"))
+            s.material = jsonread::Text(*m, sp + ".material");
+        if (const Value *c = jsonread::Find(*body, "colour")) {
+            if (c->IsArray() && c->Size() == 3)
+                Floats(*c, sp + ".colour", s.colour, 3);
+            else
+                Floats(*c, sp + ".colour", s.colour, 4);
+        }
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+
 HdmPart ReadPartJson(const Value &v, const std::string &path, float scale)
 {
     HdmPart part;
@@ -392,6 +624,8 @@ HdmPart ReadPartJson(const Value &v, const std::string &path, float scale)
         part = sub ? HDMESH_SubdivisionGrid(cx, cy, material) : HDMESH_Grid(size[0], size[1], cx, cy, material);
         return part;
     }
+    if (jsonread::Find(v, "shapes"))
+        return HDMESH_Shapes(ReadShapes(jsonread::Array(v, "shapes", path), path + ".shapes", scale));
     const Value &verts = jsonread::Array(v, "vertices", path);
     for (rapidjson::SizeType i = 0; i < verts.Size(); i++) {
         std::string vp = jsonread::At(path + ".vertices", i);

@@ -80,6 +80,30 @@ HdmFrame HDMESH_GridPoints(float width, float height, uint32_t cellsX, uint32_t 
 std::vector<HdmSparseRun> HDMESH_SwellingGridRuns(float width, float height, uint32_t cellsX, uint32_t cellsY,
                                                   float base, float swell, uint32_t frames, uint32_t period);
 
+/* A solid piece of a model built from simple shapes (a creature's body, a bush, a rock):
+ *   box        centre `at`, edge lengths `size`, axis-aligned, a flat face per side;
+ *   ellipsoid  centre `at`, radii `size`, `segments` around and `rings` from top to
+ *              bottom, smooth normals (flat: one normal per triangle, a cut stone);
+ *   cone       base centre `at`, tip `size`, base `radius`, `segments` sides with flat
+ *              normals and a base cap (a thorn, a spike, a horn).
+ * Every triangle is drawn from outside: wound as the legacy models' and map pieces'
+ * faces are, its edge product (b - a) x (c - a) pointing into the shape. Vertices take
+ * the colour as their tint and texture coordinates running 0..1 across each face (box),
+ * around and down (ellipsoid) or around and up (cone). */
+struct HdmShape {
+    enum Kind { BOX, ELLIPSOID, CONE } kind = BOX;
+    float at[3] = {0, 0, 0};
+    float size[3] = {1, 1, 1};
+    float radius = 0.5f;
+    uint32_t segments = 12;
+    uint32_t rings = 8;
+    bool flat = false;
+    std::string material;
+    float colour[4] = {1, 1, 1, 1};
+};
+/* The shapes as one part: one sub-mesh per material, in order of first use. */
+HdmPart HDMESH_Shapes(const std::vector<HdmShape> &shapes);
+
 /* Encoders; false with a message on bad input (a material too long, an index past the
  * vertices, a sub-mesh past the indices, a stencil without a point). */
 bool HDMESH_BuildKmod(const HdmModel &model, std::string *file, std::string *error);

@@ -83,6 +83,8 @@ static const int boss_levels[][3] = {
 #define CUTSCENE_GAME_OVER 19
 #define CUTSCENE_FINAL_BOSS_END 16
 #define CUTSCENE_FINAL_CHAIN 15   /* followed by the outro */
+#define CUTSCENE_LAIR1_END 17     /* the end cut-scene of level 13 */
+#define CUTSCENE_LAIR2_END 18     /* the end cut-scene of level 23 */
 #define DEMO_PROMPT_TICK 64
 #define JIGSAW_PIECES 8
 #define START_LIVES 3
@@ -369,6 +371,15 @@ static void cutscene_done(void)
         break;
     case 10: case 11: case 12: case 13: case 14:
         g_cutsceneId = CUTSCENE_FINISHED;
+        SetGameState(GS_ISLAND);
+        break;
+    case CUTSCENE_LAIR1_END: case CUTSCENE_LAIR2_END:
+        /* The first bosses' falls end their islands' levels as the other bosses' do: on
+         * the island. With nothing pending after them, play would stay on the stopped
+         * level with nothing to do. */
+        g_cutsceneId = CUTSCENE_FINISHED;
+        if (g_tarqUI)
+            g_tarqUI->ShowIngameOverlay();
         SetGameState(GS_ISLAND);
         break;
     case CUTSCENE_FINAL_CHAIN:

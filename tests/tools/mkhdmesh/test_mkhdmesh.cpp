@@ -233,6 +233,123 @@ TEST_F(MkHdMeshTest, TheProgramWritesDescriptionsLegacyModelsAndTwins)
     EXPECT_EQ(Run("--help"), 0);
 }
 
+/* Shapes are solid from every side: each triangle is wound as the map pieces' faces are
+ * for the side the renderer draws (its edge product points into the shape, away from the
+ * viewer outside), its normals are unit length and on the outer side, and a closed
+ * shape's triangles add up to no net area, so none is missing or doubled. Materials group
+ * the triangles. */
+TEST_F(MkHdMeshTest, ShapesAreClosedAndFaceOutwards)
+{
+    struct Case {
+        const char *what;
+        HdmShape shape;
+        float centre[3]; /* a point inside */
+        size_t triangles;
+    };
+    auto make = [](HdmShape::Kind kind, std::initializer_list<float> at, std::initializer_list<float> size,
+                   bool flat) {
+        HdmShape s;
+        s.kind = kind;
+        std::copy(at.begin(), at.end(), s.at);
+        std::copy(size.begin(), size.end(), s.size);
+        s.flat = flat;
+        s.material = "002||||0|0|0|0|";
+        return s;
+    };
+    Case cases[] = {
+        {"a box off the origin", make(HdmShape::BOX, {1, 2, 3}, {2, 1, 0.5f}, false), {1, 2, 3}, 12},
+        /* Pole rows collapse to one triangle per segment: 12 x 8 quads less 2 x 12. */
+        {"a smooth ellipsoid", make(HdmShape::ELLIPSOID, {0, 1, 0}, {1.5f, 0.5f, 1}, false), {0, 1, 0}, 168},
+        {"a cut stone", make(HdmShape::ELLIPSOID, {0, 0, 0}, {1, 1, 1}, true), {0, 0, 0}, 168},
+        {"a thorn leaning sideways", make(HdmShape::CONE, {0, 0, 0}, {1, 2, -1}, false), {0.25f, 0.5f, -0.25f}, 12},
+    };
+    cases[3].shape.segments = 6;
+    cases[3].shape.radius = 0.3f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HdmPart part = HDMESH_Shapes({c.shape});
+        ASSERT_EQ(part.subMeshes.size(), 1u);
+        EXPECT_EQ(part.subMeshes[0].material, "002||||0|0|0|0|");
+        ASSERT_EQ(part.indices.size(), c.triangles * 3);
+        EXPECT_EQ(part.subMeshes[0].indexCount, part.indices.size());
+        double net[3] = {0, 0, 0};
+        for (size_t t = 0; t < part.indices.size(); t += 3) {
+            const float *a = part.vertices[part.indices[t]].position, *b = part.vertices[part.indices[t + 1]].position,
+                        *d = part.vertices[part.indices[t + 2]].position;
+            float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+            float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            float out[3];
+            for (int k = 0; k < 3; k++) {
+                out[k] = (a[k] + b[k] + d[k]) / 3.0f - c.centre[k];
+                net[k] += n[k];
+            }
+            EXPECT_LT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0.0f) << "triangle " << t / 3;
+            for (int corner = 0; corner < 3; corner++) {
+                const float *vn = part.vertices[part.indices[t + corner]].normal;
+                EXPECT_NEAR(vn[0] * vn[0] + vn[1] * vn[1] + vn[2] * vn[2], 1.0f, 1e-4f);
+                EXPECT_GT(vn[0] * out[0] + vn[1] * out[1] + vn[2] * out[2], 0.0f) << "triangle " << t / 3;
+            }
+        }
+        for (double v : net)
+            EXPECT_NEAR(v, 0.0, 1e-3);
+    }
+
+    /* The convention is the sample floor tile's, which every level shows from above: a
+     * box's top is wound as the floor is. */
+    HdmModel track;
+    std::string trackError;
+    ASSERT_TRUE(HDMESH_FromLegacyModelSet(TestSourceDir() + "/data/world/models/tk03_trk.json", HdmLegacyOptions(),
+                                          &track, &trackError))
+        << trackError;
+    auto crossY = [](const HdmPart &p, size_t t) {
+        const float *a = p.vertices[p.indices[t]].position, *b = p.vertices[p.indices[t + 1]].position,
+                    *d = p.vertices[p.indices[t + 2]].position;
+        return (d[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (d[2] - a[2]);
+    };
+    const float floorWinding = crossY(track.parts[0], 0);
+    ASSERT_NE(floorWinding, 0.0f);
+    HdmPart box = HDMESH_Shapes({cases[0].shape});
+    int tops = 0;
+    for (size_t t = 0; t < box.indices.size(); t += 3)
+        if (box.vertices[box.indices[t]].normal[1] > 0.5f) {
+            EXPECT_GT(crossY(box, t) * floorWinding, 0.0f) << "triangle " << t / 3;
+            tops++;
+        }
+    EXPECT_EQ(tops, 2);
+
+    /* Two materials, a tint: a sub-mesh each in order of first use, the tint on every
+     * vertex of its shape. */
+    HdmShape body = make(HdmShape::ELLIPSOID, {0, 0, 0}, {1, 1, 1}, false);
+    body.material = "007||||0|0|0|0|";
+    body.colour[1] = 0.5f;
+    HdmShape horn = make(HdmShape::CONE, {0, 1, 0}, {0, 2, 0}, false);
+    HdmShape eye = make(HdmShape::BOX, {0.5f, 0.5f, 0.8f}, {0.1f, 0.1f, 0.1f}, false);
+    eye.material = body.material;
+    HdmPart part = HDMESH_Shapes({body, horn, eye});
+    ASSERT_EQ(part.subMeshes.size(), 2u);
+    EXPECT_EQ(part.subMeshes[0].material, "007||||0|0|0|0|");
+    EXPECT_EQ(part.subMeshes[0].indexCount, (168u + 12u) * 3);
+    EXPECT_EQ(part.subMeshes[1].material, "002||||0|0|0|0|");
+    EXPECT_EQ(part.subMeshes[1].firstIndex, (168u + 12u) * 3);
+    EXPECT_FLOAT_EQ(part.vertices[part.indices[0]].colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(part.vertices[part.indices.back()].colour[1], 1.0f);
+
+    /* The same from a description, in legacy units; a shape of no known kind is refused
+     * with its path. */
+    writeFile("shapes.json", R"({"unit": 4096, "parts": [{"shapes": [
+        {"ellipsoid": {"centre": [0, 4096, 0], "radii": [4096, 2048, 4096], "material": "007||||0|0|0|0|",
+                       "colour": [0.4, 0.8, 0.3]}},
+        {"cone": {"base": [0, 6144, 0], "tip": [0, 8192, 0], "radius": 1024, "segments": 5}}]}]})");
+    std::string f, error;
+    ASSERT_TRUE(HDMESH_FromJson("kmod", path("shapes.json"), &f, &error)) << error;
+    EXPECT_EQ(U32(f, 4), 1u);
+    EXPECT_EQ(U32(f, 8), 2u);
+    EXPECT_FLOAT_EQ(F32(f, 12 + 40 + 4), 0.5f); /* the first sub-mesh's lowest y: 1 - 0.5 */
+    writeFile("shapes.json", R"({"parts": [{"shapes": [{"pyramid": {"base": [0, 0, 0]}}]}]})");
+    EXPECT_FALSE(HDMESH_FromJson("kmod", path("shapes.json"), &f, &error));
+    EXPECT_NE(error.find("parts[0].shapes[0]"), std::string::npos) << error;
+}
+
 /* "unit" n writes every position of a description in 1/n of a render unit: the legacy
  * 20.12 numbers of the sample models come out at the size the game places them. */
 TEST_F(MkHdMeshTest, DescriptionUnitsScaleEveryPosition)

@@ -85,9 +85,9 @@ TEST_F(StratRun, BenchPrintsTheSameWorldChecksumInEveryRunAsAPlainRunOfAsManyTic
     EXPECT_EQ(checksum(plain), a);
 }
 
-/* Each playable level of the sample ends when the hero, walked back from the arrival door
- * by a held Down, holds all its crystals; keys that lead elsewhere never end it (on the
- * second level Up walks it off the far end of the ledge until its lives are gone). */
+/* Each playable level of the sample ends when the hero, walked from the arrival door by a
+ * held key, holds all its crystals; keys that lead elsewhere never end it (on the second
+ * level Up walks it off the far end of the ledge until its lives are gone). */
 TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
 {
     const struct {
@@ -99,6 +99,9 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
         {11, "down", " 4 crystals"},
         {11, "up", "no lives left"},
         {11, "left", "no level end"},
+        /* The third level's hero arrives facing its trail. */
+        {12, "up", " 6 crystals"},
+        {12, "down", "no level end"},
     };
     for (auto &row : rows) {
         const std::string args = "--game " + TestGameDir() + " --level " + std::to_string(row.level) +
@@ -114,21 +117,39 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
     }
 }
 
-/* The second level starts from its own map: the hero first at its arrival door, four
- * crystals, the level end and its movers, and no error on the way. */
-TEST_F(StratRun, TheSecondLevelStartsWithItsHeroCrystalsAndLevelEnd)
+/* Each map of the later levels starts from its own file: the hero first at its arrival
+ * door, its crystals, the strats that make the map what it is, and no error on the way. */
+TEST_F(StratRun, TheLaterMapsStartWithTheirHeroCrystalsAndStrats)
 {
-    ToolRun r = RunTool("--game " + TestGameDir() + " --level 11 --ticks 1 --log 1", true);
-    ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.lines.size(), 2u) << r.lines.front();
-    const std::string &l = r.lines.back();
-    EXPECT_NE(l.find(" Tarq(13.50,0.00,6.00 player)"), std::string::npos) << l;
-    size_t crystals = 0;
-    for (size_t at = l.find(" Crystal("); at != std::string::npos; at = l.find(" Crystal(", at + 1))
-        crystals++;
-    EXPECT_EQ(crystals, 4u) << l;
-    for (const char *name : {" LevelEnd(", " MovingPlatform(", " Bird("})
-        EXPECT_NE(l.find(name), std::string::npos) << name << " in " << l;
+    const struct {
+        int level, sub;
+        const char *hero;
+        size_t crystals;
+        std::vector<const char *> names;
+    } maps[] = {
+        {11, 0, ": Tarq(13.50,0.00,6.00 player)", 4, {" LevelEnd(", " MovingPlatform(", " Bird("}},
+        /* Six crystals on the path, four off it, one on each tier of the hill. */
+        {12, 0, ": Tarq(14.50,0.00,6.00 player)", 10, {" LevelEnd(2.50,", " Crystal(9.00,1.64,", " Bramble("}},
+        {13, 0, ": Tarq(10.50,0.00,6.00 player)", 2, {" Bramble("}},
+        {13, 1, ": Tarq(12.50,0.00,6.00 player)", 3, {" Bramble(6.50,1.00,"}},
+        /* The arena: the boss between the hero and the far wall. */
+        {13, 2, ": Tarq(8.50,0.00,6.00 player)", 4, {" Zudivu(", " Bramble(3.40,0.00,3.40)"}},
+    };
+    for (const auto &m : maps) {
+        const std::string args =
+            "--game " + TestGameDir() + " --level " + std::to_string(m.level) + " --sub " + std::to_string(m.sub);
+        ToolRun r = RunTool(args + " --ticks 1 --log 1", true);
+        ASSERT_EQ(r.status, 0) << args;
+        ASSERT_EQ(r.lines.size(), 2u) << args << ": " << r.lines.front();
+        const std::string &l = r.lines.back();
+        EXPECT_NE(l.find(m.hero), std::string::npos) << l;
+        size_t crystals = 0;
+        for (size_t at = l.find(" Crystal("); at != std::string::npos; at = l.find(" Crystal(", at + 1))
+            crystals++;
+        EXPECT_EQ(crystals, m.crystals) << l;
+        for (const char *name : m.names)
+            EXPECT_NE(l.find(name), std::string::npos) << name << " in " << l;
+    }
 }
 
 /* The hero's place on an active-list line: false when the line has no hero. */

@@ -237,7 +237,8 @@ TEST_F(GameProcs, WarpRefusals)
     } cases[] = {
         {"level above 999", 1000, 0, false},
         {"sub-level above 99", 10, 100, false},
-        {"a level the database does not list", 13, 0, false},
+        {"a level the database does not list", 14, 0, false},
+        {"the boss level's arena", 13, 2, true},
         {"a sub-level the level does not have", 10, 2, false},
         {"a listed sub-level", 10, 1, true},
     };

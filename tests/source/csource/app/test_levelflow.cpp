@@ -43,6 +43,7 @@
 #include "tests/source/csource/world/scene_test_support.h"
 #include "ui/screens/ingamecontroller.h"
 #include "ui/tarqui.h"
+#include "ui/uilink.h"
 #include "ui/tarquiroot.h"
 #include "video/fmv.h"
 
@@ -87,6 +88,16 @@ protected:
         WorldMark = WORLD_GameMark();
         FMV_StopPlayer();
         APP_InstallLayerLinks();
+        /* The screens with their documents, looked up in the game folder's remaster
+         * tree. */
+        static UIGameLink link;
+        link = UI_GetGameLink();
+        link.makePath2 = [](int, const char *part1, const char *part2) -> char * {
+            static std::string path;
+            path = GameDir() + "/remaster/" + part1 + "/" + part2;
+            return path.data();
+        };
+        UI_SetGameLink(&link);
         g_tarqUI = CreateTarqUI(nullptr);
         /* The save module linked to the game's progress as at start-up, its file in the
          * test's preference folder. */
@@ -107,10 +118,35 @@ protected:
     void TearDown() override
     {
         LEVEL_Stop();
+        FILE_Reset();
         DestroyTarqUI(g_tarqUI);
         g_tarqUI = nullptr;
         SAVE_Shutdown();
         SceneTest::TearDown();
+    }
+    /* One pass of the main loop: the frame with its ticks, the drawing (which steps the
+     * fades), the state switch; the state after it. */
+    static int MainLoopPass(float *accumulator)
+    {
+        *accumulator += 1.0f / 30.0f;
+        GameFrame(1, 1.0f / 30.0f, accumulator);
+        if (IsCutsceneActive())
+            SCENE_RenderCutsceneFrame();
+        else
+            SCENE_RenderFrame();
+        UpdateGameState();
+        return GetGameState();
+    }
+    /* The cut-scenes' frames come through the one-file reader, from the game folder. */
+    static void UseGameFolderFiles()
+    {
+        static OneFileServices services = {};
+        services.dataPath = [](const char *name) {
+            static std::string full;
+            full = GameDir() + "/gdata/" + name;
+            return full.c_str();
+        };
+        FILE_SetServices(&services);
     }
     static std::string logText()
     {
@@ -119,15 +155,40 @@ protected:
             out += std::to_string(l.level) + " " + l.category + ": " + l.text + "\n";
         return out;
     }
+    /* Slots 1 (the one played) and 0 of the save file. */
+    bool ReadSlots(ProgressBlock *played, ProgressBlock *other) const
+    {
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        if (!SAVE_ReadFile(savePath_.c_str(), NULL, payload))
+            return false;
+        memcpy(played->bytes, payload + SAVE_SLOT_PROGRESS_OFFSET(1), sizeof played->bytes);
+        memcpy(other->bytes, payload + SAVE_SLOT_PROGRESS_OFFSET(0), sizeof other->bytes);
+        return true;
+    }
     std::string savePath_;
 };
 
-TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot)
+/* A level of the island played from its start: the hero is turned to face the level's
+ * crystal trail (west), then walks along it. */
+struct TrailLevel {
+    int index;           /* the level index the slot starts at */
+    int world;           /* its world */
+    int crystals;        /* on the trail, which the level end asks for */
+    int nextWorld;       /* the world of the next level index */
+    int firstCountFrame; /* frames from the tally's start to its first crystal counted */
+};
+
+class TrailFlow : public LevelFlow, public ::testing::WithParamInterface<TrailLevel> {};
+
+TEST_P(TrailFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot)
 {
-    /* A new game in slot 1 at the first level. */
+    const TrailLevel &level = GetParam();
+    /* Slot 1 at the level, as the island saved it before starting the level. */
     g_OptionBlock.currentSlot = 1;
-    CurrentLevelIndex = 0;
-    g_levelNumber = 10;
+    CurrentLevelIndex = level.index;
+    g_levelNumber = level.world;
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, level.index);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, level.world);
     g_subLevel = 0;
     lives = 3;
     crystalCount = crystalTotal = 0;
@@ -142,13 +203,12 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
     std::vector<int> transitions;
     Strat *hero = nullptr;
     bool facingTrail = false;
-    int thirdCrystalFrame = -1, tallyFrame = -1, acceptFrame = -1, leftPlayFrame = -1;
+    int lastCrystalFrame = -1, tallyFrame = -1, acceptFrame = -1, leftPlayFrame = -1;
     int crystalsAtTally = -1;
     float accumulator = 0.0f;
-    for (int frame = 0; frame < 1200; frame++) {
-        /* The scripted pad: the hero starts east of the crystal trail facing east, so it
-         * turns left until it faces west, then runs along the trail; once the level
-         * statistics show it lets go. */
+    for (int frame = 0; frame < 1500; frame++) {
+        /* The scripted pad: the hero turns left until it faces west, then runs along the
+         * trail; once the level statistics show it lets go. */
         if (GetGameState() == GS_GAME && PlayerStrat) {
             hero = PlayerStrat;
             int off = ((hero->pose.angle[1] - 3072 + 2048) & 4095) - 2048;
@@ -166,16 +226,7 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
             EXPECT_TRUE(screen->HandleAction(UI_ACTION_ACCEPT));
             acceptFrame = frame;
         }
-        accumulator += 1.0f / 30.0f;
-        /* One pass of the main loop: the frame with its ticks, the drawing (which steps
-         * the fades), the state switch. */
-        GameFrame(1, 1.0f / 30.0f, &accumulator);
-        if (IsCutsceneActive())
-            SCENE_RenderCutsceneFrame();
-        else
-            SCENE_RenderFrame();
-        UpdateGameState();
-        int state = GetGameState();
+        const int state = MainLoopPass(&accumulator);
         if (states.empty() || states.back() != state) {
             if (!states.empty() && states.back() == GS_GAME)
                 leftPlayFrame = frame;
@@ -183,8 +234,8 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
         }
         if (transitions.empty() || transitions.back() != LevelTransition)
             transitions.push_back(LevelTransition);
-        if (thirdCrystalFrame < 0 && crystalCount == 3)
-            thirdCrystalFrame = frame;
+        if (lastCrystalFrame < 0 && crystalCount == level.crystals)
+            lastCrystalFrame = frame;
         if (g_tallyStarts && tallyFrame < 0) {
             tallyFrame = frame;
             crystalsAtTally = crystalCount;
@@ -197,29 +248,30 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
     for (int st : states)
         seen += std::to_string(st) + " ";
     ASSERT_NE(hero, nullptr) << "the hero never appeared; states " << seen << "\n" << logText();
-    ASSERT_GE(thirdCrystalFrame, 0) << "the hero held " << crystalCount << " crystals at x "
-                                    << hero->pose.pos[0] / 4096.0;
-    /* The level end waited for all three crystals, then ended the sub-level once, on the
-     * tick the third was counted. */
+    ASSERT_GE(lastCrystalFrame, 0) << "the hero held " << crystalCount << " crystals at x "
+                                   << hero->pose.pos[0] / 4096.0;
+    /* The level end waited for every crystal of the trail, then ended the sub-level once,
+     * on the tick the last was counted. */
     ASSERT_EQ(g_tallyStarts, 1) << logText();
-    EXPECT_EQ(crystalsAtTally, 3);
-    EXPECT_LE(tallyFrame - thirdCrystalFrame, 1);
+    EXPECT_EQ(crystalsAtTally, level.crystals);
+    EXPECT_LE(tallyFrame - lastCrystalFrame, 1);
     EXPECT_EQ(g_levelEnds, 1);
     EXPECT_EQ(g_transitionAtTally, (std::vector<int>{LEVEL_TRANSITION_NONE}));
-    /* The tally moved the three into the total, each with its "CRYS", no life. */
-    EXPECT_EQ(crystalTotal, 3);
-    EXPECT_EQ(g_tallySounds, (std::vector<std::pair<int, int>>(3, {TALLY_SOUND_CRYS, TALLY_SOUND_VOLUME})));
-    /* Play waited at the statistics until they were accepted (the first crystal counts
-     * 106 frames after the start), then went through the loading state to the island. */
-    ASSERT_GT(acceptFrame, tallyFrame + 105);
+    /* The tally moved the crystals into the total, each with its "CRYS", no life. */
+    EXPECT_EQ(crystalTotal, level.crystals);
+    EXPECT_EQ(g_tallySounds,
+              (std::vector<std::pair<int, int>>(level.crystals, {TALLY_SOUND_CRYS, TALLY_SOUND_VOLUME})));
+    /* Play waited at the statistics until they were accepted, then went through the
+     * loading state to the island. */
+    ASSERT_GT(acceptFrame, tallyFrame + level.firstCountFrame);
     EXPECT_GT(leftPlayFrame, acceptFrame);
     EXPECT_EQ(states, (std::vector<int>{GS_LOADING, GS_GAME, GS_LOADING, GS_ISLAND})) << seen << "\n" << logText();
     EXPECT_EQ(transitions,
               (std::vector<int>{LEVEL_TRANSITION_NONE, LEVEL_TRANSITION_NEXT, LEVEL_TRANSITION_NONE}));
     EXPECT_TRUE(TALLY_IsIdle());
     /* On to the next level of the table. */
-    EXPECT_EQ(CurrentLevelIndex, 1);
-    EXPECT_EQ(g_levelNumber, 11);
+    EXPECT_EQ(CurrentLevelIndex, level.index + 1);
+    EXPECT_EQ(g_levelNumber, level.nextWorld);
     EXPECT_EQ(g_subLevel, 0);
     EXPECT_EQ(lives, 3);
     /* The island cleared the record for the next level, the earlier level's marks and the
@@ -228,36 +280,34 @@ TEST_F(LevelFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
                   LevelAchievementFlags.creatures,
               0);
 
-    /* The island wrote the slot: the new position, the lives and the first level done. */
-    uint8_t payload[SAVE_PAYLOAD_SIZE];
-    ASSERT_TRUE(SAVE_ReadFile(savePath_.c_str(), NULL, payload)) << savePath_;
-    ProgressBlock slot;
-    memcpy(slot.bytes, payload + SAVE_SLOT_PROGRESS_OFFSET(1), sizeof slot.bytes);
-    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_WORLD), 11);
+    /* The island wrote the slot: the new position, the lives and the level done. */
+    ProgressBlock slot, other;
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_WORLD), level.nextWorld);
     EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_SUBLEVEL), 0);
-    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 1);
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), level.index + 1);
     EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LIVES), 3);
-    EXPECT_TRUE(ProgressGetLevelWord(&slot, 0) & PROGRESS_WORD_DONE);
+    EXPECT_TRUE(ProgressGetLevelWord(&slot, level.index) & PROGRESS_WORD_DONE);
     /* The other slots stay empty. */
-    ProgressBlock other;
-    memcpy(other.bytes, payload + SAVE_SLOT_PROGRESS_OFFSET(0), sizeof other.bytes);
     EXPECT_EQ(ProgressGetI32(&other, PROGRESSBLOCK_LEVEL_INDEX), 0);
-    EXPECT_EQ(ProgressGetLevelWord(&other, 0), 0);
+    EXPECT_EQ(ProgressGetLevelWord(&other, level.index), 0);
 }
+
+/* The first level (its hero starts facing east, so it turns round first, and the first
+ * crystal counts 106 frames after the tally starts) and the third, Bramble Rise, whose
+ * hero starts facing its trail of six. */
+INSTANTIATE_TEST_SUITE_P(IslandLevels, TrailFlow,
+                         ::testing::Values(TrailLevel{0, 10, 3, 11, 105}, TrailLevel{2, 12, 6, 13, 105}),
+                         [](const ::testing::TestParamInfo<TrailLevel> &info) {
+                             return "World" + std::to_string(info.param.world);
+                         });
 
 /* The intro through the game's own states: on every frame of the scene the draw list the
  * renderer is handed holds one request per figure of the frame shown, the cut-scene
  * player's own appends, which the frame driver does not build over. */
 TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
 {
-    /* The scene's frames come through the one-file reader, from the game folder. */
-    OneFileServices services = {};
-    services.dataPath = [](const char *name) {
-        static std::string full;
-        full = GameDir() + "/gdata/" + name;
-        return full.c_str();
-    };
-    FILE_SetServices(&services);
+    UseGameFolderFiles();
     SetGameState(GS_INTRO);
     float accumulator = 0.0f;
     int sceneFrames = 0, withFigures = 0;
@@ -281,10 +331,139 @@ TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
         if (seenIntro && GetGameState() != GS_INTRO)
             break;
     }
-    FILE_Reset();
     ASSERT_TRUE(seenIntro) << logText();
     EXPECT_GT(sceneFrames, 20);
     EXPECT_EQ(withFigures, sceneFrames) << "the sample intro's two figures stand in every frame";
+}
+
+/* The first boss's lair from the island: its entrance cut-scene plays before the lair's
+ * mouth loads; the hero walks west through the mouth's door into the tunnel and through
+ * the tunnel's door into the arena, where the boss trackers find Zudivu and the in-game
+ * screen shows its panel with three pits. The boss takes a blow only when the hero comes
+ * down on it attacking (a stomp) while it stands winded after a charge: the scripted
+ * hero is lifted over it then, attacking, and falls. Each blow marks one more pit; the
+ * third fells it, its fall ends the level, its end cut-scene plays and play goes on to
+ * the island, the slot saved past the boss. */
+TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTheLevel)
+{
+    UseGameFolderFiles();
+    g_OptionBlock.currentSlot = 1;
+    CurrentLevelIndex = 3;
+    g_levelNumber = 13;
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
+    g_subLevel = 0;
+    lives = 3;
+    crystalCount = crystalTotal = 0;
+    g_worldReload = 1;
+    g_bossIntroSeen = 0;
+    g_PadType = PAD_NORMAL;
+    SetGameState(GS_GAME);
+
+    /* The screens are made at the first loading state. */
+    InGameUIController *screen = nullptr;
+    Rml::ElementDocument *doc = nullptr;
+    auto pits = [&] {
+        std::string marks;
+        for (int i = 0; i < 3; i++) {
+            Rml::Element *pit = doc->GetElementById("pit-" + std::to_string(i));
+            marks += !pit ? '-' : pit->IsClassSet("onhit") ? 'x' : '.';
+        }
+        return marks;
+    };
+
+    std::vector<int> cutscenes, subLevels, states;
+    std::vector<std::string> pitMarks;
+    bool panelAtStart = false, nameAtStart = false;
+    int stomps = 0, stompsWinded = 0;
+    bool stomping = false;
+    float accumulator = 0.0f;
+    for (int frame = 0; frame < 4000; frame++) {
+        const bool playing = GetGameState() == GS_GAME && g_cutsceneId == CUTSCENE_NONE && PlayerStrat &&
+                             LevelTransition == LEVEL_TRANSITION_NONE;
+        Strat *hero = playing ? PlayerStrat : nullptr;
+        Strat *boss = nullptr;
+        for (Strat *s = StratActiveList; hero && s; s = s->next)
+            if (!strcmp(s->name, "Zudivu"))
+                boss = s;
+        /* Through the mouth and the tunnel the hero walks west, as it faces on arrival. */
+        g_LogicalKeys[LKEY_MOVE_FORWARDS] = hero && g_subLevel < 2;
+        if (hero && (subLevels.empty() || subLevels.back() != g_subLevel))
+            subLevels.push_back(g_subLevel);
+        /* The stomp: lifted over the winded boss, attacking, and let fall. */
+        if (boss && boss->vars && !stomping && (boss->vars[5] >> 16) == 1) {
+            hero->pose.pos[0] = boss->pose.pos[0];
+            hero->pose.pos[2] = boss->pose.pos[2];
+            hero->pose.pos[1] = boss->pose.pos[1] + 6144;
+            hero->flags |= STRAT_F_FALLING | STRAT_F_ATTACKING;
+            hero->verticalSpeed = 0;
+            stomping = true;
+            stomps++;
+        } else if (stomping && hero && !(hero->flags & STRAT_F_FALLING)) {
+            hero->flags &= ~STRAT_F_ATTACKING;
+            stomping = false;
+            stompsWinded += boss && boss->vars && (boss->vars[5] >> 16) != 1;
+        }
+        const int state = MainLoopPass(&accumulator);
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+        if (!screen && (screen = g_tarqUI->GetRoot()->GetInGame()) != nullptr) {
+            doc = screen->GetDocument();
+            ASSERT_NE(doc, nullptr);
+        }
+        if (g_cutsceneId >= 0 && (cutscenes.empty() || cutscenes.back() != g_cutsceneId))
+            cutscenes.push_back(g_cutsceneId);
+        if (!screen)
+            continue;
+        if (screen->GetCurrentBoss() && pitMarks.empty()) {
+            Rml::Element *panel = doc->GetElementById("panel-boss");
+            panelAtStart = panel && panel->IsClassSet("onscreen");
+            nameAtStart = screen->GetBossModel().GetNameToken() == "#IngameBossNameTooty";
+        }
+        /* The pits from the fight's start while the panel's document shows them (the
+         * island's screen has none). */
+        if (screen->GetCurrentBoss() || !pitMarks.empty()) {
+            const std::string marks = pits();
+            if (marks != "---" && (pitMarks.empty() || pitMarks.back() != marks))
+                pitMarks.push_back(marks);
+        }
+        /* The sample has no island after the first: the island's screen is where play
+         * goes, and that island's missing map is another test's. */
+        if (state == GS_ISLAND)
+            break;
+    }
+
+    std::vector<std::string> bossLines;
+    for (auto &l : CapturedLog())
+        if (l.category == "TARQ" && l.text.rfind("BOSS ", 0) == 0)
+            bossLines.push_back(l.text);
+    std::string seen;
+    for (int st : states)
+        seen += std::to_string(st) + " ";
+    /* The entrance before the level, the fall after it. */
+    EXPECT_EQ(cutscenes, (std::vector<int>{8, 17})) << seen;
+    /* The mouth, the tunnel, the arena, each once. */
+    EXPECT_EQ(subLevels, (std::vector<int>{0, 1, 2})) << logText();
+    /* The panel showed the boss with three whole pits, then one lost per blow. */
+    EXPECT_TRUE(panelAtStart);
+    EXPECT_TRUE(nameAtStart);
+    EXPECT_EQ(pitMarks, (std::vector<std::string>{"...", "..x", ".xx", "xxx"}));
+    EXPECT_EQ(bossLines, (std::vector<std::string>{"BOSS START Zudivu...", "BOSS HP CHANGE Zudivu... 3 -> 2",
+                                                   "BOSS HP CHANGE Zudivu... 2 -> 1",
+                                                   "BOSS HP CHANGE Zudivu... 1 -> 0", "BOSS DEFEAT Zudivu!!!"}))
+        << logText();
+    EXPECT_EQ(stomps, 3);
+    EXPECT_EQ(stompsWinded, 3) << "every stomp knocked the boss out of its winded stance";
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetCurrentBoss(), nullptr);
+    /* The level's end: past the island's secret level (too few creatures rescued) to the
+     * next island, on the island screen, with the slot written there. */
+    ASSERT_EQ(GetGameState(), GS_ISLAND) << seen << "\n" << logText();
+    EXPECT_EQ(CurrentLevelIndex, 10);
+    EXPECT_EQ(lives, 3);
+    ProgressBlock slot, other;
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 10);
 }
 
 } // namespace

@@ -408,6 +408,22 @@ protected:
         }
         return pid;
     }
+    /* The first level on the window of `display`, driven by the script "flow.txt", for at
+     * most `frames` frames, one tick per frame however slow the machine (so a run's
+     * frames cover the same ground); every second frame, enough to see each step at half
+     * the cost, is captured into `captures`. The game's exit code, or -1 when it hung. */
+    int playFirstLevelScripted(const char *display, const std::string &captures, int frames)
+    {
+        fs::create_directories(captures);
+        workDir_ = game_;
+        std::string listed = "1";
+        for (int frame = 3; frame <= frames; frame += 2)
+            listed += "," + std::to_string(frame);
+        pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
+                          {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
+                           {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+        return pid > 0 ? finish(pid, 240) : -1;
+    }
     /* Waits for the child started by start() to end: its exit code, or -1 when it had not
      * ended at the test's overall limit (it is then killed). `seconds`, what the run needs
      * on a quiet machine, is no limit: a longer run is only reported. */
@@ -1270,6 +1286,53 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
     EXPECT_LT(counter, stats) << "the crystal counter showed only with the statistics";
     expectInOrder(text, {"UI: SwitchScreen 5\n", "UI: OnTallyStart", "Game state GS_GAME -> GS_LOADING",
                          "Game state GS_LOADING -> GS_ISLAND", "Script: step 1: GS_ISLAND 10 quit"});
+}
+
+/* The boss panel's pits while whole: the in-game document's red cells. */
+bool IsPitRed(const unsigned char *p) { return p[0] > 190 && p[1] > 40 && p[1] < 100 && p[2] < 80; }
+
+/* The first boss's arena on the window: play warped there from the first level; the
+ * boss trackers find Zudivu and the in-game screen slides its panel up at the bottom:
+ * the gold frame with its three red pits, which stays while the fight goes on (long
+ * after the panel's slide has ended) and is not there before the arena. */
+TEST_F(TarqRun, TheBossArenaShowsZudivusPanelWithItsPits)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("flow.txt", "GS_GAME 30 warp 13 2\n"
+                          "GS_GAME 150 quit\n");
+    std::string captures = path("captures");
+    const int frames = 600;
+    ASSERT_EQ(playFirstLevelScripted(display, captures, frames), 0) << log();
+    std::string text = log();
+    expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 30 warp 13 2", "Zudivu => STRATS\\BOSS.BIN",
+                         "BOSS START Zudivu...", "Script: step 2: GS_GAME 150 quit"});
+    EXPECT_EQ(text.find("is missing"), std::string::npos) << text;
+    /* The pits stand in the panel's lower-left, right of the portrait; the gold frame
+     * runs along its top edge. */
+    int before = 0, shown = 0, last = 0, lastPits = 0;
+    for (int frame = 1; frame <= frames; frame++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string file = captures + name;
+        if (!fs::exists(file))
+            continue;
+        const int pits = CountPixels(file, 0.40f, 0.86f, 0.52f, 0.94f, IsPitRed);
+        const int frameTop = CountPixels(file, 0.36f, 0.82f, 0.64f, 0.845f, IsTitleGold);
+        const bool panel = pits > 1200 && frameTop > 300;
+        if (!shown && !panel)
+            before = frame;
+        if (!shown && panel)
+            shown = frame;
+        last = frame;
+        lastPits = panel ? pits : 0;
+    }
+    EXPECT_GT(before, 30) << "the first level's frames come first";
+    EXPECT_GT(shown, before) << "no captured frame shows the boss panel\n" << text;
+    EXPECT_GT(last, shown + 100) << "the run ended before the fight went on";
+    EXPECT_GT(lastPits, 1200) << "the panel had gone by frame " << last;
 }
 
 /* Gold pixels of the credits' box, counted in eight bands from its top: where the

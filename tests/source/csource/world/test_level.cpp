@@ -163,16 +163,16 @@ TEST_F(LevelStart, SubLevelsOutsideTheWorldAndMissingMaps)
     EXPECT_EQ(GetRequestedGameState(), GS_MAX);
 
     /* Every world the sample lists has its maps: a copy of its database lists one
-     * sub-level of world 12, which has none. */
+     * sub-level of world 14, which has none. */
     ASSERT_NO_FATAL_FAILURE(
-        OpenSampleDatabaseCopy(dir_ + "/tarq.db", "UPDATE MapInfo SET `count` = 1 WHERE entry_id = 12"));
+        OpenSampleDatabaseCopy(dir_ + "/tarq.db", "UPDATE MapInfo SET `count` = 1 WHERE entry_id = 14"));
 
     struct Case {
         const char *what;
         int world;
         const char *named;
     } cases[] = {
-        {"world 12 lists a sub-level whose map is missing", 12, ""},
+        {"world 14 lists a sub-level whose map is missing", 14, ""},
         {"a named map that does not exist", 1024, "NOSUCHMAP"},
     };
     for (const Case &c : cases) {

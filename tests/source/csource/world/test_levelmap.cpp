@@ -295,14 +295,16 @@ TEST_F(LevelMapTest, TwoMapsCarryBuiltInLightsAndIgnoreTheFiles)
     EXPECT_EQ(plain->lightCount, 1u);
 }
 
-/* Whether a level's map is there, asked without reading it: the sample's two levels
- * have theirs, the third level and a sub-level past the first level's two have none. */
+/* Whether a level's map is there, asked without reading it: the sample's levels have
+ * theirs (the boss's lair three), the fifth level and a sub-level past a level's last
+ * have none. */
 TEST_F(LevelMapTest, AMapIsFoundThereWithoutBeingRead)
 {
     const struct {
         int level, subLevel;
         bool there;
-    } cases[] = {{10, 0, true}, {10, 1, true}, {11, 0, true}, {10, 2, false}, {12, 0, false}, {54, 0, false}};
+    } cases[] = {{10, 0, true}, {10, 1, true}, {11, 0, true}, {10, 2, false}, {12, 0, true},
+                 {13, 2, true}, {13, 3, false}, {14, 0, false}, {54, 0, false}};
     for (const auto &c : cases)
         EXPECT_EQ(MAP_Exists(c.level, c.subLevel) != 0, c.there) << c.level << "." << c.subLevel;
     EXPECT_TRUE(Links().empty()) << "nothing was loaded, so nothing was linked";

@@ -46,7 +46,7 @@ TEST_F(ModelSetTest, TrackSetWithItsCollisionPolygons)
     memset(&set, 0x5A, sizeof set);
     ASSERT_EQ(MODEL_ReadSet(path.c_str(), &set, MODEL_FACES_FULL, nullptr, nullptr, nullptr), &set)
         << WORLD_LastErrorText();
-    ASSERT_EQ(set.modelCount, 5);
+    ASSERT_EQ(set.modelCount, 6);
     EXPECT_EQ(set.flags, MODEL_SET_COLLISION);
     EXPECT_EQ(set.firstSlot, 0u) << "the record is zeroed before reading";
     EXPECT_EQ(set.hdModel, 0u);
@@ -98,6 +98,20 @@ TEST_F(ModelSetTest, TrackSetWithItsCollisionPolygons)
     ASSERT_EQ(pillar.wallCount, 1);
     EXPECT_EQ(pillar.polys[0].flags, 0) << "three edges";
     EXPECT_EQ(pillar.polys[0].edge[3].a, 0);
+
+    /* The raised ground: a floor polygon at its top, no wall polygons, and four sides
+     * going down a unit and a half, each with its own corners and outward normal. */
+    const SetModel &raised = set.models[5];
+    ASSERT_EQ(raised.vertexCount, 20u);
+    ASSERT_EQ(raised.faceCount, 5u);
+    EXPECT_STREQ(raised.faces[0].material, "sand01");
+    EXPECT_STREQ(raised.faces[4].material, "stone01");
+    EXPECT_EQ(raised.normals[4].z, -4096);
+    EXPECT_EQ(raised.normals[16].x, 4096);
+    EXPECT_EQ(raised.vertices[6].y, -6144);
+    ASSERT_EQ(raised.floorCount, 1);
+    EXPECT_EQ(raised.wallCount, 0);
+    EXPECT_EQ(raised.polys[0].height, 0);
 }
 
 TEST_F(ModelSetTest, TrackFilterKeepsOnlyWhatTheMapPlaces)
@@ -375,7 +389,7 @@ TEST_F(ModelSetTest, CorruptSetsAreRejected)
         const char *text;
     } cases[] = {
         {"generated: truncated", ReadBytes(Sample("corrupt/tk03_trk_truncate.mod")), MODEL_FACES_FULL,
-         WORLD_ERR_TRUNCATED, "file ends inside model 3"},
+         WORLD_ERR_TRUNCATED, "file ends inside model 5"},
         {"generated: face count", ReadBytes(Sample("corrupt/tk03_trk_count.mod")), MODEL_FACES_FULL,
          WORLD_ERR_BAD_COUNT, "model 0: face count 2147483647 needs 180388626348 bytes"},
         {"empty", "", MODEL_FACES_FULL, WORLD_ERR_TRUNCATED, "file of 0 bytes ends inside the header"},

@@ -205,6 +205,8 @@ std::vector<HdmSparseRun> HDMESH_SwellingGridRuns(float width, float height, uin
         runs.push_back(run);
     }
     return runs;
+}
+
 namespace {
 
 struct Vec3 {

@@ -99,9 +99,10 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
         {11, "down", " 4 crystals"},
         {11, "up", "no lives left"},
         {11, "left", "no level end"},
-        /* The third level's hero arrives facing its trail. */
+        /* The third level's hero arrives facing its trail; behind it the path ends over the
+         * drop. */
         {12, "up", " 6 crystals"},
-        {12, "down", "no level end"},
+        {12, "down", "no lives left"},
     };
     for (auto &row : rows) {
         const std::string args = "--game " + TestGameDir() + " --level " + std::to_string(row.level) +
@@ -127,7 +128,8 @@ TEST_F(StratRun, TheLaterMapsStartWithTheirHeroCrystalsAndStrats)
         size_t crystals;
         std::vector<const char *> names;
     } maps[] = {
-        {11, 0, ": Tarq(13.50,0.00,6.00 player)", 4, {" LevelEnd(", " MovingPlatform(", " Bird("}},
+        /* The lift, which carries the hero, ticks before it. */
+        {11, 0, " Tarq(13.50,0.00,6.00 player)", 4, {" LevelEnd(", " MovingPlatform(", " Bird("}},
         /* Six crystals on the path, four off it, one on each tier of the hill. */
         {12, 0, ": Tarq(14.50,0.00,6.00 player)", 10, {" LevelEnd(2.50,", " Crystal(9.00,1.64,", " Bramble("}},
         {13, 0, ": Tarq(10.50,0.00,6.00 player)", 2, {" Bramble("}},

@@ -404,6 +404,15 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
             stomping = false;
             stompsWinded += boss && boss->vars && (boss->vars[5] >> 16) != 1;
         }
+        /* The scripted hero holds no crystals, so a touch of the charging boss would kill
+         * it; its charges are not what this plays, so the hero is out of their reach but
+         * for its stomps. */
+        if (hero && boss) {
+            if (stomping)
+                hero->flags &= ~STRAT_F_NO_PLAYER_COLLISION;
+            else
+                hero->flags |= STRAT_F_NO_PLAYER_COLLISION;
+        }
         const int state = MainLoopPass(&accumulator);
         if (states.empty() || states.back() != state)
             states.push_back(state);

@@ -1302,13 +1302,13 @@ TEST_F(TarqRun, TheBossArenaShowsZudivusPanelWithItsPits)
         GTEST_SKIP() << "no X display";
     writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
     writeFile("flow.txt", "GS_GAME 30 warp 13 2\n"
-                          "GS_GAME 150 quit\n");
+                          "GS_GAME 100 quit\n"); /* before the boss's first charge reaches the hero */
     std::string captures = path("captures");
     const int frames = 600;
     ASSERT_EQ(playFirstLevelScripted(display, captures, frames), 0) << log();
     std::string text = log();
     expectInOrder(text, {"UI: SwitchScreen 5\n", "Script: step 1: GS_GAME 30 warp 13 2", "Zudivu => STRATS\\BOSS.BIN",
-                         "BOSS START Zudivu...", "Script: step 2: GS_GAME 150 quit"});
+                         "BOSS START Zudivu...", "Script: step 2: GS_GAME 100 quit"});
     EXPECT_EQ(text.find("is missing"), std::string::npos) << text;
     /* The pits stand in the panel's lower-left, right of the portrait; the gold frame
      * runs along its top edge. */
@@ -1331,7 +1331,7 @@ TEST_F(TarqRun, TheBossArenaShowsZudivusPanelWithItsPits)
     }
     EXPECT_GT(before, 30) << "the first level's frames come first";
     EXPECT_GT(shown, before) << "no captured frame shows the boss panel\n" << text;
-    EXPECT_GT(last, shown + 100) << "the run ended before the fight went on";
+    EXPECT_GT(last, shown + 60) << "the run ended before the fight went on"; /* the slide is 12 */
     EXPECT_GT(lastPits, 1200) << "the panel had gone by frame " << last;
 }
 

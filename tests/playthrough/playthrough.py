@@ -501,8 +501,9 @@ def is_crystal(r, g, b):
 
 
 def is_wood_figure(r, g, b):
-    """The hero's wood, lit or in shade: redder than the sand, less red than the brick."""
-    return 60 <= r <= 235 and r * 10 >= g * 14 and g >= b * 2.2 and b < 100
+    """The hero's wood, lit or in shade (in full light its red reaches the top): redder
+    than the sand, less red than the brick."""
+    return 60 <= r and r * 10 >= g * 14 and g >= b * 2.2 and b < 100
 
 
 def is_island_sand(r, g, b):

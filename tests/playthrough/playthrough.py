@@ -942,7 +942,7 @@ def lose_every_life(run, name):
     the last life is gone and the continue screen shows; its frame is kept."""
     g = run.game
     g.xdotool("keydown", "Up")
-    ok = run.until_state({"GS_CONTINUE"}, 120)
+    ok = run.until_state({"GS_CONTINUE"})
     g.xdotool("keyup", "Up")
     time.sleep(2.0)
     m = run.look(name, CENTRE_BOX)
@@ -957,7 +957,7 @@ def stage_continue(run):
     ok, m, restarts = lose_every_life(run, "20_continue")
     shown = m["edges"] > 0.005 and m["colours"] > 4
     g.key("Return")
-    island = run.until_state({"GS_ISLAND"}, 60)
+    island = run.until_state({"GS_ISLAND"})
     time.sleep(2.0)
     run.look("21_island_after_continue")
     return run.check("continue", ok and shown and island, "continue screen %s (%s), %d restarts on the way; "
@@ -970,13 +970,13 @@ def stage_game_over(run):
     the prompt) skips it to the title menu."""
     g = run.game
     g.key("Return")
-    started = run.until_state({"GS_GAME"}, 120)
+    started = run.until_state({"GS_GAME"})
     time.sleep(3.0)
     ok, m, _ = lose_every_life(run, "22_continue_again")
     g.key("Down")
     time.sleep(0.5)
     g.key("Return")
-    dead = run.until_state({"GS_DEAD"}, 60)
+    dead = run.until_state({"GS_DEAD"})
     time.sleep(1.5)
     over = run.screen.grab()
     over.save_png(os.path.join(run.out, "23_game_over.png"))
@@ -987,7 +987,7 @@ def stage_game_over(run):
     shown = prompt.changed(over)
     still = g.state() == "GS_DEAD"  # the first press only shows the prompt
     g.key("Delete")
-    menu = run.until_state({"GS_MAIN_MENU"}, 60)
+    menu = run.until_state({"GS_MAIN_MENU"})
     time.sleep(2.0)
     run.look("25_title_after_game_over")
     m = over.measures()

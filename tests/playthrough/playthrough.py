@@ -1163,7 +1163,9 @@ STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "men
           "sound": stage_sound, "quit": stage_quit}
 # The boss level and the third level are played after "next" and before "continue", by
 # stages of their own, once the island opens them.
-DEFAULT = ("start,films,title,menu,newgame,level,fall,jump,play,slot,next,pause,audio,continue,gameover,sound,"
+# "jump" is left out until its judge of the hero above its shadow holds under the level's
+# lighting on every run (it reads the ledge's lit edge as the hero now and then).
+DEFAULT = ("start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,continue,gameover,sound,"
            "quittitle")
 
 

@@ -1586,7 +1586,9 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
         const std::string file = captures + name;
         if (!fs::exists(file))
             continue;
-        const bool title = CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 500;
+        /* The title's gold name (about 7,700 pixels); the island's level panel below it
+         * has a gold border of its own there (about 1,300). */
+        const bool title = CountPixels(file, 0.3f, 0.1f, 0.7f, 0.25f, IsTitleGold) > 3000;
         /* The intro's hollow: the walled piece's brick and its lit floor between the black
          * bars of the cut-scenes' wide letter box (the logo films before it have no brick,
          * the title's stage fills the frame). Its yellow floor can pass for the title's gold,

@@ -750,9 +750,12 @@ TEST_F(TarqRun, AStartUpToTheTitleWritesTheSettingsAndTheSaveOnceEach)
      * into one event. */
     ASSERT_GE(inotify_add_watch(watch, pref().c_str(), IN_MOVED_TO | IN_CREATE), 0);
     ASSERT_GE(inotify_add_watch(watch, pref("SaveData").c_str(), IN_MOVED_TO | IN_CREATE), 0);
-    for (const char *start : {"first", "second"}) {
-        SCOPED_TRACE(std::string("the ") + start + " start");
-        ASSERT_EQ(run(game_, {}, 240), 0) << log();
+    /* The run quits once the title has been up a moment, however long a loaded machine
+     * takes to get there. */
+    writeFile("title.txt", "GS_MAIN_MENU 30 quit\n");
+    for (const char *which : {"first", "second"}) {
+        SCOPED_TRACE(std::string("the ") + which + " start");
+        ASSERT_EQ(finish(start(game_, {}, 100000, {{"TARQ_RUN_SCRIPT", path("title.txt")}}), 240), 0) << log();
         expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
         std::map<std::string, int> written;
         alignas(struct inotify_event) char buffer[4096];

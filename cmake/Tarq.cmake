@@ -29,29 +29,43 @@ set(TARQ_TEST_TIMEOUT 300 CACHE STRING "Time limit of a test, in seconds")
 set(TARQ_GAME_RUN_LIMIT 1800 CACHE STRING "Overall limit of a test that runs the whole game, in seconds")
 math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
 
-# tarq_test(NAME SOURCES... LIBS libs... [GAME_RUNS filter]): one GoogleTest executable
-# per library, each test run as its own process. The shared test main (tests/support) sets
-# the environment every test expects: dummy audio, offscreen video, the game and source
-# folders. GAME_RUNS names (as a GoogleTest filter) the tests that run the whole game:
-# they get the game-run limit, every other test the ordinary one.
+# tarq_test(NAME SOURCES... LIBS libs... [GAME_RUNS filter] [WINDOWS filter]): one
+# GoogleTest executable per library, each test run as its own process. The shared test main
+# (tests/support) sets the environment every test expects: dummy audio, offscreen video,
+# the game and source folders. GAME_RUNS names (as a GoogleTest filter) the tests that run
+# the whole game: they get the game-run limit, every other test the ordinary one. WINDOWS
+# names the tests that open windows of their own on the X display: they wait while a game
+# run holds it, so their limit is the game run's too.
 function(tarq_test name)
-  cmake_parse_arguments(T "" "GAME_RUNS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "GAME_RUNS;WINDOWS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tarq_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
   if(NOT TARQ_TEST_DEBUG_INFO)
     target_compile_options(${name} PRIVATE -g1)
   endif()
+  set(others "")
   if(T_GAME_RUNS)
-    gtest_discover_tests(${name}
-      DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${T_GAME_RUNS}"
-      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${T_GAME_RUNS}"
       PROPERTIES TIMEOUT ${TARQ_GAME_RUN_TIMEOUT} ENVIRONMENT TARQ_GAME_RUN_LIMIT=${TARQ_GAME_RUN_LIMIT}
                  RESOURCE_LOCK tarq_game_run ${T_PROPERTIES})
+    string(APPEND others ":${T_GAME_RUNS}")
+  endif()
+  if(T_WINDOWS)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_WINDOWS}"
+      PROPERTIES TIMEOUT ${TARQ_GAME_RUN_TIMEOUT} ${T_PROPERTIES})
+    string(APPEND others ":${T_WINDOWS}")
+  endif()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${others}"
+      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60

@@ -845,6 +845,8 @@ protected:
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
+        /* Its windows must not open over a game another test runs on the display. */
+        displayHold = VxTestHoldDisplay(display, false);
         if (SDL_VideoInit("x11") != 0)
             GTEST_SKIP() << "no X11 video: " << SDL_GetError();
         video = true;
@@ -861,6 +863,8 @@ protected:
             SDL_DestroyWindow(w);
         if (video)
             SDL_VideoQuit();
+        if (displayHold >= 0)
+            close(displayHold);
     }
     /* A window as the game makes it, and its handle as the game fetches it. */
     NativeWindowHandle OpenWindow(int w, int h)
@@ -918,6 +922,7 @@ protected:
     std::string captures;
     std::vector<SDL_Window *> windows;
     bool video = false;
+    int displayHold = -1;
 };
 
 TEST_F(RendererWindowTest, FramesPresentOnTheWindowAndItsResizesRebuildTheSwapChain)

@@ -1,11 +1,14 @@
 #include "tests/support/test_support.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,4 +129,19 @@ std::string TestGameDir()
 {
     const char *s = getenv("TARQ_GAME_DIR");
     return s ? s : TARQ_TEST_GAME_DIR;
+}
+
+int VxTestHoldDisplay(const char *display, bool exclusive)
+{
+    if (!display || !*display)
+        return -1;
+    /* One lock per display: test runs on other X servers do not wait for this one. */
+    std::string lock = std::string("/tmp/tarq-test-display") + display + ".lock";
+    std::replace(lock.begin() + 5, lock.end(), '/', '_');
+    const int fd = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0 && flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }

@@ -74,3 +74,11 @@ struct ToolRun {
     std::vector<std::string> lines;
 };
 ToolRun RunToolCommand(const std::string &command);
+
+/* Holds the X display `display` for the caller until the returned descriptor is closed.
+ * With no window manager the keyboard focus follows the pointer, so a window one test
+ * opens over another's game takes the focus away and that game pauses, as it should for a
+ * player. A game run takes the display alone (`exclusive`); a test that only opens a
+ * window of its own shares it with other such tests and waits while a game runs. Waits as
+ * long as it takes; -1 when no lock could be made. */
+int VxTestHoldDisplay(const char *display, bool exclusive);

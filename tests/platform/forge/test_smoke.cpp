@@ -10,11 +10,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/platform/forge/kit_fixture.h"
+#include "tests/support/test_support.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -54,11 +56,15 @@ protected:
             SDL_DestroyWindow(window);
         if (video)
             SDL_VideoQuit();
+        if (displayHold >= 0)
+            close(displayHold);
         KitTest::TearDown();
     }
     /* An X11 window made by SDL with SDL_WINDOW_VULKAN; its handle with or without the SDL window. */
     bool OpenWindow(int w, int h, bool withSdlWindow)
     {
+        if (displayHold < 0)
+            displayHold = VxTestHoldDisplay(getenv("DISPLAY"), false); /* no game runs under it */
         if (!video && SDL_VideoInit("x11") != 0)
             return false;
         video = true;
@@ -163,6 +169,7 @@ protected:
     WindowHandle handle{};
     SDL_Window *window = nullptr;
     bool video = false;
+    int displayHold = -1;
 };
 
 TEST_F(KitWindow, ASwapChainOnTheWindowFollowsItsSize)
@@ -254,14 +261,19 @@ protected:
                               " KIT_CAPTURE_DIR='" + captureDir + "' KIT_CAPTURE_FRAMES=" + frames + " " +
                               KIT_SMOKE_EXE + " " + args + " 2>&1";
         output.clear();
+        /* Its window must not open over a game another test runs on the display. */
+        const int hold = window ? VxTestHoldDisplay(getenv("DISPLAY"), false) : -1;
         FILE *p = popen(command.c_str(), "r");
-        if (!p)
-            return -1;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p))
-            output += buffer;
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        int status = -1;
+        if (p) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, p))
+                output += buffer;
+            status = pclose(p);
+        }
+        if (hold >= 0)
+            close(hold);
+        return p && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     Image Frame(uint32_t n)

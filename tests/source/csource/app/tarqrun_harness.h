@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,11 +127,8 @@ protected:
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             return nullptr;
-        if (displayLock_ < 0) {
-            displayLock_ = open("/tmp/tarq-test-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-            if (displayLock_ >= 0)
-                flock(displayLock_, LOCK_EX);
-        }
+        if (displayLock_ < 0)
+            displayLock_ = VxTestHoldDisplay(display, true);
         return display;
     }
     /* Starts tarq with args and the extra environment `env` (a DISPLAY among it gives the

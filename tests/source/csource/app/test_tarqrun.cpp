@@ -12,7 +12,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -332,12 +331,7 @@ protected:
             return nullptr;
         if (displayLock_ < 0) {
             const auto asked = std::chrono::steady_clock::now();
-            /* One lock per display: test runs on other X servers do not wait for this one. */
-            std::string lock = std::string("/tmp/tarq-test-display") + display + ".lock";
-            std::replace(lock.begin() + 5, lock.end(), '/', '_');
-            displayLock_ = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-            if (displayLock_ >= 0)
-                flock(displayLock_, LOCK_EX);
+            displayLock_ = VxTestHoldDisplay(display, true);
             /* The time spent waiting for another test's game is not this test's. */
             const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked);
             if (waited.count() > 0)

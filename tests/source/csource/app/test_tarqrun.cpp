@@ -1809,6 +1809,11 @@ std::string KeyPresses(const std::vector<std::pair<std::string, std::string>> &s
     return script;
 }
 
+/* The frames a run through the screens may take: the start-up, the films and the intro
+ * need a few hundred, each script a few hundred more; a script that stalls (a screen
+ * that never comes) ends here rather than at the test's overall limit. */
+constexpr int kScreenRunFrames = 3000;
+
 /* The title's keys to its audio panel: Options (third entry), then Audio (second). */
 const std::vector<std::pair<std::string, std::string>> kToAudioPanel = {
     {"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Return"}};
@@ -1871,7 +1876,7 @@ TEST_F(TarqRun, AVolumeSetOnTheAudioPanelIsKeptAcrossARestart)
     turnDown.insert(turnDown.end(), {{"* 20", "Left"}, {"* 6", "Left"}, {"* 6", "Left"}, {"* 10", "Escape"}});
     writeFile("turn_down.txt", KeyPresses(turnDown) + "* 20 quit\n");
     std::error_code ec;
-    ASSERT_EQ(finish(start(game_, {}, 20000, {{"TARQ_RUN_SCRIPT", path("turn_down.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("turn_down.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
         << log();
     expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "Script: step 18: * 2 keyup Escape", "Script: step 19: * 20 quit"});
     const std::string save = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
@@ -1885,7 +1890,7 @@ TEST_F(TarqRun, AVolumeSetOnTheAudioPanelIsKeptAcrossARestart)
     look.push_back({"* 20", "Down"});
     writeFile("look.txt", KeyPresses(look) + "* 30 capture audio_panel\n* 5 quit\n");
     fs::remove(pref("output.log"), ec);
-    ASSERT_EQ(finish(start(game_, {}, 20000,
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("look.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
                      120),
@@ -1904,7 +1909,7 @@ TEST_F(TarqRun, TheIntroIsSkippedByItsKey)
         writeFile("intro.txt", script + "GS_MAIN_MENU 10 quit\n");
         std::error_code ec;
         fs::remove(pref("output.log"), ec);
-        EXPECT_EQ(finish(start(game_, {}, 20000, {{"TARQ_RUN_SCRIPT", path("intro.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+        EXPECT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("intro.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
             << log();
         const std::string text = log();
         expectInOrder(text, {"Game state GS_LOADING -> GS_INTRO", "Cut-scene 0 \"intro\" ended after ",
@@ -1987,7 +1992,7 @@ TEST_F(TarqRun, TheBonusPicturesArePagedAndZoomedKeepingTheirShape)
     const std::string next = KeyPresses({{"* 5", "Right"}}) + "* 40 capture next_picture\n";
     const std::string zoom = KeyPresses({{"* 5", "Return"}}) + "* 40 capture zoomed\n* 5 quit\n";
     writeFile("bonus.txt", page + next + zoom);
-    ASSERT_EQ(finish(start(game_, {}, 20000,
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("bonus.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
                      120),
@@ -2041,7 +2046,7 @@ TEST_F(TarqRun, ABonusFilmIsSeenAndHeard)
         script += "* 2 capture film_" + std::to_string(shot) + "\n";
     script += "* 300 quit\n";
     writeFile("film.txt", script);
-    ASSERT_EQ(finish(start(game_, {}, 20000,
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("film.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}, {"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
@@ -2070,7 +2075,7 @@ TEST_F(TarqRun, ABonusMusicPageIsHeard)
                                KeyPresses({{"* 30", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 30", "Return"},
                                            {"* 30", "Return"}}) +
                                "* 120 quit\n");
-    ASSERT_EQ(finish(start(game_, {}, 20000,
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("music.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
                      120),

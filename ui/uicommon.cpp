@@ -84,6 +84,18 @@ bool UI::CreateModel(Rml::Context *context, const std::string &name, const char 
     return true;
 }
 
+void UI::RegisterSharedTypes(Rml::Context *context)
+{
+    /* The types live in a model of their own, made once and kept for the context's life:
+     * its presence is what tells a later call that the context has them. */
+    static const char kSharedTypesModel[] = "shared-types";
+    if (!context || context->GetDataModel(kSharedTypesModel))
+        return;
+    Rml::DataModelConstructor constructor = context->CreateDataModel(kSharedTypesModel);
+    if (constructor)
+        constructor.RegisterArray<std::vector<int>>();
+}
+
 void UI::BindCommon(Rml::DataModelConstructor &constructor)
 {
     if (!constructor)

@@ -90,6 +90,12 @@ int SoundByName(const std::string &name);
  * the name is taken, logs "<who>: Data mode <name> already exists." and returns false. */
 bool CreateModel(Rml::Context *context, const std::string &name, const char *who, Rml::DataModelConstructor &constructor);
 
+/* Registers, once per context, the types that more than one model binds (the int lists of
+ * the volume pips, the display lists, the password places and the boss's health cells).
+ * The context's type register refuses a second registration with an error, so these models
+ * call this instead of registering the type themselves. Nothing when context is null. */
+void RegisterSharedTypes(Rml::Context *context);
+
 /* Binds the event "play_sound" and the getters "is_desktop", "is_console", "platform". */
 void BindCommon(Rml::DataModelConstructor &constructor);
 

@@ -53,7 +53,7 @@ AudioOptionsController::AudioOptionsController(Rml::Context *context_, std::stri
     if (auto item = modelConstructor.RegisterStruct<VolumeItem>()) {
         item.RegisterMember("name", &VolumeItem::name);
         item.RegisterMember("id", &VolumeItem::id);
-        modelConstructor.RegisterArray<std::vector<int>>();
+        UI::RegisterSharedTypes(context_);
         item.RegisterMember("volume", &VolumeItem::volume);
     }
     modelConstructor.RegisterArray<std::vector<VolumeItem>>();

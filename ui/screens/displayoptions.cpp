@@ -70,7 +70,7 @@ DisplayOptionsController::DisplayOptionsController(Rml::Context *context_, std::
         mode.RegisterMember("h", &SDL_DisplayMode::h);
     }
     modelConstructor.RegisterArray<std::vector<SDL_DisplayMode>>();
-    modelConstructor.RegisterArray<std::vector<int>>();
+    UI::RegisterSharedTypes(context_);
     keepTimer = int(std::floor(keepCountdown));
     Rml::DataModelConstructor &c = modelConstructor;
     c.Bind("modal_state", &modalState);

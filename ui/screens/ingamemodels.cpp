@@ -7,6 +7,7 @@
 
 #include "source/csource/strat/boss.h"
 #include "ui/screens/ingamelink.h"
+#include "ui/uicommon.h"
 #include "ui/uilink.h"
 
 namespace {
@@ -219,7 +220,7 @@ BossUIModel::BossUIModel(Rml::Context *context_, std::string name) : context(con
     Rml::DataModelConstructor c = MakeModel(context, modelName, "BossUIModel::BossUIModel");
     if (!c)
         return;
-    c.RegisterArray<std::vector<int32_t>>();
+    UI::RegisterSharedTypes(context);
     c.BindFunc("boss_active", [this](Rml::Variant &v) { v = currentBoss != nullptr; });
     c.BindFunc("boss_icon", [this](Rml::Variant &v) { v = GetIconPath(); });
     c.BindFunc("boss_name", [this](Rml::Variant &v) { v = GetNameToken(); });

@@ -5,7 +5,10 @@
  */
 #include "source/csource/app/appwiring.h"
 
+#include <SDL.h>
+
 #include <new>
+#include <string>
 
 #include "audio/soundint.h"
 #include "source/csource/app/input2.h"
@@ -20,6 +23,7 @@
 struct BonusTrackStream {
     ma_sound sound;
     SoundOggStream *stream;
+    std::string path; /* for the log */
 };
 
 static void stop_music(void) { SOUND_StopMusic(g_soundContext); }
@@ -53,6 +57,7 @@ static BonusTrackStream *open_track(const char *path)
         return nullptr;
     }
     ma_sound_set_volume(&track->sound, SOUND_GetMusicVolume(g_soundContext));
+    track->path = path;
     return track;
 }
 static void close_track(BonusTrackStream *track)
@@ -69,6 +74,7 @@ static void start_track(BonusTrackStream *track)
         return;
     ma_sound_set_volume(&track->sound, SOUND_GetMusicVolume(g_soundContext));
     ma_sound_start(&track->sound);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bonus music: playing %s", track->path.c_str());
 }
 static void stop_track(BonusTrackStream *track)
 {

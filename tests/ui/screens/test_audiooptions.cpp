@@ -4,6 +4,8 @@
  */
 #include "tests/ui/screens/option_fixture.h"
 #include "ui/screens/audiooptions.h"
+#include "ui/screens/displayoptions.h"
+#include "ui/screens/ingamemodels.h"
 
 namespace {
 
@@ -162,6 +164,27 @@ TEST_F(AudioOptions, ClosingAClosedModalOrOpeningTwiceKeepsTheDimBalanced)
     audio->CloseModal();
     EXPECT_EQ(RendererPreFadeDepth(), 1);
     RendererPopPreFadeColour();
+}
+
+/* The volume pips, the display lists and the boss's health cells are all int lists in one
+ * context: made together, no model registers the type a second time, which the library
+ * would log as an error, and each still binds its list. */
+TEST_F(AudioOptions, ModelsSharingTheIntListTypeMakeItOnceAndEachBindsIt)
+{
+    auto display = std::make_unique<DisplayOptionsController>(context, "display-options");
+    auto boss = std::make_unique<BossUIModel>(context, "boss");
+    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR), std::vector<std::string>{});
+
+    Rml::DataModelConstructor model = context->GetDataModel("display-options");
+    ASSERT_TRUE(model);
+    Rml::ElementDocument *levels = context->LoadDocumentFromMemory(
+        "<rml><body data-model='display-options'><p id='msaa'>{{msaa_levels.size}} {{msaa_levels[2]}}</p></body></rml>");
+    ASSERT_NE(levels, nullptr);
+    context->Update();
+    EXPECT_EQ(levels->GetElementById("msaa")->GetInnerRML(), "4 4");
+    levels->Close();
+    context->Update();
+    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 /*
  * The menus as the player sees them laid out: every panel, dialog and option sub-screen
  * of the title screen and of the pause menu, on the game's own link, database texts and
- * data models, with the real documents and style sheets, at 1920 by 1080 and 1280 by
- * 720. Each is judged by what a player would see wrong (tests/ui/layout_check.h): a
- * part outside its panel or row, an option's value off its label's line, text running
- * past its box, texts over texts, anything outside the window. The option rows are
+ * data models, with the real documents and style sheets, at 1920 by 1080, 1280 by 720
+ * and 800 by 600 (where the text's smallest bitmap sizes leave a row the least room).
+ * Each is judged by what a player would see wrong (tests/ui/layout_check.h): a part
+ * outside its panel or row, an option's value off its label's line, text running past
+ * its box, texts over texts, anything outside the window. The option rows are
  * stepped through every value they offer, so the longest one is laid out too. The film,
  * island and bonus screens are judged the same way.
  *
@@ -239,7 +240,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
     g_OptionBlock.debugUnlocked = 1;
     const struct {
         int w, h;
-    } sizes[] = {{1920, 1080}, {1280, 720}};
+    } sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
     for (const auto &size : sizes) {
         Resize(size.w, size.h);
         const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h);
@@ -251,7 +252,9 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->SetMenuState(state);
             const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
             Judge(fe, where);
-            if (state == FRONTEND_MENU_LICENSES)
+            /* Not at 800 by 600: the game has no text face below 14 pixels, and the
+             * licence's long lines in that face are wider than the reader there. */
+            if (state == FRONTEND_MENU_LICENSES && size.h >= 720)
                 ExpectLinesAsWritten(fe, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
@@ -285,6 +288,62 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
     EXPECT_EQ(Failures(), "");
 }
 
+/* The id of the first row a player can reach in the panel (the first item of its first
+ * menu list that is shown), and of the element holding the focus. */
+std::string FirstRow(Rml::Element *panel)
+{
+    Rml::ElementList lists;
+    panel->GetElementsByClassName(lists, "menuitems");
+    for (Rml::Element *list : lists)
+        for (int i = 0; i < list->GetNumChildren(); i++) {
+            Rml::Element *item = list->GetChild(i);
+            if (item->GetTagName() == "li" && item->IsVisible(true) && !item->IsClassSet("buttondisabled"))
+                return item->GetId();
+        }
+    return "(no row)";
+}
+std::string Focused(Rml::Context *context)
+{
+    Rml::Element *focus = context->GetFocusElement();
+    return focus ? focus->GetId() : "(nothing)";
+}
+
+/* Entering an option panel, from the title or from the pause menu, puts the player on its
+ * first row, where Down walks the rest in order. */
+TEST_F(ScreenLayout, EveryOptionPanelIsEnteredOnItsFirstRow)
+{
+    g_OptionBlock.debugUnlocked = 1;
+    Resize(1280, 720);
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    for (int state : {FRONTEND_MENU_CONTROLS, FRONTEND_MENU_AUDIO, FRONTEND_MENU_DISPLAY, FRONTEND_MENU_GRAPHICS,
+                      FRONTEND_MENU_DEBUG}) {
+        fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+        fe->SetMenuState(state);
+        Context()->Update();
+        Rml::Element *panel = fe->GetStateEntry(state).element;
+        ASSERT_NE(panel, nullptr) << state;
+        EXPECT_EQ(Focused(Context()), FirstRow(panel)) << "title panel " << fe->GetStateEntry(state).elementId;
+    }
+
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    ASSERT_NE(game, nullptr);
+    for (int state : {INGAME_MENU_CONTROLS, INGAME_MENU_AUDIO, INGAME_MENU_DISPLAY, INGAME_MENU_GRAPHICS,
+                      INGAME_MENU_DEBUG}) {
+        game->SetActiveMenu(0);
+        game->SetActiveMenu(state);
+        Context()->Update();
+        game->Update(1.f / 60.f);
+        Context()->Update();
+        Rml::Element *panel = game->GetStateRow(state).element;
+        ASSERT_NE(panel, nullptr) << state;
+        EXPECT_EQ(Focused(Context()), FirstRow(panel)) << "pause menu state " << state;
+    }
+    game->SetActiveMenu(0);
+}
+
 } // namespace
 
 /* The screens around them that show prompts and panels over the game: the film screen
@@ -296,7 +355,8 @@ TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
     link.filmNextState = [] { return int(UI_SCREEN_BONUS_CONTENT); };
     UI_SetGameLink(&link);
     const int screens[] = {UI_SCREEN_FMV, UI_SCREEN_ISLAND, UI_SCREEN_BONUS_CONTENT};
-    for (const auto &size : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{1280, 720}}) {
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+    for (const auto &size : sizes) {
         Resize(size.first, size.second);
         for (int screen : screens) {
             ui_->SwitchScreen(screen);

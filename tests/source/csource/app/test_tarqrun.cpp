@@ -7,6 +7,7 @@
  * overall limit of the test (TARQ_GAME_RUN_LIMIT) and is ended with its log shown. */
 #include <fcntl.h>
 #include <math.h>
+#include <stddef.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "tests/source/csource/app/golden_frame.h"
 #include "tests/source/csource/game_test_support.h"
@@ -605,6 +607,11 @@ TEST_F(TarqRun, AScriptedRunGoesThroughTheDemoTheIslandALevelItsDoorAndItsEnd)
                          "Script: step 7: GS_ISLAND 10 quit"});
     EXPECT_EQ(text.find("is missing"), std::string::npos) << text;
     EXPECT_EQ(UnexplainedProblems(text), std::vector<std::string>{}) << text;
+    /* The UI library writes its complaints to the terminal: every screen and model the
+     * flow builds is made without one. */
+    const std::string terminal = readFile("tarq.err");
+    EXPECT_EQ(terminal.find("[rml] Error"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("[rml] Warning"), std::string::npos) << terminal;
 
     /* Slot 0 describes the finished level: "1:1", world 1's first level. */
     std::string save = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
@@ -1783,4 +1790,295 @@ TEST_F(TarqRun, EveryDisplayWithAndWithoutOcclusionKeepsLitSurfacesLit)
                                     scene.skipTop, scene.skip);
         }
     }
+}
+
+namespace {
+
+/* A script's key presses: each key pressed after its wait and let go two frames later. */
+std::string KeyPresses(const std::vector<std::pair<std::string, std::string>> &steps)
+{
+    std::string script;
+    for (const auto &[wait, key] : steps)
+        script += wait + " keydown " + key + "\n* 2 keyup " + key + "\n";
+    return script;
+}
+
+/* The frames a run through the screens may take: the start-up, the films and the intro
+ * need a few hundred, each script a few hundred more; a script that stalls (a screen
+ * that never comes) ends here rather than at the test's overall limit. */
+constexpr int kScreenRunFrames = 3000;
+
+/* The title's keys to its audio panel: Options (third entry), then Audio (second). */
+const std::vector<std::pair<std::string, std::string>> kToAudioPanel = {
+    {"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Return"}};
+
+/* The byte of the music volume in game.sav: after the file's hash and the version, in
+ * the payload's option block. */
+size_t MusicVolumeByte()
+{
+    return 8 + 4 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume);
+}
+
+/* A gold pip of the audio panel's volume rows (#f0c020), not the blended edges. */
+bool IsPipGold(const unsigned char *p) { return abs(p[0] - 0xf0) < 24 && abs(p[1] - 0xc0) < 24 && p[2] < 0x50; }
+
+/* The filled pips of the topmost volume row the frame shows (the music row, the focus
+ * being on another row): solid gold squares of a pip's size side by side, counted along
+ * the first line of the panel that crosses at least three; -1 when none. A pip is 16 of
+ * the 1080 lines of the UI's 16:9 area, letterboxed in the window. */
+int FilledPipsOfTheFirstRow(const Capture &f)
+{
+    const int uiHeight = std::min(f.h, f.w * 9 / 16);
+    const int pip = std::max(3, int(16.0 * uiHeight / 1080.0 + 0.5));
+    auto gold = [&](int x, int y) { return IsPipGold(&f.rgb[(size_t(y) * size_t(f.w) + size_t(x)) * 3]); };
+    /* Gold runs of a pip's width along line y whose columns stay gold a pip's height down. */
+    auto squares = [&](int y) {
+        int n = 0, run = 0;
+        for (int x = 0; x <= f.w; x++) {
+            if (x < f.w && gold(x, y)) {
+                run++;
+                continue;
+            }
+            if (run >= pip - 2 && run <= pip + 2) {
+                bool solid = true;
+                for (int dy = 0; dy < pip - 2 && solid; dy++)
+                    for (int dx = x - run + 1; dx < x - 1 && solid; dx++)
+                        solid = gold(dx, y + dy);
+                n += solid;
+            }
+            run = 0;
+        }
+        return n;
+    };
+    /* Below the title and its subtitle: the option panels start 260 of the 1080 lines
+     * down the UI's area. */
+    const int top = (f.h - uiHeight) / 2 + 250 * uiHeight / 1080;
+    for (int y = top; y + pip < f.h; y++)
+        if (squares(y) >= 3)
+            return squares(y);
+    return -1;
+}
+
+} // namespace
+
+/* The music volume turned down three steps on the title's audio panel and the panel left:
+ * the save file holds the new level at once, and the next start's audio panel shows it
+ * (eight filled pips of sixteen where a first start shows eleven). */
+TEST_F(TarqRun, AVolumeSetOnTheAudioPanelIsKeptAcrossARestart)
+{
+    std::vector<std::pair<std::string, std::string>> turnDown = kToAudioPanel;
+    turnDown.insert(turnDown.end(), {{"* 20", "Left"}, {"* 6", "Left"}, {"* 6", "Left"}, {"* 10", "Escape"}});
+    writeFile("turn_down.txt", KeyPresses(turnDown) + "* 20 quit\n");
+    std::error_code ec;
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("turn_down.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+        << log();
+    expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "Script: step 18: * 2 keyup Escape", "Script: step 19: * 20 quit"});
+    const std::string save = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    ASSERT_GT(save.size(), MusicVolumeByte());
+    EXPECT_EQ(int(uint8_t(save[MusicVolumeByte()])), 8) << "the music volume in the save file";
+
+    /* The next start: the panel, the focus moved down off the music row. */
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::vector<std::pair<std::string, std::string>> look = kToAudioPanel;
+    look.push_back({"* 20", "Down"});
+    writeFile("look.txt", KeyPresses(look) + "* 30 capture audio_panel\n* 5 quit\n");
+    fs::remove(pref("output.log"), ec);
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
+                           {{"TARQ_RUN_SCRIPT", path("look.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                            {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
+                     120),
+              0)
+        << log();
+    Capture panel;
+    ASSERT_TRUE(panel.load(captures + "/audio_panel.png")) << log();
+    EXPECT_EQ(FilledPipsOfTheFirstRow(panel), 8) << "the music row of " << captures << "/audio_panel.png";
+}
+
+/* The intro cut-scene left to run, then skipped by its key (Delete) once the skip may
+ * act: the skipped one ends sooner, and both go on to the title. */
+TEST_F(TarqRun, TheIntroIsSkippedByItsKey)
+{
+    auto framesOfTheIntro = [&](const std::string &script) {
+        writeFile("intro.txt", script + "GS_MAIN_MENU 10 quit\n");
+        std::error_code ec;
+        fs::remove(pref("output.log"), ec);
+        EXPECT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("intro.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+            << log();
+        const std::string text = log();
+        expectInOrder(text, {"Game state GS_LOADING -> GS_INTRO", "Cut-scene 0 \"intro\" ended after ",
+                             "Game state GS_INTRO -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU"});
+        const size_t at = text.find("\"intro\" ended after ");
+        return at == std::string::npos ? -1 : atoi(text.c_str() + at + strlen("\"intro\" ended after "));
+    };
+    const int whole = framesOfTheIntro("");
+    const int skipped = framesOfTheIntro(KeyPresses({{"GS_INTRO 15", "Delete"}}));
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(skipped, 0);
+    EXPECT_LT(skipped, whole) << "the intro ran its " << whole << " frames though its skip key was pressed";
+}
+
+namespace {
+
+/* The title's keys to the bonus browser (its fourth entry), which opens on its top menu
+ * with the interviews chosen. The last key is let go once the browser is there: a step
+ * waiting on a state waits for an entry after the step before it. */
+const std::string kToBonus = "GS_MAIN_MENU 60 keydown Down\n* 2 keyup Down\n* 10 keydown Down\n* 2 keyup Down\n"
+                             "* 10 keydown Down\n* 2 keyup Down\n* 10 keydown Return\nGS_BONUS_CONTENT 0 keyup Return\n";
+
+/* The gold of a picture's frame in the bonus browser (#f0c020), drawn opaque. */
+bool IsFrameGold(const unsigned char *p) { return abs(p[0] - 0xf0) < 10 && abs(p[1] - 0xc0) < 10 && abs(p[2] - 0x20) < 10; }
+
+/* The box of the frame's gold pixels between the heights y0 and y1 (fractions), or an
+ * empty box. */
+struct GoldBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool found() const { return x1 > x0 && y1 > y0; }
+    double aspect(double border) const { return (x1 - x0 + 1 - 2 * border) / (y1 - y0 + 1 - 2 * border); }
+};
+GoldBox GoldIn(const Capture &f, float top, float bottom)
+{
+    GoldBox b;
+    for (int y = int(top * f.h); y < int(bottom * f.h); y++)
+        for (int x = 0; x < f.w; x++)
+            if (IsFrameGold(&f.rgb[(size_t(y) * size_t(f.w) + size_t(x)) * 3])) {
+                b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+/* The windows of a quarter of a second, from the start of the disk driver's sound, in
+ * which channel 0 carries hz0 and channel 1 hz1 as nearly all of their sound. */
+std::vector<double> SecondsOfTone(const std::vector<float> &stereo, double hz0, double hz1)
+{
+    std::vector<double> at;
+    const size_t window = 48000 / 4, frames = stereo.size() / 2;
+    for (size_t first = 0; first + window <= frames; first += window / 2)
+        if (ToneShare(stereo, first, window, 0, hz0) > 0.8 && ToneShare(stereo, first, window, 1, hz1) > 0.8)
+            at.push_back(double(first) / 48000.0);
+    return at;
+}
+
+std::vector<float> DiskSound(const std::string &raw)
+{
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    return stereo;
+}
+
+} // namespace
+
+/* The bonus browser's pictures as a player pages and zooms them: the first book of the
+ * gallery's first set shows its front page in its gold frame, 4 to 3 as the sample's
+ * pictures are, in the middle of the screen, with nothing over it; the next page likewise;
+ * zoomed, the picture is larger and keeps its shape. */
+TEST_F(TarqRun, TheBonusPicturesArePagedAndZoomedKeepingTheirShape)
+{
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* The gallery (third on the top menu), its first set (the epic), and that set's first
+     * book of pictures. */
+    const std::string page = kToBonus +
+                             KeyPresses({{"* 30", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 30", "Return"},
+                                         {"* 30", "Return"}}) +
+                             "* 40 capture pictures\n";
+    const std::string next = KeyPresses({{"* 5", "Right"}}) + "* 40 capture next_picture\n";
+    const std::string zoom = KeyPresses({{"* 5", "Return"}}) + "* 40 capture zoomed\n* 5 quit\n";
+    writeFile("bonus.txt", page + next + zoom);
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
+                           {{"TARQ_RUN_SCRIPT", path("bonus.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                            {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
+                     120),
+              0)
+        << log();
+    expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "capture pictures", "capture next_picture",
+                          "capture zoomed", "quit"});
+
+    double heights[3] = {};
+    const char *const shots[] = {"pictures", "next_picture", "zoomed"};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(captures + "/" + shots[i] + ".png");
+        Capture f;
+        ASSERT_TRUE(f.load(captures + "/" + shots[i] + ".png"));
+        /* Below the page's gold title and its picture's name (200 of the 1080 lines of
+         * the UI's 16:9 area, letterboxed in the window), above the picture's notes. */
+        const float uiHeight = float(std::min(f.h, f.w * 9 / 16)), uiTop = (f.h - uiHeight) / 2.f;
+        const GoldBox b = GoldIn(f, (uiTop + 200.f * uiHeight / 1080.f) / f.h, (uiTop + 870.f * uiHeight / 1080.f) / f.h);
+        ASSERT_TRUE(b.found());
+        const double border = 4.0 * uiHeight / 1080.0;
+        EXPECT_NEAR(b.aspect(border), 640.0 / 480.0, 0.04)
+            << "frame (" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1 << ")";
+        EXPECT_NEAR((b.x0 + b.x1) / 2.0, f.w / 2.0, f.w * 0.03) << "the front picture stands in the middle";
+        /* Nothing drawn over it: its frame is whole gold on every side (a neighbour laid
+         * over the front picture dims the part it covers). */
+        int whole = 0, edge = 0;
+        for (int y = b.y0 + 1; y < b.y1; y++, edge += 2)
+            whole += IsFrameGold(&f.rgb[(size_t(y) * size_t(f.w) + size_t(b.x0 + 1)) * 3]) +
+                     IsFrameGold(&f.rgb[(size_t(y) * size_t(f.w) + size_t(b.x1 - 1)) * 3]);
+        for (int x = b.x0 + 1; x < b.x1; x++, edge += 2)
+            whole += IsFrameGold(&f.rgb[(size_t(b.y0 + 1) * size_t(f.w) + size_t(x)) * 3]) +
+                     IsFrameGold(&f.rgb[(size_t(b.y1 - 1) * size_t(f.w) + size_t(x)) * 3]);
+        EXPECT_GT(whole, edge * 97 / 100) << "the front picture's frame is covered in part";
+        heights[i] = b.y1 - b.y0;
+    }
+    EXPECT_NEAR(heights[1], heights[0], 2.0) << "the next picture is framed as the first";
+    EXPECT_GT(heights[2], heights[0] * 1.2) << "the zoomed picture is larger";
+}
+
+/* A bonus film chosen in the browser (the first interview) plays on the film screen, seen
+ * (its moving colour bars in the frames) and heard (its tone, 392 Hz on the left and
+ * 588 Hz on the right, in what SDL's disk driver writes), and the browser comes back. */
+TEST_F(TarqRun, ABonusFilmIsSeenAndHeard)
+{
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* The interviews, and the first one's film; its key let go once the film is on. */
+    std::string script = kToBonus + KeyPresses({{"* 30", "Return"}}) + "* 30 keydown Return\nGS_FMV 0 keyup Return\n";
+    /* Early in the film, which plays on the clock however slow the frames come. */
+    for (int shot = 1; shot <= 4; shot++)
+        script += "* 2 capture film_" + std::to_string(shot) + "\n";
+    script += "* 300 quit\n";
+    writeFile("film.txt", script);
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
+                           {{"TARQ_RUN_SCRIPT", path("film.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                            {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}, {"SDL_AUDIODRIVER", "disk"},
+                            {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
+                     120),
+              0)
+        << log();
+    expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "Game state GS_BONUS_CONTENT -> GS_FMV",
+                          "Game state GS_FMV -> GS_BONUS_CONTENT", "quit"});
+    int shown = 0;
+    for (int shot = 1; shot <= 4; shot++) {
+        Capture f;
+        if (f.load(captures + "/film_" + std::to_string(shot) + ".png"))
+            shown += FilmBarColours(f) >= 4;
+    }
+    EXPECT_GE(shown, 2) << "captured frames of " << captures << " showing the film's colour bars";
+    EXPECT_FALSE(SecondsOfTone(DiskSound(readFile("sound.raw")), 392, 588).empty()) << "the film's tone was not heard";
+}
+
+/* A music page of the bonus browser (Music, its soundtrack set, the original tracks)
+ * plays its first track as it opens:
+ * its notes, 261.63 Hz and then the long 523.25 Hz, are heard in what the disk driver
+ * writes. */
+TEST_F(TarqRun, ABonusMusicPageIsHeard)
+{
+    writeFile("music.txt", kToBonus +
+                               KeyPresses({{"* 30", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 30", "Return"},
+                                           {"* 30", "Return"}}) +
+                               "* 120 quit\n");
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
+                           {{"TARQ_RUN_SCRIPT", path("music.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
+                            {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
+                     120),
+              0)
+        << log();
+    expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "Bonus music: playing ", "om01", "quit"});
+    const std::vector<float> sound = DiskSound(readFile("sound.raw"));
+    const std::vector<double> low = SecondsOfTone(sound, 261.63, 261.63), high = SecondsOfTone(sound, 523.25, 523.25);
+    ASSERT_FALSE(low.empty()) << "the track's first note was not heard";
+    ASSERT_FALSE(high.empty()) << "the track's last note was not heard";
+    EXPECT_GT(high.back(), low.front()) << "the last note came before the first";
 }

@@ -9,6 +9,23 @@ function(tarq_legacy_library name)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
 endfunction()
 
+# tarq_precompile_headers(TARGET HEADERS...): headers nearly every C++ source of the
+# target includes and whose parsing is most of a compile (the standard library's
+# containers, the UI library), parsed once per target instead of once per
+# source. Only for headers the sources include anyway: a source sees them first, which
+# changes nothing for headers that do not read macros set by their includer.
+option(TARQ_PCH "Precompile the heaviest headers each target's sources share" ON)
+function(tarq_precompile_headers target)
+  if(NOT TARQ_PCH)
+    return()
+  endif()
+  set(headers)
+  foreach(header IN LISTS ARGN)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # tarq_library(NAME SOURCES...): a library of the newer code.
 function(tarq_library name)
   add_library(${name} STATIC ${ARGN})
@@ -35,7 +52,9 @@ math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
 # the game and source folders. GAME_RUNS names (as a GoogleTest filter) the tests that run
 # the whole game: they get the game-run limit, every other test the ordinary one. WINDOWS
 # names the tests that open windows of their own on the X display: they wait while a game
-# run holds it, so their limit is the game run's too.
+# run holds it, so their limit is the game run's too. Test sources get no precompiled
+# headers: GCC 12 then reports false array-bounds warnings from inside the standard string
+# code inlined into them, which -Werror makes errors.
 function(tarq_test name)
   cmake_parse_arguments(T "" "GAME_RUNS;WINDOWS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})

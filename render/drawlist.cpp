@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
@@ -451,21 +452,66 @@ float EyeDistance(const DrawItem *item, const float eye[3])
     return Length3(item->world[12] - eye[0], item->world[13] - eye[1], item->world[14] - eye[2]);
 }
 
-/* What the draw order compares, copied out of the item once a frame so that the sort
- * reads one small record instead of following each reference into a 128-byte item. */
+/* A blended item's place in the draw order: farthest first. */
 struct SortKey {
-    uintptr_t pipeline;
-    uintptr_t atlasSet;
-    uintptr_t part;
     float distance;
     uint32_t index; /* the item's place in the list: the last tie-break */
 };
 
-/* The opaque and the blended run of the culled items, kept between frames. */
-struct SortScratch {
-    std::vector<SortKey> opaque;
-    std::vector<SortKey> blended;
+/* The opaque items share state by pipeline, atlas set and part (a group), compared in
+ * that order, then go nearest first. The sort compares one number: the group's rank among
+ * the frame's groups above the distance's bits (a distance is never negative, and the
+ * bits of floats that are not order as the floats do). */
+struct OpaqueKey {
+    uint64_t order;
+    uint32_t index;
 };
+
+struct SortGroup {
+    uintptr_t pipeline;
+    uintptr_t atlasSet;
+    uintptr_t part;
+    bool operator==(const SortGroup &o) const
+    {
+        return pipeline == o.pipeline && atlasSet == o.atlasSet && part == o.part;
+    }
+    bool operator<(const SortGroup &o) const
+    {
+        if (pipeline != o.pipeline)
+            return pipeline < o.pipeline;
+        if (atlasSet != o.atlasSet)
+            return atlasSet < o.atlasSet;
+        return part < o.part;
+    }
+};
+
+struct SortGroupHash {
+    size_t operator()(const SortGroup &g) const
+    {
+        uint64_t h = g.pipeline * 0x9e3779b97f4a7c15ull;
+        h = (h ^ (h >> 29) ^ g.atlasSet) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ (h >> 31) ^ g.part) * 0x94d049bb133111ebull;
+        return (size_t)(h ^ (h >> 32));
+    }
+};
+
+/* The opaque and the blended run of the culled items and the opaque groups, kept between
+ * frames. */
+struct SortScratch {
+    std::vector<OpaqueKey> opaque;
+    std::vector<SortKey> blended;
+    std::vector<SortGroup> groups; /* in the order first met */
+    std::unordered_map<SortGroup, uint32_t, SortGroupHash> groupOf;
+    std::vector<uint32_t> byGroup; /* group numbers, sorted into the draw order */
+    std::vector<uint32_t> rank;    /* a group number's place in that order */
+};
+
+uint32_t DistanceBits(float distance)
+{
+    uint32_t bits;
+    memcpy(&bits, &distance, sizeof bits);
+    return bits;
+}
 
 SortScratch &Scratch()
 {
@@ -485,6 +531,9 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     SortScratch &sc = Scratch();
     sc.opaque.clear();
     sc.blended.clear();
+    sc.groups.clear();
+    sc.groupOf.clear();
+    uint32_t lastGroup = UINT32_MAX;
     /* Walking the list in order and appending to one run or the other is the stable
      * partition: each run keeps its draw-list order. */
     for (uint32_t i = 0; i < (uint32_t)list.size(); i++) {
@@ -500,25 +549,35 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
             if (!BoxInFrustum(lanes, rec.boundsMin, rec.boundsMax, item.world))
                 continue;
         }
-        SortKey k;
-        k.pipeline = (uintptr_t)item.pipeline;
-        k.atlasSet = (uintptr_t)item.atlasSet;
-        k.part = (uintptr_t)part;
-        k.distance = EyeDistance(&item, eye);
-        k.index = i;
-        (item.blendMode == MATERIAL_BLEND_OPAQUE ? sc.opaque : sc.blended).push_back(k);
+        float distance = EyeDistance(&item, eye);
+        if (item.blendMode != MATERIAL_BLEND_OPAQUE) {
+            sc.blended.push_back({distance, i});
+            continue;
+        }
+        /* Items of one group mostly come together: the last one's is tried first. */
+        SortGroup g = {(uintptr_t)item.pipeline, (uintptr_t)item.atlasSet, (uintptr_t)part};
+        if (lastGroup == UINT32_MAX || !(sc.groups[lastGroup] == g)) {
+            auto found = sc.groupOf.try_emplace(g, (uint32_t)sc.groups.size());
+            if (found.second)
+                sc.groups.push_back(g);
+            lastGroup = found.first->second;
+        }
+        /* The group's number for now; its rank once every group is known. */
+        sc.opaque.push_back({(uint64_t)lastGroup << 32 | DistanceBits(distance), i});
     }
+    sc.byGroup.resize(sc.groups.size());
+    for (uint32_t g = 0; g < (uint32_t)sc.groups.size(); g++)
+        sc.byGroup[g] = g;
+    std::sort(sc.byGroup.begin(), sc.byGroup.end(),
+              [&sc](uint32_t x, uint32_t y) { return sc.groups[x] < sc.groups[y]; });
+    sc.rank.resize(sc.groups.size());
+    for (uint32_t r = 0; r < (uint32_t)sc.byGroup.size(); r++)
+        sc.rank[sc.byGroup[r]] = r;
+    for (OpaqueKey &k : sc.opaque)
+        k.order = (uint64_t)sc.rank[k.order >> 32] << 32 | (k.order & 0xffffffffu);
     /* The item's place in the list breaks every tie, so equal keys keep one order. */
-    std::sort(sc.opaque.begin(), sc.opaque.end(), [](const SortKey &x, const SortKey &y) {
-        if (x.pipeline != y.pipeline)
-            return x.pipeline < y.pipeline;
-        if (x.atlasSet != y.atlasSet)
-            return x.atlasSet < y.atlasSet;
-        if (x.part != y.part)
-            return x.part < y.part;
-        if (x.distance != y.distance)
-            return x.distance < y.distance;
-        return x.index < y.index;
+    std::sort(sc.opaque.begin(), sc.opaque.end(), [](const OpaqueKey &x, const OpaqueKey &y) {
+        return x.order != y.order ? x.order < y.order : x.index < y.index;
     });
     std::sort(sc.blended.begin(), sc.blended.end(), [](const SortKey &x, const SortKey &y) {
         if (x.distance != y.distance)
@@ -527,7 +586,7 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     });
     culled.reserve(sc.opaque.size() + sc.blended.size());
     const DrawItem *first = list.data();
-    for (const SortKey &k : sc.opaque)
+    for (const OpaqueKey &k : sc.opaque)
         culled.push_back(first + k.index);
     for (const SortKey &k : sc.blended)
         culled.push_back(first + k.index);

@@ -255,9 +255,28 @@ void RendererBuildLights(LightsConstants &out, const LevelMap *map, const Player
     }
 }
 
-uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
-                               const float world[16], uint32_t out[LIGHTS_MAX_POINT], const float *inverseWorld)
+void RendererPointLightLanes(PointLightLanes &out, const LightsConstants &lights)
 {
+    memset(&out, 0, sizeof out);
+    out.count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
+    for (uint32_t j = 0; j < out.count; j++) {
+        const PointLightConstants &l = lights.points[j];
+        out.x[j / 4][j % 4] = l.position[0];
+        out.y[j / 4][j % 4] = l.position[1];
+        out.z[j / 4][j % 4] = l.position[2];
+        out.outer[j / 4][j % 4] = l.outerRadius;
+    }
+}
+
+uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
+                               const float world[16], uint32_t out[LIGHTS_MAX_POINT], const float *inverseWorld,
+                               const PointLightLanes *lanes)
+{
+    PointLightLanes ownLanes;
+    if (!lanes) {
+        RendererPointLightLanes(ownLanes, lights);
+        lanes = &ownLanes;
+    }
     float own[16];
     const float *inv = inverseWorld;
     if (!inv) {
@@ -287,20 +306,22 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
         }
     float reach = sqrtf(corner2) * 1.001f;
     uint32_t n = 0;
-    uint32_t count = std::min<uint32_t>(lights.pointCount, LIGHTS_MAX_POINT);
+    uint32_t count = lanes->count;
     const DrawVec4 cx4 = {centre[0], centre[0], centre[0], centre[0]},
                    cy4 = {centre[1], centre[1], centre[1], centre[1]},
                    cz4 = {centre[2], centre[2], centre[2], centre[2]};
     /* Four lights at a time through the cheap test, lane by lane the numbers of the
-     * scalar one; the block holds 64 entries, so a group never reads past it. */
+     * scalar one; a group all of whose lights are too far is passed over whole. */
     for (uint32_t g = 0; g < count; g += 4) {
         const PointLightConstants *p = &lights.points[g];
-        DrawVec4 dx = DrawVec4{p[0].position[0], p[1].position[0], p[2].position[0], p[3].position[0]} - cx4;
-        DrawVec4 dy = DrawVec4{p[0].position[1], p[1].position[1], p[2].position[1], p[3].position[1]} - cy4;
-        DrawVec4 dz = DrawVec4{p[0].position[2], p[1].position[2], p[2].position[2], p[3].position[2]} - cz4;
-        DrawVec4 limit = DrawVec4{p[0].outerRadius, p[1].outerRadius, p[2].outerRadius, p[3].outerRadius} + reach;
+        DrawVec4 dx = lanes->x[g / 4] - cx4;
+        DrawVec4 dy = lanes->y[g / 4] - cy4;
+        DrawVec4 dz = lanes->z[g / 4] - cz4;
+        DrawVec4 limit = lanes->outer[g / 4] + reach;
         DrawVec4 distance2 = dx * dx + dy * dy + dz * dz;
         DrawMask4 far = distance2 > limit * limit;
+        if ((far[0] & far[1] & far[2] & far[3]) != 0)
+            continue;
         for (uint32_t k = 0; k < 4 && g + k < count; k++) {
             if (far[k])
                 continue;
@@ -325,7 +346,7 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
 }
 
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights, ModelMatrixCarry *carry)
+                                const LightsConstants &lights, ModelMatrixCarry *carry, const PointLightLanes *lanes)
 {
     float own[16];
     const float *inv = own;
@@ -354,7 +375,8 @@ void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const
     const HDModelPart *part = item.part;
     if (part && item.subMesh < part->subMeshes.size()) {
         const SubMeshRecord &rec = part->subMeshes[item.subMesh];
-        out.lightCount = RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights, inv);
+        out.lightCount =
+            RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights, inv, lanes);
     }
 }
 

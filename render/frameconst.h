@@ -160,11 +160,22 @@ bool RendererIsExcludedLight(const char *name);
  * map, the player light and the strats' lights (walking `next` from the head). A dark
  * level uses the player's light alone of the map's; more than 64 lights keep the first 64. */
 void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player, const Strat *strats);
+/* The point lights' positions and outer radii a component at a time, four lights to a
+ * vector: made once a frame from the block, so that each item's light test loads four
+ * lights at once instead of gathering them from the block's records. Lanes past the
+ * count are zero. */
+struct PointLightLanes {
+    uint32_t count;
+    DrawVec4 x[LIGHTS_MAX_POINT / 4], y[LIGHTS_MAX_POINT / 4], z[LIGHTS_MAX_POINT / 4],
+        outer[LIGHTS_MAX_POINT / 4];
+};
+void RendererPointLightLanes(PointLightLanes &out, const LightsConstants &lights);
 /* The lights whose outer radius reaches the item's bounding box (stored in increasing
- * order, at most 64); returns the count. inverseWorld may be null (computed here). */
+ * order, at most 64); returns the count. inverseWorld may be null (computed here);
+ * lanes, when given, are the block's (RendererPointLightLanes). */
 uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin[3], const float boxMax[3],
                                const float world[16], uint32_t out[LIGHTS_MAX_POINT],
-                               const float *inverseWorld = nullptr);
+                               const float *inverseWorld = nullptr, const PointLightLanes *lanes = nullptr);
 /* The matrices of the item filled last, handed on to the next item when its world matrix
  * is the same (the sub-meshes of one part, the unanimated parts of one pose, the map's
  * part): the copies are the numbers the computation would give. One frame's: start a
@@ -176,9 +187,11 @@ struct ModelMatrixCarry {
     float viewProjectionWorld[16];
     float normal[16];
 };
-/* An item's record: matrices, tint, flipbook and its light list. */
+/* An item's record: matrices, tint, flipbook and its light list (lanes as above, may be
+ * null). */
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights, ModelMatrixCarry *carry = nullptr);
+                                const LightsConstants &lights, ModelMatrixCarry *carry = nullptr,
+                                const PointLightLanes *lanes = nullptr);
 
 /* ---- viewport and projection ------------------------------------------------------- */
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -998,10 +999,37 @@ double RendererDriverWaitSeconds(void)
     return State().context.driverWaitSeconds;
 }
 
+namespace {
+
+/* The renderer's CPU parts, summed over the run. */
+RendererCpuParts g_cpuParts;
+
+/* Adds the time since the last mark to a part and moves the mark. */
+class PartClock {
+public:
+    void Lap(double &part)
+    {
+        auto now = std::chrono::steady_clock::now();
+        part += std::chrono::duration<double>(now - mark_).count();
+        mark_ = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point mark_ = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+RendererCpuParts RendererGetCpuParts(void)
+{
+    return g_cpuParts;
+}
+
 void RendererRenderFrame(void)
 {
     GpuRenderer &r = State();
     bool uiDone = false;
+    PartClock clock;
     if (r.initialised && r.context.mainTarget) {
         KelvoRenderContext &ctx = r.context;
         Cmd *cmd = ctx.CurrentFrame().cmd;
@@ -1010,7 +1038,9 @@ void RendererRenderFrame(void)
             r.gpuTimes[i] = getGpuProfileAvgTime(r.profiler, kGpuPassNames[i]);
         cmdBeginGpuFrameProfile(cmd, r.profiler);
         const LevelMap *map = nullptr;
+        clock.Lap(g_cpuParts.record);
         PrepareDisplayPasses(r);
+        clock.Lap(g_cpuParts.setup);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
             /* Under a retro display the scene is drawn at the low-resolution size into the
@@ -1023,6 +1053,7 @@ void RendererRenderFrame(void)
             const RendererFrameState &f = RendererGetFrameState();
             map = f.view.map;
             WriteSceneConstants(r, f);
+            clock.Lap(g_cpuParts.scene);
             BindOcclusion(r);
             DrawScene(r, f);
         } else {
@@ -1047,17 +1078,23 @@ void RendererRenderFrame(void)
         if (!r.preFade.empty())
             DrawFade(ctx, r.preFadePass, r.preFade.back().data(), "Pre-Fade");
         /* The menus come between the pre-fade and the fade, so a fade covers them too. */
+        clock.Lap(g_cpuParts.record);
         RenderUI();
+        clock.Lap(g_cpuParts.ui);
         uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
         cmdEndGpuTimestampQuery(cmd, r.profiler);
         cmdEndGpuFrameProfile(cmd, r.profiler);
     }
     /* The menus update every frame, and draw only when there is a frame to draw into. */
-    if (!uiDone)
+    if (!uiDone) {
+        clock.Lap(g_cpuParts.record);
         RenderUI();
+        clock.Lap(g_cpuParts.ui);
+    }
     /* The debug overlay, over everything else on the post target. */
     DebugUIRender();
+    clock.Lap(g_cpuParts.record);
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();
@@ -1120,7 +1157,12 @@ void RendererEndFrame(void)
     /* Only a frame that went to the kit counts: the loop keeps running (and is paced
      * below) when the renderer could not start. */
     if (r.initialised) {
+        /* The submission is the end of the frame less its present, which is a wait. */
+        double waited = r.context.driverWaitSeconds;
+        PartClock clock;
         r.context.EndFrame();
+        clock.Lap(g_cpuParts.submit);
+        g_cpuParts.submit -= r.context.driverWaitSeconds - waited;
         r.frames++;
     }
     if (r.initialised && r.context.swapChain && !r.context.swapChain->mOffscreen)

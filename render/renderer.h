@@ -136,6 +136,15 @@ void RendererSetLightingMode(int mode);
 int RendererGetLightingMode(void);
 /* Seconds the frames so far spent blocked on the driver (frame fence, acquire, present). */
 double RendererDriverWaitSeconds(void);
+/* Where the frames so far spent their CPU time in the renderer, in seconds: making the
+ * display passes a frame first asks for (occlusion, retro display: once, or after a
+ * resize), preparing the scene (culling, order, lights, per-item constants and their
+ * upload), recording its passes and the overlays, the menus' update and recording, and
+ * the submission. */
+struct RendererCpuParts {
+    double setup, scene, record, ui, submit;
+};
+RendererCpuParts RendererGetCpuParts(void);
 void RendererSetRetroShader(int mode);
 int RendererGetRetroShader(void);
 /* A fixed aspect for the frame (the credits' 16:9); not above 0: none. */

@@ -605,9 +605,12 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth,
     for (uint32_t i = 0; i < f.drawCount; i++)
         sc.drawSlot[(size_t)(f.culled[i] - first)] = i;
     ModelMatrixCarry carry;
+    PointLightLanes lanes;
+    RendererPointLightLanes(lanes, f.lights);
     for (size_t i = 0; i < sc.list.size(); i++)
         if (sc.drawSlot[i] != SCENE_NOT_DRAWN)
-            RendererFillModelConstants(f.constants[sc.drawSlot[i]], sc.list[i], f.viewProjection, f.lights, &carry);
+            RendererFillModelConstants(f.constants[sc.drawSlot[i]], sc.list[i], f.viewProjection, f.lights, &carry,
+                                       &lanes);
 
     SkyConstants &sky = f.sky;
     memcpy(sky.inverseViewProjection, f.inverseViewProjection, sizeof sky.inverseViewProjection);

@@ -10,7 +10,7 @@ recording and submission, the whole frame) with the frames per second at 1280x72
 the machine's Vulkan driver (the software one here) with v-sync off, from the line the
 game logs at exit.
 
-Usage: figures.py --game BUILD/game [--frames N]
+Usage: figures.py --game BUILD/game [--frames N] [--frames-only]
 """
 import argparse
 import os
@@ -62,30 +62,38 @@ def timed_start(game_dir, out, display, args, states, timeout, extra=None, keys=
     return game, logged_times(game)
 
 
+def start_up_figures(game_dir, out, display):
+    """A start with nothing pressed, then a second one in its home folder whose player
+    skips the films and the intro."""
+    nan = float("nan")
+    game, seen = timed_start(game_dir, out, display, [], {"GS_FMV", "GS_MAIN_MENU"}, 180)
+    game.stop(keep_home=True)
+    print("start-up to the first frame:     %6.2f s" % seen.get("frame", nan))
+    print("start-up to the first film:      %6.2f s" % seen.get("GS_FMV", nan))
+    print("start-up to the title screen:    %6.2f s  (logo films and intro played through)" %
+          seen.get("GS_MAIN_MENU", nan))
+    game, seen = timed_start(game_dir, out, display, [], {"GS_MAIN_MENU"}, 180,
+                             keys={"GS_FMV": "Escape", "GS_INTRO": "Delete"}, home=game.home)
+    game.stop()
+    print("start-up to the first frame:     %6.2f s  (second start, the driver's caches kept)" %
+          seen.get("frame", nan))
+    print("start-up to the title screen:    %6.2f s  (films and intro skipped with their keys)" %
+          seen.get("GS_MAIN_MENU", nan))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--game", required=True)
     p.add_argument("--frames", type=int, default=600)
+    p.add_argument("--frames-only", action="store_true", help="only the level's frame times, no start-ups")
     a = p.parse_args()
     game_dir = os.path.abspath(a.game)
     out = tempfile.mkdtemp(prefix="tarq-figures-")
     xvfb, display = playthrough.start_xvfb()
     try:
         nan = float("nan")
-        game, seen = timed_start(game_dir, out, display, [], {"GS_FMV", "GS_MAIN_MENU"}, 180)
-        game.stop(keep_home=True)
-        print("start-up to the first frame:     %6.2f s" % seen.get("frame", nan))
-        print("start-up to the first film:      %6.2f s" % seen.get("GS_FMV", nan))
-        print("start-up to the title screen:    %6.2f s  (logo films and intro played through)" %
-              seen.get("GS_MAIN_MENU", nan))
-        game, seen = timed_start(game_dir, out, display, [], {"GS_MAIN_MENU"}, 180,
-                                 keys={"GS_FMV": "Escape", "GS_INTRO": "Delete"}, home=game.home)
-        game.stop()
-        print("start-up to the first frame:     %6.2f s  (second start, the driver's caches kept)" %
-              seen.get("frame", nan))
-        print("start-up to the title screen:    %6.2f s  (films and intro skipped with their keys)" %
-              seen.get("GS_MAIN_MENU", nan))
-
+        if not a.frames_only:
+            start_up_figures(game_dir, out, display)
         game, seen = timed_start(game_dir, out, display, ["-map", "MP010_00.MAP"], {"GS_GAME"}, 180,
                                  {"TARQ_QUIT_AFTER_FRAMES": str(a.frames), "TARQ_VSYNC": "0"})
         print("launch to the first level running: %4.2f s" % seen.get("GS_GAME", nan))
@@ -94,6 +102,7 @@ def main():
         except subprocess.TimeoutExpired:
             print("the level run did not end within 10 minutes")
         line = next((l for l in game.log_lines() if "Frame times over" in l), None)
+        parts = next((l for l in game.log_lines() if "Frame CPU parts over" in l), None)
         game.stop()
         if line:
             m = re.search(r"over (\d+) frames: tick ([\d.]+) ms, render ([\d.]+) ms \(driver wait ([\d.]+) ms\), "
@@ -102,6 +111,11 @@ def main():
             print("first level, %s frames at %dx%d:" % (m.group(1), playthrough.WIDTH, playthrough.HEIGHT))
             print("  logic ticks, draw list, menus:   %8s ms" % m.group(2))
             print("  culling, constants, UI, submit:  %8.3f ms  (CPU)" % (render - wait))
+            p = parts and re.search(r"set-up ([\d.]+) ms, scene ([\d.]+) ms, recording ([\d.]+) ms, "
+                                    r"menus ([\d.]+) ms, submission ([\d.]+) ms", parts)
+            if p:
+                print("    display passes' set-up %s, scene %s, recording %s, menus %s, submission %s ms" %
+                      p.groups())
             print("  blocked on the driver:           %8.3f ms" % wait)
             print("  whole frame:                     %8s ms  (%s frames/s)" % (m.group(5), m.group(6)))
         else:

@@ -359,6 +359,14 @@ static void log_frame_times(const FrameTimes *t, Uint64 frequency)
     if (t->frames == 0 || t->frame == 0)
         return;
     double per = 1000.0 / (double)frequency / (double)t->frames;
+    /* The renderer's share of the recording: where the CPU time not spent waiting went. */
+    const RendererCpuParts parts = RendererGetCpuParts();
+    const double partPer = 1000.0 / (double)t->frames;
+    VxLogInfo("TARQ",
+              "Frame CPU parts over %u frames: set-up %.3f ms, scene %.3f ms, recording %.3f ms, menus %.3f ms, "
+              "submission %.3f ms.",
+              t->frames, parts.setup * partPer, parts.scene * partPer, parts.record * partPer, parts.ui * partPer,
+              parts.submit * partPer);
     VxLogInfo("TARQ",
               "Frame times over %u frames: tick %.3f ms, render %.3f ms (driver wait %.3f ms), whole frame %.3f ms "
               "(%.1f frames/s).",

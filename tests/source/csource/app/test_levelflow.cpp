@@ -436,8 +436,6 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
             if (marks != "---" && (pitMarks.empty() || pitMarks.back() != marks))
                 pitMarks.push_back(marks);
         }
-        /* The sample has no island after the first: the island's screen is where play
-         * goes, and that island's missing map is another test's. */
         if (state == GS_ISLAND)
             break;
     }
@@ -465,14 +463,25 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     EXPECT_EQ(stompsWinded, 3) << "every stomp knocked the boss out of its winded stance";
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetCurrentBoss(), nullptr);
-    /* The level's end: past the island's secret level (too few creatures rescued) to the
-     * next island, on the island screen, with the slot written there. */
+    /* The level's end leads past the island's secret level (too few creatures rescued) to
+     * the next island, whose map the sample does not have: play goes on on the first
+     * island, at its last level that can be played (the demo's Lantern Fen), with a
+     * logged line, and the slot is written there, so that loading it does not lead to
+     * the missing island again. */
     ASSERT_EQ(GetGameState(), GS_ISLAND) << seen << "\n" << logText();
-    EXPECT_EQ(CurrentLevelIndex, 10);
+    EXPECT_NE(logText().find("The island of level 20 is not in this game; play goes on on the island of level 16."),
+              std::string::npos)
+        << logText();
+    EXPECT_EQ(CurrentLevelIndex, 7);
     EXPECT_EQ(lives, 3);
     ProgressBlock slot, other;
     ASSERT_TRUE(ReadSlots(&slot, &other));
-    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 10);
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 7);
+    /* The island stays: no bounce to the main menu. */
+    for (int frame = 0; frame < 60; frame++)
+        MainLoopPass(&accumulator);
+    EXPECT_EQ(GetGameState(), GS_ISLAND) << logText();
+    EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
 }
 
 } // namespace

@@ -1280,6 +1280,24 @@ def stage_password(run):
                      (island, panel, answer, back, seen))
 
 
+def is_shaded_wood(r, g, b):
+    """The hero's wood in the shade of the third level's slopes: brown, red over green
+    over blue, never green."""
+    return r >= 40 and r > g >= b * 2 and r - b > 25
+
+
+def is_grass(r, g, b):
+    return g > r + 30 and g > b + 30
+
+
+def shows_third_level(frame):
+    """Bramble Rise in play: the hero's wood figure, in the shade, in the middle of the
+    view, on the level's green slopes."""
+    seen = {"hero": frame.count((0.45, 0.4, 0.55, 0.6), is_shaded_wood),
+            "grass": round(frame.share((0, 0.5, 1, 1), is_grass, step=4), 3)}
+    return seen["hero"] > 150 and seen["grass"] > 0.4, seen
+
+
 def restarts(run):
     return sum(1 for line in run.game.log_lines() if "Level restarted at its door" in line)
 
@@ -1292,7 +1310,7 @@ def stage_third_level(run):
     g = run.game
     g.key("Return")
     ok = run.until_state({"GS_GAME"})
-    seen_ok, seen = run.until_shown(shows_level, "30_third_level")
+    seen_ok, seen = run.until_shown(shows_third_level, "30_third_level")
     run.check("third level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
     before = restarts(run)
     played = play_to_statistics(run, "play third", "31_third_statistics", "32_island_after_third", key="Up")

@@ -484,4 +484,43 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
 }
 
+/* A slot saved at a position on an island the game has no map of (past the first boss,
+ * by a build that went on to the missing second island, or from a password) is played on
+ * from the last island before it that has its map, at the last level before it that the
+ * level select lets a player start (the sample's is the demo's Lantern Fen, position 7),
+ * where the slot's next save puts it; a position on an island that exists is left as it
+ * is. */
+TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)
+{
+    UseGameFolderFiles();
+    g_OptionBlock.currentSlot = 1;
+    const struct {
+        int index, expected;
+        bool logged;
+    } cases[] = {{10, 7, true}, {19, 7, true}, {2, 2, false}, {8, 8, false}};
+    float accumulator = 0.0f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        SetGameState(GS_MAIN_MENU);
+        for (int frame = 0; frame < 4000 && GetGameState() != GS_MAIN_MENU; frame++)
+            MainLoopPass(&accumulator);
+        ASSERT_EQ(GetGameState(), GS_MAIN_MENU) << logText();
+        /* The slot loaded from the title: its position, no new game pending. */
+        CapturedLog().clear();
+        CurrentLevelIndex = c.index;
+        g_resetProgress = 0;
+        lives = 3;
+        SetGameState(GS_ISLAND);
+        int state = -1;
+        for (int frame = 0; frame < 400 && state != GS_ISLAND; frame++)
+            state = MainLoopPass(&accumulator);
+        for (int frame = 0; frame < 30; frame++)
+            state = MainLoopPass(&accumulator);
+        EXPECT_EQ(state, GS_ISLAND) << logText();
+        EXPECT_EQ(CurrentLevelIndex, c.expected);
+        EXPECT_EQ(logText().find("is not in this game") != std::string::npos, c.logged) << logText();
+        EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
+    }
+}
+
 } // namespace

@@ -291,7 +291,7 @@ class Game:
         match or None."""
         regex = re.compile(pattern)
         deadline = time.time() + timeout if timeout is not None else DEADLINE
-        while time.time() < deadline:
+        while True:  # looked at once at least (a timeout of 0 only looks)
             lines = self.log_lines()
             start = 0 if since_start else self.log_seen
             for i in range(start, len(lines)):
@@ -299,10 +299,9 @@ class Game:
                 if m:
                     self.log_seen = i + 1
                     return m
-            if self.proc.poll() is not None:
+            if self.proc.poll() is not None or time.time() >= deadline:
                 return None
             time.sleep(0.1)
-        return None
 
     def state(self):
         states = [m.group(1) for m in (re.search(r"Game state \S+ -> (\S+)", l) for l in self.log_lines()) if m]
@@ -1369,13 +1368,29 @@ def stage_boss(run):
     g = run.game
     g.key("Return")
     ok = run.until_state({"GS_GAME"})
-    g.xdotool("keydown", "Up")
-    start = g.wait_log(r"BOSS START Zudivu")
-    panel_ok, pits = run.until_shown(lambda f: boss_panel(f)[0] and boss_panel(f)[1] >= 2.5, "33_boss_panel")
+    # Each of the lair's maps starts with the pad's state cleared (a key held through the
+    # cut-scene or a door is not taken as held): Up is pressed again now and then, as a
+    # person would, until the arena's boss is found.
+    found = [None]
+
+    def in_arena():
+        found[0] = found[0] or g.wait_log(r"BOSS START Zudivu", timeout=0)
+        if not found[0]:
+            g.xdotool("keyup", "Up")
+            time.sleep(0.1)
+            g.xdotool("keydown", "Up")
+        return found[0] is not None
+    awaiting(in_arena, g.alive, poll=1.5)
+    start = found[0]
+    panel_ok, pits = run.until_shown(lambda f: (boss_panel(f)[0] and boss_panel(f)[1] >= 2.5, boss_panel(f)[1]),
+                                     "33_boss_panel")
     # The hero spared by a touch scatters the crystals it held (none held, it would die).
     hurt = g.wait_log(r"Tarq: Print \"hurt: its crystals scatter\"") is not None
     g.xdotool("keyup", "Up")
-    after = crystals_on_screen(run, "35_hurt_crystals_scattered", wanted=lambda n: n == 0)
+    # The counter slides in at the hurt, back at 0 (tesseract does not read a lone 0 of
+    # this face: the panel's showing is judged and the frame kept with its crop).
+    counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5, "35_hurt_crystals_scattered")
+    after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
     g.key("Escape")
     paused, _ = run.until_shown(shows_pause_menu)
     for row in (1, 2, 3):
@@ -1390,9 +1405,10 @@ def stage_boss(run):
     run.until_shown(shows_island)
     run.check("boss", ok and start is not None and panel_ok, "state %s, boss started %s, its panel %s with %s red "
               "pits" % (g.state(), start is not None, panel_ok, pits))
-    return run.check("hurt", hurt and after == 0 and paused and asked and island,
-                     "hurt logged %s, the crystal counter %s after it; exit level: paused %s, asked %s, island %s" %
-                     (hurt, after, paused, asked, island)) and ok and start is not None and panel_ok
+    return run.check("hurt", hurt and counter and after in (None, 0) and paused and asked and island,
+                     "hurt logged %s, the crystal counter shown %s (read %s) after it; exit level: paused %s, "
+                     "asked %s, island %s" % (hurt, counter, after, paused, asked, island)) and ok and \
+        start is not None and panel_ok
 
 
 # A password of a game that has done every level up to the first island's last (its

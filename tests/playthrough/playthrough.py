@@ -1070,10 +1070,16 @@ def lose_every_life(run, name):
     g.xdotool("keydown", "Up")
     ok = run.until_state({"GS_CONTINUE"})
     g.xdotool("keyup", "Up")
-    time.sleep(2.0)
-    m = run.look(name, CENTRE_BOX)
+    # The screen fades in: its question is judged once it shows (a slow machine fades
+    # slowly).
+    seen = [None]
+
+    def shown(frame):
+        seen[0] = frame.measures(CENTRE_BOX)
+        return seen[0]["edges"] > 0.005 and seen[0]["colours"] > 4
+    run.until_shown(shown, name)
     restarts = sum(1 for line in g.log_lines() if "Level restarted at its door" in line)
-    return ok, m, restarts
+    return ok, seen[0], restarts
 
 
 def stage_continue(run):

@@ -963,22 +963,31 @@ def stage_jump(run):
     standing = walk_until_stopped(run, "Up")
     standing.save_png(os.path.join(run.out, "16_on_the_ledge.png"))
     stood = hero_above_shadow(standing)
+    # Space is held (jump control: letting go early gives a short jump) until the frames
+    # show the hero coming down from the top of its jump, however slowly the game runs;
+    # a hero that has not left the ground after forty frames never jumped.
+    base = find_hero(standing)
     frames = []
+    peak, peak_frame = [], []
     g.xdotool("keydown", "space")
-    start = time.time()
-    while time.time() - start < 1.5:
-        frames.append(run.screen.grab())
-        if time.time() - start > 0.6:
-            g.xdotool("keyup", "space")
+
+    def past_the_top():
+        frame = run.screen.grab()
+        frames.append(frame)
+        hero = find_hero(frame)
+        if hero and (not peak or hero[3] < peak[0][3]):
+            peak[:] = [hero]
+            peak_frame[:] = [frame]
+        risen = bool(peak) and base is not None and peak[0][3] < base[3] - 10
+        if not risen:
+            return len(frames) >= 40
+        return hero is not None and hero[3] > peak[0][3] + 10
+    awaiting(past_the_top, g.alive, poll=0.05)
     g.xdotool("keyup", "space")
     # The top of the jump: the frame where the hero is highest on the screen (a lift it
     # may land on rises less high), judged against the standing frame.
-    base = find_hero(standing)
-    peak, peak_frame = None, None
-    for frame in frames:
-        hero = find_hero(frame)
-        if hero and (peak is None or hero[3] < peak[3]):
-            peak, peak_frame = hero, frame
+    peak = peak[0] if peak else None
+    peak_frame = peak_frame[0] if peak_frame else None
     best = hero_above_shadow(peak_frame) if peak_frame else None
     if peak_frame:
         peak_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))

@@ -1409,8 +1409,7 @@ def stage_boss(run):
     g.key("Escape")
     paused, _ = run.until_shown(shows_pause_menu)
     for row in (1, 2, 3):
-        g.key("Down")
-        run.until_shown(lambda f: shows_pause_menu(f, row))
+        move_to_row(run, row)
     g.key("Return")
     asked, _ = run.until_shown(lambda f: bar_height(f) is not None and not shows_pause_menu_any(f), "36_exit_level")
     g.key("Down")  # the question offers No first, then Yes
@@ -1424,6 +1423,23 @@ def stage_boss(run):
                      "hurt logged %s, the crystal counter shown %s (read %s) after it; exit level: paused %s, "
                      "asked %s, island %s" % (hurt, counter, after, paused, asked, island)) and ok and \
         start is not None and panel_ok
+
+
+def move_to_row(run, row, rows=PAUSE_ROWS):
+    """Down from the row above until the menu shows `row` chosen; a press a busy game
+    did not take (the menu still on the row above a while later) is made again, as a
+    person would."""
+    g = run.game
+    g.key("Down")
+    last = [time.time()]
+
+    def there():
+        chosen = chosen_entry(run.screen.grab(), rows)
+        if chosen == row - 1 and time.time() - last[0] > 3.0:
+            g.key("Down")
+            last[0] = time.time()
+        return chosen == row
+    return awaiting(there, g.alive, poll=0.2)
 
 
 # A password of a game that has done every level up to the first island's last (its

@@ -1407,9 +1407,8 @@ def stage_boss(run):
     counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5, "35_hurt_crystals_scattered")
     after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
     g.key("Escape")
-    paused, _ = run.until_shown(shows_pause_menu)
-    for row in (1, 2, 3):
-        move_to_row(run, row)
+    paused, _ = run.until_shown(shows_pause_menu_any)
+    move_to_row(run, 3)  # Exit Level
     g.key("Return")
     asked, _ = run.until_shown(lambda f: bar_height(f) is not None and not shows_pause_menu_any(f), "36_exit_level")
     g.key("Down")  # the question offers No first, then Yes
@@ -1426,19 +1425,20 @@ def stage_boss(run):
 
 
 def move_to_row(run, row, rows=PAUSE_ROWS):
-    """Down from the row above until the menu shows `row` chosen; a press a busy game
-    did not take (the menu still on the row above a while later) is made again, as a
-    person would."""
+    """Down or Up until the menu shows `row` chosen, from whichever row it opened on (the
+    pause menu keeps the entry last chosen); a press a busy game has not shown a while
+    later is made again, as a person would."""
     g = run.game
-    g.key("Down")
-    last = [time.time()]
+    last = [0.0]
 
     def there():
         chosen = chosen_entry(run.screen.grab(), rows)
-        if chosen == row - 1 and time.time() - last[0] > 3.0:
-            g.key("Down")
+        if chosen == row:
+            return True
+        if chosen >= 0 and time.time() - last[0] > 2.5:
+            g.key("Down" if chosen < row else "Up")
             last[0] = time.time()
-        return chosen == row
+        return False
     return awaiting(there, g.alive, poll=0.2)
 
 

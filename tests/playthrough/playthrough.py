@@ -291,7 +291,7 @@ class Game:
         match or None."""
         regex = re.compile(pattern)
         deadline = time.time() + timeout if timeout is not None else DEADLINE
-        while time.time() < deadline:
+        while True:  # looked at once at least (a timeout of 0 only looks)
             lines = self.log_lines()
             start = 0 if since_start else self.log_seen
             for i in range(start, len(lines)):
@@ -299,10 +299,9 @@ class Game:
                 if m:
                     self.log_seen = i + 1
                     return m
-            if self.proc.poll() is not None:
+            if self.proc.poll() is not None or time.time() >= deadline:
                 return None
             time.sleep(0.1)
-        return None
 
     def state(self):
         states = [m.group(1) for m in (re.search(r"Game state \S+ -> (\S+)", l) for l in self.log_lines()) if m]
@@ -777,13 +776,13 @@ def stage_first_level(run):
     return run.check("first level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
 
 
-def play_to_statistics(run, what, stats_frame, after_frame):
-    """Holds Down until the level's statistics start (the log says when), waits for their
-    panel, then Return accepts them and play goes on to the island."""
+def play_to_statistics(run, what, stats_frame, after_frame, key="Down"):
+    """Holds a key (Down by default) until the level's statistics start (the log says
+    when), waits for their panel, then Return accepts them and play goes on to the island."""
     g = run.game
-    g.xdotool("keydown", "Down")
+    g.xdotool("keydown", key)
     tally = g.wait_log(r"UI: OnTallyStart") is not None
-    g.xdotool("keyup", "Down")
+    g.xdotool("keyup", key)
     stats, seen = run.until_shown(shows_statistics, stats_frame)
     # Return until play leaves the level: a press while the panel still counts is not
     # taken, so it is pressed again now and then, as a person would.
@@ -813,78 +812,211 @@ def lives_on_screen(run, name, timeout=8.0):
     return None
 
 
+def blobs(frame, box, test, step=2, widest=None):
+    """The connected blobs (4-neighbour, on a grid of every step-th pixel) of a box's
+    pixels that pass test(r, g, b): each (count, x0, y0, x1, y1, mean x) in pixels. Runs
+    of passing pixels along a row wider than `widest` pixels (a floor's edge across the
+    view) are left out first, so a figure standing on such an edge is a blob of its own."""
+    xa, ya, xb, yb = box
+    cols, rows = (xb - xa) // step, (yb - ya) // step
+    marked = bytearray(cols * rows)
+    for j in range(rows):
+        base = ((ya + j * step) * frame.width + xa) * 3
+        for i in range(cols):
+            k = base + i * step * 3
+            if test(frame.rgb[k], frame.rgb[k + 1], frame.rgb[k + 2]):
+                marked[j * cols + i] = 1
+        if widest:
+            i = 0
+            while i < cols:
+                if not marked[j * cols + i]:
+                    i += 1
+                    continue
+                end = i
+                while end < cols and marked[j * cols + end]:
+                    end += 1
+                if (end - i) * step > widest:
+                    marked[j * cols + i:j * cols + end] = bytes(end - i)
+                i = end
+    found = []
+    for start in range(cols * rows):
+        if marked[start] != 1:
+            continue
+        marked[start] = 2
+        todo, cells = [start], []
+        while todo:
+            c = todo.pop()
+            cells.append(c)
+            j, i = divmod(c, cols)
+            for n, ok in ((c - 1, i > 0), (c + 1, i + 1 < cols), (c - cols, j > 0), (c + cols, j + 1 < rows)):
+                if ok and marked[n] == 1:
+                    marked[n] = 2
+                    todo.append(n)
+        xs = [xa + (c % cols) * step for c in cells]
+        ys = [ya + (c // cols) * step for c in cells]
+        found.append((len(cells), min(xs), min(ys), max(xs), max(ys), sum(xs) / len(xs)))
+    return found
+
+
+# Where the camera keeps the hero: a box round the middle of the view, in pixels.
+HERO_SEARCH = (WIDTH // 2 - 200, 120, WIDTH // 2 + 200, HEIGHT - 60)
+
+
+def find_hero(frame):
+    """The hero's wood figure near the middle of the view, as a blob of its colour of a
+    hero's size and shape: (x0, y0, x1, y1, mean x) in pixels, or None. A floor's lit
+    edge, which can share the colour, is a thin band far wider than it is high, or
+    reaches the side of the search box, so it is never taken for the hero."""
+    xa, _, xb, _ = HERO_SEARCH
+    best = None
+    for count, x0, y0, x1, y1, mx in blobs(frame, HERO_SEARCH, is_wood_figure, widest=110):
+        w, h = x1 - x0 + 2, y1 - y0 + 2
+        if count < 40 or not (12 <= w <= 160 and 24 <= h <= 260) or w > h * 1.6:
+            continue
+        if x0 <= xa + 2 or x1 >= xb - 4:
+            continue
+        if best is None or count > best[0]:
+            best = (count, x0, y0, x1, y1, mx)
+    return best[1:] if best else None
+
+
+# The heads-up display's crystal counter: it slides in at the top left when the count
+# changes, "Crystals" and the count after it.
+CRYSTALS_BOX = (0.022, 0.042, 0.19, 0.097)
+
+
+def crystals_on_screen(run, name, wanted=lambda n: True, timeout=8.0):
+    """Watches the crystal counter for a while and reads its number from the frames: the
+    first number read that is wanted, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        frame = run.screen.grab()
+        number = read_number(frame, CRYSTALS_BOX, os.path.join(run.out, name + "_crystals.png"))
+        if number is not None and wanted(number):
+            frame.save_png(os.path.join(run.out, name + ".png"))
+            return number
+        time.sleep(0.2)
+    return None
+
+
 def hero_above_shadow(frame):
-    """How far the hero's body (its orange bricks, as wide as a hero and no wider) is above
-    its shadow in the middle of a frame: the rows of clear ground between the lowest hero
-    row and the top of the dark blob right under it, in pixels; 0 when either is not seen
-    or they touch. A shadow pixel is well darker than the ground on both sides of it, so
-    a shadow shows on a lit floor and on a dark one, and an edge between two floors is no
-    shadow."""
-    def lum(i):
+    """How far the hero is above its shadow: the rows between the lowest row of the
+    hero's figure (found by find_hero) and the top of the shadow's dark core right under
+    it, in pixels; None when either is not seen. A shadow pixel is near black and far
+    darker than the ground a little to each side of it, so a shadow shows on a lit floor
+    and on a dark one, while a floor's shaded edge, a dark deck across the view and an
+    edge between two floors are no shadow; the blob must lie under the hero and be no
+    wider than a few heroes. A hero standing still measures a few rows at most (its feet
+    hide the top of its shadow): judge a jump against that."""
+    hero = find_hero(frame)
+    if not hero:
+        return None
+    x0, y0, x1, y1, hx = hero
+    w = x1 - x0 + 2
+
+    def lum(x, y):
+        i = (y * frame.width + x) * 3
         return (frame.rgb[i] * 299 + frame.rgb[i + 1] * 587 + frame.rgb[i + 2] * 114) // 1000
 
     side = 48  # pixels to each side that a shadow pixel is compared with
-    rows = []  # per row: (hero pixels, their mean x, shadow pixels, their mean x)
-    for y in range(frame.height):
-        base = y * frame.width * 3
-        hx, dx = [], []
-        for x in range(frame.width // 2 - 200, frame.width // 2 + 200, 2):
-            i = base + x * 3
-            r, g, b = frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]
-            if r > 80 and r - b > 50 and g * 4 < r * 3:  # lit or in shade
-                hx.append(x)
-            elif lum(i) < min(lum(i - side * 3), lum(i + side * 3)) - 40:
-                dx.append(x)
-        if len(hx) > 40:  # wider than the hero: an orange floor's edge
-            hx = []
-        rows.append((len(hx), sum(hx) / len(hx) if hx else 0, len(dx), sum(dx) / len(dx) if dx else 0))
-    hero_rows = [y for y, row in enumerate(rows) if row[0] >= 8]
-    if len(hero_rows) < 10:
-        return 0
-    bottom = max(hero_rows)
-    hero_x = rows[bottom][1]
+    xa = max(side, int(hx) - w)
+    xb = min(frame.width - side - 1, int(hx) + w)
+    rows = []  # from the hero's bottom down: the x of each shadow pixel, per row
+    for y in range(y1 + 1, min(frame.height, y1 + 220)):
+        rows.append([x for x in range(xa, xb, 2)
+                     if lum(x, y) < 45 and lum(x, y) * 4 < min(lum(x - side, y), lum(x + side, y))])
+    top = next((k for k, dx in enumerate(rows) if len(dx) >= 3 and abs(sum(dx) / len(dx) - hx) <= w), None)
+    if top is None:
+        return None
+    width = max((dx[-1] - dx[0] + 2 for dx in rows[top:top + 40] if len(dx) >= 2), default=0)
+    if width > 4 * max(w, 20):
+        return None
+    return top
 
-    def shadow(row):  # a blob darker than the ground round it, under the hero
-        return 3 <= row[2] <= 30 and abs(row[3] - hero_x) <= 24
 
-    y = bottom + 1
-    while y < frame.height and not shadow(rows[y]) and rows[y][0] < 8:
-        y += 1
-    if y >= frame.height or not shadow(rows[y]):
-        return 0
-    gap = y - bottom - 1
-    return gap if 4 <= gap <= 150 else 0
+def walk_until_stopped(run, key, box=(0, 0.6, 1, 1)):
+    """Holds a key until the hero has stopped against something: the camera follows a
+    walking hero, so the floor in front of the camera moves under it until then. Returns
+    the held key's last frame (the key stays held)."""
+    g = run.game
+    g.xdotool("keydown", key)
+    last = [run.screen.grab(), 0]
+
+    def stopped():
+        frame = run.screen.grab()
+        moved = frame.changed(last[0], box)
+        last[0] = frame
+        last[1] = last[1] + 1 if moved < 0.01 else 0
+        return last[1] >= 3
+    time.sleep(1.0)
+    awaiting(stopped, g.alive, poll=0.4)
+    return last[0]
 
 
 def stage_jump(run):
-    """On the first level Up walks the hero up the ramp onto the white ledge, and the jump
-    key (Space) jumps it on: a frame on the ledge shows it standing on its shadow, frames
-    in the air show it above its shadow with clear ground between them."""
+    """On the first level Up walks the hero up the ramp onto the ledge, where the lift's
+    side stops it: a frame there shows it standing on its shadow. The jump key (Space),
+    Up still held, jumps it up onto the lift: frames in the air show it above its shadow
+    on the ledge with clear ground between them, well above what the standing frame
+    measured. Up stays held for the stomp."""
     g = run.game
-    g.xdotool("keydown", "Up")
-    time.sleep(1.2)  # onto the foot of the ramp, short of the lift over the ledge
-    standing = run.screen.grab()
-    frames = []
-    g.xdotool("keydown", "space")
-    start = time.time()
-    while time.time() - start < 1.2:
-        frames.append(run.screen.grab())
-        if time.time() - start > 0.5:
-            g.xdotool("keyup", "space")
-    g.xdotool("keyup", "space")
-    g.xdotool("keyup", "Up")
+    standing = walk_until_stopped(run, "Up")
     standing.save_png(os.path.join(run.out, "16_on_the_ledge.png"))
     stood = hero_above_shadow(standing)
-    best, best_frame = 0, None
-    for frame in frames:
-        gap = hero_above_shadow(frame)
-        if gap > best:
-            best, best_frame = gap, frame
-    if best_frame:
-        best_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
-    time.sleep(1.0)
-    return run.check("jump", best > 20 and stood == 0, "the hero %d px above its shadow at best of %d frames "
-                     "in the air, %d px standing" % (best, len(frames), stood))
+    # Space is held (jump control: letting go early gives a short jump) until the frames
+    # show the hero coming down from the top of its jump, however slowly the game runs;
+    # a hero that has not left the ground after forty frames never jumped.
+    base = find_hero(standing)
+    frames = []
+    peak, peak_frame = [], []
+    g.xdotool("keydown", "space")
+
+    def past_the_top():
+        frame = run.screen.grab()
+        frames.append(frame)
+        hero = find_hero(frame)
+        if hero and (not peak or hero[3] < peak[0][3]):
+            peak[:] = [hero]
+            peak_frame[:] = [frame]
+        risen = bool(peak) and base is not None and peak[0][3] < base[3] - 10
+        if not risen:
+            return len(frames) >= 40
+        return hero is not None and hero[3] > peak[0][3] + 10
+    awaiting(past_the_top, g.alive, poll=0.05)
+    g.xdotool("keyup", "space")
+    # The top of the jump: the frame where the hero is highest on the screen (a lift it
+    # may land on rises less high), judged against the standing frame.
+    peak = peak[0] if peak else None
+    peak_frame = peak_frame[0] if peak_frame else None
+    best = hero_above_shadow(peak_frame) if peak_frame else None
+    if peak_frame:
+        peak_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
+    rise = base[3] - peak[3] if base and peak else None
+    jumped = stood is not None and stood <= 8 and best is not None and best >= stood + 20 and rise is not None and \
+        rise >= 20
+    return run.check("jump", jumped, "at the top of the jump (of %d frames) the hero is %s px above its shadow and "
+                     "%s px higher on the screen than standing, where it was %s px above it" %
+                     (len(frames), best, rise, stood))
+
+
+def stage_stomp(run):
+    """Up held on from the jump walks the hero off the lift's far end: it comes down on
+    the marsh crawler below, which bursts (the game logs the stomp), and walks on off the
+    open side of the crawler's floor, out of the level: a life is lost, the level starts
+    again at its door and the heads-up display shows one life fewer."""
+    g = run.game
+    g.xdotool("keydown", "Up")
+    stomped = g.wait_log(r"MarshCrawler: Print \"stomped\"") is not None
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left")
+    g.xdotool("keyup", "Up")
+    before = run.lives_at_start
+    shown = lives_on_screen(run, "18_lives_after_stomp")
+    left = int(restarted.group(1)) if restarted else None
+    run.lives_at_start = run.lives_after_fall = shown
+    return run.check("stomp", stomped and left is not None and before is not None and shown == before - 1 and
+                     shown == left - 1,
+                     "the crawler stomped %s; %s lives on screen before, %s after the fall (the log: %s left)" %
+                     (stomped, before, shown, left))
 
 
 def lose_a_life(run, keys, what, name):
@@ -904,6 +1036,7 @@ def lose_a_life(run, keys, what, name):
     before = run.lives_at_start
     run.lives_after_fall = after
     ok = restarted is not None and before is not None and after == before - 1 and after == left - 1
+    run.lives_at_start = after  # what the next loss counts down from
     return run.check(what, ok, "lives on screen %s at the level's start, %s after the fall (the log: %s left, "
                      "one of them in play)" % (before, after, left))
 
@@ -912,7 +1045,9 @@ def stage_fall(run):
     """From the arrival door, a turn to the right and Up walk the hero off the side of the
     first level's floor into the drop: a life is lost and the heads-up display counts one
     fewer."""
-    return lose_a_life(run, [("Right", 0.5), ("Up", 30)], "fall", "18_lives_after_fall")
+    # Any turn from about a tenth of a circle to most of one walks it off a side; the
+    # turn is held long enough for a loaded machine's few frames to take it.
+    return lose_a_life(run, [("Right", 1.5), ("Up", 60)], "fall", "18_lives_after_fall")
 
 
 def saved_slot_lives(run):
@@ -944,10 +1079,16 @@ def lose_every_life(run, name):
     g.xdotool("keydown", "Up")
     ok = run.until_state({"GS_CONTINUE"})
     g.xdotool("keyup", "Up")
-    time.sleep(2.0)
-    m = run.look(name, CENTRE_BOX)
+    # The screen fades in: its question is judged once it shows (a slow machine fades
+    # slowly).
+    seen = [None]
+
+    def shown(frame):
+        seen[0] = frame.measures(CENTRE_BOX)
+        return seen[0]["edges"] > 0.005 and seen[0]["colours"] > 4
+    run.until_shown(shown, name)
     restarts = sum(1 for line in g.log_lines() if "Level restarted at its door" in line)
-    return ok, m, restarts
+    return ok, seen[0], restarts
 
 
 def stage_continue(run):
@@ -1122,6 +1263,216 @@ def stage_play_next_level(run):
     return play_to_statistics(run, "play next level", "12_next_statistics", "13_island_after_next_level")
 
 
+# The arrow keys type the password panel's four symbols (1 up, 2 right, 3 down, 4 left).
+PASSWORD_KEYS = {"1": "Up", "2": "Right", "3": "Down", "4": "Left"}
+# A game's password as the game writes it at the island (its encoder's scramble of the
+# last level done and the level to resume at): the first two levels done, resuming at
+# the third, Bramble Rise.
+THIRD_LEVEL_PASSWORD = "234231121332242"
+
+
+def stage_password(run):
+    """From the save slots the game over left on screen, Return goes on with the first
+    slot to the island; E there opens the title's password panel, where a password typed
+    with the arrow keys is accepted (the game logs its answer), Return says yes to the
+    question it asks (achievements are off for the slot) and play goes back to the island,
+    at the third level."""
+    g = run.game
+    g.key("Return")
+    island = run.until_state({"GS_ISLAND"})
+    run.until_shown(shows_island)
+    g.key("e")
+    panel = run.until_state({"GS_MAIN_MENU"})
+    time.sleep(1.5)
+    answer = type_password(run, THIRD_LEVEL_PASSWORD)
+    run.look("28_password_accepted", CENTRE_BOX)
+    accepted = answer == "accepted"
+    back = accepted and confirm_password(run)
+    shown, seen = run.until_shown(shows_island, "29_island_after_password")
+    return run.check("password", island and panel and accepted and back and shown,
+                     "island %s, panel %s, answer %s; back on the island %s %s" %
+                     (island, panel, answer, back, seen))
+
+
+def is_shaded_wood(r, g, b):
+    """The hero's wood in the shade of the third level's slopes: brown, red over green
+    over blue, never green."""
+    return r >= 40 and r > g >= b * 2 and r - b > 25
+
+
+def is_grass(r, g, b):
+    return g > r + 30 and g > b + 30
+
+
+def shows_third_level(frame):
+    """Bramble Rise in play: the hero's wood figure, in the shade, in the middle of the
+    view, on the level's green slopes."""
+    seen = {"hero": frame.count((0.45, 0.4, 0.55, 0.6), is_shaded_wood),
+            "grass": round(frame.share((0, 0.5, 1, 1), is_grass, step=4), 3)}
+    return seen["hero"] > 150 and seen["grass"] > 0.4, seen
+
+
+def restarts(run):
+    return sum(1 for line in run.game.log_lines() if "Level restarted at its door" in line)
+
+
+def stage_third_level(run):
+    """Return on the island starts the third level, Bramble Rise, its hero and crystals
+    drawn; holding Up climbs it to its end without a life lost (Up walks the hero out of
+    the first two levels to its death: only the third ends this way), and its statistics
+    lead back to the island."""
+    g = run.game
+    g.key("Return")
+    ok = run.until_state({"GS_GAME"})
+    seen_ok, seen = run.until_shown(shows_third_level, "30_third_level")
+    run.check("third level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
+    before = restarts(run)
+    played = play_to_statistics(run, "play third", "31_third_statistics", "32_island_after_third", key="Up")
+    lost = restarts(run) - before
+    return run.check("third alive", played and lost == 0, "lives lost on the way %d" % lost) and ok and seen_ok
+
+
+# The boss panel: at the bottom in the middle, the boss's icon and name over its pits,
+# one red square for each blow it can still take.
+BOSS_PANEL_BOX = (0.36, 0.84, 0.64, 0.955)
+BOSS_PITS_BOX = (0.41, 0.885, 0.56, 0.94)
+
+
+def is_pit_red(r, g, b):
+    return r > 180 and g < 100 and b < 90
+
+
+def boss_panel(frame):
+    """(shown, red pits) of the boss panel in a frame: its blue panel with the gold
+    border at the bottom, and how many of its pits are still red (a pit is about 27
+    pixels square)."""
+    panel = frame.share(BOSS_PANEL_BOX, is_menu_panel)
+    red = frame.count(BOSS_PITS_BOX, is_pit_red, step=1)
+    return panel > 0.3, round(red / 650.0, 1)
+
+
+def confirm_password(run):
+    """Yes to the question an accepted password asks (achievements are off for the slot;
+    it opens on No, Yes is left of it): play goes to the island."""
+    g = run.game
+    time.sleep(1.0)
+    run.look("28b_password_question", CENTRE_BOX)
+    g.key("Left")
+    time.sleep(0.5)
+    g.key("Return")
+    return run.until_state({"GS_ISLAND"})
+
+
+def type_password(run, code):
+    """Types a password on the title's password panel with the arrow keys; the game's
+    logged answer (accepted or refused), None without one."""
+    g = run.game
+    for symbol in code:
+        g.key(PASSWORD_KEYS[symbol], hold=0.08)
+    answer = g.wait_log(r"Password (accepted|refused)\.")
+    return answer.group(1) if answer else None
+
+
+def stage_boss(run):
+    """Return on the island starts the lair: its entrance cut-scene, then Up walks the
+    hero west through the lair's mouth and tunnel, picking up their crystals, into the
+    arena, where the boss trackers find Zudivu (the game logs it) and the boss panel
+    slides up with its three red pits. Zudivu charges the hero, whose crystals scatter at
+    its touch (the game logs the hurt; the crystal counter drops to 0). The pause menu's
+    Exit Level then leaves the lair for the island."""
+    g = run.game
+    g.key("Return")
+    ok = run.until_state({"GS_GAME"})
+    # Each of the lair's maps starts with the pad's state cleared (a key held through the
+    # cut-scene or a door is not taken as held): Up is pressed again now and then, as a
+    # person would, until the arena's boss is found.
+    found = [None]
+
+    def in_arena():
+        found[0] = found[0] or g.wait_log(r"BOSS START Zudivu", timeout=0)
+        if not found[0]:
+            g.xdotool("keyup", "Up")
+            time.sleep(0.1)
+            g.xdotool("keydown", "Up")
+        return found[0] is not None
+    awaiting(in_arena, g.alive, poll=1.5)
+    start = found[0]
+    panel_ok, pits = run.until_shown(lambda f: (boss_panel(f)[0] and boss_panel(f)[1] >= 2.5, boss_panel(f)[1]),
+                                     "33_boss_panel")
+    # The hero spared by a touch scatters the crystals it held (none held, it would die).
+    hurt = g.wait_log(r"Tarq: Print \"hurt: its crystals scatter\"") is not None
+    g.xdotool("keyup", "Up")
+    # The counter slides in at the hurt, back at 0 (tesseract does not read a lone 0 of
+    # this face: the panel's showing is judged and the frame kept with its crop).
+    counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5, "35_hurt_crystals_scattered")
+    after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
+    g.key("Escape")
+    paused, _ = run.until_shown(shows_pause_menu_any)
+    move_to_row(run, 3)  # Exit Level
+    g.key("Return")
+    asked, _ = run.until_shown(lambda f: bar_height(f) is not None and not shows_pause_menu_any(f), "36_exit_level")
+    g.key("Down")  # the question offers No first, then Yes
+    time.sleep(0.5)
+    g.key("Return")
+    island = run.until_state({"GS_ISLAND"})
+    run.until_shown(shows_island)
+    run.check("boss", ok and start is not None and panel_ok, "state %s, boss started %s, its panel %s with %s red "
+              "pits" % (g.state(), start is not None, panel_ok, pits))
+    return run.check("hurt", hurt and counter and after in (None, 0) and paused and asked and island,
+                     "hurt logged %s, the crystal counter shown %s (read %s) after it; exit level: paused %s, "
+                     "asked %s, island %s" % (hurt, counter, after, paused, asked, island)) and ok and \
+        start is not None and panel_ok
+
+
+def move_to_row(run, row, rows=PAUSE_ROWS):
+    """Down or Up until the menu shows `row` chosen, from whichever row it opened on (the
+    pause menu keeps the entry last chosen); a press a busy game has not shown a while
+    later is made again, as a person would."""
+    g = run.game
+    last = [0.0]
+
+    def there():
+        chosen = chosen_entry(run.screen.grab(), rows)
+        if chosen == row:
+            return True
+        if chosen >= 0 and time.time() - last[0] > 2.5:
+            g.key("Down" if chosen < row else "Up")
+            last[0] = time.time()
+        return False
+    return awaiting(there, g.alive, poll=0.2)
+
+
+# A password of a game that has done every level up to the first island's last (its
+# level 19) and resumes at the next island's first level: an island the sample has no
+# map of.
+NEXT_ISLAND_PASSWORD = "214212121332242"
+
+
+def stage_missing_island(run):
+    """E on the island opens the password panel again, and a password resuming on the
+    second island is accepted; the sample has no second island, so play goes on on the
+    first (the game logs where), which shows and stays, not the main menu. Escape then
+    leaves for the title's save slots."""
+    g = run.game
+    g.key("e")
+    panel = run.until_state({"GS_MAIN_MENU"})
+    time.sleep(1.5)
+    answer = type_password(run, NEXT_ISLAND_PASSWORD)
+    back = answer == "accepted" and confirm_password(run)
+    where = g.wait_log(r"The island of level (\d+) is not in this game; play goes on on the island of level (\d+)\.")
+    shown, seen = run.until_shown(shows_island, "37_island_for_the_missing_one")
+    time.sleep(2.0)
+    stays = g.state() == "GS_ISLAND"
+    missing = [line for line in g.log_lines() if "island map of world" in line]
+    g.key("Escape")
+    title = run.until_state({"GS_MAIN_MENU"})
+    time.sleep(1.5)
+    return run.check("missing island", panel and back and where is not None and where.group(1) == "20" and shown and
+                     stays and not missing and title,
+                     "password %s; logged %s; island %s %s, stays %s, missing-map lines %d; title %s" %
+                     (answer, where.group(0) if where else None, shown, seen, stays, len(missing), title))
+
+
 def stage_sound(run):
     """What was heard: each sounding logo film's tone while the films played, the first
     (330 Hz) before the second (440 Hz), and the title's music at the title screen."""
@@ -1157,16 +1508,16 @@ def stage_quit(run):
 
 
 STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
-          "newgame": stage_new_game, "level": stage_first_level, "jump": stage_jump, "fall": stage_fall, "play": stage_play_level,
+          "newgame": stage_new_game, "level": stage_first_level, "jump": stage_jump, "stomp": stage_stomp, "fall": stage_fall, "play": stage_play_level,
           "slot": stage_slot, "continue": stage_continue, "gameover": stage_game_over,
           "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "quittitle": stage_quit_from_title, "playnext": stage_play_next_level,
-          "sound": stage_sound, "quit": stage_quit}
-# The boss level and the third level are played after "next" and before "continue", by
-# stages of their own, once the island opens them.
-# "jump" is left out until its judge of the hero above its shadow holds under the level's
-# lighting on every run (it reads the ledge's lit edge as the hero now and then).
-DEFAULT = ("start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,continue,gameover,sound,"
-           "quittitle")
+          "sound": stage_sound, "quit": stage_quit,
+          "password": stage_password, "third": stage_third_level, "boss": stage_boss,
+          "island2": stage_missing_island}
+# After game over a password takes the game to the third level, which is played, and
+# on to the lair; a second password asks for the island the sample does not have.
+DEFAULT = ("start,films,title,menu,newgame,level,fall,jump,stomp,play,slot,next,pause,audio,continue,gameover,"
+           "password,third,boss,island2,sound,quittitle")
 
 
 def main():
@@ -1194,7 +1545,8 @@ def main():
     failed = False
     try:
         screen = Screen(display)
-        game = Game(os.path.abspath(a.game), os.path.abspath(a.out), display)
+        # The log at its information level: the game's strats tell a stomp and a hurt there.
+        game = Game(os.path.abspath(a.game), os.path.abspath(a.out), display, config="[Display]\nLogLevel=3\n")
         run = Run(game, screen, a.out)
         for name in a.stages.split(","):
             if not STAGES[name](run):

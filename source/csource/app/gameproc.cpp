@@ -28,6 +28,7 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/level.h"
+#include "source/csource/world/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
 #include "source/csource/world/scene.h"
@@ -591,6 +592,31 @@ void IntroProc(int state, int phase)
     }
 }
 
+/* A boss's fall, or a slot saved after one, may lead to an island whose map this game
+ * does not have. Going on to it would only bounce the player to the main menu, and the
+ * slot, saved there, would bounce them again at every load: play goes on instead on the
+ * last island before it that has its map, at the last level before the missing one that
+ * can be played, and the island's start saves the slot there. */
+static int reachable_island_index(int index)
+{
+    if (LEVEL_IslandMapExists(LevelOrder[index]))
+        return index;
+    for (int back = index - 1; back >= 0; back--) {
+        /* Playable as the island's level select judges it: the database lists the
+         * level's maps and the archive holds its first (the attract demo's maps alone
+         * make no level). */
+        const int level = LevelOrder[back];
+        const int listed = g_TarqDatabase ? TARQDB_GetSublevelCount(g_TarqDatabase, level) : 0;
+        if (LEVEL_IslandMapExists(level) && listed > 0 && MAP_Exists(level, 0)) {
+            VxLogWarning("TARQ", "The island of level %d is not in this game; play goes on on the island of level %d.",
+                         (int)LevelOrder[index], level);
+            CurrentLevelIndex = back;
+            return back;
+        }
+    }
+    return index; /* no island at all: the level start reports the missing map */
+}
+
 void IslandProc(int state, int phase)
 {
     if (phase == GAME_PHASE_ENTER) {
@@ -605,6 +631,7 @@ void IslandProc(int state, int phase)
         hasKey = hasKey2 = 0;
         g_bossIntroSeen = 0;
         int index = CurrentLevelIndex >= 0 && CurrentLevelIndex < LEVEL_ORDER_COUNT ? CurrentLevelIndex : 0;
+        index = reachable_island_index(index);
         g_levelNumber = LevelOrder[index];
         g_subLevel = 0;
         int world = g_levelNumber / 10;

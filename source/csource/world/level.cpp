@@ -119,6 +119,11 @@ static void set_current_map(LevelMap *map)
 
 /* A start that cannot go on (no map for the running sub-level): the level stays
  * stopped and the game goes back to the main menu. */
+int LEVEL_IslandMapExists(int world)
+{
+    return world >= 10 && MAP_Exists(LEVEL_ISLAND_MAPS, world / 10);
+}
+
 static void abandon_start(void)
 {
     if (WorldMark)

@@ -40,6 +40,9 @@ void LEVEL_NewGame(void);
 /* With the all-levels code flag: every level word marked done, every control word set,
  * each locked secret level opened. */
 void PROGRESS_ApplyCodeFlags(void);
+/* 1 when the maps archive holds the island map of a world's island (world 20 and 23 are
+ * both on island 2). */
+int LEVEL_IslandMapExists(int world);
 /* The level arena: reset, and a zeroed block (null when it does not fit). */
 void LEVEL_ResetArena(void);
 void *LEVEL_Alloc(size_t size);

@@ -436,8 +436,6 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
             if (marks != "---" && (pitMarks.empty() || pitMarks.back() != marks))
                 pitMarks.push_back(marks);
         }
-        /* The sample has no island after the first: the island's screen is where play
-         * goes, and that island's missing map is another test's. */
         if (state == GS_ISLAND)
             break;
     }
@@ -465,14 +463,64 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     EXPECT_EQ(stompsWinded, 3) << "every stomp knocked the boss out of its winded stance";
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetCurrentBoss(), nullptr);
-    /* The level's end: past the island's secret level (too few creatures rescued) to the
-     * next island, on the island screen, with the slot written there. */
+    /* The level's end leads past the island's secret level (too few creatures rescued) to
+     * the next island, whose map the sample does not have: play goes on on the first
+     * island, at its last level that can be played (the demo's Lantern Fen), with a
+     * logged line, and the slot is written there, so that loading it does not lead to
+     * the missing island again. */
     ASSERT_EQ(GetGameState(), GS_ISLAND) << seen << "\n" << logText();
-    EXPECT_EQ(CurrentLevelIndex, 10);
+    EXPECT_NE(logText().find("The island of level 20 is not in this game; play goes on on the island of level 16."),
+              std::string::npos)
+        << logText();
+    EXPECT_EQ(CurrentLevelIndex, 7);
     EXPECT_EQ(lives, 3);
     ProgressBlock slot, other;
     ASSERT_TRUE(ReadSlots(&slot, &other));
-    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 10);
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 7);
+    /* The island stays: no bounce to the main menu. */
+    for (int frame = 0; frame < 60; frame++)
+        MainLoopPass(&accumulator);
+    EXPECT_EQ(GetGameState(), GS_ISLAND) << logText();
+    EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
+}
+
+/* A slot saved at a position on an island the game has no map of (past the first boss,
+ * by a build that went on to the missing second island, or from a password) is played on
+ * from the last island before it that has its map, at the last level before it that the
+ * level select lets a player start (the sample's is the demo's Lantern Fen, position 7),
+ * where the slot's next save puts it; a position on an island that exists is left as it
+ * is. */
+TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)
+{
+    UseGameFolderFiles();
+    g_OptionBlock.currentSlot = 1;
+    const struct {
+        int index, expected;
+        bool logged;
+    } cases[] = {{10, 7, true}, {19, 7, true}, {2, 2, false}, {8, 8, false}};
+    float accumulator = 0.0f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        SetGameState(GS_MAIN_MENU);
+        for (int frame = 0; frame < 4000 && GetGameState() != GS_MAIN_MENU; frame++)
+            MainLoopPass(&accumulator);
+        ASSERT_EQ(GetGameState(), GS_MAIN_MENU) << logText();
+        /* The slot loaded from the title: its position, no new game pending. */
+        CapturedLog().clear();
+        CurrentLevelIndex = c.index;
+        g_resetProgress = 0;
+        lives = 3;
+        SetGameState(GS_ISLAND);
+        int state = -1;
+        for (int frame = 0; frame < 400 && state != GS_ISLAND; frame++)
+            state = MainLoopPass(&accumulator);
+        for (int frame = 0; frame < 30; frame++)
+            state = MainLoopPass(&accumulator);
+        EXPECT_EQ(state, GS_ISLAND) << logText();
+        EXPECT_EQ(CurrentLevelIndex, c.expected);
+        EXPECT_EQ(logText().find("is not in this game") != std::string::npos, c.logged) << logText();
+        EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
+    }
 }
 
 } // namespace

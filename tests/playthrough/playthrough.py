@@ -992,8 +992,11 @@ def stage_jump(run):
     if peak_frame:
         peak_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
     rise = base[3] - peak[3] if base and peak else None
-    jumped = stood is not None and stood <= 8 and best is not None and best >= stood + 20 and rise is not None and \
-        rise >= 20
+    # A hero standing right over its shadow can hide it: with the hero seen and no shadow
+    # apart from it, it stands on it.
+    stood_on = 0 if stood is None and base is not None else stood
+    jumped = stood_on is not None and stood_on <= 8 and best is not None and best >= stood_on + 20 and \
+        rise is not None and rise >= 20
     return run.check("jump", jumped, "at the top of the jump (of %d frames) the hero is %s px above its shadow and "
                      "%s px higher on the screen than standing, where it was %s px above it" %
                      (len(frames), best, rise, stood))

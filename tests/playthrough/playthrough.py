@@ -1031,9 +1031,10 @@ def lose_a_life(run, keys, what, name):
         g.xdotool("keydown", k[0])
         time.sleep(k[1])
         g.xdotool("keyup", k[0])
-    g.xdotool("keydown", keys[-1][0])
+    held = keys[-1][0].split()
+    g.xdotool("keydown", *held)
     restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", keys[-1][1])
-    g.xdotool("keyup", keys[-1][0])
+    g.xdotool("keyup", *held)
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
     before = run.lives_at_start
@@ -1045,12 +1046,14 @@ def lose_a_life(run, keys, what, name):
 
 
 def stage_fall(run):
-    """From the arrival door, a turn to the right and Up walk the hero off the side of the
-    first level's floor into the drop: a life is lost and the heads-up display counts one
-    fewer."""
-    # Any turn from about a tenth of a circle to most of one walks it off a side; the
-    # turn is held long enough for a loaded machine's few frames to take it.
-    return lose_a_life(run, [("Right", 1.5), ("Up", 60)], "fall", "18_lives_after_fall")
+    """From the arrival door, Up and Left held together walk the hero round a circle that
+    leaves the first level's floor on its left into the drop: a life is lost and the
+    heads-up display counts one fewer."""
+    # Both keys go down in one event batch, so the circle is the same at any frame rate.
+    # A turn timed by the clock was not: on a loaded machine one slow frame could take the
+    # turn's press and release together, the turn was lost, and Up walked the hero
+    # straight to the level's end.
+    return lose_a_life(run, [("Up Left", 60)], "fall", "18_lives_after_fall")
 
 
 def saved_slot_lives(run):

@@ -477,6 +477,73 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
 }
 
+/* A hurt hero blinks and cannot be hurt for two seconds, but it still attacks coming
+ * down: in Zudivu's arena, holding crystals, it walks at the boss, is hurt by its touch
+ * (the crystals scatter) and stops; the boss, its charge at the spot right in front of
+ * it braking at once, stands winded there, and the hero, still blinking, jumps where it
+ * stands: the blow counts, and the touches of the boss while it blinked did not kill it. */
+TEST_F(LevelFlow, AHurtBlinkingHeroStillStompsTheWindedZudivu)
+{
+    UseGameFolderFiles();
+    g_OptionBlock.currentSlot = 1;
+    CurrentLevelIndex = 3;
+    g_levelNumber = 13;
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
+    g_subLevel = 2;
+    lives = 3;
+    crystalCount = crystalTotal = 0;
+    g_worldReload = 1;
+    g_bossIntroSeen = 1;
+    g_PadType = PAD_NORMAL;
+    SetGameState(GS_GAME);
+
+    enum { ARRIVING, WALKING, STOPPED, JUMPED } phase = ARRIVING;
+    int jumpFrames = 0;
+    bool blinkingAtTheBlow = false, hurtSeen = false;
+    float accumulator = 0.0f;
+    for (int frame = 0; frame < 2000; frame++) {
+        const bool playing = GetGameState() == GS_GAME && g_cutsceneId == CUTSCENE_NONE && PlayerStrat &&
+                             LevelTransition == LEVEL_TRANSITION_NONE;
+        Strat *hero = playing ? PlayerStrat : nullptr;
+        Strat *boss = nullptr;
+        for (Strat *s = StratActiveList; hero && s; s = s->next)
+            if (!strcmp(s->name, "Zudivu"))
+                boss = s;
+        if (phase == ARRIVING && hero && boss) {
+            crystalCount = 5; /* picked up in the mouth and the tunnel */
+            phase = WALKING;
+        }
+        const bool blinking = hero && (hero->flags & STRAT_F_NO_PLAYER_COLLISION);
+        if (phase == WALKING && blinking) {
+            hurtSeen = true;
+            phase = STOPPED;
+        }
+        if (phase == STOPPED && boss && boss->vars && (boss->vars[5] >> 16) == 1) {
+            phase = JUMPED;
+            jumpFrames = 8;
+        }
+        g_LogicalKeys[LKEY_MOVE_FORWARDS] = phase == WALKING;
+        g_LogicalKeys[LKEY_JUMP] = jumpFrames > 0;
+        if (jumpFrames > 0)
+            jumpFrames--;
+        const size_t logged = CapturedLog().size();
+        MainLoopPass(&accumulator);
+        for (size_t i = logged; i < CapturedLog().size(); i++)
+            if (CapturedLog()[i].text.rfind("BOSS HP CHANGE Zudivu... 3 -> 2", 0) == 0) {
+                blinkingAtTheBlow = PlayerStrat && (PlayerStrat->flags & STRAT_F_NO_PLAYER_COLLISION);
+                frame = 2000;
+            }
+    }
+    g_LogicalKeys[LKEY_MOVE_FORWARDS] = g_LogicalKeys[LKEY_JUMP] = 0;
+    EXPECT_TRUE(hurtSeen) << logText();
+    EXPECT_EQ(crystalCount, 0) << "the hurt scattered the crystals";
+    EXPECT_NE(logText().find("hurt: its crystals scatter"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("BOSS HP CHANGE Zudivu... 3 -> 2"), std::string::npos) << logText();
+    EXPECT_TRUE(blinkingAtTheBlow) << "the blow came while the hero still blinked";
+    EXPECT_EQ(logText().find("Level restarted at its door"), std::string::npos) << logText();
+}
+
 /* A slot saved at a position on an island the game has no map of (past the first boss,
  * by a build that went on to the missing second island, or from a password) is played on
  * from the last island before it that has its map, at the last level before it that the

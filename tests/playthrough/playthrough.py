@@ -1426,7 +1426,7 @@ def stage_boss(run):
                                      "33_boss_panel")
     run.check("boss", ok and start is not None and panel_ok, "state %s, boss started %s, its panel %s with %s red "
               "pits" % (g.state(), start is not None, panel_ok, pits))
-    blows, rounds, events = 0, 0, []
+    blows, stances, events = 0, 0, []
     pits_after = []         # the red pits read after each blow
     running_at = False      # Up held: the hero runs at the charge to be hurt
     winded = False          # the boss stands winded and the hero has not jumped yet
@@ -1440,12 +1440,12 @@ def stage_boss(run):
         event = next(x for x in m.groups() if x)
         events.append(event)
         if event == "paws the ground":
-            rounds += 1
             winded = False
         elif event == "charges" and blows >= 1 and hurt is None:
             g.xdotool("keydown", "Up")
             running_at = True
         elif event == "winded":
+            stances += 1
             winded = True
             if not running_at:
                 jump(run)
@@ -1462,6 +1462,7 @@ def stage_boss(run):
                     restarted = m is not None
                     break
                 events.append("winded")
+                stances += 1
             jump(run)
             winded = False
             # The counter slides in at the hurt, back at 0 (tesseract does not read a lone
@@ -1501,9 +1502,9 @@ def stage_boss(run):
               "hurt logged %s, the crystal counter shown %s (read %s) after it" % (hurt, counter, crystals_after))
     return run.check("zudivu", bool(ok and start is not None and panel_ok and hurt is not None and counter and
                                     blows == 3 and pits_after == [2, 1, 0] and where and shown),
-                     "blows %d in %d rounds, red pits after each %s; the hero restarted %s; defeated %s; "
+                     "blows %d in %d winded stances, red pits after each %s; the hero restarted %s; defeated %s; "
                      "next island %s; island %s %s; events %s%s" %
-                     (blows, rounds, pits_after, restarted, defeated, where.group(0) if where else None, island,
+                     (blows, stances, pits_after, restarted, defeated, where.group(0) if where else None, island,
                       shown, " ".join(e.split()[0] for e in events),
                       "" if g.alive() else "; the game ended, status %s" % g.proc.returncode))
 

@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 
 #include "render/hdmaterial.h"
+#include "render/hdsweep.h"
 #include "render/jsonparse.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
@@ -533,7 +534,12 @@ void HDAssetManager::FlushGenerations(uint32_t from)
 {
     if (from >= ASSET_GENERATIONS)
         return;
+    /* The level map's sweep part lives in the views forgotten here: left installed, the
+     * follow camera of the next frame (the one after a level's end cut-scene, which
+     * flushes the level's generation) would read freed memory. The next map installs its
+     * own. */
     HDAssetsForgetSweepViews();
+    RendererSetLevelMapModel(nullptr);
     ForEachTable([from](auto &table) {
         for (int g = ASSET_GENERATIONS - 1; g >= (int)from; --g)
             table.Flush((uint32_t)g);

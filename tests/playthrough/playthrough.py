@@ -1379,55 +1379,137 @@ def type_password(run, code):
     return answer.group(1) if answer else None
 
 
+# What Zudivu's program tells the log of each phase of its rounds, and the lines of the
+# fight the game and the hero's program write.
+BOSS_EVENTS = re.compile(r'Zudivu: Print "(paws the ground|charges|winded|struck|felled)"|'
+                         r'Tarq: Print "(hurt): its crystals scatter"|Level (restarted) at its door|'
+                         r'BOSS (DEFEAT) Zudivu')
+
+
+def jump(run, hold=0.4):
+    """Space pressed and held a moment: a jump where the hero stands (jump control: a
+    longer hold rises higher, any hold comes down again, attacking)."""
+    run.game.key("space", hold=hold)
+
+
 def stage_boss(run):
     """Return on the island starts the lair: its entrance cut-scene, then Up walks the
     hero west through the lair's mouth and tunnel, picking up their crystals, into the
     arena, where the boss trackers find Zudivu (the game logs it) and the boss panel
-    slides up with its three red pits. Zudivu charges the hero, whose crystals scatter at
-    its touch (the game logs the hurt; the crystal counter drops to 0). The pause menu's
-    Exit Level then leaves the lair for the island."""
+    slides up with its three red pits. Then the fight, each move made on what Zudivu's
+    program logs: each round it paws the ground, charges at the spot the hero holds and
+    brakes short of it, and stands winded; the hero standing its ground jumps then, and
+    comes down on it: a blow, and one red pit fewer on the panel. In the second round
+    the hero runs at the charge instead and is hurt (its crystals scatter, the counter
+    shows 0), and, blinking, jumps on the winded boss all the same. The third blow fells
+    it; its fall ends the level, and play goes on to the island (the sample has no second
+    island, so on the first, with a logged line)."""
     g = run.game
     g.key("Return")
     ok = run.until_state({"GS_GAME"})
     # Each of the lair's maps starts with the pad's state cleared (a key held through the
     # cut-scene or a door is not taken as held): Up is pressed again now and then, as a
     # person would, until the arena's boss is found.
-    found = [None]
+    # The log is looked at often, so that Up is let go as soon as the boss is found: the
+    # hero stands its ground at the arena's door, well before the boss's first charge.
+    found, pressed = [None], [time.time()]
 
     def in_arena():
         found[0] = found[0] or g.wait_log(r"BOSS START Zudivu", timeout=0)
-        if not found[0]:
+        if not found[0] and time.time() - pressed[0] >= 1.5:
             g.xdotool("keyup", "Up")
             time.sleep(0.1)
             g.xdotool("keydown", "Up")
+            pressed[0] = time.time()
         return found[0] is not None
-    awaiting(in_arena, g.alive, poll=1.5)
+    awaiting(in_arena, g.alive, poll=0.1)
+    g.xdotool("keyup", "Up")
     start = found[0]
     panel_ok, pits = run.until_shown(lambda f: (boss_panel(f)[0] and boss_panel(f)[1] >= 2.5, boss_panel(f)[1]),
                                      "33_boss_panel")
-    # The hero spared by a touch scatters the crystals it held (none held, it would die).
-    hurt = g.wait_log(r"Tarq: Print \"hurt: its crystals scatter\"") is not None
-    g.xdotool("keyup", "Up")
-    # The counter slides in at the hurt, back at 0 (tesseract does not read a lone 0 of
-    # this face: the panel's showing is judged and the frame kept with its crop).
-    counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5, "35_hurt_crystals_scattered")
-    after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
-    g.key("Escape")
-    paused, _ = run.until_shown(shows_pause_menu_any)
-    move_to_row(run, 3)  # Exit Level
-    g.key("Return")
-    asked, _ = run.until_shown(lambda f: bar_height(f) is not None and not shows_pause_menu_any(f), "36_exit_level")
-    g.key("Down")  # the question offers No first, then Yes
-    time.sleep(0.5)
-    g.key("Return")
-    island = run.until_state({"GS_ISLAND"})
-    run.until_shown(shows_island)
     run.check("boss", ok and start is not None and panel_ok, "state %s, boss started %s, its panel %s with %s red "
               "pits" % (g.state(), start is not None, panel_ok, pits))
-    return run.check("hurt", hurt and counter and after in (None, 0) and paused and asked and island,
-                     "hurt logged %s, the crystal counter shown %s (read %s) after it; exit level: paused %s, "
-                     "asked %s, island %s" % (hurt, counter, after, paused, asked, island)) and ok and \
-        start is not None and panel_ok
+    blows, stances, events = 0, 0, []
+    pits_after = []         # the red pits read after each blow
+    running_at = False      # Up held: the hero runs at the charge to be hurt
+    winded = False          # the boss stands winded and the hero has not jumped yet
+    hurt = counter = None
+    crystals_after = None
+    defeated = restarted = False
+    while not defeated:
+        m = g.wait_log(BOSS_EVENTS.pattern)
+        if not m:
+            break
+        event = next(x for x in m.groups() if x)
+        events.append(event)
+        if event == "paws the ground":
+            winded = False
+        elif event == "charges" and blows >= 1 and hurt is None:
+            g.xdotool("keydown", "Up")
+            running_at = True
+        elif event == "winded":
+            stances += 1
+            winded = True
+            if not running_at:
+                jump(run)
+                winded = False
+        elif event == "hurt":
+            hurt = True
+            g.xdotool("keyup", "Up")
+            running_at = False
+            # Blinking, it cannot be hurt for two seconds: the boss, braking a few ticks
+            # later if it has not yet, is jumped on first, the counter looked at after.
+            if not winded:
+                m = g.wait_log(r'Zudivu: Print "(winded)"|Level (restarted) at its door')
+                if not m or m.group(2):
+                    restarted = m is not None
+                    break
+                events.append("winded")
+                stances += 1
+            jump(run)
+            winded = False
+            # The counter slides in at the hurt, back at 0 (tesseract does not read a lone
+            # 0 of this face: the panel's showing is judged and the frame kept with its
+            # crop).
+            counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5,
+                                         "35_hurt_crystals_scattered")
+            crystals_after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
+        elif event in ("struck", "DEFEAT"):
+            # The game's tracker tells the last blow as the defeat, before the boss's
+            # program tells it struck.
+            blows += 1
+            defeated = event == "DEFEAT"
+            want = 3 - blows
+            # The panel marks the pit at once; the frames are watched a short while only,
+            # as the next round goes on meanwhile.
+            # (After the last blow the panel may go with its boss: none left to show.)
+            read = None
+            deadline = time.time() + 2.0
+            while time.time() < deadline:
+                frame = run.screen.grab()
+                panel, red = boss_panel(frame)
+                read = round(red) if panel else 0 if want == 0 else None
+                if read == want:
+                    break
+            frame.save_png(os.path.join(run.out, "34_boss_blow_%d.png" % blows))
+            pits_after.append(read)
+        elif event == "restarted":
+            restarted = True
+            break
+    # The fall: the level ends, its end cut-scene plays, and play goes on to the island.
+    where = g.wait_log(r"The island of level (\d+) is not in this game; play goes on on the island of "
+                       r"level (\d+)\.") if defeated else None
+    island = defeated and run.until_state({"GS_ISLAND"})
+    shown, _ = run.until_shown(shows_island, "36_island_after_zudivu") if island else (False, None)
+    run.check("hurt", hurt is not None and counter and crystals_after in (None, 0),
+              "hurt logged %s, the crystal counter shown %s (read %s) after it" % (hurt, counter, crystals_after))
+    return run.check("zudivu", bool(ok and start is not None and panel_ok and hurt is not None and counter and
+                                    blows == 3 and pits_after == [2, 1, 0] and where and shown),
+                     "blows %d in %d winded stances, red pits after each %s; the hero restarted %s; defeated %s; "
+                     "next island %s; island %s %s; events %s%s" %
+                     (blows, stances, pits_after, restarted, defeated, where.group(0) if where else None, island,
+                      shown, " ".join(e.split()[0] for e in events),
+                      "" if g.alive() else "; the game ended, status %s" % g.proc.returncode))
 
 
 def move_to_row(run, row, rows=PAUSE_ROWS):

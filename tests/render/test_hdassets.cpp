@@ -644,6 +644,25 @@ TEST_F(HDLinkTest, MapsLinkTheirModelVolumeAndPalette)
     EXPECT_EQ(CountLog("", 1), 0);
 }
 
+/* The follow camera sweeps against the map's sweep part, which lives in views that any
+ * unload forgets (a level's end cut-scene unloads the level's generation while the level
+ * still draws its last frame): the installed part goes with them, and the map, still
+ * loaded after an unload of a higher generation, gives a fresh one. */
+TEST_F(HDLinkTest, AnUnloadTakesTheInstalledMapSweepPartWithIt)
+{
+    LevelMap map = {};
+    HDAssetsLinkMap("maps/MP010_00.MAP", &map, 1);
+    for (int generation : {2, 1}) {
+        SCOPED_TRACE(generation);
+        const HDSweepPart *part = HDAssetsGetMapSweepPart(&map);
+        ASSERT_NE(part, nullptr);
+        RendererSetLevelMapModel(part);
+        HDAssetsUnloadLevel(generation);
+        EXPECT_EQ(RendererGetLevelMapModel(), nullptr);
+    }
+    RendererSetLevelMapModel(nullptr);
+}
+
 TEST_F(HDLinkTest, VolumeInfoDefaultsAndDamagedFiles)
 {
     struct Case {

@@ -340,10 +340,11 @@ TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
  * mouth loads; the hero walks west through the mouth's door into the tunnel and through
  * the tunnel's door into the arena, where the boss trackers find Zudivu and the in-game
  * screen shows its panel with three pits. The boss takes a blow only when the hero comes
- * down on it attacking (a stomp) while it stands winded after a charge: the scripted
- * hero is lifted over it then, attacking, and falls. Each blow marks one more pit; the
- * third fells it, its fall ends the level, its end cut-scene plays and play goes on to
- * the island, the slot saved past the boss. */
+ * down on it attacking (a stomp) while it stands winded after a charge, and its charge
+ * brakes short of the spot the hero held: the hero stands its ground at the arena's door
+ * and, by the jump key, jumps each time the boss stands winded, which lands on it. Each
+ * blow marks one more pit; the third fells it, its fall ends the level, its end
+ * cut-scene plays and play goes on to the island, the slot saved past the boss. */
 TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTheLevel)
 {
     UseGameFolderFiles();
@@ -375,8 +376,7 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     std::vector<int> cutscenes, subLevels, states;
     std::vector<std::string> pitMarks;
     bool panelAtStart = false, nameAtStart = false;
-    int stomps = 0, stompsWinded = 0;
-    bool stomping = false;
+    int stances = 0, jumps = 0, jumpFrames = 0, lastGuard = 0;
     float accumulator = 0.0f;
     for (int frame = 0; frame < 4000; frame++) {
         const bool playing = GetGameState() == GS_GAME && g_cutsceneId == CUTSCENE_NONE && PlayerStrat &&
@@ -390,29 +390,18 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
         g_LogicalKeys[LKEY_MOVE_FORWARDS] = hero && g_subLevel < 2;
         if (hero && (subLevels.empty() || subLevels.back() != g_subLevel))
             subLevels.push_back(g_subLevel);
-        /* The stomp: lifted over the winded boss, attacking, and let fall. */
-        if (boss && boss->vars && !stomping && (boss->vars[5] >> 16) == 1) {
-            hero->pose.pos[0] = boss->pose.pos[0];
-            hero->pose.pos[2] = boss->pose.pos[2];
-            hero->pose.pos[1] = boss->pose.pos[1] + 6144;
-            hero->flags |= STRAT_F_FALLING | STRAT_F_ATTACKING;
-            hero->verticalSpeed = 0;
-            stomping = true;
-            stomps++;
-        } else if (stomping && hero && !(hero->flags & STRAT_F_FALLING)) {
-            hero->flags &= ~STRAT_F_ATTACKING;
-            stomping = false;
-            stompsWinded += boss && boss->vars && (boss->vars[5] >> 16) != 1;
+        /* In the arena it stands where it arrived, and jumps each time the boss stands
+         * winded: the jump key held a few frames (jump control: a short jump). */
+        const int guard = boss && boss->vars ? boss->vars[5] >> 16 : 0;
+        if (guard == 1 && lastGuard != 1) {
+            stances++;
+            jumps++;
+            jumpFrames = 8;
         }
-        /* The scripted hero holds no crystals, so a touch of the charging boss would kill
-         * it; its charges are not what this plays, so the hero is out of their reach but
-         * for its stomps. */
-        if (hero && boss) {
-            if (stomping)
-                hero->flags &= ~STRAT_F_NO_PLAYER_COLLISION;
-            else
-                hero->flags |= STRAT_F_NO_PLAYER_COLLISION;
-        }
+        lastGuard = guard;
+        g_LogicalKeys[LKEY_JUMP] = hero && jumpFrames > 0;
+        if (jumpFrames > 0)
+            jumpFrames--;
         const int state = MainLoopPass(&accumulator);
         if (states.empty() || states.back() != state)
             states.push_back(state);
@@ -459,8 +448,12 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
                                                    "BOSS HP CHANGE Zudivu... 2 -> 1",
                                                    "BOSS HP CHANGE Zudivu... 1 -> 0", "BOSS DEFEAT Zudivu!!!"}))
         << logText();
-    EXPECT_EQ(stomps, 3);
-    EXPECT_EQ(stompsWinded, 3) << "every stomp knocked the boss out of its winded stance";
+    /* Three rounds, each ended by a stomp; the scripted hero holds no crystals, so a
+     * touch of the charge would have killed it: braking short, it never reached it. */
+    EXPECT_EQ(stances, 3) << "every jump on the winded boss was a blow";
+    EXPECT_EQ(jumps, 3);
+    EXPECT_EQ(logText().find("hurt: its crystals scatter"), std::string::npos) << logText();
+    EXPECT_EQ(logText().find("Level restarted at its door"), std::string::npos) << logText();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetCurrentBoss(), nullptr);
     /* The level's end leads past the island's secret level (too few creatures rescued) to
@@ -482,6 +475,73 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
         MainLoopPass(&accumulator);
     EXPECT_EQ(GetGameState(), GS_ISLAND) << logText();
     EXPECT_EQ(logText().find("island map of world"), std::string::npos) << logText();
+}
+
+/* A hurt hero blinks and cannot be hurt for two seconds, but it still attacks coming
+ * down: in Zudivu's arena, holding crystals, it walks at the boss, is hurt by its touch
+ * (the crystals scatter) and stops; the boss, its charge at the spot right in front of
+ * it braking at once, stands winded there, and the hero, still blinking, jumps where it
+ * stands: the blow counts, and the touches of the boss while it blinked did not kill it. */
+TEST_F(LevelFlow, AHurtBlinkingHeroStillStompsTheWindedZudivu)
+{
+    UseGameFolderFiles();
+    g_OptionBlock.currentSlot = 1;
+    CurrentLevelIndex = 3;
+    g_levelNumber = 13;
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
+    g_subLevel = 2;
+    lives = 3;
+    crystalCount = crystalTotal = 0;
+    g_worldReload = 1;
+    g_bossIntroSeen = 1;
+    g_PadType = PAD_NORMAL;
+    SetGameState(GS_GAME);
+
+    enum { ARRIVING, WALKING, STOPPED, JUMPED } phase = ARRIVING;
+    int jumpFrames = 0;
+    bool blinkingAtTheBlow = false, hurtSeen = false;
+    float accumulator = 0.0f;
+    for (int frame = 0; frame < 2000; frame++) {
+        const bool playing = GetGameState() == GS_GAME && g_cutsceneId == CUTSCENE_NONE && PlayerStrat &&
+                             LevelTransition == LEVEL_TRANSITION_NONE;
+        Strat *hero = playing ? PlayerStrat : nullptr;
+        Strat *boss = nullptr;
+        for (Strat *s = StratActiveList; hero && s; s = s->next)
+            if (!strcmp(s->name, "Zudivu"))
+                boss = s;
+        if (phase == ARRIVING && hero && boss) {
+            crystalCount = 5; /* picked up in the mouth and the tunnel */
+            phase = WALKING;
+        }
+        const bool blinking = hero && (hero->flags & STRAT_F_NO_PLAYER_COLLISION);
+        if (phase == WALKING && blinking) {
+            hurtSeen = true;
+            phase = STOPPED;
+        }
+        if (phase == STOPPED && boss && boss->vars && (boss->vars[5] >> 16) == 1) {
+            phase = JUMPED;
+            jumpFrames = 8;
+        }
+        g_LogicalKeys[LKEY_MOVE_FORWARDS] = phase == WALKING;
+        g_LogicalKeys[LKEY_JUMP] = jumpFrames > 0;
+        if (jumpFrames > 0)
+            jumpFrames--;
+        const size_t logged = CapturedLog().size();
+        MainLoopPass(&accumulator);
+        for (size_t i = logged; i < CapturedLog().size(); i++)
+            if (CapturedLog()[i].text.rfind("BOSS HP CHANGE Zudivu... 3 -> 2", 0) == 0) {
+                blinkingAtTheBlow = PlayerStrat && (PlayerStrat->flags & STRAT_F_NO_PLAYER_COLLISION);
+                frame = 2000;
+            }
+    }
+    g_LogicalKeys[LKEY_MOVE_FORWARDS] = g_LogicalKeys[LKEY_JUMP] = 0;
+    EXPECT_TRUE(hurtSeen) << logText();
+    EXPECT_EQ(crystalCount, 0) << "the hurt scattered the crystals";
+    EXPECT_NE(logText().find("hurt: its crystals scatter"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("BOSS HP CHANGE Zudivu... 3 -> 2"), std::string::npos) << logText();
+    EXPECT_TRUE(blinkingAtTheBlow) << "the blow came while the hero still blinked";
+    EXPECT_EQ(logText().find("Level restarted at its door"), std::string::npos) << logText();
 }
 
 /* A slot saved at a position on an island the game has no map of (past the first boss,

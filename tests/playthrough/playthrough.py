@@ -1033,8 +1033,11 @@ def lose_a_life(run, keys, what, name):
         g.xdotool("keyup", k[0])
     held = keys[-1][0].split()
     g.xdotool("keydown", *held)
-    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", keys[-1][1])
+    # The keys go up as the hero dies, while its death plays: held on until the restart,
+    # they would walk the hero away from the door before the next stage starts there.
+    died = g.wait_log(r"Tarq: Print \"dies\"", keys[-1][1])
     g.xdotool("keyup", *held)
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", 60) if died else None
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
     before = run.lives_at_start

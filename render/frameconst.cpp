@@ -347,10 +347,12 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
 
 void RendererKeepModelConstantsMemos(ModelConstantsMemos &memos, size_t places, const PointLightLanes &lanes)
 {
+    /* Compared and kept as bytes (the lanes are made from a cleared record, padding
+     * included): any difference drops the lists, which only costs their making. */
     if (memcmp(&memos.lanes, &lanes, sizeof lanes) != 0) {
         for (ModelConstantsMemo &m : memos.places)
             m.valid = false;
-        memos.lanes = lanes;
+        memcpy(&memos.lanes, &lanes, sizeof lanes);
     }
     memos.places.resize(places);
 }

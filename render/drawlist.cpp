@@ -271,6 +271,59 @@ void RendererFlipbookOffset(float out[2], int32_t frames, int32_t ticksPerFrame,
     out[1] = -(float)(k / w) * frameHeight;
 }
 
+namespace {
+
+/* An item's material fields as its sub-mesh's material gives them. */
+void ItemMaterial(DrawItem &item, HDModelPart *part, uint32_t s, const DrawPartContext &ctx)
+{
+    item.blendMode = MATERIAL_BLEND_OPAQUE;
+    item.pipeline = nullptr;
+    item.atlasSet = nullptr;
+    item.tint[0] = item.tint[1] = item.tint[2] = item.tint[3] = 1.0f;
+    item.flipbook[0] = item.flipbook[1] = 0.0f;
+    const MaterialReference *ref = s < part->materials.size() ? &part->materials[s] : nullptr;
+    if (ref && ref->material) {
+        const HDMaterial &m = *ref->material;
+        item.blendMode = m.blendMode;
+        memcpy(item.tint, m.tint, sizeof item.tint);
+        RendererFlipbookOffset(item.flipbook, m.flipbookFrames, m.ticksPerFrame, ctx.flipbookTicks,
+                               ctx.flipbookReversed, m.frameWidth, m.frameHeight);
+        item.pipeline = part->SelectPipeline(s, ctx.layoutMask);
+        if (ctx.atlasSetOf)
+            item.atlasSet = ctx.atlasSetOf(ref->atlasGeneration, ref->atlasSlot);
+    }
+}
+
+/* The same through the build's memo. */
+void ItemMaterialMemo(DrawItem &item, HDModelPart *part, uint32_t s, const DrawPartContext &ctx)
+{
+    uint64_t h = ((uint64_t)(uintptr_t)part ^ ((uint64_t)s << 4)) * 0x9e3779b97f4a7c15ull;
+    DrawItemMemo::Entry &e = ctx.memo->entries[(h >> 40) % DrawItemMemo::kEntries];
+    if (e.part == part && e.subMesh == s && e.layoutMask == ctx.layoutMask && e.flipbookTicks == ctx.flipbookTicks &&
+        e.flipbookReversed == ctx.flipbookReversed && e.atlasSetOf == ctx.atlasSetOf) {
+        item.blendMode = e.blendMode;
+        item.pipeline = e.pipeline;
+        item.atlasSet = e.atlasSet;
+        memcpy(item.tint, e.tint, sizeof item.tint);
+        memcpy(item.flipbook, e.flipbook, sizeof item.flipbook);
+        return;
+    }
+    ItemMaterial(item, part, s, ctx);
+    e.part = part;
+    e.subMesh = s;
+    e.layoutMask = ctx.layoutMask;
+    e.flipbookTicks = ctx.flipbookTicks;
+    e.flipbookReversed = ctx.flipbookReversed;
+    e.atlasSetOf = ctx.atlasSetOf;
+    e.blendMode = item.blendMode;
+    e.pipeline = item.pipeline;
+    e.atlasSet = item.atlasSet;
+    memcpy(e.tint, item.tint, sizeof e.tint);
+    memcpy(e.flipbook, item.flipbook, sizeof e.flipbook);
+}
+
+} // namespace
+
 void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, const float world[16],
                              uint8_t noMorphBlend, const DrawPartContext &ctx)
 {
@@ -285,22 +338,10 @@ void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, con
         item.part = part;
         item.subMesh = s;
         item.noMorphBlend = noMorphBlend;
-        item.blendMode = MATERIAL_BLEND_OPAQUE;
-        item.pipeline = nullptr;
-        item.atlasSet = nullptr;
-        item.tint[0] = item.tint[1] = item.tint[2] = item.tint[3] = 1.0f;
-        item.flipbook[0] = item.flipbook[1] = 0.0f;
-        const MaterialReference *ref = s < part->materials.size() ? &part->materials[s] : nullptr;
-        if (ref && ref->material) {
-            const HDMaterial &m = *ref->material;
-            item.blendMode = m.blendMode;
-            memcpy(item.tint, m.tint, sizeof item.tint);
-            RendererFlipbookOffset(item.flipbook, m.flipbookFrames, m.ticksPerFrame, ctx.flipbookTicks,
-                                   ctx.flipbookReversed, m.frameWidth, m.frameHeight);
-            item.pipeline = part->SelectPipeline(s, ctx.layoutMask);
-            if (ctx.atlasSetOf)
-                item.atlasSet = ctx.atlasSetOf(ref->atlasGeneration, ref->atlasSlot);
-        }
+        if (ctx.memo)
+            ItemMaterialMemo(item, part, s, ctx);
+        else
+            ItemMaterial(item, part, s, ctx);
         list.push_back(item);
     }
 }
@@ -315,21 +356,50 @@ void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex)
         out[5] = RendererEyeSquash(pose.eyeState, pose.beta);
 }
 
+namespace {
+
+/* Strat rotations Ry Rx Rz by their angles' bits: most strats turn seldom, and a look-up
+ * costs less than three sines and cosines and two products. Filled as met; an entry
+ * another rotation takes is made again when next asked for. Main thread only. */
+struct RotationEntry {
+    uint32_t angles[3];
+    uint32_t used;
+    float columns[12]; /* the 3x3 block a column of four at a time (the fourth row's zero) */
+};
+constexpr uint32_t kRotationEntries = 4096;
+RotationEntry g_rotations[kRotationEntries];
+
+void StratRotation(float r[16], const float rotation[3])
+{
+    uint32_t bits[3];
+    memcpy(bits, rotation, sizeof bits);
+    uint32_t h = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
+    RotationEntry &e = g_rotations[(h ^ (h >> 15)) % kRotationEntries];
+    if (!e.used || memcmp(e.angles, bits, sizeof bits) != 0) {
+        float ry[16], rx[16], rz[16], yx[16], full[16];
+        DrawRotationY(ry, rotation[1]);
+        DrawRotationX(rx, rotation[0]);
+        DrawRotationZ(rz, rotation[2]);
+        DrawMul(yx, ry, rx);
+        DrawMul(full, yx, rz);
+        memcpy(e.angles, bits, sizeof bits);
+        memcpy(e.columns, full, sizeof e.columns);
+        e.used = 1;
+    }
+    memcpy(r, e.columns, sizeof e.columns);
+}
+
+} // namespace
+
 void RendererStratBase(float out[16], const DrawStratPose &pose, bool billboard, const float billboardMatrix[16])
 {
     /* T(P) * R * diag(S) written out: R's columns scaled, P as the translation (the same
      * numbers the three products give, as their other terms are exact zeros and ones). */
     float r[16];
-    if (billboard) {
+    if (billboard)
         memcpy(r, billboardMatrix, sizeof r);
-    } else {
-        float ry[16], rx[16], rz[16], yx[16];
-        DrawRotationY(ry, pose.rotation[1]);
-        DrawRotationX(rx, pose.rotation[0]);
-        DrawRotationZ(rz, pose.rotation[2]);
-        DrawMul(yx, ry, rx);
-        DrawMul(r, yx, rz);
-    }
+    else
+        StratRotation(r, pose.rotation);
     for (int c = 0; c < 3; c++) {
         for (int row = 0; row < 3; row++)
             out[c * 4 + row] = r[c * 4 + row] * pose.scale[c];
@@ -447,6 +517,13 @@ bool RendererSphereInFrustum(const Frustum &f, const float boxMin[3], const floa
 
 namespace {
 
+/* The same bounds, bit for bit. */
+bool SameBox(const SubMeshRecord &a, const SubMeshRecord &b)
+{
+    return memcmp(a.boundsMin, b.boundsMin, sizeof a.boundsMin) == 0 &&
+           memcmp(a.boundsMax, b.boundsMax, sizeof a.boundsMax) == 0;
+}
+
 float EyeDistance(const DrawItem *item, const float eye[3])
 {
     return Length3(item->world[12] - eye[0], item->world[13] - eye[1], item->world[14] - eye[2]);
@@ -534,6 +611,11 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     sc.groups.clear();
     sc.groupOf.clear();
     uint32_t lastGroup = UINT32_MAX;
+    /* The last tested box and its answer: the next item with the same box under the same
+     * matrix (the parts of one unanimated pose, often of one size) takes it. */
+    const float *testedWorld = nullptr;
+    const SubMeshRecord *tested = nullptr;
+    bool testedIn = false;
     /* Walking the list in order and appending to one run or the other is the stable
      * partition: each run keeps its draw-list order. */
     for (uint32_t i = 0; i < (uint32_t)list.size(); i++) {
@@ -546,7 +628,12 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
             if (item.subMesh >= part->subMeshes.size())
                 continue;
             const SubMeshRecord &rec = part->subMeshes[item.subMesh];
-            if (!BoxInFrustum(lanes, rec.boundsMin, rec.boundsMax, item.world))
+            if (!tested || !SameBox(rec, *tested) || memcmp(item.world, testedWorld, sizeof item.world) != 0) {
+                testedIn = BoxInFrustum(lanes, rec.boundsMin, rec.boundsMax, item.world);
+                tested = &rec;
+                testedWorld = item.world;
+            }
+            if (!testedIn)
                 continue;
         }
         float distance = EyeDistance(&item, eye);

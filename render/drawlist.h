@@ -103,6 +103,34 @@ void RendererFlipbookOffset(float out[2], int32_t frames, int32_t ticksPerFrame,
  * offset of materials that have one. atlasSetOf gives the descriptor set of a sub-mesh's
  * atlas reference (null: none). */
 typedef DescriptorSet *(*DrawAtlasSetFn)(uint32_t generation, uint32_t slot);
+/* What the items of one sub-mesh take from its material in one build of the list (blend
+ * mode, tint, flipbook offset, pipeline and atlas set): asked of the material, pipeline
+ * and atlas tables for the first such item and copied for the others, as many strats
+ * share a model. The modes, materials and atlas tables may change between builds, so a
+ * build starts with Clear(). Entries are found by part and sub-mesh; one taken by
+ * another sub-mesh is asked for again. */
+struct DrawItemMemo {
+    static constexpr uint32_t kEntries = 256;
+    struct Entry {
+        const HDModelPart *part; /* null: empty */
+        uint32_t subMesh;
+        uint32_t layoutMask;
+        uint64_t flipbookTicks;
+        bool flipbookReversed;
+        DrawAtlasSetFn atlasSetOf;
+        uint32_t blendMode;
+        Pipeline *pipeline;
+        DescriptorSet *atlasSet;
+        float tint[4];
+        float flipbook[2];
+    };
+    Entry entries[kEntries];
+    void Clear()
+    {
+        for (Entry &e : entries)
+            e.part = nullptr;
+    }
+};
 struct DrawPartContext {
     uint32_t layoutMask = DRAW_LAYOUT_OBJECT;
     uint64_t flipbookTicks = 0;
@@ -110,6 +138,7 @@ struct DrawPartContext {
     DrawAtlasSetFn atlasSetOf = nullptr;
     HDModel *model = nullptr; /* the model owning the part, parsed when the part is not */
     uint32_t generation = 0;
+    DrawItemMemo *memo = nullptr; /* the build's, or none: every item asks */
 };
 void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, const float world[16],
                              uint8_t noMorphBlend, const DrawPartContext &ctx);

@@ -345,12 +345,45 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
     return n;
 }
 
-void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
-                                const LightsConstants &lights, ModelMatrixCarry *carry, const PointLightLanes *lanes)
+void RendererKeepModelConstantsMemos(ModelConstantsMemos &memos, size_t places, const PointLightLanes &lanes)
 {
+    /* Compared and kept as bytes (the lanes are made from a cleared record, padding
+     * included): any difference drops the lists, which only costs their making. */
+    if (memcmp(&memos.lanes, &lanes, sizeof lanes) != 0) {
+        for (ModelConstantsMemo &m : memos.places)
+            m.valid = false;
+        memcpy(&memos.lanes, &lanes, sizeof lanes);
+    }
+    memos.places.resize(places);
+}
+
+namespace {
+
+/* The record's matrices, light count and the lights up to that count. */
+void FillMatricesAndLights(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
+                           const LightsConstants &lights, ModelMatrixCarry *carry, const PointLightLanes *lanes,
+                           ModelConstantsMemo *memo)
+{
+    out.lightCount = 0;
+    const HDModelPart *part = item.part;
+    const SubMeshRecord *rec =
+        part && item.subMesh < part->subMeshes.size() ? &part->subMeshes[item.subMesh] : nullptr;
+    bool sameWorld = carry && carry->valid && memcmp(carry->world, item.world, sizeof carry->world) == 0;
+    if (!sameWorld && rec && memo && memo->valid && memcmp(memo->world, item.world, sizeof memo->world) == 0 &&
+        memcmp(memo->boxMin, rec->boundsMin, sizeof memo->boxMin) == 0 &&
+        memcmp(memo->boxMax, rec->boundsMax, sizeof memo->boxMax) == 0) {
+        /* As last frame at this place: only the view-projection's product is new. */
+        DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+        memcpy(out.normal, memo->normal, sizeof out.normal);
+        out.lightCount = memo->lightCount;
+        memcpy(out.lights, memo->lights, memo->lightCount * sizeof out.lights[0]);
+        if (carry)
+            carry->valid = false; /* no inverse at hand to hand on */
+        return;
+    }
     float own[16];
     const float *inv = own;
-    if (carry && carry->valid && memcmp(carry->world, item.world, sizeof carry->world) == 0) {
+    if (sameWorld) {
         memcpy(out.viewProjectionWorld, carry->viewProjectionWorld, sizeof out.viewProjectionWorld);
         memcpy(out.normal, carry->normal, sizeof out.normal);
         inv = carry->inverse;
@@ -364,20 +397,53 @@ void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const
             memcpy(carry->inverse, own, sizeof carry->inverse);
             memcpy(carry->viewProjectionWorld, out.viewProjectionWorld, sizeof carry->viewProjectionWorld);
             memcpy(carry->normal, out.normal, sizeof carry->normal);
+            carry->listValid = false;
         }
     }
+    if (!rec) {
+        if (memo)
+            memo->valid = false;
+        return;
+    }
+    if (sameWorld && carry->listValid && memcmp(carry->boxMin, rec->boundsMin, sizeof carry->boxMin) == 0 &&
+        memcmp(carry->boxMax, rec->boundsMax, sizeof carry->boxMax) == 0) {
+        out.lightCount = carry->lightCount;
+        memcpy(out.lights, carry->lights, carry->lightCount * sizeof out.lights[0]);
+    } else {
+        out.lightCount =
+            RendererItemLightList(lights, rec->boundsMin, rec->boundsMax, item.world, out.lights, inv, lanes);
+        if (carry) {
+            carry->listValid = true;
+            memcpy(carry->boxMin, rec->boundsMin, sizeof carry->boxMin);
+            memcpy(carry->boxMax, rec->boundsMax, sizeof carry->boxMax);
+            carry->lightCount = out.lightCount;
+            memcpy(carry->lights, out.lights, out.lightCount * sizeof out.lights[0]);
+        }
+    }
+    if (memo) {
+        memo->valid = true;
+        memcpy(memo->world, item.world, sizeof memo->world);
+        memcpy(memo->boxMin, rec->boundsMin, sizeof memo->boxMin);
+        memcpy(memo->boxMax, rec->boundsMax, sizeof memo->boxMax);
+        memcpy(memo->normal, out.normal, sizeof memo->normal);
+        memo->lightCount = out.lightCount;
+        memcpy(memo->lights, out.lights, out.lightCount * sizeof memo->lights[0]);
+    }
+}
+
+} // namespace
+
+void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
+                                const LightsConstants &lights, ModelMatrixCarry *carry, const PointLightLanes *lanes,
+                                ModelConstantsMemo *memo)
+{
     memcpy(out.world, item.world, sizeof out.world);
     memcpy(out.tint, item.tint, sizeof out.tint);
     memcpy(out.flipbook, item.flipbook, sizeof out.flipbook);
     out.pad = 0;
-    memset(out.lights, 0, sizeof out.lights);
-    out.lightCount = 0;
-    const HDModelPart *part = item.part;
-    if (part && item.subMesh < part->subMeshes.size()) {
-        const SubMeshRecord &rec = part->subMeshes[item.subMesh];
-        out.lightCount =
-            RendererItemLightList(lights, rec.boundsMin, rec.boundsMax, item.world, out.lights, inv, lanes);
-    }
+    FillMatricesAndLights(out, item, viewProjection, lights, carry, lanes, memo);
+    /* Only the list's places past its count are cleared. */
+    memset(out.lights + out.lightCount, 0, (LIGHTS_MAX_POINT - out.lightCount) * sizeof out.lights[0]);
 }
 
 /* ---------------------------------------------------------------------------------- */

@@ -15,6 +15,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "render/drawlist.h"
 
 struct LevelMap;
@@ -186,12 +188,40 @@ struct ModelMatrixCarry {
     float inverse[16];
     float viewProjectionWorld[16];
     float normal[16];
+    /* The light list of the item filled last, handed on as well when the box is the same
+     * too (the parts of one pose are often of one size). */
+    bool listValid = false;
+    float boxMin[3], boxMax[3];
+    uint32_t lightCount;
+    uint32_t lights[LIGHTS_MAX_POINT];
 };
+/* What an item's record took from its world matrix and box alone (the normal matrix and
+ * the light list), kept for its place in the draw list from one frame to the next: an
+ * item whose matrix and box are bit for bit the last frame's at its place takes them
+ * again, as a strat standing still and the map do. The light lists hold only under the
+ * same point lights: RendererKeepModelConstantsMemos drops them all when the lights
+ * change. */
+struct ModelConstantsMemo {
+    bool valid = false;
+    float world[16];
+    float boxMin[3], boxMax[3];
+    float normal[16];
+    uint32_t lightCount;
+    uint32_t lights[LIGHTS_MAX_POINT];
+};
+/* The memos kept from the last frame, and the point lights they were made under. */
+struct ModelConstantsMemos {
+    std::vector<ModelConstantsMemo> places;
+    PointLightLanes lanes = {};
+};
+/* Readies the memos for a frame of `places` list places under these lanes: a place past
+ * the last frame's list starts empty, and every memo is dropped when the lanes differ. */
+void RendererKeepModelConstantsMemos(ModelConstantsMemos &memos, size_t places, const PointLightLanes &lanes);
 /* An item's record: matrices, tint, flipbook and its light list (lanes as above, may be
- * null). */
+ * null; memo, when given, is the item's place's). */
 void RendererFillModelConstants(ModelConstants &out, const DrawItem &item, const float viewProjection[16],
                                 const LightsConstants &lights, ModelMatrixCarry *carry = nullptr,
-                                const PointLightLanes *lanes = nullptr);
+                                const PointLightLanes *lanes = nullptr, ModelConstantsMemo *memo = nullptr);
 
 /* ---- viewport and projection ------------------------------------------------------- */
 

@@ -119,7 +119,6 @@ struct GpuRenderer {
     std::vector<std::array<float, 4>> preFade;
     /* Timestamps of the frame's passes; invalid on a device without them. */
     ProfileToken profiler = PROFILE_TOKEN_INVALID;
-    float gpuTimes[DEBUGUI_GPU_PASSES] = {};
 };
 
 RendererGameLink g_gameLink;
@@ -896,7 +895,6 @@ void RendererShutdown(void)
     removeGpuProfiler(r.profiler);
     exitGpuProfilers();
     r.profiler = PROFILE_TOKEN_INVALID;
-    memset(r.gpuTimes, 0, sizeof r.gpuTimes);
     /* The preload thread is joined first: it may be inside the level set-up. */
     HDAssetManagerDestroy();
     {
@@ -1033,9 +1031,8 @@ void RendererRenderFrame(void)
     if (r.initialised && r.context.mainTarget) {
         KelvoRenderContext &ctx = r.context;
         Cmd *cmd = ctx.CurrentFrame().cmd;
-        /* The averages of the frames measured so far, then this frame's profile. */
-        for (int i = 0; i < DEBUGUI_GPU_PASSES; i++)
-            r.gpuTimes[i] = getGpuProfileAvgTime(r.profiler, kGpuPassNames[i]);
+        /* The passes' timestamps are read only when the timings overlay asks for them:
+         * a software driver answers only once all its queued work is done. */
         cmdBeginGpuFrameProfile(cmd, r.profiler);
         const LevelMap *map = nullptr;
         clock.Lap(g_cpuParts.record);
@@ -1182,7 +1179,8 @@ void RendererEndFrame(void)
 
 void RendererGetGpuTimes(float ms[DEBUGUI_GPU_PASSES])
 {
-    memcpy(ms, State().gpuTimes, sizeof State().gpuTimes);
+    for (int i = 0; i < DEBUGUI_GPU_PASSES; i++)
+        ms[i] = getGpuProfileAvgTime(State().profiler, kGpuPassNames[i]);
 }
 
 void RendererPushPreFadeColour(const float rgba[4])

@@ -196,7 +196,8 @@ uint64_t RendererFrameCount(void);
 struct Texture *RendererGetRetroPalette(void);
 /* The running averages (milliseconds) of the frame's eight timed GPU passes, in the debug
  * overlay's order (depth pre-pass, the four ambient-occlusion steps, main geometry,
- * resolve, overlays) as of the last frame begun; zeros without GPU timestamps. */
+ * resolve, overlays), with the frames the GPU has finished read in; zeros without GPU
+ * timestamps. Asks the driver, which may wait for its queued work: the overlay only. */
 void RendererGetGpuTimes(float ms[8]);
 
 /* The preload thread: request a level's assets (plus 1000 for the intro variant), poll. */

@@ -71,6 +71,8 @@ struct SceneState {
     std::vector<DrawItem> list;
     std::vector<ModelRequest> requests;
     std::vector<uint32_t> drawSlot; /* per list item: its place among the drawn, or none */
+    DrawItemMemo memo;              /* the current build's material look-ups */
+    ModelConstantsMemos memos;      /* per list place, from the last prepared frame */
     RendererFrameState frame = {};
     bool capLogged = false;
     std::unordered_set<const void *> partsLogged; /* model sets already reported short */
@@ -237,7 +239,9 @@ void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const f
                    sizeof facesCamera);
         bool isBillboard = (s->flags & STRAT_F_SPRITE) || facesCamera != 0;
         float eye[16], world[16], m[16], a[16];
-        RendererEyeMatrix(eye, pose, (int)i);
+        /* The eye squash comes in only with a part transform. */
+        if (anim)
+            RendererEyeMatrix(eye, pose, (int)i);
         if (!made[isBillboard]) {
             RendererStratBase(bases[isBillboard], pose, isBillboard, billboard);
             made[isBillboard] = true;
@@ -415,6 +419,8 @@ void RendererBuildDrawList(void)
     ctx.flipbookTicks = v.stratTicks;
     ctx.flipbookReversed = v.cutsceneActive || v.islandState;
     ctx.atlasSetOf = AtlasSetOf;
+    sc.memo.Clear();
+    ctx.memo = &sc.memo;
     for (const Strat *s = v.strats; s; s = s->next) {
         if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet)
             continue;
@@ -607,10 +613,11 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth,
     ModelMatrixCarry carry;
     PointLightLanes lanes;
     RendererPointLightLanes(lanes, f.lights);
+    RendererKeepModelConstantsMemos(sc.memos, sc.list.size(), lanes);
     for (size_t i = 0; i < sc.list.size(); i++)
         if (sc.drawSlot[i] != SCENE_NOT_DRAWN)
             RendererFillModelConstants(f.constants[sc.drawSlot[i]], sc.list[i], f.viewProjection, f.lights, &carry,
-                                       &lanes);
+                                       &lanes, &sc.memos.places[i]);
 
     SkyConstants &sky = f.sky;
     memcpy(sky.inverseViewProjection, f.inverseViewProjection, sizeof sky.inverseViewProjection);

@@ -1111,13 +1111,15 @@ void exitGpuProfilers(void);
  * has no timestamps. */
 ProfileToken addGpuProfiler(Renderer *renderer, Queue *queue, const char *name);
 void removeGpuProfiler(ProfileToken profiler);
-/* Brackets one frame's queries on its command list; results are read frames later,
- * never stalling. */
+/* Brackets one frame's queries on its command list. Results are read when an average
+ * is asked for, of the frames finished by then, never stalling; frames nobody asks
+ * about within two frames are not read at all. */
 void cmdBeginGpuFrameProfile(Cmd *cmd, ProfileToken profiler);
 void cmdEndGpuFrameProfile(Cmd *cmd, ProfileToken profiler);
 void cmdBeginGpuTimestampQuery(Cmd *cmd, ProfileToken profiler, const char *name);
 void cmdEndGpuTimestampQuery(Cmd *cmd, ProfileToken profiler);
-/* The running average of the named query in milliseconds; 0 when never measured. */
+/* The running average of the named query in milliseconds, with the frames finished
+ * since the last ask read in; 0 when never measured. Each ask asks the driver. */
 float getGpuProfileAvgTime(ProfileToken profiler, const char *name);
 
 /* ---------------------------------------------------------------------------------- */

@@ -3,12 +3,12 @@
  *
  * A profiler owns one timestamp query pool split into frame slots. A frame profile
  * takes the next slot, resets it on the command list and hands out begin/end pairs to
- * the named queries recorded into it. Results are read without waiting: at the start
- * of a later frame profile and whenever an average is asked for, every finished slot is
- * collected, oldest first; a slot still on the GPU stays pending. With two frames in
- * flight a slot comes round again only after its frame's fence has been waited for, so
- * results are never lost in the frame protocol; a slot that is still not finished when
- * it comes round is dropped rather than waited for.
+ * the named queries recorded into it. Results are read only when an average is asked
+ * for: then every finished slot is collected, oldest first, without waiting (a slot
+ * still on the GPU stays pending). Asking the driver is not free even so (a software
+ * driver finishes all its queued work before it answers), so a frame profile does not
+ * ask: a slot whose results nobody asked for by the time it comes round again is reused
+ * unread, and a reader that asks every frame (the timings overlay) sees every frame.
  *
  * The average of a name is the mean of its last kHistory frame times (a name queried
  * more than once in a frame counts the sum of its queries).
@@ -56,7 +56,6 @@ struct GpuProfiler {
     std::unordered_map<std::string, uint32_t> byName;
     bool overflowWarned = false;
     bool misuseWarned = false;
-    uint32_t dropped = 0;
 };
 
 std::mutex g_profilersMutex;
@@ -227,12 +226,8 @@ void cmdBeginGpuFrameProfile(Cmd *cmd, ProfileToken profiler)
         p->misuseWarned = true;
         return;
     }
-    CollectFinished(p);
     uint32_t slot = (p->current + 1) % kSlots;
-    if (p->slots[slot].pending && !Collect(p, slot)) {
-        p->slots[slot].pending = false; /* never wait for the GPU: that frame's times are dropped */
-        p->dropped++;
-    }
+    p->slots[slot].pending = false; /* not asked for in time: reused unread */
     p->current = slot;
     p->slots[slot].used = 0;
     p->recording = true;

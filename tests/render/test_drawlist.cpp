@@ -244,7 +244,86 @@ TEST(DrawItems, PartItemsCarryMaterialValues)
     RendererAppendPartItems(list, &empty, w, 0, ctx);
     RendererAppendPartItems(list, nullptr, w, 0, ctx);
     EXPECT_EQ(list.size(), 2u);
+
+    /* Through a build's memo, items are those made without one: asked again, for the
+     * other layout, for a flipbook's other tick and direction, after a memo cleared. */
+    HDMaterial *flip = new HDMaterial;
+    flip->flipbookFrames = 8;
+    flip->ticksPerFrame = 1;
+    flip->frameWidth = 0.125f;
+    flip->frameHeight = 0.25f;
+    MaterialRegister("flip", flip);
+    model.parts[0].materials[1].material = flip;
+    DrawItemMemo memo;
+    memo.Clear();
+    struct Case {
+        uint32_t layout;
+        uint64_t ticks;
+        bool reversed;
+        bool clear;
+    } cases[] = {{DRAW_LAYOUT_OBJECT, 0, false, false}, {DRAW_LAYOUT_OBJECT, 0, false, false},
+                 {DRAW_LAYOUT_OBJECT, 7, false, false}, {DRAW_LAYOUT_OBJECT, 7, true, false},
+                 {DRAW_LAYOUT_MAP, 7, true, false},     {DRAW_LAYOUT_OBJECT, 7, true, true}};
+    for (const Case &c : cases) {
+        if (c.clear)
+            memo.Clear();
+        DrawPartContext plain = ctx;
+        plain.layoutMask = c.layout;
+        plain.flipbookTicks = c.ticks;
+        plain.flipbookReversed = c.reversed;
+        DrawPartContext memoCtx = plain;
+        memoCtx.memo = &memo;
+        std::vector<DrawItem> without, with;
+        RendererAppendPartItems(without, &model.parts[0], w, 0, plain);
+        RendererAppendPartItems(with, &model.parts[0], w, 0, memoCtx);
+        ASSERT_EQ(with.size(), without.size());
+        EXPECT_EQ(without[1].flipbook[0], (float)(c.reversed ? 7 - c.ticks % 8 : c.ticks % 8) * 0.125f);
+        for (size_t i = 0; i < with.size(); i++) {
+            EXPECT_EQ(with[i].blendMode, without[i].blendMode);
+            EXPECT_EQ(with[i].pipeline, without[i].pipeline);
+            EXPECT_EQ(with[i].atlasSet, without[i].atlasSet);
+            EXPECT_EQ(memcmp(with[i].tint, without[i].tint, sizeof with[i].tint), 0);
+            EXPECT_EQ(memcmp(with[i].flipbook, without[i].flipbook, sizeof with[i].flipbook), 0);
+        }
+    }
     MaterialDestroyAll();
+}
+
+/* Strat rotations are remembered by their angles: the same angles again, more angles
+ * than there are places, and -0 against 0 give, bit for bit, the product of the three
+ * rotations with its columns scaled. */
+TEST(DrawValues, StratBasesAreTheRotationProducts)
+{
+    DrawStratPose pose{};
+    pose.scale[0] = 1.0f;
+    pose.scale[1] = 2.0f;
+    pose.scale[2] = 0.5f;
+    pose.position[0] = 3.0f;
+    const float angles[][3] = {{0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}, {0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f},
+                               {0.0f, 1.5f, 0.0f}, {0.1f, 0.2f, 0.3f}};
+    /* Rounds of the listed angles, then of many turned about one axis at a time. */
+    for (int round = 0; round < 4; round++)
+        for (int k = 0; k < 5000; k++) { /* more angles than the memo has places */
+            const float *a = angles[k % 6];
+            memcpy(pose.rotation, a, sizeof pose.rotation);
+            if (round > 0 && k % 6 != 3) /* the negative zeros stay */
+                pose.rotation[round - 1] += (float)k * 1e-3f;
+            float ry[16], rx[16], rz[16], yx[16], r[16], want[16], got[16];
+            DrawRotationY(ry, pose.rotation[1]);
+            DrawRotationX(rx, pose.rotation[0]);
+            DrawRotationZ(rz, pose.rotation[2]);
+            DrawMul(yx, ry, rx);
+            DrawMul(r, yx, rz);
+            DrawIdentity(want);
+            for (int c = 0; c < 3; c++)
+                for (int row = 0; row < 3; row++)
+                    want[c * 4 + row] = r[c * 4 + row] * pose.scale[c];
+            want[12] = pose.position[0];
+            want[13] = pose.position[1];
+            want[14] = pose.position[2];
+            RendererStratBase(got, pose, false, nullptr);
+            ASSERT_EQ(memcmp(got, want, sizeof got), 0) << "round " << round << ", angle " << k;
+        }
 }
 
 TEST(DrawCull, FrustumPlanesAndBoxes)

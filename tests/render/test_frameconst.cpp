@@ -305,6 +305,40 @@ TEST(FrameLights, ItemsSharingAWorldGetTheRecordsTheyGetAlone)
     }
     EXPECT_GT(listed, 5u);
     EXPECT_LT(listed, 5u * 7u) << "some lights reach some items, not all";
+
+    /* Kept from frame to frame per list place: frames whose places keep their items, whose
+     * places change item (shifted by one), whose lights move, and whose view changes must
+     * all give the records each item gets alone. */
+    ModelConstantsMemos memos;
+    const size_t count = sizeof items / sizeof items[0];
+    float otherVp[16];
+    RendererProjection(otherVp, 0.8f, FrameViewport{0, 0, 640, 480});
+    struct Frame {
+        size_t shift;
+        float lightX; /* light 1's x */
+        const float *viewProjection;
+    } frames[] = {{0, 2.4f, vp}, {0, 2.4f, vp}, {1, 2.4f, vp}, {1, 2.4f, otherVp}, {1, 0.6f, otherVp}, {0, 0.6f, vp}};
+    for (size_t f = 0; f < sizeof frames / sizeof frames[0]; f++) {
+        lc.points[1].position[0] = frames[f].lightX;
+        PointLightLanes lanes;
+        RendererPointLightLanes(lanes, lc);
+        RendererKeepModelConstantsMemos(memos, count, lanes);
+        ModelMatrixCarry frameCarry;
+        for (size_t place = 0; place < count; place++) {
+            const auto &it = items[(place + frames[f].shift) % count];
+            DrawItem item{};
+            memcpy(item.world, it.world, sizeof item.world);
+            item.part = &part;
+            item.subMesh = it.subMesh;
+            ModelConstants alone, kept;
+            memset(&alone, 0, sizeof alone);
+            memset(&kept, 0x5a, sizeof kept);
+            RendererFillModelConstants(alone, item, frames[f].viewProjection, lc);
+            RendererFillModelConstants(kept, item, frames[f].viewProjection, lc, &frameCarry, &lanes,
+                                       &memos.places[place]);
+            EXPECT_EQ(memcmp(&alone, &kept, sizeof alone), 0) << "frame " << f << ", place " << place;
+        }
+    }
 }
 
 TEST(FrameEnvironment, LevelTablesThemesAndBrightness)

@@ -45,6 +45,21 @@ void BM_RenderScreen(benchmark::State &state)
     state.counters["budget_ms"] = 0.5;
 }
 
+/* The level's frame: the heads-up display over the game, no menu open, its values held. */
+void BM_RenderHeadsUpDisplay(benchmark::State &state)
+{
+    TarqUIRoot &root = Root();
+    root.SwitchScreen(UI_SCREEN_GAME);
+    root.GetInGame()->SetActiveMenu(INGAME_MENU_OVERLAY);
+    for (int frame = 0; frame < 4; frame++)
+        root.Render(1.f / 60.f);
+    for (auto _ : state)
+        root.Render(1.f / 60.f);
+    state.counters["budget_ms"] = 0.5;
+}
+
+BENCHMARK(BM_RenderHeadsUpDisplay)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RenderScreen)
     ->ArgName("screen")
     ->Arg(UI_SCREEN_MAIN_MENU)

@@ -387,17 +387,9 @@ bool Context::Render()
     /* What an element takes from its ancestors (visibility, clipping, transform) is the
      * same for all children of one parent: it is worked out once per parent, each parent's
      * from its own parent's, in one pass over the document's elements. */
-    struct Bounds {
-        bool enabled = false;
-        float left = 0, top = 0, right = 0, bottom = 0;
-    };
-    struct FromAncestors {
-        bool self_visible = true; /* the parent itself */
-        bool visible = true;
-        Bounds clip;        /* of the parent's children */
-        int transform = -1; /* of the parent and its ancestors up to its document, in matrices */
-    };
-    Vector<Matrix4f> matrices;
+    using Bounds = ContextInternal::RenderBounds;
+    using FromAncestors = ContextInternal::RenderFromAncestors;
+    Vector<Matrix4f> &matrices = internal->render_matrices;
     /* The transform in force: set when it changes, cleared (null) on leaving transformed content. */
     bool transformed = false;
     Matrix4f current_transform;
@@ -429,7 +421,7 @@ bool Context::Render()
         return region;
     };
     const FromAncestors none;
-    Vector<FromAncestors> info;
+    Vector<FromAncestors> &info = internal->render_info;
     const ElementList documents = internal->GetDocuments();
     /* Lists of documents no longer shown go. */
     internal->render_lists.erase(std::remove_if(internal->render_lists.begin(), internal->render_lists.end(),
@@ -452,6 +444,13 @@ bool Context::Render()
             const FromAncestors &outer = list.parent[i] >= 0 ? info[size_t(list.parent[i])] : none;
             FromAncestors &here = info[i];
             const bool document = list.parent[i] < 0;
+            if (!outer.visible) {
+                /* Inside a hidden element nothing draws, so nothing else about it is
+                 * needed (a hidden menu's whole tree is passed over here). */
+                here = FromAncestors();
+                here.self_visible = here.visible = false;
+                continue;
+            }
             here.self_visible = p->IsVisible(false);
             here.visible = outer.visible && here.self_visible;
             /* Clipping: the padding boxes of the ancestors that clip their overflow, up to

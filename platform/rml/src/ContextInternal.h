@@ -83,6 +83,21 @@ public:
     Vector<RenderList> render_lists;
     RenderList &GetRenderList(Element *document);
 
+    /* The draw's working lists, kept from frame to frame so that a frame allocates none. */
+    struct RenderBounds {
+        bool enabled = false;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    /* What an element takes from its ancestors, worked out once per parent. */
+    struct RenderFromAncestors {
+        bool self_visible = true; /* the parent itself */
+        bool visible = true;
+        RenderBounds clip;  /* of the parent's children */
+        int transform = -1; /* of the parent and its ancestors up to its document, in matrices */
+    };
+    Vector<RenderFromAncestors> render_info;
+    Vector<Matrix4f> render_matrices;
+
     UniquePtr<DataTypeRegister> default_data_type_register;
     UnorderedMap<String, UniquePtr<DataModel>> data_models;
     /* Models removed during an event dispatch, freed when it ends. */

@@ -158,6 +158,12 @@ void DataModel::Update(bool can_free)
 {
     if (can_free)
         FreeDetachedViews();
+    /* A view runs again only when a variable it read is dirty, or for the first time: with
+     * neither, no view can need to run, and most frames (a menu held still, the heads-up
+     * display between changes of its values) end here. */
+    if (dirty_variables.empty() && !views_added)
+        return;
+    views_added = false;
     /* By index: running a view may add views (the items of a data-for and what is inside
      * them), which run in this same pass. */
     for (size_t i = 0; i < views.size(); i++) {
@@ -172,6 +178,7 @@ void DataModel::AddView(UniquePtr<DataView> view)
 {
     views_by_element[view->GetRawElement()].push_back(view.get());
     views.push_back(std::move(view));
+    views_added = true;
 }
 
 void DataModel::RemoveViews(Element *element)
@@ -181,6 +188,7 @@ void DataModel::RemoveViews(Element *element)
         return;
     for (DataView *view : it->second)
         view->Detach();
+    views_detached = true;
     views_by_element.erase(it);
 }
 
@@ -188,12 +196,24 @@ void DataModel::DetachAllViews()
 {
     for (auto &view : views)
         view->Detach();
+    views_detached = true;
     views_by_element.clear();
     item_aliases.clear();
 }
 
 void DataModel::FreeDetachedViews()
 {
+    /* Most frames neither free an element nor detach a view: then there is nothing to look
+     * for among the views. */
+    const uint64_t generation = GetCoreState().tree_generation;
+    if (!views_detached && views_checked_generation == generation)
+        return;
+    views_detached = false;
+    views_checked_generation = generation;
+    /* Looked for first: the partition takes a buffer of the views' size. */
+    const auto gone = [](const UniquePtr<DataView> &v) { return v->IsDetached(); };
+    if (std::none_of(views.begin(), views.end(), gone))
+        return;
     auto first_gone = std::stable_partition(views.begin(), views.end(),
                                             [](const UniquePtr<DataView> &v) { return !v->IsDetached(); });
     if (first_gone == views.end())

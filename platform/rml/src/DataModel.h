@@ -57,6 +57,12 @@ private:
     UnorderedMap<String, DataEventFunc> event_callbacks;
     UnorderedSet<String> dirty_variables;
     Vector<UniquePtr<DataView>> views;
+    /* Views added since the last update, which must run once whatever is dirty. */
+    bool views_added = false;
+    /* A view goes when it is detached here or its element is freed (which moves the tree's
+     * generation on): without either since the last look, none has gone. */
+    bool views_detached = false;
+    uint64_t views_checked_generation = 0;
     UnorderedMap<Element *, Vector<DataView *>> views_by_element;
     UnorderedMap<Element *, DataItemAlias> item_aliases;
 };

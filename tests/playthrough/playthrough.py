@@ -1022,22 +1022,20 @@ def stage_stomp(run):
                      (stomped, before, shown, left))
 
 
-def lose_a_life(run, keys, what, name):
-    """Walks the hero by held keys until it dies and the level starts again at its door
+def lose_a_life(run, held, what, name):
+    """Walks the hero by the held keys until it dies and the level starts again at its door
     (the game logs each restart), then reads the heads-up display's lives from the screen:
     one fewer than at the level's start, and the spare lives the log gives."""
     g = run.game
-    for k in keys[:-1]:
-        g.xdotool("keydown", k[0])
-        time.sleep(k[1])
-        g.xdotool("keyup", k[0])
-    held = keys[-1][0].split()
     g.xdotool("keydown", *held)
     # The keys go up as the hero dies, while its death plays: held on until the restart,
-    # they would walk the hero away from the door before the next stage starts there.
-    died = g.wait_log(r"Tarq: Print \"dies\"", keys[-1][1])
+    # they would walk the hero away from the door before the next stage starts there. A
+    # walk that ends the level instead of the hero's life fails at once.
+    died = g.wait_log(r"Tarq: Print \"dies\"|UI: OnTallyStart")
     g.xdotool("keyup", *held)
-    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", 60) if died else None
+    died = died is not None and "dies" in died.group(0)
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> GS_CONTINUE") if died else None
+    restarted = restarted if restarted and restarted.group(1) else None
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
     before = run.lives_at_start
@@ -1056,7 +1054,7 @@ def stage_fall(run):
     # A turn timed by the clock was not: on a loaded machine one slow frame could take the
     # turn's press and release together, the turn was lost, and Up walked the hero
     # straight to the level's end.
-    return lose_a_life(run, [("Up Left", 60)], "fall", "18_lives_after_fall")
+    return lose_a_life(run, ["Up", "Left"], "fall", "18_lives_after_fall")
 
 
 def saved_slot_lives(run):

@@ -550,6 +550,56 @@ TEST_F(LevelFlow, AHurtBlinkingHeroStillStompsTheWindedZudivu)
  * level select lets a player start (the sample's is the demo's Lantern Fen, position 7),
  * where the slot's next save puts it; a position on an island that exists is left as it
  * is. */
+/* Every room of the sample sets the hero down on floor: started at each sub-level as a
+ * door or a restart starts it, the hero left alone neither falls nor dies. A room whose
+ * start door had no floor in front of it killed the arriving hero at every restart. */
+TEST_F(LevelFlow, EveryRoomSetsTheArrivingHeroDownOnFloor)
+{
+    const struct {
+        int index, world, subLevel;
+    } rooms[] = {{0, 10, 0}, {0, 10, 1}, {1, 11, 0}, {2, 12, 0}, {3, 13, 0}, {3, 13, 1}, {3, 13, 2}};
+    g_OptionBlock.currentSlot = 1;
+    g_PadType = PAD_NORMAL;
+    g_bossIntroSeen = 1;
+    float accumulator = 0.0f;
+    for (const auto &room : rooms) {
+        SCOPED_TRACE(std::to_string(room.world) + "." + std::to_string(room.subLevel));
+        LEVEL_Stop();
+        CapturedLog().clear();
+        CurrentLevelIndex = room.index;
+        g_levelNumber = room.world;
+        g_subLevel = room.subLevel;
+        lives = 3;
+        crystalCount = 0;
+        g_worldReload = 1;
+        SetGameState(GS_GAME);
+        /* Until the hero stands in play, then two seconds of play with no key held. */
+        Strat *hero = nullptr;
+        int arrivalY = 0, drift = 0, played = -1;
+        for (int frame = 0; frame < 2000 && played < 60; frame++) {
+            MainLoopPass(&accumulator);
+            const bool playing = GetGameState() == GS_GAME && g_cutsceneId == CUTSCENE_NONE && PlayerStrat &&
+                                 LevelTransition == LEVEL_TRANSITION_NONE;
+            if (!playing)
+                continue;
+            if (!hero) {
+                hero = PlayerStrat;
+                arrivalY = hero->pose.pos[1];
+            }
+            drift = std::max(drift, std::abs(PlayerStrat->pose.pos[1] - arrivalY));
+            played++;
+        }
+        ASSERT_NE(hero, nullptr) << logText();
+        EXPECT_EQ(played, 60) << logText();
+        EXPECT_EQ(logText().find("dies"), std::string::npos) << logText();
+        EXPECT_EQ(lives, 3);
+        EXPECT_EQ(g_subLevel, room.subLevel);
+        /* A fall takes it units away within the two seconds; settling onto the floor is a
+         * few hundredths. */
+        EXPECT_LT(drift, 4096 / 4) << "the hero moved " << drift / 4096.0 << " units up or down";
+    }
+}
+
 TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)
 {
     UseGameFolderFiles();

@@ -202,7 +202,7 @@ TEST_F(LevelMapTest, SecondMapInTheOlderVersionAndWithoutObjects)
     LevelMap *map = MAP_Load(10, 1, 1);
     ASSERT_NE(map, nullptr) << WORLD_LastErrorText();
     EXPECT_EQ(map->version, 20u);
-    ASSERT_EQ(map->pieceCount, 3);
+    ASSERT_EQ(map->pieceCount, 4);
     EXPECT_EQ(map->pieces[2].x, 4 << 12);
     EXPECT_EQ(map->pieces[2].z, 5 << 12);
     EXPECT_EQ(map->pieces[2].angle[1], 3072);
@@ -265,7 +265,7 @@ TEST_F(LevelMapTest, TwoMapsCarryBuiltInLightsAndIgnoreTheFiles)
     for (auto &row : rows) {
         SCOPED_TRACE(row.name);
         /* The light section is not even read: a file cut right after its doors loads. */
-        std::string cut = bytes.substr(0, 112);
+        std::string cut = bytes.substr(0, 122);
         Put32(cut, 0, (unsigned)cut.size() - 4);
         for (const std::string *b : {&bytes, &cut}) {
             LevelMap *map = ReadMap(*b, row.name);
@@ -317,7 +317,7 @@ TEST_F(LevelMapTest, ConsoleFormatMarkIsLoggedAndReadingGoesOn)
     Put16(bytes, 6, 1);
     LevelMap *map = ReadMap(bytes);
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->pieceCount, 3);
+    EXPECT_EQ(map->pieceCount, 4);
     EXPECT_EQ(ErrorsOf(MAP_CATEGORY), std::vector<std::string>{"Trying to load saturn map."});
 }
 
@@ -379,10 +379,10 @@ TEST_F(LevelMapTest, CorruptMapsAreRejected)
     cases.push_back({"513 pieces", patched(small, 45, 513, 2), 0, WORLD_ERR_BAD_COUNT, "piece count 513 above 512"});
     cases.push_back({"pieces past the body", patched(small, 45, 40, 2), 0, WORLD_ERR_BAD_COUNT,
                      "piece count 40 needs 400 bytes"});
-    cases.push_back({"door count", patched(small, 82, 100, 2), 0, WORLD_ERR_BAD_COUNT, "door count 100 needs 1400"});
-    cases.push_back({"light count", patched(small, 112, 1000, 2), 0, WORLD_ERR_BAD_COUNT,
+    cases.push_back({"door count", patched(small, 92, 100, 2), 0, WORLD_ERR_BAD_COUNT, "door count 100 needs 1400"});
+    cases.push_back({"light count", patched(small, 122, 1000, 2), 0, WORLD_ERR_BAD_COUNT,
                      "light count 1000 needs 24000"});
-    cases.push_back({"lighting cut", cutBody(small, 170), 0, WORLD_ERR_TRUNCATED,
+    cases.push_back({"lighting cut", cutBody(small, 180), 0, WORLD_ERR_TRUNCATED,
                      "body ends inside the directional lights"});
     cases.push_back({"name of 26 bytes", patched(good, crystal, 26, 1), 0, WORLD_ERR_BAD_VALUE,
                      "object 0: strat name of 26 bytes, at most 25 fit"});

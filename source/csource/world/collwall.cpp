@@ -44,6 +44,7 @@ typedef struct WallPass {
     const ModelSet *set;
     const LevelMap *map;
     int style;
+    const CollPlatforms *platforms; /* the platforms the pass's searches look at */
 } WallPass;
 
 /* Moves the object and the point by a world displacement. */
@@ -295,6 +296,8 @@ int COLL_BlockMayMove(const Strat *block, const ModelSet *set, const LevelMap *m
     MATH_Matrix m;
     MATH_RotMatrixYXZ(rot, &m);
     const int count = block->collPointCount < STRAT_COLL_POINTS ? block->collPointCount : STRAT_COLL_POINTS;
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, block);
     for (int i = 0; i < count; i++) {
         vx_int32 offset[3];
         const vx_int16 point[3] = {block->collPoints[i].x, block->collPoints[i].y, block->collPoints[i].z};
@@ -308,7 +311,7 @@ int COLL_BlockMayMove(const Strat *block, const ModelSet *set, const LevelMap *m
         COLL_FindFloorPoly(&hit, &at, set, map, NULL);
         if (hit.floor.piece != -1 && (hit.floor.height > pos[1] || hit.floor.type != COLL_TYPE_BLOCK_SLIDE))
             return 0;
-        COLL_FindPlatform(&hit, block, &at);
+        COLL_FindPlatformAmong(&hit, &platforms, &at);
         if (hit.floor.piece != -1 && hit.floor.height > pos[1] + BLOCK_CLIMB)
             return 0;
     }
@@ -321,7 +324,7 @@ static void platformAt(WallPass *w, int h, MATH_PosBlock *p, vx_uint8 entryOnWha
     Strat *s = w->s;
     const vx_int32 y = s->pose.pos[1];
     CollHit hit;
-    COLL_FindPlatform(&hit, s, p);
+    COLL_FindPlatformAmong(&hit, w->platforms, p);
     if (h == 0 && (s->flags2 & STRAT_F2_HANGING) && hit.floor.piece != -1 &&
         hit.floor.piece == s->pushedIndex && (entryOnWhat & ON_PLATFORM_SIDE)) {
         *stuck = 1;
@@ -382,7 +385,9 @@ static void platformAt(WallPass *w, int h, MATH_PosBlock *p, vx_uint8 entryOnWha
 
 void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
 {
-    WallPass w = {s, set, map, map ? map->style : 0};
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    WallPass w = {s, set, map, map ? map->style : 0, &platforms};
     s->collFlags = 0;
     const vx_uint8 entryOnWhat = s->contact;
     const vx_uint16 turn[3] = {0, s->pose.angle[1], 0};
@@ -442,7 +447,7 @@ void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
     CollHit mapHit, platformHit;
     COLL_FindFloorPoly(&mapHit, &centre, set, map, hint);
     COLL_FindCeilingPoly(&mapHit, &centre, set, map, hint);
-    COLL_FindPlatform(&platformHit, s, &centre);
+    COLL_FindPlatformAmong(&platformHit, &platforms, &centre);
     STRAT_CEILING_HEIGHT(s) = mapHit.ceiling.piece != -1 ? mapHit.ceiling.height : COLL_NO_CEILING_HEIGHT;
     if (hint->floorPiece != -2 && mapHit.floor.piece != -1 && mapHit.floor.height > pos[1] + HEAD_ROOM) {
         mapHit.floor.piece = hint->floorPiece;

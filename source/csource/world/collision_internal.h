@@ -72,8 +72,12 @@ typedef struct CollPlatforms {
     const struct Strat *self;
 } CollPlatforms;
 void COLL_GatherPlatforms(CollPlatforms *out, const struct Strat *self);
-/* COLL_FindPlatform over the gathered strats. */
+/* COLL_FindPlatform over the gathered strats, and the floor and wall passes over them. */
 void COLL_FindPlatformAmong(CollHit *hit, const CollPlatforms *platforms, const MATH_PosBlock *point);
+void COLL_UpdateFloorAmong(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map,
+                           const CollPlatforms *platforms);
+void COLL_ObjectVsWallsAmong(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map,
+                             const CollPlatforms *platforms);
 /* May a pushable block move by minus the world push (wx, wz)? Each of its collision
  * points, so moved, must find no map floor above its base or of another type than 10,
  * and no platform floor more than 32 above its base. */

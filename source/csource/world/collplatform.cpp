@@ -164,15 +164,14 @@ static void floorAt(const CollPlatforms *platforms, const MATH_PosBlock *at, con
     COLL_FindPlatformAmong(platformHit, platforms, at);
 }
 
-void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+/* COLL_FindFloor over the gathered platforms. */
+static void findFloorAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
 {
     const vx_int32 *pos = s->pose.pos;
     const vx_uint16 *rot = s->pose.angle;
     const MATH_PosBlock at = {{rot[0], rot[1], rot[2]}, {pos[0], pos[1], pos[2]}};
     CollHit mapHit, platformHit;
-    CollPlatforms platforms;
-    COLL_GatherPlatforms(&platforms, s);
-    floorAt(&platforms, &at, set, map, &STRAT_CENTRE_HINT(s), &mapHit, &platformHit);
+    floorAt(platforms, &at, set, map, &STRAT_CENTRE_HINT(s), &mapHit, &platformHit);
 
     const CollHitPart *m = &mapHit.floor, *p = &platformHit.floor;
     const CollHitPart *on = NULL;
@@ -208,7 +207,7 @@ void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
         MATH_PosBlock pt = at;
         for (int k = 0; k < 3; k++)
             pt.pos[k] += (offset[k] * s->scale[k]) >> 12;
-        floorAt(&platforms, &pt, set, map, &STRAT_POINT_HINT(s, i), &mapHit, &platformHit);
+        floorAt(platforms, &pt, set, map, &STRAT_POINT_HINT(s, i), &mapHit, &platformHit);
         if (mapHit.floor.piece != -1 && mapHit.floor.height > ground)
             ground = mapHit.floor.height;
         if (platformHit.floor.piece != -1 && platformHit.floor.height > ground)
@@ -218,12 +217,26 @@ void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
     s->floorHeight = ground;
 }
 
-void COLL_UpdateFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
 {
-    COLL_FindFloor(s, set, map);
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    findFloorAmong(s, set, map, &platforms);
+}
+
+void COLL_UpdateFloorAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
+{
+    findFloorAmong(s, set, map, platforms);
     /* An object resting on the floor it found is on the ground, whether it landed there or
      * was put there (a hero placed without an arrival door, a walker on flat ground).
      * Rising and falling objects are left to the tick's vertical step, which lands them. */
     if (s->contact != 0 && s->pose.pos[1] == s->floorHeight && !(s->flags & (STRAT_F_RISING | STRAT_F_FALLING)))
         s->flags2 |= STRAT_F2_STOOD;
+}
+
+void COLL_UpdateFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_UpdateFloorAmong(s, set, map, &platforms);
 }

@@ -383,11 +383,9 @@ static void platformAt(WallPass *w, int h, MATH_PosBlock *p, vx_uint8 entryOnWha
     moveBy(w, p, wx, wz);
 }
 
-void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
+void COLL_ObjectVsWallsAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
 {
-    CollPlatforms platforms;
-    COLL_GatherPlatforms(&platforms, s);
-    WallPass w = {s, set, map, map ? map->style : 0, &platforms};
+    WallPass w = {s, set, map, map ? map->style : 0, platforms};
     s->collFlags = 0;
     const vx_uint8 entryOnWhat = s->contact;
     const vx_uint16 turn[3] = {0, s->pose.angle[1], 0};
@@ -447,7 +445,7 @@ void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
     CollHit mapHit, platformHit;
     COLL_FindFloorPoly(&mapHit, &centre, set, map, hint);
     COLL_FindCeilingPoly(&mapHit, &centre, set, map, hint);
-    COLL_FindPlatformAmong(&platformHit, &platforms, &centre);
+    COLL_FindPlatformAmong(&platformHit, platforms, &centre);
     STRAT_CEILING_HEIGHT(s) = mapHit.ceiling.piece != -1 ? mapHit.ceiling.height : COLL_NO_CEILING_HEIGHT;
     if (hint->floorPiece != -2 && mapHit.floor.piece != -1 && mapHit.floor.height > pos[1] + HEAD_ROOM) {
         mapHit.floor.piece = hint->floorPiece;
@@ -529,7 +527,23 @@ void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
     }
 }
 
+void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_ObjectVsWallsAmong(s, set, map, &platforms);
+}
+
 void COLL_MoveObject(Strat *s, const ModelSet *set, const LevelMap *map)
 {
     COLL_ObjectVsWalls(s, set, map);
+}
+
+void COLL_UpdateFloorAndMove(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    /* The floor pass changes only the object itself, which no search of its own takes. */
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_UpdateFloorAmong(s, set, map, &platforms);
+    COLL_ObjectVsWallsAmong(s, set, map, &platforms);
 }

@@ -438,8 +438,11 @@ void stProcessStrategies(void)
             continue;
         }
         s->flags &= ~(STRAT_F_YIELD | STRAT_F_LANDED | STRAT_F_TOP_REACHED);
-        stApplyGravity(s);
-        stRunTriggers(s);
+        /* Most strats neither fall nor rise nor have triggers: no call for them. */
+        if (s->flags & (STRAT_F_FALLING | STRAT_F_RISING))
+            stApplyGravity(s);
+        if ((s->flags2 & STRAT_F2_HAS_TRIGGERS) && !(s->flags & STRAT_F_TRIGGERS_PAUSED))
+            stRunTriggers(s);
         stRunCommands(s);
         int inPlay = s == PlayerStrat && LevelTransition == LEVEL_TRANSITION_NONE;
         if (inPlay && (CurrentStyle == STRAT_STYLE_WATER || CurrentStyle == STRAT_STYLE_WATER2) &&

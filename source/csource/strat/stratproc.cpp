@@ -219,10 +219,17 @@ void stUpdateCollision(Strat *s)
                 p->flags2 &= ~STRAT_F2_PLAYER_ON;
         }
     }
-    if ((s->flags & STRAT_F_FLOOR_TRACKING) && StratWorld.updateFloor)
-        StratWorld.updateFloor(s);
-    if ((s->flags & STRAT_F_WALL_COLLISION) && StratWorld.moveObject)
-        StratWorld.moveObject(s);
+    /* The floor pass changes nothing of the strat's flags, so both are known up front. */
+    const int floor = (s->flags & STRAT_F_FLOOR_TRACKING) && StratWorld.updateFloor;
+    const int walls = (s->flags & STRAT_F_WALL_COLLISION) && StratWorld.moveObject;
+    if (floor && walls && StratWorld.updateFloorAndMove) {
+        StratWorld.updateFloorAndMove(s);
+    } else {
+        if (floor)
+            StratWorld.updateFloor(s);
+        if (walls)
+            StratWorld.moveObject(s);
+    }
     if (!(s->flags & floorOrWall) || (s->contact & STRAT_CONTACT_FLOOR_MASK) != STRAT_CONTACT_ON_STRAT)
         return;
     Strat *p = pool_strat(s->standingOn);
@@ -431,8 +438,11 @@ void stProcessStrategies(void)
             continue;
         }
         s->flags &= ~(STRAT_F_YIELD | STRAT_F_LANDED | STRAT_F_TOP_REACHED);
-        stApplyGravity(s);
-        stRunTriggers(s);
+        /* Most strats neither fall nor rise nor have triggers: no call for them. */
+        if (s->flags & (STRAT_F_FALLING | STRAT_F_RISING))
+            stApplyGravity(s);
+        if ((s->flags2 & STRAT_F2_HAS_TRIGGERS) && !(s->flags & STRAT_F_TRIGGERS_PAUSED))
+            stRunTriggers(s);
         stRunCommands(s);
         int inPlay = s == PlayerStrat && LevelTransition == LEVEL_TRANSITION_NONE;
         if (inPlay && (CurrentStyle == STRAT_STYLE_WATER || CurrentStyle == STRAT_STYLE_WATER2) &&

@@ -57,6 +57,9 @@ typedef struct StratWorldCalls {
     void (*playerVsObjects)(void);
     void (*updateFloor)(Strat *s);
     void (*moveObject)(Strat *s);
+    /* updateFloor then moveObject in one call, for a strat that takes both (either
+     * alone runs when this is null). */
+    void (*updateFloorAndMove)(Strat *s);
     void (*doorCheck)(Strat *player);
     void (*clearCurrentDoor)(void);
     void (*swimSteering)(Strat *player);

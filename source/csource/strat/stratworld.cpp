@@ -22,11 +22,18 @@ static void move_object(Strat *s)
         COLL_MoveObject(s, &LevelTrackSet, CurrentLevelMap);
 }
 
+static void update_floor_and_move(Strat *s)
+{
+    if (CurrentLevelMap)
+        COLL_UpdateFloorAndMove(s, &LevelTrackSet, CurrentLevelMap);
+}
+
 void STRAT_InstallWorldCalls(void)
 {
     StratWorld.updatePlayerDistances = COLL_UpdatePlayerDistances;
     StratWorld.playerVsObjects = COLL_PlayerVsObjects;
     StratWorld.updateFloor = update_floor;
     StratWorld.moveObject = move_object;
+    StratWorld.updateFloorAndMove = update_floor_and_move;
     StratWorld.isDoorStrat = HDAssetsIsDoorStrat;
 }

@@ -148,6 +148,9 @@ void COLL_UpdateFloor(struct Strat *s, const struct ModelSet *set, const struct 
  * platform at its centre. COLL_MoveObject is the per-tick form. */
 void COLL_ObjectVsWalls(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
 void COLL_MoveObject(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
+/* COLL_UpdateFloor then COLL_MoveObject, as the tick runs them for an object that takes
+ * both: the platforms the two passes may meet are gathered once. */
+void COLL_UpdateFloorAndMove(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map);
 
 /* ---- the player ---- */
 

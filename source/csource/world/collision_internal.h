@@ -60,6 +60,24 @@ struct Strat;
  * polygon model (the first of its set; null without one). */
 void COLL_PlatformLocal(const struct Strat *o, const MATH_PosBlock *point, vx_int32 *lx, vx_int32 *lz);
 const struct SetModel *COLL_PlatformModel(const struct Strat *o);
+/* The strats a platform search for self looks at, gathered once for the searches of one
+ * collision pass (each search would otherwise walk the whole active list): in the active
+ * list's order, which decides between platforms that tie. Past COLL_PLATFORMS_MAX the
+ * searches walk the list as COLL_FindPlatform does. */
+#define COLL_PLATFORMS_MAX 64
+typedef struct CollPlatforms {
+    const struct Strat *list[COLL_PLATFORMS_MAX];
+    int count;
+    int overflow;
+    const struct Strat *self;
+} CollPlatforms;
+void COLL_GatherPlatforms(CollPlatforms *out, const struct Strat *self);
+/* COLL_FindPlatform over the gathered strats, and the floor and wall passes over them. */
+void COLL_FindPlatformAmong(CollHit *hit, const CollPlatforms *platforms, const MATH_PosBlock *point);
+void COLL_UpdateFloorAmong(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map,
+                           const CollPlatforms *platforms);
+void COLL_ObjectVsWallsAmong(struct Strat *s, const struct ModelSet *set, const struct LevelMap *map,
+                             const CollPlatforms *platforms);
 /* May a pushable block move by minus the world push (wx, wz)? Each of its collision
  * points, so moved, must find no map floor above its base or of another type than 10,
  * and no platform floor more than 32 above its base. */

@@ -50,88 +50,128 @@ static vx_int32 squareXZ(vx_int32 dx, vx_int32 dz)
     return sq[0] + sq[2];
 }
 
-void COLL_FindPlatform(CollHit *hit, const Strat *self, const MATH_PosBlock *point)
+/* Can o be a platform of a search for self? Nothing here depends on where o is, so the
+ * answer holds through a collision pass, which moves strats but changes none of this. */
+static int isPlatformFor(const Strat *o, const Strat *self)
+{
+    if (o == self || !(o->flags2 & STRAT_F2_POLY_COLLIDER) || o->scale[0] == 0 || o->scale[2] == 0)
+        return 0;
+    return COLL_PlatformModel(o) != NULL;
+}
+
+void COLL_GatherPlatforms(CollPlatforms *out, const Strat *self)
+{
+    out->count = 0;
+    out->overflow = 0;
+    out->self = self;
+    for (const Strat *o = StratActiveList; o; o = o->next) {
+        if (!isPlatformFor(o, self))
+            continue;
+        if (out->count == COLL_PLATFORMS_MAX) {
+            out->overflow = 1;
+            return;
+        }
+        out->list[out->count++] = o;
+    }
+}
+
+/* One platform's floor and ceiling at the point, kept in hit where they beat those of
+ * the platforms before it. */
+static void searchPlatform(CollHit *hit, const Strat *o, const MATH_PosBlock *point)
+{
+    const SetModel *model = COLL_PlatformModel(o);
+    const vx_int32 *pos = o->pose.pos;
+    const vx_int32 r[3] = {(vx_int32)model->radius, 0, 0};
+    vx_int32 rr[3];
+    MATH_SquareVector(r, rr);
+    if (!(squareXZ(point->pos[0] - pos[0], point->pos[2] - pos[2]) < rr[0]))
+        return;
+
+    vx_int32 lx, lz;
+    platformLocal(o, point, &lx, &lz);
+    const vx_int32 scaleY = o->scale[1];
+    int ceiling = -1, floor = -1;
+    vx_int32 ceilingHeight = 0, floorHeight = 0;
+    for (int i = 0; i < model->floorCount + model->wallCount; i++) {
+        const CollisionPoly *poly = &model->polys[i];
+        const int isCeiling = (poly->flags & COLL_POLY_CEILING) != 0;
+        if (isCeiling ? !COLL_InsidePlatformCeiling(poly, lx, lz) : !COLL_InsideFloor(poly, lx, lz))
+            continue;
+        const vx_int32 h = ((COLL_PolyHeight(poly, 0, lx, lz) * scaleY) >> 12) + pos[1];
+        if (isCeiling) {
+            if (h > point->pos[1] + COLL_FLOOR_REACH)
+                return; /* a ceiling out of reach above drops the whole platform */
+            ceiling = i;
+            ceilingHeight = h;
+        } else {
+            floor = i;
+            floorHeight = h;
+        }
+    }
+
+    const vx_int16 index = (vx_int16)stPoolIndex(o);
+    if (ceiling != -1 && (hit->ceiling.piece == -1 || ceilingHeight < hit->ceiling.height) &&
+        (hit->floor.piece == -1 || hit->floor.height < ceilingHeight) && ceilingHeight > point->pos[1]) {
+        hit->ceiling.piece = index;
+        hit->ceiling.poly = (vx_uint16)ceiling;
+        hit->ceiling.type = model->polys[ceiling].type;
+        hit->ceiling.height = ceilingHeight;
+    }
+    if (floor != -1 && (hit->floor.piece == -1 || floorHeight > hit->floor.height + PLATFORM_OVER_MAP)) {
+        hit->floor.piece = index;
+        hit->floor.poly = (vx_uint16)floor;
+        hit->floor.type = model->polys[floor].type;
+        hit->floor.height = floorHeight;
+    }
+}
+
+static void clearHit(CollHit *hit)
 {
     hit->floor.piece = hit->ceiling.piece = -1;
     hit->floor.insideHinted = hit->ceiling.insideHinted = 0;
     hit->floor.poly = hit->ceiling.poly = 0;
     hit->floor.type = hit->ceiling.type = 0;
     hit->floor.height = hit->ceiling.height = 0;
+}
 
-    for (const Strat *o = StratActiveList; o; o = o->next) {
-        if (o == self || !(o->flags2 & STRAT_F2_POLY_COLLIDER) || o->scale[0] == 0 || o->scale[2] == 0)
-            continue;
-        const SetModel *model = COLL_PlatformModel(o);
-        if (!model)
-            continue;
-        const vx_int32 *pos = o->pose.pos;
-        const vx_int32 r[3] = {(vx_int32)model->radius, 0, 0};
-        vx_int32 rr[3];
-        MATH_SquareVector(r, rr);
-        if (!(squareXZ(point->pos[0] - pos[0], point->pos[2] - pos[2]) < rr[0]))
-            continue;
+void COLL_FindPlatform(CollHit *hit, const Strat *self, const MATH_PosBlock *point)
+{
+    clearHit(hit);
+    for (const Strat *o = StratActiveList; o; o = o->next)
+        if (isPlatformFor(o, self))
+            searchPlatform(hit, o, point);
+}
 
-        vx_int32 lx, lz;
-        platformLocal(o, point, &lx, &lz);
-        const vx_int32 scaleY = o->scale[1];
-        int ceiling = -1, floor = -1, dropped = 0;
-        vx_int32 ceilingHeight = 0, floorHeight = 0;
-        for (int i = 0; i < model->floorCount + model->wallCount; i++) {
-            const CollisionPoly *poly = &model->polys[i];
-            const int isCeiling = (poly->flags & COLL_POLY_CEILING) != 0;
-            if (isCeiling ? !COLL_InsidePlatformCeiling(poly, lx, lz) : !COLL_InsideFloor(poly, lx, lz))
-                continue;
-            const vx_int32 h = ((COLL_PolyHeight(poly, 0, lx, lz) * scaleY) >> 12) + pos[1];
-            if (isCeiling) {
-                if (h > point->pos[1] + COLL_FLOOR_REACH) {
-                    dropped = 1;
-                    break;
-                }
-                ceiling = i;
-                ceilingHeight = h;
-            } else {
-                floor = i;
-                floorHeight = h;
-            }
-        }
-        if (dropped)
-            continue;
-
-        const vx_int16 index = (vx_int16)stPoolIndex(o);
-        if (ceiling != -1 && (hit->ceiling.piece == -1 || ceilingHeight < hit->ceiling.height) &&
-            (hit->floor.piece == -1 || hit->floor.height < ceilingHeight) && ceilingHeight > point->pos[1]) {
-            hit->ceiling.piece = index;
-            hit->ceiling.poly = (vx_uint16)ceiling;
-            hit->ceiling.type = model->polys[ceiling].type;
-            hit->ceiling.height = ceilingHeight;
-        }
-        if (floor != -1 && (hit->floor.piece == -1 || floorHeight > hit->floor.height + PLATFORM_OVER_MAP)) {
-            hit->floor.piece = index;
-            hit->floor.poly = (vx_uint16)floor;
-            hit->floor.type = model->polys[floor].type;
-            hit->floor.height = floorHeight;
-        }
+void COLL_FindPlatformAmong(CollHit *hit, const CollPlatforms *platforms, const MATH_PosBlock *point)
+{
+    if (platforms->overflow) {
+        COLL_FindPlatform(hit, platforms->self, point);
+        return;
     }
+    clearHit(hit);
+    for (int i = 0; i < platforms->count; i++)
+        searchPlatform(hit, platforms->list[i], point);
 }
 
 /* The floor at one point: the map floor (with and then updating the hint's floor part)
  * and the platforms. */
-static void floorAt(const Strat *s, const MATH_PosBlock *at, const ModelSet *set, const LevelMap *map, CollHint *hint,
-                    CollHit *mapHit, CollHit *platformHit)
+static void floorAt(const CollPlatforms *platforms, const MATH_PosBlock *at, const ModelSet *set, const LevelMap *map,
+                    CollHint *hint, CollHit *mapHit, CollHit *platformHit)
 {
     COLL_FindFloorPoly(mapHit, at, set, map, hint);
     hint->floorPiece = mapHit->floor.piece;
     hint->floorPoly = mapHit->floor.poly;
-    COLL_FindPlatform(platformHit, s, at);
+    COLL_FindPlatformAmong(platformHit, platforms, at);
 }
 
-void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+/* COLL_FindFloor over the gathered platforms. */
+static void findFloorAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
 {
     const vx_int32 *pos = s->pose.pos;
     const vx_uint16 *rot = s->pose.angle;
     const MATH_PosBlock at = {{rot[0], rot[1], rot[2]}, {pos[0], pos[1], pos[2]}};
     CollHit mapHit, platformHit;
-    floorAt(s, &at, set, map, &STRAT_CENTRE_HINT(s), &mapHit, &platformHit);
+    floorAt(platforms, &at, set, map, &STRAT_CENTRE_HINT(s), &mapHit, &platformHit);
 
     const CollHitPart *m = &mapHit.floor, *p = &platformHit.floor;
     const CollHitPart *on = NULL;
@@ -167,7 +207,7 @@ void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
         MATH_PosBlock pt = at;
         for (int k = 0; k < 3; k++)
             pt.pos[k] += (offset[k] * s->scale[k]) >> 12;
-        floorAt(s, &pt, set, map, &STRAT_POINT_HINT(s, i), &mapHit, &platformHit);
+        floorAt(platforms, &pt, set, map, &STRAT_POINT_HINT(s, i), &mapHit, &platformHit);
         if (mapHit.floor.piece != -1 && mapHit.floor.height > ground)
             ground = mapHit.floor.height;
         if (platformHit.floor.piece != -1 && platformHit.floor.height > ground)
@@ -177,12 +217,26 @@ void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
     s->floorHeight = ground;
 }
 
-void COLL_UpdateFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+void COLL_FindFloor(Strat *s, const ModelSet *set, const LevelMap *map)
 {
-    COLL_FindFloor(s, set, map);
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    findFloorAmong(s, set, map, &platforms);
+}
+
+void COLL_UpdateFloorAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
+{
+    findFloorAmong(s, set, map, platforms);
     /* An object resting on the floor it found is on the ground, whether it landed there or
      * was put there (a hero placed without an arrival door, a walker on flat ground).
      * Rising and falling objects are left to the tick's vertical step, which lands them. */
     if (s->contact != 0 && s->pose.pos[1] == s->floorHeight && !(s->flags & (STRAT_F_RISING | STRAT_F_FALLING)))
         s->flags2 |= STRAT_F2_STOOD;
+}
+
+void COLL_UpdateFloor(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_UpdateFloorAmong(s, set, map, &platforms);
 }

@@ -44,6 +44,7 @@ typedef struct WallPass {
     const ModelSet *set;
     const LevelMap *map;
     int style;
+    const CollPlatforms *platforms; /* the platforms the pass's searches look at */
 } WallPass;
 
 /* Moves the object and the point by a world displacement. */
@@ -295,6 +296,8 @@ int COLL_BlockMayMove(const Strat *block, const ModelSet *set, const LevelMap *m
     MATH_Matrix m;
     MATH_RotMatrixYXZ(rot, &m);
     const int count = block->collPointCount < STRAT_COLL_POINTS ? block->collPointCount : STRAT_COLL_POINTS;
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, block);
     for (int i = 0; i < count; i++) {
         vx_int32 offset[3];
         const vx_int16 point[3] = {block->collPoints[i].x, block->collPoints[i].y, block->collPoints[i].z};
@@ -308,7 +311,7 @@ int COLL_BlockMayMove(const Strat *block, const ModelSet *set, const LevelMap *m
         COLL_FindFloorPoly(&hit, &at, set, map, NULL);
         if (hit.floor.piece != -1 && (hit.floor.height > pos[1] || hit.floor.type != COLL_TYPE_BLOCK_SLIDE))
             return 0;
-        COLL_FindPlatform(&hit, block, &at);
+        COLL_FindPlatformAmong(&hit, &platforms, &at);
         if (hit.floor.piece != -1 && hit.floor.height > pos[1] + BLOCK_CLIMB)
             return 0;
     }
@@ -321,7 +324,7 @@ static void platformAt(WallPass *w, int h, MATH_PosBlock *p, vx_uint8 entryOnWha
     Strat *s = w->s;
     const vx_int32 y = s->pose.pos[1];
     CollHit hit;
-    COLL_FindPlatform(&hit, s, p);
+    COLL_FindPlatformAmong(&hit, w->platforms, p);
     if (h == 0 && (s->flags2 & STRAT_F2_HANGING) && hit.floor.piece != -1 &&
         hit.floor.piece == s->pushedIndex && (entryOnWhat & ON_PLATFORM_SIDE)) {
         *stuck = 1;
@@ -380,9 +383,9 @@ static void platformAt(WallPass *w, int h, MATH_PosBlock *p, vx_uint8 entryOnWha
     moveBy(w, p, wx, wz);
 }
 
-void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
+void COLL_ObjectVsWallsAmong(Strat *s, const ModelSet *set, const LevelMap *map, const CollPlatforms *platforms)
 {
-    WallPass w = {s, set, map, map ? map->style : 0};
+    WallPass w = {s, set, map, map ? map->style : 0, platforms};
     s->collFlags = 0;
     const vx_uint8 entryOnWhat = s->contact;
     const vx_uint16 turn[3] = {0, s->pose.angle[1], 0};
@@ -442,7 +445,7 @@ void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
     CollHit mapHit, platformHit;
     COLL_FindFloorPoly(&mapHit, &centre, set, map, hint);
     COLL_FindCeilingPoly(&mapHit, &centre, set, map, hint);
-    COLL_FindPlatform(&platformHit, s, &centre);
+    COLL_FindPlatformAmong(&platformHit, platforms, &centre);
     STRAT_CEILING_HEIGHT(s) = mapHit.ceiling.piece != -1 ? mapHit.ceiling.height : COLL_NO_CEILING_HEIGHT;
     if (hint->floorPiece != -2 && mapHit.floor.piece != -1 && mapHit.floor.height > pos[1] + HEAD_ROOM) {
         mapHit.floor.piece = hint->floorPiece;
@@ -524,7 +527,23 @@ void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
     }
 }
 
+void COLL_ObjectVsWalls(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_ObjectVsWallsAmong(s, set, map, &platforms);
+}
+
 void COLL_MoveObject(Strat *s, const ModelSet *set, const LevelMap *map)
 {
     COLL_ObjectVsWalls(s, set, map);
+}
+
+void COLL_UpdateFloorAndMove(Strat *s, const ModelSet *set, const LevelMap *map)
+{
+    /* The floor pass changes only the object itself, which no search of its own takes. */
+    CollPlatforms platforms;
+    COLL_GatherPlatforms(&platforms, s);
+    COLL_UpdateFloorAmong(s, set, map, &platforms);
+    COLL_ObjectVsWallsAmong(s, set, map, &platforms);
 }

@@ -37,18 +37,21 @@ static vx_int32 up4(vx_int32 v)
 }
 
 /* Sines and cosines of the 4096 angles, each worked out once by the Vorlex functions it
- * stands for (so the tables hold exactly what they return), on first use. */
+ * stands for (so the tables hold exactly what they return), on first use. An angle's sine
+ * and cosine sit side by side: a rotation reads both, from one cache line. */
+struct SinCos {
+    vx_int16 sin, cos;
+};
 struct TrigTables {
-    vx_int16 sin[4096];
-    vx_int16 cos[4096];
+    SinCos at[4096];
 };
 
 static TrigTables buildTrigTables(void)
 {
     TrigTables t;
     for (vx_int32 a = 0; a < 4096; a++) {
-        t.sin[a] = (vx_int16)(VxFixedSin(toAngle16(a)) >> 4);
-        t.cos[a] = (vx_int16)(VxFixedCos(toAngle16(a)) >> 4);
+        t.at[a].sin = (vx_int16)(VxFixedSin(toAngle16(a)) >> 4);
+        t.at[a].cos = (vx_int16)(VxFixedCos(toAngle16(a)) >> 4);
     }
     return t;
 }
@@ -74,12 +77,12 @@ static inline const TrigTables &trig(void)
 /* Only the low 12 bits of an angle count (toAngle16 drops the rest). */
 vx_int16 MATH_Sin(vx_int32 angle)
 {
-    return trig().sin[angle & 0xfff];
+    return trig().at[angle & 0xfff].sin;
 }
 
 vx_int16 MATH_Cos(vx_int32 angle)
 {
-    return trig().cos[angle & 0xfff];
+    return trig().at[angle & 0xfff].cos;
 }
 
 vx_int32 MATH_Atan2(vx_int32 a, vx_int32 b)
@@ -222,9 +225,9 @@ static void rotZ(MATH_Matrix *m, vx_int32 angle, int sign)
 void MATH_RotMatrixYXZ(const vx_uint16 angles[3], MATH_Matrix *out)
 {
     const TrigTables &t = trig();
-    const vx_int16 cx = t.cos[angles[0] & 0xfff], sx = t.sin[angles[0] & 0xfff];
-    const vx_int16 cy = t.cos[angles[1] & 0xfff], sy = t.sin[angles[1] & 0xfff];
-    const vx_int16 cz = t.cos[angles[2] & 0xfff], sz = t.sin[angles[2] & 0xfff];
+    const vx_int16 cx = t.at[angles[0] & 0xfff].cos, sx = t.at[angles[0] & 0xfff].sin;
+    const vx_int16 cy = t.at[angles[1] & 0xfff].cos, sy = t.at[angles[1] & 0xfff].sin;
+    const vx_int16 cz = t.at[angles[2] & 0xfff].cos, sz = t.at[angles[2] & 0xfff].sin;
     const vx_int16 nsz = (vx_int16)-sz;
     const vx_int16 a01 = (vx_int16)term16(sy, sx), a21 = (vx_int16)term16(cy, sx);
     out->m[0][0] = (vx_int16)(term16(cy, cz) + term16(a01, nsz));
@@ -242,8 +245,8 @@ void MATH_ForwardYXZ(const vx_uint16 angles[3], vx_int32 d, vx_int32 out[3])
 {
     /* M (0, 0, d) is d times M's last column, which Rz leaves as it is in Ry x Rx. */
     const TrigTables &t = trig();
-    const vx_int16 cx = t.cos[angles[0] & 0xfff], sx = t.sin[angles[0] & 0xfff];
-    const vx_int16 cy = t.cos[angles[1] & 0xfff], sy = t.sin[angles[1] & 0xfff];
+    const vx_int16 cx = t.at[angles[0] & 0xfff].cos, sx = t.at[angles[0] & 0xfff].sin;
+    const vx_int16 cy = t.at[angles[1] & 0xfff].cos, sy = t.at[angles[1] & 0xfff].sin;
     out[0] = term((vx_int16)term16(sy, cx), d);
     out[1] = term((vx_int16)-sx, d);
     out[2] = term((vx_int16)term16(cy, cx), d);

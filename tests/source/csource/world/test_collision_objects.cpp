@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/source/csource/game_test_support.h"
+#include "source/csource/world/collision_internal.h"
 #include "tests/source/csource/world/collision_builder.h"
 #include "tests/source/csource/world/strat_pool.h"
 
@@ -177,6 +178,26 @@ TEST_F(FloorPass, MapFloorPlatformOrNothing)
     EXPECT_EQ(o->floorHeight, COLL_NO_FLOOR_HEIGHT);
     EXPECT_EQ(o->floorAttr, 0);
     EXPECT_EQ(CentreProbe(o).floorPiece, -1);
+}
+
+TEST_F(FloorPass, EveryPlatformInTheListIsSearchedHoweverManyThereAre)
+{
+    /* Platforms stacked over the object, each 300 above the one before it in the list,
+     * so the last in the list is the floor found: with more platforms than a pass
+     * gathers at once, the ones past them must still be searched, in the list's order. */
+    MapFloor(0);
+    PlatformModel top(0);
+    for (int count : {1, 2, COLL_PLATFORMS_MAX - 1, COLL_PLATFORMS_MAX, COLL_PLATFORMS_MAX + 1, 100}) {
+        TestPool many(count + 1);
+        /* The list runs from the last added: the first added is its tail, the highest. */
+        for (int k = 0; k < count; k++)
+            Platform(many, k + 1, top, 0, (count - k) * 300, 0);
+        Strat *o = many.Add(0, 0, (count + 1) * 300, 0);
+        COLL_UpdateFloor(o, &level.set, &level.map);
+        EXPECT_EQ(o->contact, 2) << count << " platforms";
+        EXPECT_EQ(o->standingOn, 1) << count << " platforms";
+        EXPECT_EQ(o->floorHeight, count * 300) << count << " platforms";
+    }
 }
 
 TEST_F(FloorPass, AnObjectRestingOnItsFloorIsStood)

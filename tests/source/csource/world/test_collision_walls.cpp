@@ -280,6 +280,36 @@ TEST_F(Walls, APlatformsSideIsTouched)
     EXPECT_EQ(o->standingOn, 1);
 }
 
+TEST_F(Walls, ThePlatformSideTouchedIsFoundAmongAnyNumberOfPlatforms)
+{
+    /* Platforms stacked over the object's point, each 300 above the one before it in the
+     * list: the last in the list is the side the point touches, also past the number of
+     * platforms a pass gathers at once. */
+    PolySpec plain;
+    level.AddPiece(level.AddModel({FloorRect(-4096, 4096, -4096, 4096, plain)}), 0, 0, 0);
+    level.Finish();
+    Level platformModel;
+    platformModel.AddModel({FloorRect(-1024, 1024, -1024, 1024)});
+    platformModel.Finish();
+    platformModel.setModels[0].radius = 8192;
+
+    for (int count : {1, COLL_PLATFORMS_MAX, COLL_PLATFORMS_MAX + 1, 100}) {
+        TestPool many(count + 1);
+        for (int k = 0; k < count; k++) {
+            Strat *p = many.Add(k + 1, 0, (count - k) * 300, 0);
+            p->modelSet = &platformModel.set;
+            p->flags2 = STRAT_F2_POLY_COLLIDER;
+        }
+        o = many.Add(0, 0, 0, 0);
+        TestPool::Points(o, {{0, 0, 0}});
+        Pass();
+        EXPECT_EQ(o->collFlags, 0x801) << count << " platforms";
+        for (int k = 0; k < count; k++)
+            EXPECT_EQ((many.records[k + 1].flags2 & STRAT_F2_WALL_RIDER) != 0, k == 0)
+                << count << " platforms: platform " << k << " touched";
+    }
+}
+
 TEST_F(Walls, APushableBlockSlidesOnlyOverType10FloorsNoHigherThanItsBase)
 {
     /* Map: type 10 around the block's start, type 1 to the east, a type-10 step 100 high

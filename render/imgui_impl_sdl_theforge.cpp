@@ -496,7 +496,11 @@ bool ImGui_ImplSdlTheForge_ProcessEvent(const SDL_Event *event)
     switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        int key = event->key.keysym.scancode;
+        /* The scancode field is a C enum, which C callers may fill with any int; C++ may not
+         * read an int outside the enum's range as the enum, so its bytes are read as an int. */
+        int key;
+        static_assert(sizeof key == sizeof event->key.keysym.scancode);
+        memcpy(&key, &event->key.keysym.scancode, sizeof key);
         /* ImGui's key table is smaller than the range a scancode field can carry. */
         if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown))
             io.KeysDown[key] = event->type == SDL_KEYDOWN;

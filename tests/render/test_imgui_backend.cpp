@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,9 +118,14 @@ TEST_F(ImGuiInputTest, KeyMapKeysAndModifiers)
         EXPECT_FALSE(io.KeysDown[SDL_SCANCODE_TAB]);
     }
 
-    /* A scancode past ImGui's key table is taken but stored nowhere. */
-    SDL_Event wild = Key(SDL_KEYDOWN, SDL_Scancode(100000), 0);
-    EXPECT_TRUE(ImGui_ImplSdlTheForge_ProcessEvent(&wild));
+    /* A scancode outside ImGui's key table (and outside SDL's own list, as a C caller may
+     * store it) is taken but stored nowhere. */
+    for (int code : {100000, -1, int(IM_ARRAYSIZE(io.KeysDown))}) {
+        SDL_Event wild = Key(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, 0);
+        static_assert(sizeof code == sizeof wild.key.keysym.scancode);
+        memcpy(&wild.key.keysym.scancode, &code, sizeof code);
+        EXPECT_TRUE(ImGui_ImplSdlTheForge_ProcessEvent(&wild)) << code;
+    }
 }
 
 TEST_F(ImGuiInputTest, AClickBetweenFramesCountsForOneFrame)

@@ -123,7 +123,9 @@ TEST_F(HDAssetsTool, TexturesThatAreNotFilesAreRefusedAloudAndListedMissing)
         }
     }
     EXPECT_NE(all.find("detail texture: missing"), std::string::npos) << all;
-    EXPECT_EQ(r.lines.back(), "missing: 4") << all;
+    /* The count closes the tool's report; on this merged stream a sanitizer build's own
+     * summary may follow it. */
+    EXPECT_NE(all.find("\ndetail texture: missing\nmissing: 4\n"), std::string::npos) << all;
     EXPECT_EQ(RunTool("--frobnicate").status, 2);
 }
 

@@ -436,7 +436,8 @@ TEST_F(SaveFile, SecretsFoldFromTheirCodeFlagsAndBack)
         memset(g_game.codes, 0, sizeof g_game.codes);
         g_game.codes[row.flag] = 1;
         ASSERT_EQ(SAVE_SaveSlot(0), 0);
-        const uint8_t *slot = (const uint8_t *)saveBytes().data() + 16 + 68;
+        const std::string file = saveBytes();
+        const uint8_t *slot = (const uint8_t *)file.data() + 16 + 68;
         EXPECT_EQ(get32(slot + PROGRESS_CODE_FLAGS), row.bit);
         memset(g_game.codes, 0, sizeof g_game.codes);
         g_OptionBlock.currentSlot = 0;

@@ -1667,6 +1667,7 @@ size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, 
  * TARQ_UPDATE_GOLDEN=1 rewrites the goldens from this run (look at them first). */
 TEST_F(TarqRun, RenderSmokeFramesMatchTheirGoldens)
 {
+    LeaveLeaksToTheInProcessTests(); /* for the games render-smoke starts */
     const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
     for (const char *modes : {"1,2,0", "0,0,0", "1,1,1", "0,2,1"}) {
         SCOPED_TRACE(modes);
@@ -1708,6 +1709,7 @@ bool IsFigureWood(const unsigned char *p)
  * (golden/intro_015.png, golden/intro_020.png) at the same tolerance as the level's. */
 TEST_F(TarqRun, RenderSmokeIntroFramesShowTheFiguresAndTheMorphingBlockAndMatchTheirGoldens)
 {
+    LeaveLeaksToTheInProcessTests(); /* for the games render-smoke starts */
     const std::string out = path("smoke_intro");
     const std::string command = "'" + TestSourceDir() + "/scripts/render-smoke' --intro --game '" + game_ +
                                 "' --out '" + out + "' --frames 20 --keep 15,18,20 --size 384x216 >'" +
@@ -1750,6 +1752,7 @@ TEST_F(TarqRun, RenderSmokeIntroFramesShowTheFiguresAndTheMorphingBlockAndMatchT
  * band, the title's around its menu. */
 TEST_F(TarqRun, EveryDisplayWithAndWithoutOcclusionKeepsLitSurfacesLit)
 {
+    LeaveLeaksToTheInProcessTests(); /* for the games render-smoke starts */
     const std::string golden = TestSourceDir() + "/tests/source/csource/app/golden";
     struct Scene {
         const char *name, *option;

@@ -55,6 +55,16 @@ math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
 # run holds it, so their limit is the game run's too. Test sources get no precompiled
 # headers: GCC 12 then reports false array-bounds warnings from inside the standard string
 # code inlined into them, which -Werror makes errors.
+#
+# A test executable's sources are compiled in batches (a unity build): each source parses
+# the standard library, GoogleTest and the headers of the library it tests again, and that
+# parsing was most of the build's time. File-local names therefore have to be unique across
+# a target's sources. A source that compiles a single-header library's implementation
+# stays out of the batches (SKIP_UNITY_BUILD_INCLUSION). Every batched source is an
+# included file to the compiler, which then warns of test fixtures in an anonymous
+# namespace as if they were in a header; that warning is for headers and is off here.
+option(TARQ_UNITY_TESTS "Compile each test executable's sources in batches" ON)
+set(TARQ_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test executable")
 function(tarq_test name)
   cmake_parse_arguments(T "" "GAME_RUNS;WINDOWS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -62,6 +72,11 @@ function(tarq_test name)
   target_compile_options(${name} PRIVATE -fwrapv -fno-strict-aliasing)
   if(NOT TARQ_TEST_DEBUG_INFO)
     target_compile_options(${name} PRIVATE -g1)
+  endif()
+  if(TARQ_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${TARQ_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   set(others "")
   if(T_GAME_RUNS)

@@ -30,8 +30,8 @@
 
 namespace {
 
-std::string g_media;
-std::vector<int> g_requests;
+std::string g_pictureMedia;
+std::vector<int> g_pictureRequests;
 
 class FilmPicture : public VxLibraryFileTest {
 protected:
@@ -64,13 +64,13 @@ protected:
         WindowHandle none{};
         ASSERT_TRUE(ctx.Init(none, W, H, 2, 1, true));
 
-        g_media = path("media");
-        g_requests.clear();
+        g_pictureMedia = path("media");
+        g_pictureRequests.clear();
         FilmGameLink link{};
-        link.requestGameState = [](int s) { g_requests.push_back(s); };
+        link.requestGameState = [](int s) { g_pictureRequests.push_back(s); };
         link.mediaPath = [](const char *a, const char *b) {
             static std::string p;
-            p = g_media + "/" + a + "/" + b;
+            p = g_pictureMedia + "/" + a + "/" + b;
             return p.c_str();
         };
         FMV_SetGameLink(&link);
@@ -143,12 +143,12 @@ TEST_F(FilmPicture, TheStateShowsTheFilmsPictureThroughTheOverlay)
 
     /* Played on to the end, the list asks for its next state, and leaving lets go of the
      * overlay. */
-    for (int i = 0; i < 5000 && g_requests.size() < 2; i++) {
+    for (int i = 0; i < 5000 && g_pictureRequests.size() < 2; i++) {
         FMV_UpdatePlayer(1.0f / 30.0f);
         FMVUpdate(GS_FMV, 1.0f / 30.0f);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    EXPECT_EQ(g_requests, (std::vector<int>{GS_FMV, GS_MAIN_MENU}));
+    EXPECT_EQ(g_pictureRequests, (std::vector<int>{GS_FMV, GS_MAIN_MENU}));
     FMVProc(GS_FMV, GAME_PHASE_LEAVE);
     EXPECT_EQ(RendererGetVideoOverlay(), nullptr);
 }

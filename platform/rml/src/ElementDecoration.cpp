@@ -10,7 +10,7 @@
 
 namespace Rml {
 
-static Colourb WithOpacity(Colourb colour, float opacity)
+static Colourb DecorationWithOpacity(Colourb colour, float opacity)
 {
     colour.alpha = uint8_t(std::lround(float(colour.alpha) * opacity));
     return colour;
@@ -69,7 +69,7 @@ void ElementDecoration::Build(Layer &layer)
     auto &vertices = layer.geometry.GetVertices();
     auto &indices = layer.geometry.GetIndices();
     if (d.type == DecoratorDeclaration::Type::Gradient) {
-        const Colourb start = WithOpacity(d.gradient_start, opacity), stop = WithOpacity(d.gradient_stop, opacity);
+        const Colourb start = DecorationWithOpacity(d.gradient_start, opacity), stop = DecorationWithOpacity(d.gradient_stop, opacity);
         if (start.alpha == 0 && stop.alpha == 0)
             return;
         vertices.resize(4);
@@ -84,7 +84,7 @@ void ElementDecoration::Build(Layer &layer)
         return;
     }
 
-    const Colourb colour = WithOpacity(image_colour, opacity);
+    const Colourb colour = DecorationWithOpacity(image_colour, opacity);
     if (colour.alpha == 0 || layer.texture_size.x <= 0 || layer.texture_size.y <= 0)
         return; /* a picture that failed to load draws nothing */
     Vector2f origin, extent;

@@ -60,7 +60,7 @@ Values View(TransformPrimitive &p)
     return {};
 }
 
-float Lerp(float a, float b, float t)
+float LerpValue(float a, float b, float t)
 {
     return a + (b - a) * t;
 }
@@ -69,24 +69,24 @@ float Lerp(float a, float b, float t)
 bool BlendValue(NumericValue a, NumericValue b, float alpha, NumericValue &out, const TransformLengthResolver &length)
 {
     if (a.unit == b.unit) {
-        out = NumericValue(Lerp(a.number, b.number, alpha), a.unit);
+        out = NumericValue(LerpValue(a.number, b.number, alpha), a.unit);
         return true;
     }
     if (Any(a.unit, Unit::ANGLE) && Any(b.unit, Unit::ANGLE)) {
-        out = NumericValue(Lerp(Radians(a), Radians(b), alpha), Unit::RAD);
+        out = NumericValue(LerpValue(Radians(a), Radians(b), alpha), Unit::RAD);
         return true;
     }
     /* A zero of no unit (an identity) blends in the other's unit. */
     if (a.number == 0.f && (a.unit == Unit::NUMBER || a.unit == Unit::UNKNOWN)) {
-        out = NumericValue(Lerp(0.f, b.number, alpha), b.unit);
+        out = NumericValue(LerpValue(0.f, b.number, alpha), b.unit);
         return true;
     }
     if (b.number == 0.f && (b.unit == Unit::NUMBER || b.unit == Unit::UNKNOWN)) {
-        out = NumericValue(Lerp(a.number, 0.f, alpha), a.unit);
+        out = NumericValue(LerpValue(a.number, 0.f, alpha), a.unit);
         return true;
     }
     if (Any(a.unit, Unit::LENGTH) && Any(b.unit, Unit::LENGTH) && length) {
-        out = NumericValue(Lerp(length(a, 0.f), length(b, 0.f), alpha), Unit::PX);
+        out = NumericValue(LerpValue(length(a, 0.f), length(b, 0.f), alpha), Unit::PX);
         return true;
     }
     out = alpha < 0.5f ? a : b;
@@ -271,7 +271,7 @@ bool InterpolateTransform(const Transform &from, const Transform &to, float alph
         Values va = View(a[i]), vb = View(b[i]), vr = View(result[i]);
         for (int k = 0; k < vr.count; k++) {
             if (vr.numbers)
-                vr.numbers[k] = Lerp(va.numbers[k], vb.numbers[k], alpha);
+                vr.numbers[k] = LerpValue(va.numbers[k], vb.numbers[k], alpha);
             else
                 blended &= BlendValue(va.units[k], vb.units[k], alpha, vr.units[k], length);
         }

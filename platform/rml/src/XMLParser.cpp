@@ -186,7 +186,7 @@ bool IsNameStart(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char)c >= 0x80;
 }
 
-bool IsNameChar(char c)
+bool IsXmlNameChar(char c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
@@ -342,7 +342,7 @@ bool BaseXMLParser::ParseText(const String &text)
             if (pos + 1 < size && text[pos + 1] == '/') {
                 size_t p = pos + 2;
                 const size_t name_begin = p;
-                while (p < size && IsNameChar(text[p]))
+                while (p < size && IsXmlNameChar(text[p]))
                     p++;
                 const String name = text.substr(name_begin, p - name_begin);
                 while (p < size && StringUtilities::IsWhitespace(text[p]))
@@ -374,7 +374,7 @@ bool BaseXMLParser::ParseText(const String &text)
             if (pos + 1 < size && IsNameStart(text[pos + 1])) {
                 size_t p = pos + 1;
                 const size_t name_begin = p;
-                while (p < size && IsNameChar(text[p]))
+                while (p < size && IsXmlNameChar(text[p]))
                     p++;
                 const String name = text.substr(name_begin, p - name_begin);
                 XMLAttributes attributes;
@@ -399,7 +399,7 @@ bool BaseXMLParser::ParseText(const String &text)
                     if (!IsNameStart(text[p]))
                         return fail(p, "Malformed attribute.");
                     const size_t attribute_begin = p;
-                    while (p < size && IsNameChar(text[p]))
+                    while (p < size && IsXmlNameChar(text[p]))
                         p++;
                     const String attribute = text.substr(attribute_begin, p - attribute_begin);
                     while (p < size && StringUtilities::IsWhitespace(text[p]))

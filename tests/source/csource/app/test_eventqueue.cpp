@@ -57,12 +57,12 @@ struct Frame {
     std::vector<std::string> routed; /* what the frame routes, in order */
 };
 
-struct Case {
+struct QueueCase {
     const char *what;
     std::vector<Frame> frames;
 };
 
-class EventQueue : public testing::TestWithParam<Case> {
+class EventQueue : public testing::TestWithParam<QueueCase> {
 protected:
     void SetUp() override
     {
@@ -80,7 +80,7 @@ protected:
 
 TEST_P(EventQueue, EveryPressIsDownForATickAndTheOrderIsKept)
 {
-    const Case &c = GetParam();
+    const QueueCase &c = GetParam();
     for (size_t f = 0; f < c.frames.size(); f++) {
         const Frame &frame = c.frames[f];
         for (const std::string &name : frame.arrive) {
@@ -99,7 +99,7 @@ TEST_P(EventQueue, EveryPressIsDownForATickAndTheOrderIsKept)
     }
 }
 
-const Case kCases[] = {
+const QueueCase kCases[] = {
     {"a tap within one frame", {{{"A+", "A-"}, true, {"A+"}}, {{}, true, {"A-"}}}},
     {"two taps of one key within one frame",
      {{{"A+", "A-", "A+", "A-"}, true, {"A+"}}, {{}, true, {"A-", "A+"}}, {{}, true, {"A-"}}}},
@@ -119,6 +119,6 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EventQueue, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) { return "Case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<QueueCase> &info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

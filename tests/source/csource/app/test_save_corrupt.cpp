@@ -24,8 +24,8 @@ namespace {
 
 using Case = CorruptCase;
 
-uint8_t g_progress[SAVE_PROGRESS_SIZE];
-int32_t g_world, g_subLevel, g_index, g_lives, g_control[32], g_codes[SAVE_CODE_FLAGS];
+uint8_t g_saveProgress[SAVE_PROGRESS_SIZE];
+int32_t g_saveWorld, g_saveSubLevel, g_saveIndex, g_saveLives, g_saveControl[32], g_saveCodes[SAVE_CODE_FLAGS];
 
 class SaveCorrupt : public GameFileTest {
 protected:
@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(SAVE_Init(), 0);
         SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
         CONFIG_SetDefaults(&g_GameConfig);
-        SaveGameLink link = {g_progress, &g_world, &g_subLevel, &g_index, &g_lives, g_control, g_codes, nullptr, nullptr};
+        SaveGameLink link = {g_saveProgress, &g_saveWorld, &g_saveSubLevel, &g_saveIndex, &g_saveLives, g_saveControl, g_saveCodes, nullptr, nullptr};
         SAVE_SetGameLink(&link);
     }
     void TearDown() override

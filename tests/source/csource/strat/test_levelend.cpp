@@ -15,28 +15,28 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_levelEndCalls;
 
 void fakeBoss(Strat *s)
 {
-    g_calls.push_back(std::string("boss ") + s->name);
+    g_levelEndCalls.push_back(std::string("boss ") + s->name);
 }
 int fakeEvaluate(void)
 {
-    g_calls.push_back("evaluate");
+    g_levelEndCalls.push_back("evaluate");
     return 0;
 }
 void fakeTally(void)
 {
-    g_calls.push_back("tally");
+    g_levelEndCalls.push_back("tally");
 }
 void fakePlimmsOn(void)
 {
-    g_calls.push_back("plimms on");
+    g_levelEndCalls.push_back("plimms on");
 }
 void fakePlimmsOff(void)
 {
-    g_calls.push_back("plimms off");
+    g_levelEndCalls.push_back("plimms off");
 }
 
 class LevelEnd : public strattest::StratTest {
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         StratTest::SetUp();
-        g_calls.clear();
+        g_levelEndCalls.clear();
         StratLevel = {fakeBoss, fakeEvaluate, fakeTally, fakePlimmsOn, fakePlimmsOff};
         LEVEL_ResetState();
         DOOR_Reset();
@@ -109,13 +109,13 @@ TEST_F(LevelEnd, NextLevelFollowsTheCreatureCountsAndTheJigsawGate)
         CurrentWorld = 99;
         CurrentSubLevel = 1;
         LevelTransition = LEVEL_TRANSITION_NONE;
-        g_calls.clear();
+        g_levelEndCalls.clear();
         run(0);
         EXPECT_EQ(CurrentLevelIndex, c.nextIndex);
         EXPECT_EQ(CurrentWorld, c.world);
         EXPECT_EQ(CurrentSubLevel, 0);
         EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"evaluate"}));
+        EXPECT_EQ(g_levelEndCalls, (std::vector<std::string>{"evaluate"}));
     }
 }
 
@@ -141,15 +141,15 @@ TEST_F(LevelEnd, EndLevelAndEndSubLevelCallInOrder)
     CurrentLevelIndex = 7;
     CurrentWorld = 16;
     run(0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"boss Case0", "evaluate"}));
+    EXPECT_EQ(g_levelEndCalls, (std::vector<std::string>{"boss Case0", "evaluate"}));
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_END);
     EXPECT_EQ(CurrentLevelIndex, 7); /* the game procedure picks the next level */
     EXPECT_EQ(CurrentWorld, 16);
 
-    g_calls.clear();
+    g_levelEndCalls.clear();
     LevelTransition = LEVEL_TRANSITION_NONE;
     run(1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"tally", "evaluate"}));
+    EXPECT_EQ(g_levelEndCalls, (std::vector<std::string>{"tally", "evaluate"}));
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT);
     EXPECT_EQ(CurrentLevelIndex, 8);
     EXPECT_EQ(CurrentWorld, 17);
@@ -305,7 +305,7 @@ TEST_F(LevelEnd, CreatureCounterCommands)
         EXPECT_EQ(LevelAchievementFlags.creatures, c.recordAfter);
     }
     run(1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"plimms on", "plimms off"}));
+    EXPECT_EQ(g_levelEndCalls, (std::vector<std::string>{"plimms on", "plimms off"}));
     EXPECT_EQ(logged("done1"), 1);
 }
 

@@ -17,7 +17,7 @@ using namespace worldtest;
 
 class AnimSetTest : public WorldTest {};
 
-void Put32(std::string &b, size_t at, unsigned v)
+void PutAnim32(std::string &b, size_t at, unsigned v)
 {
     for (int i = 0; i < 4; i++)
         b[at + i] = (char)((v >> (8 * i)) & 0xff);
@@ -195,7 +195,7 @@ TEST_F(TempAnims, CorruptAnimationsAreRejected)
     std::string gate = ReadBytes(Sample("anims/gate.ANI"));
     ASSERT_EQ(gate.size(), 212u);
     auto patched = [](std::string b, size_t at, unsigned v) {
-        Put32(b, at, v);
+        PutAnim32(b, at, v);
         return b;
     };
     std::string tableCount = gate;

@@ -29,7 +29,7 @@ protected:
     collbuild::TestPool pool;
 };
 
-const char *dataPath(const char *name)
+const char *traceDataPath(const char *name)
 {
     static std::string path;
     path = WorldDir() + "/" + name;
@@ -50,7 +50,7 @@ TEST_F(CameraTrace, AScriptedRunOnTheSampleLevelMatchesTheReviewedTrace)
     InstallLink();
     CurrentStyle = map->style;
     OneFileServices files = {};
-    files.dataPath = dataPath;
+    files.dataPath = traceDataPath;
     FILE_SetServices(&files);
     CAMERA_LoadLevel(map);
     FILE_SetServices(nullptr);

@@ -15,16 +15,16 @@ using namespace worldtest;
 
 class ModelSetTest : public WorldTest {};
 
-void Put16(std::string &b, size_t at, unsigned v)
+void PutModel16(std::string &b, size_t at, unsigned v)
 {
     b[at] = (char)(v & 0xff);
     b[at + 1] = (char)((v >> 8) & 0xff);
 }
 
-void Put32(std::string &b, size_t at, unsigned v)
+void PutModel32(std::string &b, size_t at, unsigned v)
 {
-    Put16(b, at, v & 0xffff);
-    Put16(b, at + 2, v >> 16);
+    PutModel16(b, at, v & 0xffff);
+    PutModel16(b, at + 2, v >> 16);
 }
 
 /* A map record that places the given track models. */
@@ -376,9 +376,9 @@ TEST_F(ModelSetTest, CorruptSetsAreRejected)
     ASSERT_EQ(gate.size(), 320u);
     auto patched = [](std::string b, size_t at, unsigned v, int width) {
         if (width == 2)
-            Put16(b, at, v);
+            PutModel16(b, at, v);
         else
-            Put32(b, at, v);
+            PutModel32(b, at, v);
         return b;
     };
     struct Case {

@@ -46,7 +46,7 @@ struct Rec {
 };
 
 const vx_file_enum_member kinds[] = {{0, "K_ZERO"}, {3, "K_THREE"}, {-2, "K_NEG"}, {7, "K_A | K_B"}};
-const vx_file_enum kind_enum = DF_ENUM(kinds);
+const vx_file_enum corrupt_kind_enum = DF_ENUM(kinds);
 
 const vx_file_struct_member inner_members[] = {
     {DF_TYPE_UINT_16, offsetof(Inner, a), "a", NULL},
@@ -64,8 +64,8 @@ const vx_file_struct_member rec_members[] = {
     DF_MEMBER(DF_TYPE_DOUBLE, Rec, d),
     DF_MEMBER(DF_TYPE_SCALAR, Rec, scalar),
     DF_MEMBER(DF_TYPE_FRACTION, Rec, fraction),
-    DF_MEMBER_EXTRA(DF_TYPE_ENUM_8, Rec, e8, &kind_enum),
-    DF_MEMBER_EXTRA(DF_TYPE_ENUM_32, Rec, e32, &kind_enum),
+    DF_MEMBER_EXTRA(DF_TYPE_ENUM_8, Rec, e8, &corrupt_kind_enum),
+    DF_MEMBER_EXTRA(DF_TYPE_ENUM_32, Rec, e32, &corrupt_kind_enum),
     DF_MEMBER_EXTRA(DF_TYPE_STRUCT, Rec, inner, &inner_struct),
     DF_MEMBER(DF_TYPE_ASCIZ, Rec, name),
     DF_MEMBER(DF_TYPE_COLOUR, Rec, colour),
@@ -144,7 +144,7 @@ void write_sample(int mode)
     DfClose(df);
 }
 
-int on_info(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
+int corrupt_on_info(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
 {
     vx_file_info info;
     df->prims->struct_read(df, &DfFileInfoStruct, &info);
@@ -165,7 +165,7 @@ int on_array(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32 count)
     return 0;
 }
 
-int on_block(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
+int corrupt_on_block(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
 {
     vx_uint16 words[6];
     vx_uint32 n = 6;
@@ -182,19 +182,19 @@ int on_new_block(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
     return 0;
 }
 
-int on_name(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
+int corrupt_on_name(vx_datafile *df, vx_uint32, vx_uint32, vx_uint32)
 {
     char name[DF_NAME_SIZE];
     df->prims->name_read(df, name);
     return 0;
 }
 
-int on_end(vx_datafile *, vx_uint32, vx_uint32, vx_uint32) { return 1; }
+int corrupt_on_end(vx_datafile *, vx_uint32, vx_uint32, vx_uint32) { return 1; }
 
-const vx_chunks_table_entry entries[] = {
-    {DF_CHUNK_FILE_INFO, 0, on_info}, {ID_REC, 0, on_rec},         {ID_ARRAY, 1, on_array}, {ID_BLOCK, 1, on_block},
-    {ID_NEW_BLOCK, 0, on_new_block},  {ID_NAME, 0, on_name},       {DF_CHUNK_END, 0, on_end}};
-const vx_chunks_table table = {sizeof entries / sizeof entries[0], entries};
+const vx_chunks_table_entry corrupt_entries[] = {
+    {DF_CHUNK_FILE_INFO, 0, corrupt_on_info}, {ID_REC, 0, on_rec},         {ID_ARRAY, 1, on_array}, {ID_BLOCK, 1, corrupt_on_block},
+    {ID_NEW_BLOCK, 0, on_new_block},  {ID_NAME, 0, corrupt_on_name},       {DF_CHUNK_END, 0, corrupt_on_end}};
+const vx_chunks_table table = {sizeof corrupt_entries / sizeof corrupt_entries[0], corrupt_entries};
 
 } // namespace
 

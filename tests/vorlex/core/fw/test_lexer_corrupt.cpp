@@ -16,7 +16,7 @@
 
 namespace {
 
-const vx_lexer_keyword keywords[] = {{"alpha", 128}, {"beta", 129}, {"gamma_long_keyword", 130}};
+const vx_lexer_keyword corrupt_keywords[] = {{"alpha", 128}, {"beta", 129}, {"gamma_long_keyword", 130}};
 
 const char *const good_texts[] = {
     "alpha = [1, -2.5, +3, 0x1F]; beta \"a string\" gamma_long_keyword # comment\n ident_99 'q' 1e3 -0.25\n",
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         VxLibraryFileTest::SetUp();
-        lexer = VxLexerAllocate(keywords, 3);
+        lexer = VxLexerAllocate(corrupt_keywords, 3);
         ASSERT_NE(lexer, nullptr);
         VxLexerErrorSet(lexer, count_error);
         VxLexerCommentSet(lexer, '#');

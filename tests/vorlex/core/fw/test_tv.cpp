@@ -12,7 +12,7 @@
 namespace {
 
 /* The one record every conversion is tried on. */
-struct Rec {
+struct TvRec {
     vx_int8 s8;
     vx_uint8 u8;
     vx_int16 s16;
@@ -36,23 +36,23 @@ struct Rec {
 
 vx_error custom_query(vx_value *value, void **, size_t *, void *record, const vx_tv_template_entry *)
 {
-    value->i32 = ((Rec *)record)->custom * 10;
+    value->i32 = ((TvRec *)record)->custom * 10;
     return 0;
 }
 
 vx_error custom_set(void *record, const vx_value *value, const vx_tv_template_entry *)
 {
-    ((Rec *)record)->custom = value->i32 / 10;
+    ((TvRec *)record)->custom = value->i32 / 10;
     return 0;
 }
 
 const vx_tv_custom custom = {custom_query, custom_set, nullptr};
 
-#define F(field) (vx_intptr) offsetof(Rec, field)
+#define F(field) (vx_intptr) offsetof(TvRec, field)
 #define QS (VX_TV_QUERY | VX_TV_SET)
 #define QSA (VX_TV_QUERY | VX_TV_SET | VX_TV_ALL)
 
-vx_tv_template_entry entries[] = {
+vx_tv_template_entry tv_entries[] = {
     {0, "T_S8_I32", F(s8), QSA, VX_TVC_INT_8, 0, 0x1},
     {0, "T_U8_U32", F(u8), QS, VX_TVC_UINT_8, 0, 0x2},
     {0, "T_S16_I32", F(s16), QS, VX_TVC_INT_16, 0, 0x4},
@@ -93,16 +93,16 @@ vx_tv_template_entry entries[] = {
     {0, "T_LIST_TL", F(tl), QSA, VX_TVC_TOKEN_LIST, 0, 0},
     {VXT_WIDTH_I32, nullptr, F(direct), QS, VX_TVC_DIRECT, 0, 0}, /* a predefined token by id */
 };
-const vx_int32 n_entries = (vx_int32)(sizeof entries / sizeof entries[0]);
+const vx_int32 n_entries = (vx_int32)(sizeof tv_entries / sizeof tv_entries[0]);
 
 class TokenValue : public VxLibraryTest {
 protected:
     void SetUp() override
     {
         VxLibraryTest::SetUp();
-        tpl = VxTVTemplateAllocate(fw.res, entries, n_entries);
+        tpl = VxTVTemplateAllocate(fw.res, tv_entries, n_entries);
         ASSERT_NE(tpl, nullptr);
-        /* The first use creates the tokens the entries name. */
+        /* The first use creates the tokens the tv_entries name. */
         EXPECT_EQ(VxTokenValueQuery(nullptr, nullptr, 0, 0, &rec, tpl), VX_ERR_UNKNOWN_TOKEN);
         memset(&rec, 0, sizeof rec);
         rec.s8 = -5;
@@ -144,7 +144,7 @@ protected:
         return VxTokenValueSet(&rec, mask, tok(name), v, tpl);
     }
     vx_tv_template *tpl = nullptr;
-    Rec rec;
+    TvRec rec;
     char name_buffer[VX_TV_STRING_SET_MAX];
     vx_token token_list[4] = {VXT_WIDTH_I32, VXT_HEIGHT_I32, VXT_PIXEL_TYPE_U8, 0};
 };
@@ -162,25 +162,25 @@ TEST_F(TokenValue, ScalarConversionsBothWays)
         const char *name;
         vx_uint64 queried;  /* the value's bytes, as many as the token's type holds */
         vx_uint64 set_bits; /* what is then set */
-        vx_uint64 (*field)(const Rec &);
+        vx_uint64 (*field)(const TvRec &);
         vx_uint64 stored; /* the field after the set */
     } cases[] = {
-        {"T_S8_I32", 0xFFFFFFFBu, 0x1FF, [](const Rec &r) { return (vx_uint64)(vx_int64)r.s8; }, (vx_uint64)-1},
-        {"T_U8_U32", 200, 0x101, [](const Rec &r) { return (vx_uint64)r.u8; }, 1},
-        {"T_S16_I32", (vx_uint32)-300, 0x18000, [](const Rec &r) { return (vx_uint64)(vx_int64)r.s16; },
+        {"T_S8_I32", 0xFFFFFFFBu, 0x1FF, [](const TvRec &r) { return (vx_uint64)(vx_int64)r.s8; }, (vx_uint64)-1},
+        {"T_U8_U32", 200, 0x101, [](const TvRec &r) { return (vx_uint64)r.u8; }, 1},
+        {"T_S16_I32", (vx_uint32)-300, 0x18000, [](const TvRec &r) { return (vx_uint64)(vx_int64)r.s16; },
          (vx_uint64)-32768},
-        {"T_U16_U32", 60000, 0x12345, [](const Rec &r) { return (vx_uint64)r.u16; }, 0x2345},
-        {"T_FASX_X", 98304, 0x8000, [](const Rec &r) { return bits_of(r.f); }, bits_of(0.5f)},
-        {"T_XASF_F", bits_of(-1.5f), bits_of(2.25f), [](const Rec &r) { return (vx_uint64)(vx_uint32)r.x; }, 147456},
-        {"T_NOTONE_B", 0, 0, [](const Rec &r) { return (vx_uint64)r.notone; }, 1},
-        {"T_BIT_B", 1, 0, [](const Rec &r) { return (vx_uint64)r.bits; }, 0x01},
-        {"T_NOBIT_B", 1, 0, [](const Rec &r) { return (vx_uint64)r.bits; }, 0x11}, /* after the row above */
-        {"T_ANGLE_A", 0x4000, 0x12345, [](const Rec &r) { return (vx_uint64)r.angle; }, 0x2345},
-        {"T_FANGLE_A", 0x4000, 0x8000, [](const Rec &r) { return bits_of(r.fangle); }, bits_of(0.5f)},
-        {"T_DIRECT_I32", (vx_uint32)-7, 0xAAAAAAAA00000005ull, [](const Rec &r) { return (vx_uint64)r.direct; }, 5},
-        {"T_BIG_I64", (vx_uint64)-5000000000LL, 42, [](const Rec &r) { return (vx_uint64)r.big; }, 42},
-        {"T_CUSTOM_I32", 40, 70, [](const Rec &r) { return (vx_uint64)r.custom; }, 7},
-        {"WIDTH_I32", 5, 9, [](const Rec &r) { return (vx_uint64)r.direct; }, 9},
+        {"T_U16_U32", 60000, 0x12345, [](const TvRec &r) { return (vx_uint64)r.u16; }, 0x2345},
+        {"T_FASX_X", 98304, 0x8000, [](const TvRec &r) { return bits_of(r.f); }, bits_of(0.5f)},
+        {"T_XASF_F", bits_of(-1.5f), bits_of(2.25f), [](const TvRec &r) { return (vx_uint64)(vx_uint32)r.x; }, 147456},
+        {"T_NOTONE_B", 0, 0, [](const TvRec &r) { return (vx_uint64)r.notone; }, 1},
+        {"T_BIT_B", 1, 0, [](const TvRec &r) { return (vx_uint64)r.bits; }, 0x01},
+        {"T_NOBIT_B", 1, 0, [](const TvRec &r) { return (vx_uint64)r.bits; }, 0x11}, /* after the row above */
+        {"T_ANGLE_A", 0x4000, 0x12345, [](const TvRec &r) { return (vx_uint64)r.angle; }, 0x2345},
+        {"T_FANGLE_A", 0x4000, 0x8000, [](const TvRec &r) { return bits_of(r.fangle); }, bits_of(0.5f)},
+        {"T_DIRECT_I32", (vx_uint32)-7, 0xAAAAAAAA00000005ull, [](const TvRec &r) { return (vx_uint64)r.direct; }, 5},
+        {"T_BIG_I64", (vx_uint64)-5000000000LL, 42, [](const TvRec &r) { return (vx_uint64)r.big; }, 42},
+        {"T_CUSTOM_I32", 40, 70, [](const TvRec &r) { return (vx_uint64)r.custom; }, 7},
+        {"WIDTH_I32", 5, 9, [](const TvRec &r) { return (vx_uint64)r.direct; }, 9},
     };
     for (auto &c : cases) {
         vx_error r;

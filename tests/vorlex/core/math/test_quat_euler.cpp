@@ -11,7 +11,7 @@ using namespace golden;
 
 namespace {
 
-constexpr double kTrig = 1e-6;
+constexpr double kQuatTrig = 1e-6;
 
 M34 MatrixOf(const vx_quat &q)
 {
@@ -51,8 +51,8 @@ TEST(Quat, ProductOfRotationsActsRightFactorFirst)
     vx_quat r = {0, 0, (vx_scalar)sinl(h2), (vx_scalar)cosl(h2)};
     vx_quat q;
     VxQuatMul(&q, &l, &r);
-    ExpectNear(MatrixOf(q), Mul(Rot(2, Rad(7000)), Rot(0, Rad(3000))), kTrig);
-    ExpectNear(MatrixOf(l), Rot(0, Rad(3000)), kTrig, "single");
+    ExpectNear(MatrixOf(q), Mul(Rot(2, Rad(7000)), Rot(0, Rad(3000))), kQuatTrig);
+    ExpectNear(MatrixOf(l), Rot(0, Rad(3000)), kQuatTrig, "single");
 }
 
 TEST(Quat, NormaliseAndInvert)
@@ -99,7 +99,7 @@ TEST(Quat, FromMatrixInEveryBranch)
         vx_quat q;
         VxMatrix34ToQuat(&q, &m);
         for (int k = 0; k < 4; k++)
-            EXPECT_NEAR(q.v[k], (double)c.q[k], kTrig) << c.name << " " << k;
+            EXPECT_NEAR(q.v[k], (double)c.q[k], kQuatTrig) << c.name << " " << k;
     }
 
     /* A general turn with a negative trace: 150 degrees about (1, 2, 2) / 3. The sign
@@ -144,9 +144,9 @@ TEST(Slerp, HalfwayTakesTruncatedHalfAngles)
     vx_quat q;
     VxQuatSlerp(&q, &kIdentity, &kTurn, 0.5f, 0);
     ld s = Sin16(2730) / Sin16(5461);
-    EXPECT_NEAR(q.x, 0.0, kTrig);
-    EXPECT_NEAR(q.z, (double)(s * 0.5f), kTrig);
-    EXPECT_NEAR(q.w, (double)(s * (1 + 0.8660254f)), kTrig);
+    EXPECT_NEAR(q.x, 0.0, kQuatTrig);
+    EXPECT_NEAR(q.z, (double)(s * 0.5f), kQuatTrig);
+    EXPECT_NEAR(q.w, (double)(s * (1 + 0.8660254f)), kQuatTrig);
 }
 
 TEST(Slerp, SpinsAddWholeTurnsOf32766)

@@ -9,7 +9,7 @@ using namespace golden;
 
 namespace {
 
-constexpr double kTrig = 1e-6;
+constexpr double kTransformTrig = 1e-6;
 
 vx_transform Make(vx_uint16 type)
 {
@@ -80,7 +80,7 @@ TEST(Transform, MatrixOfEveryType)
     for (int i = 0; i < n; i++) {
         vx_matrix34 m = Filled34(42.0f);
         VxTransformToMatrix34(&m, &cases[i].x);
-        ExpectNear(m, cases[i].expected, kTrig, cases[i].name);
+        ExpectNear(m, cases[i].expected, kTransformTrig, cases[i].name);
     }
 }
 
@@ -153,16 +153,16 @@ TEST(Transform, StoringAMatrixIntoEveryType)
     VxMatrix34PreScale(&scaled, 2, 3, 4);
     x = Make(VX_TRANSFORM_MATRIX34_LP);
     VxMatrix34ToTransform(&x, &scaled);
-    ExpectNear(x.t.mat, From(m), kTrig, "LP");
+    ExpectNear(x.t.mat, From(m), kTransformTrig, "LP");
     EXPECT_EQ(x.type, VX_TRANSFORM_MATRIX34_LP);
 
     /* A quarter turn about x: (sin 45, 0, 0, cos 45). */
     x = Make(VX_TRANSFORM_QUAT);
     VxMatrix34ToTransform(&x, &m);
-    EXPECT_NEAR(x.t.quat.q.x, (double)sqrtl(0.5L), kTrig);
-    EXPECT_NEAR(x.t.quat.q.y, 0.0, kTrig);
-    EXPECT_NEAR(x.t.quat.q.z, 0.0, kTrig);
-    EXPECT_NEAR(x.t.quat.q.w, (double)sqrtl(0.5L), kTrig);
+    EXPECT_NEAR(x.t.quat.q.x, (double)sqrtl(0.5L), kTransformTrig);
+    EXPECT_NEAR(x.t.quat.q.y, 0.0, kTransformTrig);
+    EXPECT_NEAR(x.t.quat.q.z, 0.0, kTransformTrig);
+    EXPECT_NEAR(x.t.quat.q.w, (double)sqrtl(0.5L), kTransformTrig);
     EXPECT_EQ(x.t.quat.t.z, 3.0f);
 
     /* Static x, y, z angles: a = atan2(1, cos) where the float cosine of a quarter turn
@@ -221,7 +221,7 @@ TEST(Transform, ConvertingBetweenTypes)
     EXPECT_EQ(dest.type, VX_TRANSFORM_QUAT);
     vx_matrix34 got;
     VxTransformToMatrix34(&got, &dest);
-    ExpectNear(got, From(expected), kTrig, "quaternion");
+    ExpectNear(got, From(expected), kTransformTrig, "quaternion");
 
     /* Into a matrix: directly. */
     dest = Make(VX_TRANSFORM_MATRIX34);

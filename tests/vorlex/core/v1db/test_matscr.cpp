@@ -210,7 +210,7 @@ TEST_F(MaterialScripts, CapacityAndSeveral)
 static std::vector<std::string> asked;
 static vx_pixelmap *on_demand;
 
-static vx_pixelmap *map_hook(const char *name)
+static vx_pixelmap *matscr_map_hook(const char *name)
 {
     asked.push_back(std::string("map:") + name);
     return on_demand;
@@ -240,7 +240,7 @@ TEST_F(MaterialScripts, MapsAndTablesThroughTheRegistries)
     /* Missing ones come from the hooks, as the game loads textures on demand. */
     asked.clear();
     on_demand = named_pixelmap("loaded");
-    VxMapFindHook(map_hook);
+    VxMapFindHook(matscr_map_hook);
     VxTableFindHook(table_hook);
     m = one("material = [ colour_map = \"rock\"; index_fog = \"mist\"; index_shade = \"shade\"; ];");
     ASSERT_NE(m, nullptr);

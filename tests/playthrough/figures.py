@@ -46,7 +46,7 @@ def logged_times(game, lines=None):
 
 SETTLED = "UI: input settled"
 # The lines of a start that show where its time went.
-TIMELINE = re.compile(r"Game state|First frame presented|UI: input settled|Playing clip|Cut-scene \d+ \S+ (started|ended)"
+TIMELINE = re.compile(r"Start-up: |Game state|First frame presented|UI: input settled|Playing clip|Cut-scene \d+ \S+ (started|ended)"
                       r"|Preload of level")
 
 

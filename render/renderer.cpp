@@ -843,6 +843,11 @@ void RendererSetPipelineCachePath(const char *path)
     g_pipelineCachePath = path ? path : "";
 }
 
+void RendererBeginDriverWarmUp(void)
+{
+    kitBeginDriverWarmUp();
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {
@@ -861,6 +866,8 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     bool ok = r.context.Init(window, (uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                              (uint32_t)(framesInFlight > 0 ? framesInFlight : 2),
                              (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0);
+    /* The renderer's own instance now holds the drivers. */
+    kitEndDriverWarmUp();
     if (ok && (!CreateSamplers(r) || !CreateFadePass(r.context, r.preFadePass) ||
                !CreateFadePass(r.context, r.fade))) {
         VxLogError("RENDER", "The fade pass could not be made.");

@@ -457,6 +457,9 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail_early("ERROR", "SDL Init failure");
+    /* The Vulkan drivers load while the settings, the database and the window are made
+     * (once the video driver's own libraries are in: loading libraries is one at a time). */
+    RendererBeginDriverWarmUp();
 
     VxBegin();
     g_platform = PLATFORM_Init();

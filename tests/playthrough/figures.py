@@ -110,6 +110,10 @@ def start_up_figures(game_dir, out, display):
           seen.get("frame", nan))
     print("start-up to the title screen:    %6.2f s  (films and intro skipped with their keys)" %
           seen.get("GS_MAIN_MENU", nan))
+    if sum("Playing clip" in what for _, what in game.timeline) > 1:
+        # A press and release that both fall in one slow frame can be lost: the figure
+        # above is then not a skipped start.
+        print("  the films were not skipped: the game did not take the Escape press")
     print("  as it went (seconds after the launch, seen by polling the log):")
     for at, what in game.timeline:
         print("    %6.3f  %s" % (at, re.sub(r"^\w+: ", "", what)))

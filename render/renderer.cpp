@@ -100,10 +100,11 @@ struct GpuRenderer {
     NativeWindowHandle handle = {};
     int aoMode = 0;
     int aoBuilt = 0;
-    /* The display passes, built on the main thread when a frame first wants them and
-     * rebuilt after every swap-chain build (swapChainBuilds when they were built) and
-     * when occlusion changes resolution. A build that failed is not tried again until
-     * the targets or the resolution change. */
+    /* The display passes, built on the main thread when a frame first wants them (the
+     * occlusion when a frame first draws the scene) and rebuilt after every swap-chain
+     * build (swapChainBuilds when they were built) and when occlusion changes
+     * resolution. A build that failed is not tried again until the targets or the
+     * resolution change. */
     SSAOPass ssao;
     RetroPass retro;
     uint32_t passesBuiltFor = 0;
@@ -665,7 +666,10 @@ void PrepareDisplayPasses(GpuRenderer &r)
         r.ssaoFailedFor = -1;
         r.retroFailed = false;
     }
-    bool wantAO = RendererGetLightingMode() == 1 && r.aoMode != 0;
+    /* Occlusion is built when a frame first draws the scene: the frames before the level
+     * set-up (the first frame among them) show only the overlays and need not wait for
+     * its pipelines. */
+    bool wantAO = RendererGetLightingMode() == 1 && r.aoMode != 0 && r.gpuReady.load(std::memory_order_acquire);
     bool full = r.aoMode != 1;
     if (wantAO && (!r.ssao.IsCreated() || r.ssao.FullResolution() != full) && r.ssaoFailedFor != (int)full) {
         if (r.ssao.IsCreated())
@@ -839,6 +843,11 @@ void RendererSetPipelineCachePath(const char *path)
     g_pipelineCachePath = path ? path : "";
 }
 
+void RendererBeginDriverWarmUp(void)
+{
+    kitBeginDriverWarmUp();
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {
@@ -857,6 +866,8 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     bool ok = r.context.Init(window, (uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                              (uint32_t)(framesInFlight > 0 ? framesInFlight : 2),
                              (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0);
+    /* The renderer's own instance now holds the drivers. */
+    kitEndDriverWarmUp();
     if (ok && (!CreateSamplers(r) || !CreateFadePass(r.context, r.preFadePass) ||
                !CreateFadePass(r.context, r.fade))) {
         VxLogError("RENDER", "The fade pass could not be made.");

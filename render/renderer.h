@@ -106,6 +106,11 @@ const RendererGameLink &RendererGetGameLink(void);
  * scripted run's look at a chosen moment of the game. */
 void RendererCaptureNextFrame(const char *path);
 
+/* Starts loading the Vulkan drivers on a thread of their own, for RendererInit to find
+ * them loaded (the start-up calls it first, so the loading overlaps the window's
+ * making); RendererInit lets go of it. */
+void RendererBeginDriverWarmUp(void);
+
 /* The file in which the GPU kit keeps the driver's pipeline cache between runs (set
  * before RendererInit; empty or null: none kept). */
 void RendererSetPipelineCachePath(const char *path);

@@ -999,24 +999,35 @@ double RendererDriverWaitSeconds(void)
 
 namespace {
 
-/* The renderer's CPU parts, summed over the run. */
+/* The renderer's CPU parts, summed over the run: by the clock on the wall, and by the
+ * main thread's processor time. */
 RendererCpuParts g_cpuParts;
+RendererCpuParts g_threadCpuParts;
 
-/* Adds the time since the last mark to a part and moves the mark. */
+/* Adds the time since the last mark to a part, on both clocks, and moves the marks. */
 class PartClock {
 public:
-    void Lap(double &part)
+    void Lap(double RendererCpuParts::*part)
     {
         auto now = std::chrono::steady_clock::now();
-        part += std::chrono::duration<double>(now - mark_).count();
+        double cpu = ThreadCpuSeconds();
+        g_cpuParts.*part += std::chrono::duration<double>(now - mark_).count();
+        g_threadCpuParts.*part += cpu - cpuMark_;
         mark_ = now;
+        cpuMark_ = cpu;
     }
 
 private:
     std::chrono::steady_clock::time_point mark_ = std::chrono::steady_clock::now();
+    double cpuMark_ = ThreadCpuSeconds();
 };
 
 } // namespace
+
+RendererCpuParts RendererGetThreadCpuParts(void)
+{
+    return g_threadCpuParts;
+}
 
 RendererCpuParts RendererGetCpuParts(void)
 {
@@ -1035,9 +1046,9 @@ void RendererRenderFrame(void)
          * a software driver answers only once all its queued work is done. */
         cmdBeginGpuFrameProfile(cmd, r.profiler);
         const LevelMap *map = nullptr;
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         PrepareDisplayPasses(r);
-        clock.Lap(g_cpuParts.setup);
+        clock.Lap(&RendererCpuParts::setup);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
             /* Under a retro display the scene is drawn at the low-resolution size into the
@@ -1050,7 +1061,7 @@ void RendererRenderFrame(void)
             const RendererFrameState &f = RendererGetFrameState();
             map = f.view.map;
             WriteSceneConstants(r, f);
-            clock.Lap(g_cpuParts.scene);
+            clock.Lap(&RendererCpuParts::scene);
             BindOcclusion(r);
             DrawScene(r, f);
         } else {
@@ -1075,9 +1086,9 @@ void RendererRenderFrame(void)
         if (!r.preFade.empty())
             DrawFade(ctx, r.preFadePass, r.preFade.back().data(), "Pre-Fade");
         /* The menus come between the pre-fade and the fade, so a fade covers them too. */
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         RenderUI();
-        clock.Lap(g_cpuParts.ui);
+        clock.Lap(&RendererCpuParts::ui);
         uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
         cmdEndGpuTimestampQuery(cmd, r.profiler);
@@ -1085,13 +1096,13 @@ void RendererRenderFrame(void)
     }
     /* The menus update every frame, and draw only when there is a frame to draw into. */
     if (!uiDone) {
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         RenderUI();
-        clock.Lap(g_cpuParts.ui);
+        clock.Lap(&RendererCpuParts::ui);
     }
     /* The debug overlay, over everything else on the post target. */
     DebugUIRender();
-    clock.Lap(g_cpuParts.record);
+    clock.Lap(&RendererCpuParts::record);
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();
@@ -1156,10 +1167,12 @@ void RendererEndFrame(void)
     if (r.initialised) {
         /* The submission is the end of the frame less its present, which is a wait. */
         double waited = r.context.driverWaitSeconds;
+        double presented = r.context.presentThreadSeconds;
         PartClock clock;
         r.context.EndFrame();
-        clock.Lap(g_cpuParts.submit);
+        clock.Lap(&RendererCpuParts::submit);
         g_cpuParts.submit -= r.context.driverWaitSeconds - waited;
+        g_threadCpuParts.submit -= r.context.presentThreadSeconds - presented;
         r.frames++;
     }
     if (r.initialised && r.context.swapChain && !r.context.swapChain->mOffscreen)

@@ -79,6 +79,12 @@ struct ScenePass {
     DescriptorSet *whiteAtlas = nullptr;
     /* Stands for a level without a lighting volume: a white 3-D texture. */
     Texture *whiteVolume = nullptr;
+    /* What each frame's set last had written for the two choices a frame makes, the
+     * atlas sampler and the "ao" texture (null: not known), so that a frame writes them
+     * only when they change. The occlusion pass's making or unmaking forgets the "ao"
+     * ones: its new target may stand at a freed one's address. */
+    std::vector<Sampler *> atlasSamplerWritten;
+    std::vector<Texture *> aoWritten;
 };
 
 struct GpuRenderer {
@@ -444,6 +450,8 @@ bool CreateScenePass(GpuRenderer &r)
     addDescriptorSet(ctx.renderer, &d, &sp.frameSet);
     if (!sp.frameSet)
         return false;
+    sp.atlasSamplerWritten.assign(frames, nullptr);
+    sp.aoWritten.assign(frames, nullptr);
     sp.lightsSize = CreatePerFrameUniformBuffers(&sp.lights, sp.frameSet, "Lights", MATERIAL_LIGHTS_BYTES, frames);
     for (Buffer *b : sp.lights)
         if (!b)
@@ -532,10 +540,14 @@ void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
             memcpy(base + e * sp.pool.stride, &f.constants[written], sizeof(ModelConstants));
     }
     Sampler **atlasSampler = RendererGetTextureMode() == 0 ? &r.pixelSampler : &r.smoothSampler;
-    DescriptorData sampler{};
-    sampler.pName = "samplerAtlas";
-    sampler.ppSamplers = atlasSampler;
-    updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+    if (index >= sp.atlasSamplerWritten.size() || sp.atlasSamplerWritten[index] != *atlasSampler) {
+        DescriptorData sampler{};
+        sampler.pName = "samplerAtlas";
+        sampler.ppSamplers = atlasSampler;
+        updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+        if (index < sp.atlasSamplerWritten.size())
+            sp.atlasSamplerWritten[index] = *atlasSampler;
+    }
 
     FadePass &sky = r.sky;
     if (!sky.set || sky.buffers.empty())
@@ -661,6 +673,7 @@ void PrepareDisplayPasses(GpuRenderer &r)
             waitQueueIdle(ctx.queue);
         r.ssao.Destroy();
         r.retro.Destroy();
+        std::fill(r.scene.aoWritten.begin(), r.scene.aoWritten.end(), nullptr);
         r.passesBuiltFor = ctx.swapChainBuilds;
         r.ssaoFailedFor = -1;
         r.retroFailed = false;
@@ -671,6 +684,7 @@ void PrepareDisplayPasses(GpuRenderer &r)
         if (r.ssao.IsCreated())
             waitQueueIdle(ctx.queue);
         r.ssaoFailedFor = r.ssao.Create(full) ? -1 : (int)full;
+        std::fill(r.scene.aoWritten.begin(), r.scene.aoWritten.end(), nullptr);
     }
     int retro = RendererGetRetroShader();
     if ((retro == 1 || retro == 2) && !r.retro.IsCreated() && !r.retroFailed)
@@ -684,10 +698,16 @@ void BindOcclusion(GpuRenderer &r)
     KelvoRenderContext &ctx = r.context;
     r.aoThisFrame = RendererGetLightingMode() == 1 && r.aoMode != 0 && r.ssao.IsCreated();
     Texture *ao = r.aoThisFrame ? r.ssao.AOTarget(0)->pTexture : ctx.whiteTexture;
+    const uint32_t index = (uint32_t)ctx.CurrentFrame().index;
+    std::vector<Texture *> &written = r.scene.aoWritten;
+    if (index < written.size() && written[index] == ao)
+        return;
     DescriptorData data{};
     data.pName = "ao";
     data.ppTextures = &ao;
-    updateDescriptorSet(ctx.renderer, (uint32_t)ctx.CurrentFrame().index, r.scene.frameSet, 1, &data);
+    updateDescriptorSet(ctx.renderer, index, r.scene.frameSet, 1, &data);
+    if (index < written.size())
+        written[index] = ao;
 }
 
 /* The four occlusion steps between the depth pre-pass and the main geometry pass. */

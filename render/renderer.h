@@ -150,6 +150,9 @@ struct RendererCpuParts {
     double setup, scene, record, ui, submit;
 };
 RendererCpuParts RendererGetCpuParts(void);
+/* The same parts by the main thread's own processor time: what it ran, without the time
+ * it stood waiting for a core while the driver's threads (or anyone's) held them all. */
+RendererCpuParts RendererGetThreadCpuParts(void);
 void RendererSetRetroShader(int mode);
 int RendererGetRetroShader(void);
 /* A fixed aspect for the frame (the credits' 16:9); not above 0: none. */

@@ -144,6 +144,7 @@ def main():
             print("the level run did not end within 10 minutes")
         line = next((l for l in game.log_lines() if "Frame times over" in l), None)
         parts = next((l for l in game.log_lines() if "Frame CPU parts over" in l), None)
+        own = next((l for l in game.log_lines() if "Frame CPU parts by the main thread's processor time" in l), None)
         game.stop()
         if line:
             m = re.search(r"over (\d+) frames: tick ([\d.]+) ms, render ([\d.]+) ms \(driver wait ([\d.]+) ms\), "
@@ -157,6 +158,11 @@ def main():
             if p:
                 print("    display passes' set-up %s, scene %s, recording %s, menus %s, submission %s ms" %
                       p.groups())
+            o = own and re.search(r"set-up ([\d.]+) ms, scene ([\d.]+) ms, recording ([\d.]+) ms, "
+                                  r"menus ([\d.]+) ms, submission ([\d.]+) ms \(sum ([\d.]+) ms\)", own)
+            if o:
+                print("    by the main thread's own processor time (no waits for a core): %s ms" % o.group(6))
+                print("      set-up %s, scene %s, recording %s, menus %s, submission %s ms" % o.groups()[:5])
             print("  blocked on the driver:           %8.3f ms" % wait)
             print("  whole frame:                     %8s ms  (%s frames/s)" % (m.group(5), m.group(6)))
         else:

@@ -367,6 +367,14 @@ static void log_frame_times(const FrameTimes *t, Uint64 frequency)
               "submission %.3f ms.",
               t->frames, parts.setup * partPer, parts.scene * partPer, parts.record * partPer, parts.ui * partPer,
               parts.submit * partPer);
+    /* The same by the main thread's own processor time: on a machine whose cores the
+     * driver's threads fill, the clock above also counts the waits for a core. */
+    const RendererCpuParts own = RendererGetThreadCpuParts();
+    VxLogInfo("TARQ",
+              "Frame CPU parts by the main thread's processor time over %u frames: set-up %.3f ms, scene %.3f ms, "
+              "recording %.3f ms, menus %.3f ms, submission %.3f ms (sum %.3f ms).",
+              t->frames, own.setup * partPer, own.scene * partPer, own.record * partPer, own.ui * partPer,
+              own.submit * partPer, (own.setup + own.scene + own.record + own.ui + own.submit) * partPer);
     VxLogInfo("TARQ",
               "Frame times over %u frames: tick %.3f ms, render %.3f ms (driver wait %.3f ms), whole frame %.3f ms "
               "(%.1f frames/s).",

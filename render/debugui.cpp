@@ -79,6 +79,9 @@ struct DebugUI {
     ImGuiDispatch *dispatch = nullptr;
     SDL_Window *window = nullptr;
     uint32_t pendingActions = 0;
+    /* The last frame ImGui built drew nothing (no window, no line, no safe area): while
+     * that holds, a frame with nothing to draw is not built at all. */
+    bool idle = false;
 };
 
 vx_uint8 g_debugOverlayHidden;
@@ -706,6 +709,7 @@ DebugUI *DebugUICreate(SDL_Window *window)
     ui->musicTrack = 0;
     ui->gameSpeed = 1.0f;
     ui->pendingActions = 0;
+    ui->idle = false;
     ui->lines.clear();
     ui->window = window;
     ImGui::SetCurrentContext(ui->context);
@@ -768,6 +772,14 @@ void DebugUIProcessEvent(DebugUI *ui, const SDL_Event *event, int *wantsMouse, i
         *wantsKeyboard = capture;
 }
 
+/* Whether this frame's panels would draw nothing, after a built frame that drew nothing
+ * too (so that ImGui's own state, its windows' and its last draw data, is already that of
+ * an empty frame when building stops). */
+static bool NothingToDraw(const DebugUI *ui)
+{
+    return ui->idle && !g_debugUIEnabled && !g_debugShowSafeAreas && !g_debugShowCollisions;
+}
+
 void DebugPanelsDraw(DebugUI *ui)
 {
     if (!ui)
@@ -777,6 +789,19 @@ void DebugPanelsDraw(DebugUI *ui)
         return;
     }
     ImGui::SetCurrentContext(ui->context);
+    if (NothingToDraw(ui)) {
+        /* Building an empty frame costs ImGui a window's begin and end each frame for
+         * nothing seen. What the window system fed it meanwhile is dropped, as a built
+         * frame would drop it: typed text must not land in a field opened later. */
+        ImGuiIO &io = ImGui::GetIO();
+        io.InputQueueCharacters.resize(0);
+        io.MouseWheel = io.MouseWheelH = 0.0f;
+        if (g_link.clearFrameTickCount)
+            g_link.clearFrameTickCount();
+        DebugUIRunDeferredActions(ui);
+        ui->lines.clear();
+        return;
+    }
     /* Without the master switch there are no windows to point at: the mouse cursor stays
      * as the game set it (hidden unless cheats are enabled). */
     ImGuiIO &io = ImGui::GetIO();
@@ -804,6 +829,7 @@ void DebugPanelsDraw(DebugUI *ui)
         DrawCollisionLines(ui);
     ImGui::Render();
     ui->dispatch->RenderDrawData(ImGui::GetDrawData());
+    ui->idle = !g_debugUIEnabled && !g_debugShowSafeAreas && !g_debugShowCollisions;
     DebugUIRunDeferredActions(ui);
     /* The lines were for this frame: nothing keeps them, and kept they would grow
      * without end. */
@@ -814,7 +840,7 @@ void DebugUIRender(void)
 {
     DebugUI *ui = g_debugUIInstance;
     KelvoRenderContext *ctx = g_renderContext;
-    if (!ui || g_debugOverlayHidden || !ctx || !ctx->postTarget || ctx->frames.empty()) {
+    if (!ui || g_debugOverlayHidden || !ctx || !ctx->postTarget || ctx->frames.empty() || NothingToDraw(ui)) {
         DebugPanelsDraw(ui); /* still empties the frame's lines */
         return;
     }

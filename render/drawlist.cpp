@@ -359,34 +359,46 @@ void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex)
 namespace {
 
 /* Strat rotations Ry Rx Rz by their angles' bits: most strats turn seldom, and a look-up
- * costs less than three sines and cosines and two products. Filled as met; an entry
- * another rotation takes is made again when next asked for. Main thread only. */
+ * costs less than three sines and cosines and two products. Two entries to a set, the
+ * one used longer ago giving way: a level's strats rarely push each other out, as they
+ * would every frame with one entry to a place. Main thread only. */
 struct RotationEntry {
     uint32_t angles[3];
-    uint32_t used;
+    uint32_t used;     /* the look-up that last took it; 0: empty */
     float columns[12]; /* the 3x3 block a column of four at a time (the fourth row's zero) */
 };
-constexpr uint32_t kRotationEntries = 4096;
-RotationEntry g_rotations[kRotationEntries];
+constexpr uint32_t kRotationSets = 2048;
+RotationEntry g_rotations[kRotationSets][2];
+uint32_t g_rotationClock;
 
 void StratRotation(float r[16], const float rotation[3])
 {
     uint32_t bits[3];
     memcpy(bits, rotation, sizeof bits);
     uint32_t h = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
-    RotationEntry &e = g_rotations[(h ^ (h >> 15)) % kRotationEntries];
-    if (!e.used || memcmp(e.angles, bits, sizeof bits) != 0) {
+    RotationEntry *set = g_rotations[(h ^ (h >> 15)) % kRotationSets];
+    if (++g_rotationClock == 0)
+        g_rotationClock = 1;
+    RotationEntry *e = nullptr;
+    for (int w = 0; w < 2; w++)
+        if (set[w].used && memcmp(set[w].angles, bits, sizeof bits) == 0)
+            e = &set[w];
+    if (!e) {
+        /* The empty one, else the one used longer ago (by the clock's distance back). */
+        e = !set[0].used || (set[1].used && g_rotationClock - set[0].used > g_rotationClock - set[1].used)
+                ? &set[0]
+                : &set[1];
         float ry[16], rx[16], rz[16], yx[16], full[16];
         DrawRotationY(ry, rotation[1]);
         DrawRotationX(rx, rotation[0]);
         DrawRotationZ(rz, rotation[2]);
         DrawMul(yx, ry, rx);
         DrawMul(full, yx, rz);
-        memcpy(e.angles, bits, sizeof bits);
-        memcpy(e.columns, full, sizeof e.columns);
-        e.used = 1;
+        memcpy(e->angles, bits, sizeof bits);
+        memcpy(e->columns, full, sizeof e->columns);
     }
-    memcpy(r, e.columns, sizeof e.columns);
+    e->used = g_rotationClock;
+    memcpy(r, e->columns, sizeof e->columns);
 }
 
 } // namespace
@@ -536,11 +548,13 @@ struct SortKey {
 };
 
 /* The opaque items share state by pipeline, atlas set and part (a group), compared in
- * that order, then go nearest first. The sort compares one number: the group's rank among
- * the frame's groups above the distance's bits (a distance is never negative, and the
- * bits of floats that are not order as the floats do). */
+ * that order, then go nearest first, the list's order breaking ties. The groups are few:
+ * the items are dealt out by group (keeping the list's order), then each group's run is
+ * sorted on one number, the distance's bits above the item's place (a distance is never
+ * negative, and the bits of floats that are not order as the floats do). */
 struct OpaqueKey {
-    uint64_t order;
+    uint32_t group;
+    uint32_t distance; /* its bits */
     uint32_t index;
 };
 
@@ -581,6 +595,8 @@ struct SortScratch {
     std::unordered_map<SortGroup, uint32_t, SortGroupHash> groupOf;
     std::vector<uint32_t> byGroup; /* group numbers, sorted into the draw order */
     std::vector<uint32_t> rank;    /* a group number's place in that order */
+    std::vector<uint32_t> start;   /* where a rank's run begins among the opaque */
+    std::vector<uint64_t> order;   /* the opaque dealt out by rank: distance, then place */
 };
 
 uint32_t DistanceBits(float distance)
@@ -610,7 +626,9 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     sc.blended.clear();
     sc.groups.clear();
     sc.groupOf.clear();
-    uint32_t lastGroup = UINT32_MAX;
+    constexpr uint32_t kRecentGroups = 4;
+    uint32_t recent[kRecentGroups] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    uint32_t nextRecent = 0;
     /* The last tested box and its answer: the next item with the same box under the same
      * matrix (the parts of one unanimated pose, often of one size) takes it. */
     const float *testedWorld = nullptr;
@@ -641,16 +659,24 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
             sc.blended.push_back({distance, i});
             continue;
         }
-        /* Items of one group mostly come together: the last one's is tried first. */
+        /* Items of one group mostly come together, or take turns with a few others (the
+         * parts of one model): the last few groups met are tried first. */
         SortGroup g = {(uintptr_t)item.pipeline, (uintptr_t)item.atlasSet, (uintptr_t)part};
-        if (lastGroup == UINT32_MAX || !(sc.groups[lastGroup] == g)) {
+        uint32_t group = UINT32_MAX;
+        for (uint32_t r = 0; r < kRecentGroups; r++)
+            if (recent[r] != UINT32_MAX && sc.groups[recent[r]] == g) {
+                group = recent[r];
+                break;
+            }
+        if (group == UINT32_MAX) {
             auto found = sc.groupOf.try_emplace(g, (uint32_t)sc.groups.size());
             if (found.second)
                 sc.groups.push_back(g);
-            lastGroup = found.first->second;
+            group = found.first->second;
+            recent[nextRecent] = group;
+            nextRecent = (nextRecent + 1) % kRecentGroups;
         }
-        /* The group's number for now; its rank once every group is known. */
-        sc.opaque.push_back({(uint64_t)lastGroup << 32 | DistanceBits(distance), i});
+        sc.opaque.push_back({group, DistanceBits(distance), i});
     }
     sc.byGroup.resize(sc.groups.size());
     for (uint32_t g = 0; g < (uint32_t)sc.groups.size(); g++)
@@ -660,12 +686,22 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     sc.rank.resize(sc.groups.size());
     for (uint32_t r = 0; r < (uint32_t)sc.byGroup.size(); r++)
         sc.rank[sc.byGroup[r]] = r;
-    for (OpaqueKey &k : sc.opaque)
-        k.order = (uint64_t)sc.rank[k.order >> 32] << 32 | (k.order & 0xffffffffu);
-    /* The item's place in the list breaks every tie, so equal keys keep one order. */
-    std::sort(sc.opaque.begin(), sc.opaque.end(), [](const OpaqueKey &x, const OpaqueKey &y) {
-        return x.order != y.order ? x.order < y.order : x.index < y.index;
-    });
+    /* Dealt out by rank, then each run in order of distance and place (the place breaks
+     * every tie, so equal distances keep one order). */
+    sc.start.assign(sc.groups.size() + 1, 0);
+    for (const OpaqueKey &k : sc.opaque)
+        sc.start[sc.rank[k.group] + 1]++;
+    for (size_t r = 1; r < sc.start.size(); r++)
+        sc.start[r] += sc.start[r - 1];
+    sc.order.resize(sc.opaque.size());
+    for (const OpaqueKey &k : sc.opaque)
+        sc.order[sc.start[sc.rank[k.group]]++] = (uint64_t)k.distance << 32 | k.index;
+    /* Each rank's start has moved to its end, the next rank's start. */
+    uint32_t runStart = 0;
+    for (size_t r = 0; r < sc.groups.size(); r++) {
+        std::sort(sc.order.begin() + runStart, sc.order.begin() + sc.start[r]);
+        runStart = sc.start[r];
+    }
     std::sort(sc.blended.begin(), sc.blended.end(), [](const SortKey &x, const SortKey &y) {
         if (x.distance != y.distance)
             return x.distance > y.distance;
@@ -673,8 +709,8 @@ void RendererCullAndSort(const std::vector<DrawItem> &list, const Frustum &f, co
     });
     culled.reserve(sc.opaque.size() + sc.blended.size());
     const DrawItem *first = list.data();
-    for (const OpaqueKey &k : sc.opaque)
-        culled.push_back(first + k.index);
+    for (uint64_t k : sc.order)
+        culled.push_back(first + (uint32_t)k);
     for (const SortKey &k : sc.blended)
         culled.push_back(first + k.index);
 }

@@ -372,8 +372,18 @@ void FillMatricesAndLights(ModelConstants &out, const DrawItem &item, const floa
     if (!sameWorld && rec && memo && memo->valid && memcmp(memo->world, item.world, sizeof memo->world) == 0 &&
         memcmp(memo->boxMin, rec->boundsMin, sizeof memo->boxMin) == 0 &&
         memcmp(memo->boxMax, rec->boundsMax, sizeof memo->boxMax) == 0) {
-        /* As last frame at this place: only the view-projection's product is new. */
-        DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+        /* As last frame at this place: only the view-projection's product is new, and
+         * the item before may have made it already. */
+        if (carry && carry->productValid && memcmp(carry->world, item.world, sizeof carry->world) == 0) {
+            memcpy(out.viewProjectionWorld, carry->viewProjectionWorld, sizeof out.viewProjectionWorld);
+        } else {
+            DrawMul(out.viewProjectionWorld, viewProjection, item.world);
+            if (carry) {
+                carry->productValid = true;
+                memcpy(carry->world, item.world, sizeof carry->world);
+                memcpy(carry->viewProjectionWorld, out.viewProjectionWorld, sizeof carry->viewProjectionWorld);
+            }
+        }
         memcpy(out.normal, memo->normal, sizeof out.normal);
         out.lightCount = memo->lightCount;
         memcpy(out.lights, memo->lights, memo->lightCount * sizeof out.lights[0]);
@@ -393,6 +403,7 @@ void FillMatricesAndLights(ModelConstants &out, const DrawItem &item, const floa
         DrawTranspose(out.normal, own);
         if (carry) {
             carry->valid = true;
+            carry->productValid = true;
             memcpy(carry->world, item.world, sizeof carry->world);
             memcpy(carry->inverse, own, sizeof carry->inverse);
             memcpy(carry->viewProjectionWorld, out.viewProjectionWorld, sizeof carry->viewProjectionWorld);

@@ -184,6 +184,9 @@ uint32_t RendererItemLightList(const LightsConstants &lights, const float boxMin
  * new one when the view-projection changes. */
 struct ModelMatrixCarry {
     bool valid = false;
+    /* Only the world matrix and its view-projection product are at hand (the last item
+     * took the rest from its place's memo): the next item of that matrix takes the product. */
+    bool productValid = false;
     float world[16];
     float inverse[16];
     float viewProjectionWorld[16];

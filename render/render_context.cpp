@@ -4,6 +4,7 @@
 #include "render/render_context.h"
 
 #include <string.h>
+#include <time.h>
 
 #include <chrono>
 
@@ -269,6 +270,14 @@ void KelvoRenderContext::ResolveToPost()
     RenderTargetBarrierOne(cmd, mainTarget, RESOURCE_STATE_PIXEL_SHADER_RESOURCE, RESOURCE_STATE_RENDER_TARGET);
 }
 
+double ThreadCpuSeconds(void)
+{
+    struct timespec t;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return 0.0;
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 void KelvoRenderContext::EndFrame()
 {
     if (!renderer || frames.empty())
@@ -306,7 +315,9 @@ void KelvoRenderContext::EndFrame()
         present.mIndex = f.imageIndex;
         present.mSubmitDone = true;
         auto presentStart = std::chrono::steady_clock::now();
+        double presentCpu = ThreadCpuSeconds();
         queuePresent(queue, &present);
+        presentThreadSeconds += ThreadCpuSeconds() - presentCpu;
         driverWaitSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
     }

@@ -71,6 +71,9 @@ struct KelvoRenderContext {
     /* Seconds spent blocked on the driver so far (the frame's fence, the image acquire
      * and the present), which the frame-time figures take out of the CPU time. */
     double driverWaitSeconds = 0.0;
+    /* The calling thread's own processor time spent in the presents (the copy to the
+     * window system), which the waits above include. */
+    double presentThreadSeconds = 0.0;
     /* The acquire call; tests replace it to stand for a swap chain that went out of date. */
     void (*acquire)(Renderer *, SwapChain *, Semaphore *, Fence *, uint32_t *) = acquireNextImage;
 
@@ -100,6 +103,10 @@ struct KelvoRenderContext {
      * null when decoding fails. */
     Texture *LoadTextureFromImage(const char *path);
 };
+
+/* The calling thread's processor time so far, in seconds: the time it ran, without the
+ * time it waited for a core. */
+double ThreadCpuSeconds(void);
 
 /* The one context, set by the renderer before Init; null otherwise. */
 extern KelvoRenderContext *g_renderContext;

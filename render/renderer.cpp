@@ -79,6 +79,12 @@ struct ScenePass {
     DescriptorSet *whiteAtlas = nullptr;
     /* Stands for a level without a lighting volume: a white 3-D texture. */
     Texture *whiteVolume = nullptr;
+    /* What each frame's set last had written for the two choices a frame makes, the
+     * atlas sampler and the "ao" texture (null: not known), so that a frame writes them
+     * only when they change. The occlusion pass's making or unmaking forgets the "ao"
+     * ones: its new target may stand at a freed one's address. */
+    std::vector<Sampler *> atlasSamplerWritten;
+    std::vector<Texture *> aoWritten;
 };
 
 struct GpuRenderer {
@@ -100,10 +106,11 @@ struct GpuRenderer {
     NativeWindowHandle handle = {};
     int aoMode = 0;
     int aoBuilt = 0;
-    /* The display passes, built on the main thread when a frame first wants them and
-     * rebuilt after every swap-chain build (swapChainBuilds when they were built) and
-     * when occlusion changes resolution. A build that failed is not tried again until
-     * the targets or the resolution change. */
+    /* The display passes, built on the main thread when a frame first wants them (the
+     * occlusion when a frame first draws the scene) and rebuilt after every swap-chain
+     * build (swapChainBuilds when they were built) and when occlusion changes
+     * resolution. A build that failed is not tried again until the targets or the
+     * resolution change. */
     SSAOPass ssao;
     RetroPass retro;
     uint32_t passesBuiltFor = 0;
@@ -444,6 +451,8 @@ bool CreateScenePass(GpuRenderer &r)
     addDescriptorSet(ctx.renderer, &d, &sp.frameSet);
     if (!sp.frameSet)
         return false;
+    sp.atlasSamplerWritten.assign(frames, nullptr);
+    sp.aoWritten.assign(frames, nullptr);
     sp.lightsSize = CreatePerFrameUniformBuffers(&sp.lights, sp.frameSet, "Lights", MATERIAL_LIGHTS_BYTES, frames);
     for (Buffer *b : sp.lights)
         if (!b)
@@ -532,10 +541,14 @@ void WriteSceneConstants(GpuRenderer &r, const RendererFrameState &f)
             memcpy(base + e * sp.pool.stride, &f.constants[written], sizeof(ModelConstants));
     }
     Sampler **atlasSampler = RendererGetTextureMode() == 0 ? &r.pixelSampler : &r.smoothSampler;
-    DescriptorData sampler{};
-    sampler.pName = "samplerAtlas";
-    sampler.ppSamplers = atlasSampler;
-    updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+    if (index >= sp.atlasSamplerWritten.size() || sp.atlasSamplerWritten[index] != *atlasSampler) {
+        DescriptorData sampler{};
+        sampler.pName = "samplerAtlas";
+        sampler.ppSamplers = atlasSampler;
+        updateDescriptorSet(r.context.renderer, index, sp.frameSet, 1, &sampler);
+        if (index < sp.atlasSamplerWritten.size())
+            sp.atlasSamplerWritten[index] = *atlasSampler;
+    }
 
     FadePass &sky = r.sky;
     if (!sky.set || sky.buffers.empty())
@@ -661,16 +674,21 @@ void PrepareDisplayPasses(GpuRenderer &r)
             waitQueueIdle(ctx.queue);
         r.ssao.Destroy();
         r.retro.Destroy();
+        std::fill(r.scene.aoWritten.begin(), r.scene.aoWritten.end(), nullptr);
         r.passesBuiltFor = ctx.swapChainBuilds;
         r.ssaoFailedFor = -1;
         r.retroFailed = false;
     }
-    bool wantAO = RendererGetLightingMode() == 1 && r.aoMode != 0;
+    /* Occlusion is built when a frame first draws the scene: the frames before the level
+     * set-up (the first frame among them) show only the overlays and need not wait for
+     * its pipelines. */
+    bool wantAO = RendererGetLightingMode() == 1 && r.aoMode != 0 && r.gpuReady.load(std::memory_order_acquire);
     bool full = r.aoMode != 1;
     if (wantAO && (!r.ssao.IsCreated() || r.ssao.FullResolution() != full) && r.ssaoFailedFor != (int)full) {
         if (r.ssao.IsCreated())
             waitQueueIdle(ctx.queue);
         r.ssaoFailedFor = r.ssao.Create(full) ? -1 : (int)full;
+        std::fill(r.scene.aoWritten.begin(), r.scene.aoWritten.end(), nullptr);
     }
     int retro = RendererGetRetroShader();
     if ((retro == 1 || retro == 2) && !r.retro.IsCreated() && !r.retroFailed)
@@ -684,10 +702,16 @@ void BindOcclusion(GpuRenderer &r)
     KelvoRenderContext &ctx = r.context;
     r.aoThisFrame = RendererGetLightingMode() == 1 && r.aoMode != 0 && r.ssao.IsCreated();
     Texture *ao = r.aoThisFrame ? r.ssao.AOTarget(0)->pTexture : ctx.whiteTexture;
+    const uint32_t index = (uint32_t)ctx.CurrentFrame().index;
+    std::vector<Texture *> &written = r.scene.aoWritten;
+    if (index < written.size() && written[index] == ao)
+        return;
     DescriptorData data{};
     data.pName = "ao";
     data.ppTextures = &ao;
-    updateDescriptorSet(ctx.renderer, (uint32_t)ctx.CurrentFrame().index, r.scene.frameSet, 1, &data);
+    updateDescriptorSet(ctx.renderer, index, r.scene.frameSet, 1, &data);
+    if (index < written.size())
+        written[index] = ao;
 }
 
 /* The four occlusion steps between the depth pre-pass and the main geometry pass. */
@@ -839,6 +863,11 @@ void RendererSetPipelineCachePath(const char *path)
     g_pipelineCachePath = path ? path : "";
 }
 
+void RendererBeginDriverWarmUp(void)
+{
+    kitBeginDriverWarmUp();
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {
@@ -857,6 +886,8 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
     bool ok = r.context.Init(window, (uint32_t)(width > 0 ? width : 1), (uint32_t)(height > 0 ? height : 1),
                              (uint32_t)(framesInFlight > 0 ? framesInFlight : 2),
                              (uint32_t)(sampleCount > 0 ? sampleCount : 1), vsync != 0);
+    /* The renderer's own instance now holds the drivers. */
+    kitEndDriverWarmUp();
     if (ok && (!CreateSamplers(r) || !CreateFadePass(r.context, r.preFadePass) ||
                !CreateFadePass(r.context, r.fade))) {
         VxLogError("RENDER", "The fade pass could not be made.");
@@ -999,24 +1030,35 @@ double RendererDriverWaitSeconds(void)
 
 namespace {
 
-/* The renderer's CPU parts, summed over the run. */
+/* The renderer's CPU parts, summed over the run: by the clock on the wall, and by the
+ * main thread's processor time. */
 RendererCpuParts g_cpuParts;
+RendererCpuParts g_threadCpuParts;
 
-/* Adds the time since the last mark to a part and moves the mark. */
+/* Adds the time since the last mark to a part, on both clocks, and moves the marks. */
 class PartClock {
 public:
-    void Lap(double &part)
+    void Lap(double RendererCpuParts::*part)
     {
         auto now = std::chrono::steady_clock::now();
-        part += std::chrono::duration<double>(now - mark_).count();
+        double cpu = ThreadCpuSeconds();
+        g_cpuParts.*part += std::chrono::duration<double>(now - mark_).count();
+        g_threadCpuParts.*part += cpu - cpuMark_;
         mark_ = now;
+        cpuMark_ = cpu;
     }
 
 private:
     std::chrono::steady_clock::time_point mark_ = std::chrono::steady_clock::now();
+    double cpuMark_ = ThreadCpuSeconds();
 };
 
 } // namespace
+
+RendererCpuParts RendererGetThreadCpuParts(void)
+{
+    return g_threadCpuParts;
+}
 
 RendererCpuParts RendererGetCpuParts(void)
 {
@@ -1035,9 +1077,9 @@ void RendererRenderFrame(void)
          * a software driver answers only once all its queued work is done. */
         cmdBeginGpuFrameProfile(cmd, r.profiler);
         const LevelMap *map = nullptr;
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         PrepareDisplayPasses(r);
-        clock.Lap(g_cpuParts.setup);
+        clock.Lap(&RendererCpuParts::setup);
         if (r.gpuReady.load(std::memory_order_acquire)) {
             float leftover = g_gameLink.leftoverTime ? g_gameLink.leftoverTime() : 0.0f;
             /* Under a retro display the scene is drawn at the low-resolution size into the
@@ -1050,7 +1092,7 @@ void RendererRenderFrame(void)
             const RendererFrameState &f = RendererGetFrameState();
             map = f.view.map;
             WriteSceneConstants(r, f);
-            clock.Lap(g_cpuParts.scene);
+            clock.Lap(&RendererCpuParts::scene);
             BindOcclusion(r);
             DrawScene(r, f);
         } else {
@@ -1075,9 +1117,9 @@ void RendererRenderFrame(void)
         if (!r.preFade.empty())
             DrawFade(ctx, r.preFadePass, r.preFade.back().data(), "Pre-Fade");
         /* The menus come between the pre-fade and the fade, so a fade covers them too. */
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         RenderUI();
-        clock.Lap(g_cpuParts.ui);
+        clock.Lap(&RendererCpuParts::ui);
         uiDone = true;
         DrawFade(ctx, r.fade, r.fadeColour, "Fade");
         cmdEndGpuTimestampQuery(cmd, r.profiler);
@@ -1085,13 +1127,13 @@ void RendererRenderFrame(void)
     }
     /* The menus update every frame, and draw only when there is a frame to draw into. */
     if (!uiDone) {
-        clock.Lap(g_cpuParts.record);
+        clock.Lap(&RendererCpuParts::record);
         RenderUI();
-        clock.Lap(g_cpuParts.ui);
+        clock.Lap(&RendererCpuParts::ui);
     }
     /* The debug overlay, over everything else on the post target. */
     DebugUIRender();
-    clock.Lap(g_cpuParts.record);
+    clock.Lap(&RendererCpuParts::record);
     /* The overlay step of a frame: the ticks counted for this frame are used up. */
     if (g_gameLink.clearFrameTickCount)
         g_gameLink.clearFrameTickCount();
@@ -1156,10 +1198,12 @@ void RendererEndFrame(void)
     if (r.initialised) {
         /* The submission is the end of the frame less its present, which is a wait. */
         double waited = r.context.driverWaitSeconds;
+        double presented = r.context.presentThreadSeconds;
         PartClock clock;
         r.context.EndFrame();
-        clock.Lap(g_cpuParts.submit);
+        clock.Lap(&RendererCpuParts::submit);
         g_cpuParts.submit -= r.context.driverWaitSeconds - waited;
+        g_threadCpuParts.submit -= r.context.presentThreadSeconds - presented;
         r.frames++;
     }
     if (r.initialised && r.context.swapChain && !r.context.swapChain->mOffscreen)

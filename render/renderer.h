@@ -106,6 +106,11 @@ const RendererGameLink &RendererGetGameLink(void);
  * scripted run's look at a chosen moment of the game. */
 void RendererCaptureNextFrame(const char *path);
 
+/* Starts loading the Vulkan drivers on a thread of their own, for RendererInit to find
+ * them loaded (the start-up calls it first, so the loading overlaps the window's
+ * making); RendererInit lets go of it. */
+void RendererBeginDriverWarmUp(void);
+
 /* The file in which the GPU kit keeps the driver's pipeline cache between runs (set
  * before RendererInit; empty or null: none kept). */
 void RendererSetPipelineCachePath(const char *path);
@@ -145,6 +150,9 @@ struct RendererCpuParts {
     double setup, scene, record, ui, submit;
 };
 RendererCpuParts RendererGetCpuParts(void);
+/* The same parts by the main thread's own processor time: what it ran, without the time
+ * it stood waiting for a core while the driver's threads (or anyone's) held them all. */
+RendererCpuParts RendererGetThreadCpuParts(void);
 void RendererSetRetroShader(int mode);
 int RendererGetRetroShader(void);
 /* A fixed aspect for the frame (the credits' 16:9); not above 0: none. */

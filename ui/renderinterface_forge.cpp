@@ -45,6 +45,10 @@ void RenderInterface_TheForge::Initialise(Renderer *renderer_, Queue *queue_, Fo
     colour_format = colour_format_;
     depth_stencil_format = depth_stencil_format_;
     release_index = 0;
+    /* Each "UserData" block starts where the device lets a uniform range start. */
+    uint32_t align = renderer && renderer->pActiveGpuSettings ? renderer->pActiveGpuSettings->mUniformBufferAlignment : 0;
+    align = std::max<uint32_t>(align, 16);
+    block_stride = (UI_RENDER_USERDATA_BYTES + align - 1) / align * align;
     CreateShaders();
 }
 
@@ -207,6 +211,8 @@ void RenderInterface_TheForge::DestroyPipelines()
 
 void RenderInterface_TheForge::SetKitScissor(int x, int y, int width, int height)
 {
+    /* The gathered run was placed under the scissor before this one. */
+    FlushBatch();
     kit_scissor[0] = x;
     kit_scissor[1] = y;
     kit_scissor[2] = width;
@@ -222,6 +228,22 @@ void RenderInterface_TheForge::BeginFrame(Cmd *cmd_, int frame_index_)
     frame_index = frame_index_;
     release_index = ((frame_index % UI_RENDER_FRAME_SLOTS) + 2) % UI_RENDER_FRAME_SLOTS;
     EmptyReleaseList(release_index);
+    /* The slot's last frame is done (the render context waited for it): its stream is
+     * written again from the start. */
+    StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
+    for (Buffer *b : stream.retired)
+        removeResource(b);
+    stream.retired.clear();
+    stream.vertex_count = stream.index_count = 0;
+    stream.frame_vertices = stream.frame_indices = 0;
+    stream.blocks_used = 0;
+    batch = Batch();
+    transform_block = KIT_INVALID_INDEX;
+    bound_pipeline = nullptr;
+    bound_texture_set = nullptr;
+    bound_block = KIT_INVALID_INDEX;
+    bound_vertices = bound_indices = nullptr;
+    draws_recorded = geometry_drawn = 0;
     const float s = viewport_scale;
     cmdSetViewport(cmd, float(viewport_x) * s, float(viewport_y) * s, float(viewport_width) * s,
                    float(viewport_height) * s, 0.f, 1.f);
@@ -232,6 +254,8 @@ void RenderInterface_TheForge::BeginFrame(Cmd *cmd_, int frame_index_)
 
 void RenderInterface_TheForge::EndFrame()
 {
+    if (cmd)
+        FlushBatch();
     cmd = nullptr;
     frame_index = -1;
 }
@@ -255,6 +279,7 @@ void RenderInterface_TheForge::Shutdown()
     if (queue)
         waitQueueIdle(queue);
     DestroyPipelines();
+    DestroyStreams();
     for (int i = 0; i < UI_RENDER_FRAME_SLOTS; i++)
         EmptyReleaseList(i);
     if (root_signature)
@@ -302,63 +327,170 @@ Rml::CompiledGeometryHandle RenderInterface_TheForge::CompileGeometry(Rml::Verte
 {
     if (!root_signature || !vertices || !indices || num_vertices <= 0 || num_indices <= 0)
         return 0;
-    GeometryRecord *g = new GeometryRecord;
-    bool ok = true;
-
-    DescriptorSetDesc sd = {root_signature, DESCRIPTOR_UPDATE_FREQ_PER_DRAW, UI_RENDER_FRAME_SLOTS};
-    addDescriptorSet(renderer, &sd, &g->set);
-    ok = ok && g->set;
-    for (int i = 0; ok && i < UI_RENDER_FRAME_SLOTS; i++) {
-        g->uniform_buffers[i] = MakeMappedBuffer(UI_RENDER_USERDATA_BYTES, DESCRIPTOR_TYPE_UNIFORM_BUFFER,
-                                                 RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "UI UserData");
-        ok = g->uniform_buffers[i] != nullptr;
-        if (ok) {
-            memset(g->uniform_buffers[i]->pCpuMappedAddress, 0, UI_RENDER_USERDATA_BYTES);
-            DescriptorData data = {};
-            data.pName = UI_USERDATA_NAME;
-            data.ppBuffers = &g->uniform_buffers[i];
-            updateDescriptorSet(renderer, uint32_t(i), g->set, 1, &data);
+    /* Geometry is drawn merged with its neighbours: an index outside its own vertices
+     * would reach into theirs, and a trailing part of a triangle would join theirs. A
+     * draw of its own leaves such a part out; so does this. */
+    const int whole = num_indices - num_indices % 3;
+    for (int i = 0; i < whole; i++) {
+        if (indices[i] < 0 || indices[i] >= num_vertices) {
+            Rml::Log::Message(Rml::Log::LT_ERROR,
+                              "UI render interface: geometry of %d vertices names vertex %d; not drawn.", num_vertices,
+                              indices[i]);
+            return 0;
         }
     }
+    if (whole == 0)
+        return 0;
 
     TextureRecord *record = reinterpret_cast<TextureRecord *>(texture);
-    if (ok && record && !record->set) {
+    if (record && !record->set) {
         DescriptorSetDesc td = {root_signature, DESCRIPTOR_UPDATE_FREQ_NONE, 1};
         addDescriptorSet(renderer, &td, &record->set);
-        if (record->set) {
-            DescriptorData data = {};
-            data.pName = UI_TEXTURE_NAME;
-            data.ppTextures = &record->texture;
-            updateDescriptorSet(renderer, 0, record->set, 1, &data);
+        if (!record->set) {
+            Rml::Log::Message(Rml::Log::LT_ERROR,
+                              "UI render interface: geometry of %d vertices could not be made.", num_vertices);
+            return 0;
         }
-        ok = record->set != nullptr;
+        DescriptorData data = {};
+        data.pName = UI_TEXTURE_NAME;
+        data.ppTextures = &record->texture;
+        updateDescriptorSet(renderer, 0, record->set, 1, &data);
     }
-
-    if (ok) {
-        const uint64_t vertex_bytes = uint64_t(num_vertices) * sizeof(Rml::Vertex);
-        const uint64_t index_bytes = uint64_t(num_indices) * sizeof(uint32_t);
-        g->vertex_buffer = MakeMappedBuffer(vertex_bytes, DESCRIPTOR_TYPE_VERTEX_BUFFER,
-                                            RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "UI vertices");
-        g->index_buffer = MakeMappedBuffer(index_bytes, DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_STATE_INDEX_BUFFER,
-                                           "UI indices");
-        ok = g->vertex_buffer && g->index_buffer;
-        if (ok) {
-            memcpy(g->vertex_buffer->pCpuMappedAddress, vertices, size_t(vertex_bytes));
-            memcpy(g->index_buffer->pCpuMappedAddress, indices, size_t(index_bytes));
-        }
-    }
-    if (!ok) {
-        Rml::Log::Message(Rml::Log::LT_ERROR, "UI render interface: geometry of %d vertices could not be made.",
-                          num_vertices);
-        DestroyGeometry(g);
-        return 0;
-    }
+    GeometryRecord *g = new GeometryRecord;
+    g->vertices.assign(vertices, vertices + num_vertices);
+    g->indices.assign(indices, indices + whole);
     g->textured = record != nullptr;
-    g->index_count = num_indices;
     g->texture = record;
     if (record)
         record->users++;
     return reinterpret_cast<Rml::CompiledGeometryHandle>(g);
+}
+
+bool RenderInterface_TheForge::ReserveStream(size_t vertices, size_t indices)
+{
+    StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
+    const bool vertices_fit = stream.vertices && stream.vertex_count + vertices <= stream.vertex_capacity;
+    const bool indices_fit = stream.indices && stream.index_count + indices <= stream.index_capacity;
+    if (vertices_fit && indices_fit)
+        return true;
+    /* A run lies in one pair of buffers: what is gathered is drawn from the old pair,
+     * which the GPU reads until this slot comes round again. */
+    FlushBatch();
+    /* Sized for twice what this frame has streamed so far with this piece, so that a
+     * frame like it fits the next time round. */
+    if (!vertices_fit) {
+        size_t capacity = std::max<size_t>(stream.vertex_capacity * 2, 4096);
+        while (capacity < 2 * (stream.frame_vertices + vertices))
+            capacity *= 2;
+        Buffer *b = MakeMappedBuffer(uint64_t(capacity) * sizeof(Rml::Vertex), DESCRIPTOR_TYPE_VERTEX_BUFFER,
+                                     RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "UI vertices");
+        if (!b)
+            return false;
+        if (stream.vertices)
+            stream.retired.push_back(stream.vertices);
+        stream.vertices = b;
+        stream.vertex_capacity = capacity;
+        stream.vertex_count = 0;
+    }
+    if (!indices_fit) {
+        size_t capacity = std::max<size_t>(stream.index_capacity * 2, 8192);
+        while (capacity < 2 * (stream.frame_indices + indices))
+            capacity *= 2;
+        Buffer *b = MakeMappedBuffer(uint64_t(capacity) * sizeof(uint32_t), DESCRIPTOR_TYPE_INDEX_BUFFER,
+                                     RESOURCE_STATE_INDEX_BUFFER, "UI indices");
+        if (!b)
+            return false;
+        if (stream.indices)
+            stream.retired.push_back(stream.indices);
+        stream.indices = b;
+        stream.index_capacity = capacity;
+        stream.index_count = 0;
+    }
+    /* Indices count from the start of the vertex buffer: a new vertex buffer needs the
+     * indices after it to start a run afresh, which the flush above did. */
+    return true;
+}
+
+uint32_t RenderInterface_TheForge::TransformBlock()
+{
+    if (transform_block != KIT_INVALID_INDEX)
+        return transform_block;
+    StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
+    const uint32_t block = stream.blocks_used;
+    const uint32_t chunk_index = block / UI_RENDER_BLOCKS_PER_CHUNK;
+    if (chunk_index >= stream.chunks.size()) {
+        StreamBuffers::Chunk chunk;
+        chunk.buffer = MakeMappedBuffer(uint64_t(block_stride) * UI_RENDER_BLOCKS_PER_CHUNK,
+                                        DESCRIPTOR_TYPE_UNIFORM_BUFFER, RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER,
+                                        "UI UserData");
+        DescriptorSetDesc sd = {root_signature, DESCRIPTOR_UPDATE_FREQ_PER_DRAW, UI_RENDER_BLOCKS_PER_CHUNK};
+        if (chunk.buffer)
+            addDescriptorSet(renderer, &sd, &chunk.set);
+        if (!chunk.set) {
+            if (chunk.buffer)
+                removeResource(chunk.buffer);
+            return KIT_INVALID_INDEX;
+        }
+        memset(chunk.buffer->pCpuMappedAddress, 0, size_t(block_stride) * UI_RENDER_BLOCKS_PER_CHUNK);
+        for (uint32_t i = 0; i < UI_RENDER_BLOCKS_PER_CHUNK; i++) {
+            const uint64_t offset = uint64_t(i) * block_stride, range = UI_RENDER_USERDATA_BYTES;
+            DescriptorData data = {};
+            data.pName = UI_USERDATA_NAME;
+            data.ppBuffers = &chunk.buffer;
+            data.pOffsets = &offset;
+            data.pRanges = &range;
+            updateDescriptorSet(renderer, i, chunk.set, 1, &data);
+        }
+        stream.chunks.push_back(chunk);
+    }
+    const StreamBuffers::Chunk &chunk = stream.chunks[chunk_index];
+    uint8_t *at = static_cast<uint8_t *>(chunk.buffer->pCpuMappedAddress) +
+                  size_t(block % UI_RENDER_BLOCKS_PER_CHUNK) * block_stride;
+    /* The translation is already in the streamed vertices: the block's stays zero. */
+    memcpy(at, combined_transform.data(), 16 * sizeof(float));
+    memset(at + 16 * sizeof(float), 0, UI_RENDER_USERDATA_BYTES - 16 * sizeof(float));
+    stream.blocks_used++;
+    transform_block = block;
+    return block;
+}
+
+void RenderInterface_TheForge::FlushBatch()
+{
+    if (batch.index_count == 0 || !cmd || frame_index < 0)
+        return;
+    const Batch run = batch;
+    batch.index_count = 0;
+    const uint32_t block = TransformBlock();
+    if (block == KIT_INVALID_INDEX) {
+        Rml::Log::Message(Rml::Log::LT_ERROR, "UI render interface: no transform block could be made; not drawn.");
+        return;
+    }
+    StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
+    if (bound_pipeline != run.pipeline) {
+        cmdBindPipeline(cmd, run.pipeline);
+        bound_pipeline = run.pipeline;
+    }
+    if (bound_block != block) {
+        cmdBindDescriptorSet(cmd, block % UI_RENDER_BLOCKS_PER_CHUNK,
+                             stream.chunks[block / UI_RENDER_BLOCKS_PER_CHUNK].set);
+        bound_block = block;
+    }
+    if (run.texture && bound_texture_set != run.texture->set) {
+        cmdBindDescriptorSet(cmd, 0, run.texture->set);
+        bound_texture_set = run.texture->set;
+    }
+    if (bound_vertices != stream.vertices) {
+        const uint32_t stride = sizeof(Rml::Vertex);
+        const uint64_t offset = 0;
+        cmdBindVertexBuffer(cmd, 1, &stream.vertices, &stride, &offset);
+        bound_vertices = stream.vertices;
+    }
+    if (bound_indices != stream.indices) {
+        cmdBindIndexBuffer(cmd, stream.indices, INDEX_TYPE_UINT32, 0);
+        bound_indices = stream.indices;
+    }
+    cmdDrawIndexed(cmd, run.index_count, run.first_index, 0);
+    draws_recorded++;
 }
 
 void RenderInterface_TheForge::RenderCompiledGeometry(Rml::CompiledGeometryHandle handle,
@@ -368,25 +500,42 @@ void RenderInterface_TheForge::RenderCompiledGeometry(Rml::CompiledGeometryHandl
     if (!cmd || !g || frame_index < 0)
         return;
     translation = translation_;
-    Buffer *ub = g->uniform_buffers[frame_index % UI_RENDER_FRAME_SLOTS];
-    uint8_t *block = static_cast<uint8_t *>(ub->pCpuMappedAddress);
-    memcpy(block, combined_transform.data(), 16 * sizeof(float));
-    const float t[2] = {translation.x, translation.y};
-    memcpy(block + 16 * sizeof(float), t, sizeof t);
-
     Pipeline *pipeline = g->textured ? (clip_mode ? pipeline_textured_clip : pipeline_textured)
                                      : (clip_mode ? pipeline_coloured_clip : pipeline_coloured);
     if (!pipeline)
         return;
-    cmdBindPipeline(cmd, pipeline);
-    cmdBindDescriptorSet(cmd, uint32_t(frame_index % UI_RENDER_FRAME_SLOTS), g->set);
-    if (g->textured)
-        cmdBindDescriptorSet(cmd, 0, g->texture->set);
-    const uint32_t stride = sizeof(Rml::Vertex);
-    const uint64_t offset = 0;
-    cmdBindVertexBuffer(cmd, 1, &g->vertex_buffer, &stride, &offset);
-    cmdBindIndexBuffer(cmd, g->index_buffer, INDEX_TYPE_UINT32, 0);
-    cmdDrawIndexed(cmd, uint32_t(g->index_count), 0, 0);
+    if (batch.index_count && (batch.pipeline != pipeline || batch.texture != g->texture))
+        FlushBatch();
+    if (!ReserveStream(g->vertices.size(), g->indices.size())) {
+        Rml::Log::Message(Rml::Log::LT_ERROR, "UI render interface: no room for geometry of %zu vertices; not drawn.",
+                          g->vertices.size());
+        return;
+    }
+    StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
+    /* Moved here as the vertex program moves them (a float sum each, the same result),
+     * so that geometry at different places shares one draw. */
+    Rml::Vertex *v = static_cast<Rml::Vertex *>(stream.vertices->pCpuMappedAddress) + stream.vertex_count;
+    for (const Rml::Vertex &from : g->vertices) {
+        *v = from;
+        v->position.x = from.position.x + translation.x;
+        v->position.y = from.position.y + translation.y;
+        v++;
+    }
+    uint32_t *i = static_cast<uint32_t *>(stream.indices->pCpuMappedAddress) + stream.index_count;
+    const uint32_t base = uint32_t(stream.vertex_count);
+    for (uint32_t index : g->indices)
+        *i++ = index + base;
+    if (batch.index_count == 0) {
+        batch.pipeline = pipeline;
+        batch.texture = g->texture;
+        batch.first_index = uint32_t(stream.index_count);
+    }
+    batch.index_count += uint32_t(g->indices.size());
+    stream.vertex_count += g->vertices.size();
+    stream.index_count += g->indices.size();
+    stream.frame_vertices += g->vertices.size();
+    stream.frame_indices += g->indices.size();
+    geometry_drawn++;
 }
 
 void RenderInterface_TheForge::ReleaseCompiledGeometry(Rml::CompiledGeometryHandle handle)
@@ -408,18 +557,28 @@ void RenderInterface_TheForge::DestroyGeometry(GeometryRecord *g)
 {
     if (!g)
         return;
-    if (g->vertex_buffer)
-        removeResource(g->vertex_buffer);
-    if (g->index_buffer)
-        removeResource(g->index_buffer);
-    if (g->set)
-        removeDescriptorSet(renderer, g->set);
-    for (Buffer *ub : g->uniform_buffers)
-        if (ub)
-            removeResource(ub);
     if (g->texture && --g->texture->users == 0 && g->texture->orphaned)
         DestroyTexture(g->texture);
     delete g;
+}
+
+void RenderInterface_TheForge::DestroyStreams()
+{
+    for (StreamBuffers &stream : streams) {
+        for (Buffer *b : stream.retired)
+            removeResource(b);
+        if (stream.vertices)
+            removeResource(stream.vertices);
+        if (stream.indices)
+            removeResource(stream.indices);
+        for (const StreamBuffers::Chunk &chunk : stream.chunks) {
+            removeDescriptorSet(renderer, chunk.set);
+            removeResource(chunk.buffer);
+        }
+        stream = StreamBuffers();
+    }
+    batch = Batch();
+    transform_block = KIT_INVALID_INDEX;
 }
 
 /* ---- Scissor and transform ---- */
@@ -460,7 +619,13 @@ void RenderInterface_TheForge::SetScissorRegion(int x, int y, int width, int hei
 void RenderInterface_TheForge::SetTransform(const Rml::Matrix4f *transform)
 {
     transform_used = 1;
-    combined_transform = transform ? projection * (base_transform * *transform) : projection * base_transform;
+    const Rml::Matrix4f next = transform ? projection * (base_transform * *transform) : projection * base_transform;
+    if (memcmp(next.data(), combined_transform.data(), sizeof(float) * 16) == 0)
+        return;
+    /* The gathered run was placed under the transform before this one. */
+    FlushBatch();
+    combined_transform = next;
+    transform_block = KIT_INVALID_INDEX;
 }
 
 /* ---- Textures ---- */

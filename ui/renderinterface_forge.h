@@ -1,15 +1,21 @@
 /*
  * renderinterface_forge.h -- the UI library's render interface over the GPU rendering
- * kit. Every piece of UI geometry becomes kit buffers (vertices, 32-bit indices, one
- * 72-byte "UserData" block per frame slot) and a descriptor set, drawn with the coloured
- * or the textured pipeline (or their twins while a scissor is on after a transform) into
- * the command list of the frame being recorded. Textures come from TGA files read
- * through the UI's file interface, or from pixels the library generates.
+ * kit. Compiled geometry keeps its vertices and 32-bit indices in memory; each frame the
+ * geometry drawn is copied, moved by its translation, into the frame slot's stream
+ * buffers, and runs of consecutive geometry that share a pipeline, a texture, a scissor
+ * and a transform become one draw. A draw's "UserData" block (the combined transform,
+ * a zero translation: 72 bytes) comes from the frame slot's blocks, one per transform
+ * the frame uses. The coloured or the textured pipeline (or their twins while a scissor
+ * is on after a transform) draws into the command list of the frame being recorded.
+ * Textures come from TGA files read through the UI's file interface, or from pixels the
+ * library generates.
  *
  * Geometry and textures the library releases are destroyed only when a later frame with
  * the same release index r = (frame index + 2) mod 3 begins, after the render context
  * has waited for that frame slot, so the GPU never reads freed memory. A texture released
- * while compiled geometry still draws with it lives on until that geometry goes.
+ * while compiled geometry still draws with it lives on until that geometry goes. A frame
+ * slot's stream buffers and blocks are written again from the start by the next
+ * BeginFrame of that slot: one BeginFrame per recorded frame.
  *
  * TarqUI initialises it with the render context's renderer and queue, sets its viewport
  * whenever the window changes and brackets each UI render with BeginFrame and EndFrame.
@@ -31,6 +37,8 @@
 #define UI_RENDER_FRAME_SLOTS 3
 /* Size of the "UserData" block: the combined transform (16 floats), the translation (2). */
 #define UI_RENDER_USERDATA_BYTES 72
+/* "UserData" blocks made at a time for a frame slot. */
+#define UI_RENDER_BLOCKS_PER_CHUNK 32
 
 class RenderInterface_TheForge : public Rml::RenderInterface {
 public:
@@ -41,15 +49,13 @@ public:
         int users = 0;                /* compiled geometry drawing with it */
         bool orphaned = false;        /* released while still in use: goes with its last user */
     };
-    /* A compiled-geometry handle given to the library. */
+    /* A compiled-geometry handle given to the library: what a draw copies into the
+     * frame's stream. */
     struct GeometryRecord {
         bool textured = false;
-        int index_count = 0;
         TextureRecord *texture = nullptr;
-        Buffer *vertex_buffer = nullptr;
-        Buffer *index_buffer = nullptr;
-        Buffer *uniform_buffers[UI_RENDER_FRAME_SLOTS] = {};
-        DescriptorSet *set = nullptr; /* set i binds uniform buffer i to "UserData" */
+        std::vector<Rml::Vertex> vertices;
+        std::vector<uint32_t> indices; /* whole triangles, each below the vertex count */
     };
 
     /* Frees the release lists' storage only: the kit resources go in Shutdown. */
@@ -87,6 +93,9 @@ public:
     void SetTransform(const Rml::Matrix4f *transform) override;
 
     /* For the UI root and tests. */
+    /* Draws recorded since the last BeginFrame, and the geometry they drew. */
+    int GetDrawCount() const { return draws_recorded; }
+    int GetGeometryDrawn() const { return geometry_drawn; }
     int GetFrameIndex() const { return frame_index; }
     int GetReleaseIndex() const { return release_index; }
     size_t GetPendingGeometry(int list) const { return geometry_release[list].size(); }
@@ -110,6 +119,40 @@ private:
     void DestroyGeometry(GeometryRecord *record);
     void EmptyReleaseList(int list);
     void SetKitScissor(int x, int y, int width, int height);
+    /* Records the draw of the run of geometry gathered so far, if any. */
+    void FlushBatch();
+    /* Room for this many more vertices and indices in the slot's stream (a larger pair
+     * of buffers when needed, the old pair kept until the slot comes round again);
+     * false when the kit cannot make them. */
+    bool ReserveStream(size_t vertices, size_t indices);
+    /* The block index of the current transform's "UserData" in this slot, written on
+     * first use; KIT_INVALID_INDEX when the kit cannot make one. */
+    uint32_t TransformBlock();
+    void DestroyStreams();
+
+    /* A frame slot's streamed geometry: vertex and index buffers written from the start
+     * each frame, and "UserData" blocks in chunks of UI_RENDER_BLOCKS_PER_CHUNK (a
+     * uniform buffer and a descriptor set whose set i reads block i). */
+    struct StreamBuffers {
+        Buffer *vertices = nullptr;
+        Buffer *indices = nullptr;
+        size_t vertex_capacity = 0, index_capacity = 0;
+        size_t vertex_count = 0, index_count = 0; /* in the current buffers */
+        size_t frame_vertices = 0, frame_indices = 0; /* in this frame, all buffers */
+        std::vector<Buffer *> retired; /* outgrown this frame; freed when the slot comes round */
+        struct Chunk {
+            Buffer *buffer = nullptr;
+            DescriptorSet *set = nullptr;
+        };
+        std::vector<Chunk> chunks;
+        uint32_t blocks_used = 0;
+    };
+    /* The run of geometry gathered for one draw. */
+    struct Batch {
+        Pipeline *pipeline = nullptr;
+        TextureRecord *texture = nullptr;
+        uint32_t first_index = 0, index_count = 0;
+    };
 
     uint8_t transform_used = 0;
     uint8_t clip_mode = 0;
@@ -140,6 +183,19 @@ private:
     RootSignature *root_signature = nullptr;
     uint32_t userdata_index = KIT_INVALID_INDEX;
     uint32_t texture_index = KIT_INVALID_INDEX;
+    uint32_t block_stride = 0;
+    StreamBuffers streams[UI_RENDER_FRAME_SLOTS];
+    Batch batch;
+    /* The current transform's block in this frame (KIT_INVALID_INDEX: none written yet). */
+    uint32_t transform_block = KIT_INVALID_INDEX;
+    /* What the command list has bound since BeginFrame (null: nothing yet). */
+    Pipeline *bound_pipeline = nullptr;
+    DescriptorSet *bound_texture_set = nullptr;
+    uint32_t bound_block = KIT_INVALID_INDEX;
+    Buffer *bound_vertices = nullptr;
+    Buffer *bound_indices = nullptr;
+    int draws_recorded = 0;
+    int geometry_drawn = 0;
     std::vector<TextureRecord *> texture_release[UI_RENDER_FRAME_SLOTS];
     std::vector<GeometryRecord *> geometry_release[UI_RENDER_FRAME_SLOTS];
 };

@@ -473,8 +473,10 @@ void TarqUIRoot::Render(float dt)
     if (inputSettle != 0) {
         const bool holding = currentScreen == UI_SCREEN_LOGOS || currentScreen == UI_SCREEN_LOADING ||
                              (currentScreen == UI_SCREEN_GAME && inGame && inGame->IsInputHeld());
-        if (!holding)
-            inputSettle--;
+        if (!holding && --inputSettle == 0)
+            /* A player's key is taken from here on; automated players wait for this line
+             * rather than guess how long the settle lasts. */
+            SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "UI: input settled on screen %d", currentScreen);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "platform/forge/internal.h"
 
@@ -469,6 +471,66 @@ void initRenderer(const char *appName, const RendererDesc *desc, Renderer **ppRe
            VK_API_VERSION_MAJOR(vk->properties.apiVersion), VK_API_VERSION_MINOR(vk->properties.apiVersion),
            VK_API_VERSION_PATCH(vk->properties.apiVersion), vk->validation ? ", validation on" : "");
     *ppRenderer = renderer;
+}
+
+namespace {
+
+/* The warm-up's thread and the instance it made (written by the thread, read after the
+ * join). */
+struct DriverWarmUp {
+    std::mutex lock;
+    std::thread thread;
+    VkInstance instance = VK_NULL_HANDLE;
+    /* A run that ends before its renderer starts still waits for the thread. */
+    ~DriverWarmUp()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (instance)
+            vkDestroyInstance(instance, nullptr);
+    }
+};
+
+DriverWarmUp &WarmUp()
+{
+    static DriverWarmUp w;
+    return w;
+}
+
+} // namespace
+
+void kitBeginDriverWarmUp(void)
+{
+    DriverWarmUp &w = WarmUp();
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.thread.joinable() || w.instance)
+        return;
+    w.thread = std::thread([&w] {
+        VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+        app.pEngineName = "kit";
+        app.apiVersion = VK_API_VERSION_1_3;
+        VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+        ici.pApplicationInfo = &app;
+        VkInstance instance = VK_NULL_HANDLE;
+        if (vkCreateInstance(&ici, nullptr, &instance) != VK_SUCCESS)
+            return;
+        /* Listing the devices starts each driver's own device set-up too (a software
+         * driver's compiler among it). */
+        uint32_t count = 0;
+        vkEnumeratePhysicalDevices(instance, &count, nullptr);
+        w.instance = instance;
+    });
+}
+
+void kitEndDriverWarmUp(void)
+{
+    DriverWarmUp &w = WarmUp();
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.thread.joinable())
+        w.thread.join();
+    if (w.instance)
+        vkDestroyInstance(w.instance, nullptr);
+    w.instance = VK_NULL_HANDLE;
 }
 
 void exitRenderer(Renderer *renderer)

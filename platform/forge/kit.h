@@ -511,6 +511,17 @@ typedef struct RendererDesc {
     const char *pPipelineCachePath;
 } RendererDesc;
 
+/* Loads the machine's Vulkan drivers on a thread of its own and holds them loaded (an
+ * instance of its own, its devices listed) until kitEndDriverWarmUp: every later call
+ * that would load them (a window library's check of the surface extensions, then
+ * initRenderer) then finds them loaded, and the loading overlaps whatever the caller
+ * does meanwhile. Nothing is logged; a machine without a driver just loads nothing. Once
+ * per warm-up; a second call while one is held does nothing. */
+void kitBeginDriverWarmUp(void);
+/* Waits for the warm-up thread and lets go of its instance (the drivers stay loaded as
+ * long as a renderer's instance holds them). Safe without a warm-up. */
+void kitEndDriverWarmUp(void);
+
 /* Starts the kit: instance, device, queue family. *ppRenderer is null on failure
  * (logged). The OS hooks must be installed first. */
 void initRenderer(const char *appName, const RendererDesc *desc, Renderer **ppRenderer);

@@ -303,8 +303,10 @@ class Game:
                 return None
             time.sleep(0.1)
 
-    def state(self):
-        states = [m.group(1) for m in (re.search(r"Game state \S+ -> (\S+)", l) for l in self.log_lines()) if m]
+    def state(self, lines=None):
+        """The game's last logged state; `lines`: the log as already read."""
+        lines = self.log_lines() if lines is None else lines
+        states = [m.group(1) for m in (re.search(r"Game state \S+ -> (\S+)", l) for l in lines) if m]
         return states[-1] if states else None
 
     def xdotool(self, *args):

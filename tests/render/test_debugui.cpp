@@ -536,6 +536,42 @@ TEST_F(DebugUITest, PanelsFollowTheMasterAndPanelSwitches)
     EXPECT_EQ(game.tickClears, 3);
 }
 
+/* With nothing to draw (no master switch, no safe areas, no collision lines) the overlay
+ * builds one empty frame, so that the windows of the last drawn one go, and then none at
+ * all; each such frame still uses up the frame's ticks and lines and drops what was
+ * typed meanwhile. A switch that draws builds frames again. */
+TEST_F(DebugUITest, AnOverlayWithNothingToDrawStopsBuildingFrames)
+{
+    g_debugUIEnabled = 1;
+    DebugPanelsDraw(ui);
+    ASSERT_FALSE(Windows().empty());
+    const int built = ImGui::GetFrameCount();
+    g_debugUIEnabled = 0;
+    DebugPanelsDraw(ui);
+    EXPECT_EQ(ImGui::GetFrameCount(), built + 1) << "the empty frame that takes the windows away";
+    EXPECT_TRUE(Windows().empty());
+
+    const float a[3] = {0, 0, 2}, b[3] = {1, 1, 2};
+    for (int frame = 0; frame < 3; frame++) {
+        ImGui::GetIO().AddInputCharacter('x');
+        DebugDrawLine(a, b, IM_COL32(255, 0, 0, 255), 30, 2, 0);
+        const int clears = game.tickClears;
+        DebugPanelsDraw(ui);
+        EXPECT_EQ(ImGui::GetFrameCount(), built + 1) << frame;
+        EXPECT_EQ(game.tickClears, clears + 1);
+        EXPECT_EQ(DebugLineCount(), 0);
+        EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0);
+    }
+
+    g_debugShowSafeAreas = 1;
+    DebugPanelsDraw(ui);
+    EXPECT_EQ(ImGui::GetFrameCount(), built + 2);
+    g_debugShowSafeAreas = 0;
+    g_debugUIEnabled = 1;
+    DebugPanelsDraw(ui);
+    EXPECT_FALSE(Windows().empty());
+}
+
 /* Presses a checkbox of a window as a click would, through ImGui's activation by id: the
  * id is the label hashed under the window's id and the ids pushed inside it (tree nodes).
  * The press is seen by the next built frame. */

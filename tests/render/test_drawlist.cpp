@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "render/drawlist.h"
@@ -405,6 +406,47 @@ TEST(DrawCull, OrderGroupsOpaqueThenBlendedFarToNear)
      * the distance (7 then 1); blended: 4 (10), 5 (4), 0 (2). */
     std::vector<int> want = {3, 6, 2, 7, 1, 4, 5, 0};
     EXPECT_EQ(order, want);
+}
+
+/* Many groups taking turns (more than the few the cull keeps at hand), distances with
+ * ties: the order is the groups' order (pipeline, atlas set, part), then nearest first,
+ * then the list's order, as a stable sort on those keys gives it. */
+TEST(DrawCull, ManyInterleavedGroupsSortAsAStableSortOnTheirKeys)
+{
+    float vp[16];
+    Frustum f = TestFrustum(vp);
+    const float eye[3] = {0, 0, 0};
+    HDModelPart parts[2] = {MakePart({{-1, -1, -1, 1, 1, 1}}), MakePart({{-1, -1, -1, 1, 1, 1}})};
+    static int handles[5];
+    std::vector<DrawItem> list;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 400; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t r = seed >> 8;
+        Pipeline *pipeline = (Pipeline *)&handles[r % 3];
+        DescriptorSet *set = (DescriptorSet *)&handles[3 + (r / 3) % 2];
+        HDModelPart *part = &parts[(r / 6) % 2];
+        /* Eight distances only, so that many items tie. */
+        const float z = 2.0f + (float)((r / 12) % 8);
+        list.push_back(Item(part, 0, 0, z, (r / 96) % 7 == 0 ? MATERIAL_BLEND_ALPHA : 0, pipeline, set));
+    }
+    std::vector<const DrawItem *> culled;
+    RendererCullAndSort(list, f, eye, culled);
+
+    std::vector<const DrawItem *> opaque, blended;
+    for (const DrawItem &d : list)
+        (d.blendMode == 0 ? opaque : blended).push_back(&d);
+    auto key = [](const DrawItem *d) {
+        return std::make_tuple((uintptr_t)d->pipeline, (uintptr_t)d->atlasSet, (uintptr_t)d->part, d->world[14]);
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem *x, const DrawItem *y) { return key(x) < key(y); });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const DrawItem *x, const DrawItem *y) { return x->world[14] > y->world[14]; });
+    std::vector<const DrawItem *> want = opaque;
+    want.insert(want.end(), blended.begin(), blended.end());
+    ASSERT_EQ(culled.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++)
+        EXPECT_EQ(culled[i] - list.data(), want[i] - list.data()) << "place " << i;
 }
 
 TEST(DrawCull, TiesComeOutInListOrderEveryRun)

@@ -682,6 +682,47 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 
+/* Switching the occlusion between half and full resolution makes its pass again, with a
+ * new target that may stand where the freed one stood: every frame slot's set must then
+ * read the new target, so an unoccluded quad still looks as it does without occlusion,
+ * frame after frame in both slots. */
+TEST_F(RendererFrameTest, AnOcclusionPassMadeAgainIsWhatEveryFrameReads)
+{
+    const uint32_t W = 320, H = 240;
+    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, W, H, 2, 1, 1), 1);
+    RendererSetFadeColour(0, 0, 0, 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    RendererSetLightingMode(1);
+    RendererSetAOMode(0);
+    const std::vector<uint8_t> plain = DrawQuadFacingTheCamera("001||||0|0|0|0|", "occlusion_remade_off");
+    ASSERT_EQ(plain.size(), (size_t)W * H * 4);
+    int step = 0;
+    for (int ao : {2, 1, 2, 1}) {
+        RendererSetAOMode(ao);
+        for (int slot = 0; slot < 2; slot++, step++) {
+            SCOPED_TRACE("occlusion " + std::to_string(ao) + ", frame " + std::to_string(slot));
+            const std::vector<uint8_t> px =
+                DrawQuadFacingTheCamera("001||||0|0|0|0|", "occlusion_remade_" + std::to_string(step));
+            ASSERT_EQ(px.size(), plain.size());
+            int same = 0, n = 0;
+            for (uint32_t y = H * 2 / 5; y < H * 3 / 5; y++)
+                for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++, n++) {
+                    const uint8_t *a = &plain[(y * W + x) * 4], *b = &px[(y * W + x) * 4];
+                    same += abs(a[0] - b[0]) <= 24 && abs(a[1] - b[1]) <= 24 && abs(a[2] - b[2]) <= 24;
+                }
+            EXPECT_GT(same, n * 9 / 10);
+        }
+    }
+    RendererSetAOMode(0);
+    RendererSetLightingMode(0);
+    RendererSceneReset();
+    RendererShutdown();
+    HDAssetsSetGameLink(nullptr);
+    EXPECT_EQ(CountLog("update skipped"), 0);
+}
+
 /* A level's own palette drives the VGA display while its map is current; the level's
  * unload frees that palette and points the retro pass back at the start-up palette
  * "TARQ" at once, so no frame in between can read the freed one. */

@@ -170,22 +170,26 @@ TEST_F(UiRenderTest, ReleasesWaitForTheirFrameSlot)
         EXPECT_EQ(ri.GetFrameIndex(), -1);
     }
 
+    /* Compiled geometry is kept in memory: only a frame's stream (its buffers and
+     * blocks, made once for the slot and kept) takes GPU memory. */
     const uint64_t before = getMemoryStats(renderer).liveAllocations;
     Quad q(0, 0, 10, 10, Rml::Colourb(255, 0, 0, 255));
     Rml::CompiledGeometryHandle g = Compile(q);
     ASSERT_NE(g, 0u);
-    EXPECT_GT(getMemoryStats(renderer).liveAllocations, before);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, before);
     Frame(0, [&] {
         ri.RenderCompiledGeometry(g, Rml::Vector2f(0, 0));
         ri.ReleaseCompiledGeometry(g);
         ri.ReleaseCompiledGeometry(0); /* ignored */
     });
+    const uint64_t streamed = getMemoryStats(renderer).liveAllocations;
+    EXPECT_GT(streamed, before);
     EXPECT_EQ(ri.GetPendingGeometry(2), 1u);
     Frame(1, [] {});
     EXPECT_EQ(ri.GetPendingGeometry(2), 1u) << "frame 1 must not free what frame 0 released";
     Frame(0, [] {});
     EXPECT_EQ(ri.GetPendingGeometry(2), 0u);
-    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, before);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, streamed);
 
     /* Between frames a release joins the last frame's list. */
     g = Compile(q);
@@ -193,7 +197,7 @@ TEST_F(UiRenderTest, ReleasesWaitForTheirFrameSlot)
     EXPECT_EQ(ri.GetPendingGeometry(2), 1u);
     Frame(0, [] {});
     EXPECT_EQ(ri.GetPendingGeometry(2), 0u);
-    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, before);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, streamed);
 }
 
 TEST_F(UiRenderTest, ATextureInUseOutlivesItsRelease)
@@ -201,7 +205,6 @@ TEST_F(UiRenderTest, ATextureInUseOutlivesItsRelease)
     const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     Rml::TextureHandle t = 0;
     ASSERT_TRUE(ri.GenerateTexture(t, white, Rml::Vector2i(2, 2)));
-    const uint64_t with_texture = getMemoryStats(renderer).liveAllocations;
     Quad q(0, 0, 10, 10, Rml::Colourb(0, 255, 0, 255));
     Rml::CompiledGeometryHandle g = Compile(q, t);
     ASSERT_NE(g, 0u);
@@ -211,6 +214,7 @@ TEST_F(UiRenderTest, ATextureInUseOutlivesItsRelease)
     EXPECT_EQ(ri.GetPendingTextures(2), 0u);
     Frame(1, [&] { ri.RenderCompiledGeometry(g, Rml::Vector2f(0, 0)); });
     EXPECT_EQ(Rgb(At(Pixels(), 5, 5)), "00ff00");
+    const uint64_t with_texture = getMemoryStats(renderer).liveAllocations;
     Frame(1, [&] { ri.ReleaseCompiledGeometry(g); });
     Frame(1, [] {});
     EXPECT_LT(getMemoryStats(renderer).liveAllocations, with_texture);
@@ -292,6 +296,153 @@ TEST_F(UiRenderTest, ScissorRules)
     EXPECT_EQ(Rgb(At(px, 27, 22)), "000000");
     EXPECT_EQ(Rgb(At(px, 68, 41)), "000000");
     EXPECT_EQ(Rgb(At(px, 28, 42)), "000000");
+}
+
+/* Consecutive geometry that shares a pipeline, a texture, a scissor and a transform is
+ * one draw, which must look as the draws one by one did: each piece at its own
+ * translation (the same piece may be drawn at several places in one frame), later
+ * pieces over earlier ones, and a change of texture, scissor or transform between
+ * pieces starting a new draw that keeps the earlier pieces as they were placed. */
+TEST_F(UiRenderTest, RunsOfGeometryShareADrawAndLookTheSame)
+{
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Rml::TextureHandle t = 0;
+    ASSERT_TRUE(ri.GenerateTexture(t, white, Rml::Vector2i(1, 1)));
+    const Quad red(0, 0, 10, 10, Rml::Colourb(255, 0, 0, 255)), blue(0, 0, 10, 10, Rml::Colourb(0, 0, 255, 255));
+    const Quad green(0, 0, 10, 10, Rml::Colourb(0, 255, 0, 255));
+    Rml::CompiledGeometryHandle r = Compile(red), b = Compile(blue), g = Compile(green, t);
+    ASSERT_TRUE(r && b && g);
+    const Rml::Matrix4f shift = Rml::Matrix4f::Translate(100, 0);
+    struct Case {
+        const char *what;
+        std::function<void()> draw;
+        int draws;
+        std::vector<std::pair<std::array<int, 2>, const char *>> pixels;
+    } const cases[] = {
+        {"one piece at three places",
+         [&] {
+             for (float x : {0.f, 20.f, 40.f})
+                 ri.RenderCompiledGeometry(r, Rml::Vector2f(x, 5));
+         },
+         1,
+         {{{5, 10}, "ff0000"}, {{25, 10}, "ff0000"}, {{45, 10}, "ff0000"}, {{15, 10}, "000000"}, {{5, 2}, "000000"}}},
+        {"later over earlier",
+         [&] {
+             ri.RenderCompiledGeometry(r, Rml::Vector2f(0, 0));
+             ri.RenderCompiledGeometry(b, Rml::Vector2f(5, 0));
+         },
+         1,
+         {{{2, 5}, "ff0000"}, {{7, 5}, "0000ff"}, {{12, 5}, "0000ff"}}},
+        {"a texture between",
+         [&] {
+             ri.RenderCompiledGeometry(r, Rml::Vector2f(0, 0));
+             ri.RenderCompiledGeometry(g, Rml::Vector2f(5, 0));
+             ri.RenderCompiledGeometry(b, Rml::Vector2f(10, 0));
+         },
+         3,
+         {{{2, 5}, "ff0000"}, {{7, 5}, "00ff00"}, {{12, 5}, "0000ff"}, {{17, 5}, "0000ff"}}},
+        {"a scissor between",
+         [&] {
+             ri.RenderCompiledGeometry(r, Rml::Vector2f(0, 0));
+             ri.EnableScissorRegion(true);
+             ri.SetScissorRegion(20, 0, 5, 10);
+             ri.RenderCompiledGeometry(b, Rml::Vector2f(20, 0));
+             ri.EnableScissorRegion(false);
+             ri.RenderCompiledGeometry(r, Rml::Vector2f(40, 0));
+         },
+         3,
+         {{{5, 5}, "ff0000"}, {{22, 5}, "0000ff"}, {{27, 5}, "000000"}, {{45, 5}, "ff0000"}}},
+        {"a transform between, and the same one again",
+         [&] {
+             ri.RenderCompiledGeometry(r, Rml::Vector2f(0, 0));
+             ri.SetTransform(&shift);
+             ri.RenderCompiledGeometry(b, Rml::Vector2f(0, 0));
+             ri.SetTransform(&shift);
+             ri.RenderCompiledGeometry(b, Rml::Vector2f(20, 0));
+             ri.SetTransform(nullptr);
+         },
+         2,
+         {{{5, 5}, "ff0000"}, {{105, 5}, "0000ff"}, {{125, 5}, "0000ff"}, {{25, 5}, "000000"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int draws = -1;
+        Frame(0, [&] {
+            c.draw();
+            ri.EndFrame(); /* the last run is recorded at the frame's end */
+            draws = ri.GetDrawCount();
+        });
+        EXPECT_EQ(draws, c.draws);
+        const std::vector<uint8_t> px = Pixels();
+        for (const auto &p : c.pixels)
+            EXPECT_EQ(Rgb(At(px, p.first[0], p.first[1])), p.second) << p.first[0] << "," << p.first[1];
+    }
+    for (Rml::CompiledGeometryHandle h : {r, b, g})
+        ri.ReleaseCompiledGeometry(h);
+    ri.ReleaseTexture(t);
+}
+
+/* A frame that draws more than the slot's stream holds moves to larger buffers, keeping
+ * the outgrown ones until the GPU has read them; the next frames of the slot reuse the
+ * larger ones, so memory stops growing. */
+TEST_F(UiRenderTest, AFrameLargerThanTheStreamGrowsIt)
+{
+    const Quad dot(0, 0, 1, 1, Rml::Colourb(255, 255, 0, 255));
+    Rml::CompiledGeometryHandle d = Compile(dot);
+    ASSERT_NE(d, 0u);
+    /* 3,000 one-pixel quads: 12,000 vertices, past the first buffers' 4,096. */
+    auto draw = [&] {
+        for (int i = 0; i < 3000; i++)
+            ri.RenderCompiledGeometry(d, Rml::Vector2f(float(i % 300), float(i / 300)));
+    };
+    Frame(0, draw);
+    std::vector<uint8_t> px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 0, 0)), "ffff00") << "the first piece, drawn from the outgrown buffers";
+    EXPECT_EQ(Rgb(At(px, 299, 9)), "ffff00") << "the last piece";
+    EXPECT_EQ(Rgb(At(px, 0, 10)), "000000");
+    Frame(1, [] {});
+    Frame(0, draw);
+    const uint64_t steady = getMemoryStats(renderer).liveAllocations;
+    Frame(0, draw);
+    EXPECT_EQ(getMemoryStats(renderer).liveAllocations, steady);
+    px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 150, 5)), "ffff00");
+    ri.ReleaseCompiledGeometry(d);
+}
+
+/* Geometry whose indices name a vertex it does not have is refused with a logged error
+ * (merged with its neighbours it would draw theirs); a trailing part of a triangle is
+ * left out, as a draw of its own would. */
+TEST_F(UiRenderTest, GeometryNamingAVertexItLacksIsRefused)
+{
+    RmlTest::FakeSystemInterface system;
+    Rml::SetSystemInterface(&system);
+    Quad q(0, 0, 10, 10, Rml::Colourb(255, 0, 0, 255));
+    int bad[6] = {0, 1, 2, 0, 2, 4};
+    EXPECT_EQ(ri.CompileGeometry(q.v, 4, bad, 6, 0), 0u);
+    EXPECT_TRUE(system.Logged("names vertex 4"));
+    bad[5] = -1;
+    EXPECT_EQ(ri.CompileGeometry(q.v, 4, bad, 6, 0), 0u);
+    Rml::SetSystemInterface(nullptr);
+
+    /* Eight indices: two triangles drawn, the two left over would have joined the next
+     * piece's first triangle. */
+    int ragged[8] = {0, 1, 2, 0, 2, 3, 0, 1};
+    Rml::CompiledGeometryHandle g = ri.CompileGeometry(q.v, 4, ragged, 8, 0);
+    ASSERT_NE(g, 0u);
+    Quad blue(0, 0, 10, 10, Rml::Colourb(0, 0, 255, 255));
+    Rml::CompiledGeometryHandle b = Compile(blue);
+    Frame(0, [&] {
+        ri.RenderCompiledGeometry(g, Rml::Vector2f(0, 0));
+        ri.RenderCompiledGeometry(b, Rml::Vector2f(20, 0));
+    });
+    std::vector<uint8_t> px = Pixels();
+    EXPECT_EQ(Rgb(At(px, 5, 5)), "ff0000");
+    EXPECT_EQ(Rgb(At(px, 27, 2)), "0000ff"); /* both of the blue quad's triangles */
+    EXPECT_EQ(Rgb(At(px, 22, 7)), "0000ff");
+    EXPECT_EQ(Rgb(At(px, 15, 5)), "000000");
+    ri.ReleaseCompiledGeometry(g);
+    ri.ReleaseCompiledGeometry(b);
 }
 
 TEST_F(UiRenderTest, TgaTexturesThroughTheFileInterface)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/screens/option_fixture.h"
 #include "tests/ui/ui_fake_game.h"
@@ -201,10 +202,22 @@ TEST_F(UiRoot, ScreensSwitchByGameStateAndTheSettleCounter)
     EXPECT_EQ(root->GetInputSettleCounter(), 2);
     root->SwitchScreen(UI_SCREEN_MAIN_MENU);
     root->SwitchScreen(UI_SCREEN_MAIN_MENU); /* the same id again changes nothing */
+    /* The settle's end is logged once, on the frame that ends it: automated players
+     * press their keys on that line. */
+    CaptureLogs();
+    const SDL_LogPriority appPriority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
+    const std::string settled = "UI: input settled on screen " + std::to_string(UI_SCREEN_MAIN_MENU);
     root->Render(0.016f);
     EXPECT_EQ(root->GetInputSettleCounter(), 1);
+    EXPECT_EQ(CountLog("UI: input settled"), 0);
     root->Render(0.016f);
     EXPECT_EQ(root->GetInputSettleCounter(), 0);
+    EXPECT_EQ(CountLog(settled), 1);
+    root->Render(0.016f);
+    EXPECT_EQ(CountLog("UI: input settled"), 1);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, appPriority);
+    ReleaseLogs();
     root->SwitchScreen(UI_SCREEN_MAIN_MENU);
     EXPECT_EQ(root->GetInputSettleCounter(), 0);
     /* An id without a screen keeps the last screen shown. */

@@ -367,6 +367,14 @@ static void log_frame_times(const FrameTimes *t, Uint64 frequency)
               "submission %.3f ms.",
               t->frames, parts.setup * partPer, parts.scene * partPer, parts.record * partPer, parts.ui * partPer,
               parts.submit * partPer);
+    /* The same by the main thread's own processor time: on a machine whose cores the
+     * driver's threads fill, the clock above also counts the waits for a core. */
+    const RendererCpuParts own = RendererGetThreadCpuParts();
+    VxLogInfo("TARQ",
+              "Frame CPU parts by the main thread's processor time over %u frames: set-up %.3f ms, scene %.3f ms, "
+              "recording %.3f ms, menus %.3f ms, submission %.3f ms (sum %.3f ms).",
+              t->frames, own.setup * partPer, own.scene * partPer, own.record * partPer, own.ui * partPer,
+              own.submit * partPer, (own.setup + own.scene + own.record + own.ui + own.submit) * partPer);
     VxLogInfo("TARQ",
               "Frame times over %u frames: tick %.3f ms, render %.3f ms (driver wait %.3f ms), whole frame %.3f ms "
               "(%.1f frames/s).",
@@ -434,6 +442,13 @@ static void apply_vsync_override(void)
     g_OptionBlock.vsync = (uint8_t)(text[0] - '0');
 }
 
+/* Where the start-up's time goes: each step's end, in seconds after the process started,
+ * at the log's most detailed level. */
+static void startup_step(const char *step)
+{
+    VxLogDebug("TARQ", "Start-up: %s done %.3f s after the start.", step, LOG_SecondsSinceStart());
+}
+
 extern "C" int SDL_main(int argc, char *argv[])
 {
     SDL_SetMainReady();
@@ -450,6 +465,9 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail_early("ERROR", "SDL Init failure");
+    /* The Vulkan drivers load while the settings, the database and the window are made
+     * (once the video driver's own libraries are in: loading libraries is one at a time). */
+    RendererBeginDriverWarmUp();
 
     VxBegin();
     g_platform = PLATFORM_Init();
@@ -485,6 +503,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     APP_InitAchievements();
+    startup_step("platform, settings and database");
 
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "0");
@@ -500,6 +519,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         g_OptionBlock.msaaSamples = 2;
     APP_SaveGlobalData();
     SDL_SetHint("SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR", "0");
+    startup_step("SDL subsystems");
 
     /* 18: the window, once more at 640 by 480 if the configured size fails. */
     int width = g_GameConfig.windowMode == 1 ? g_GameConfig.fullscreenX : g_GameConfig.windowedX;
@@ -518,6 +538,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 0;
     }
     VxLogInfo("TARQ", "Window %dx%d on the %s video driver.", width, height, SDL_GetCurrentVideoDriver());
+    startup_step("window");
 
     /* 19-21: the renderer on the native window, with the WAD tables installed. */
     vx_filesystem *previous = VxFilesystemSet(&WadFilesystem);
@@ -543,6 +564,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     RendererSetModelMode(1);
     if (g_hdAssets)
         g_hdAssets->meshQuality = g_OptionBlock.meshQuality;
+    startup_step("renderer");
     VxFilesystemSet(previous);
 
     ScreenPixelmap = VxPixelmapAllocate(VX_PMT_RGBA_8888, 2, 2, NULL, 0);
@@ -551,7 +573,9 @@ extern "C" int SDL_main(int argc, char *argv[])
     PLATFORM_SetWindowIcon(g_platform, g_window);
     LoadGamepadMappings();
     APP_CreateInput();
+    startup_step("input");
     g_debugUI = DebugUICreate(g_window);
+    startup_step("debug overlay");
     /* The overlay's windows need the configuration's EnableCheats. */
     g_debugUIEnabled = g_GameConfig.cheatsEnabled ? 1 : 0;
     previous = VxFilesystemSet(&WadFilesystem);
@@ -559,6 +583,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     VxFilesystemSet(previous);
     OptionsSetWindowMode(g_GameConfig.windowMode);
     OptionsSetRefreshRate(g_OptionBlock.refreshRate);
+    startup_step("UI and window mode");
     MATERIAL_RegisterBlendTables();
 
     AUDIO_Init();
@@ -566,8 +591,10 @@ extern "C" int SDL_main(int argc, char *argv[])
     AUDIO_SetEffectsVolume(g_OptionBlock.effectsVolume);
     AUDIO_SetMusicVolume(g_OptionBlock.musicVolume);
     AUDIO_SetAmbientVolume(g_OptionBlock.ambienceVolume);
+    startup_step("audio");
     SaveConfigFile();
     g_tarqUI->PostInit();
+    startup_step("UI documents");
     GameInit();
 
     if (argc == 3 && SDL_strcmp(argv[1], "-map") == 0)
@@ -578,6 +605,7 @@ extern "C" int SDL_main(int argc, char *argv[])
      * they are made, and an automated run's modes must win over it. */
     apply_render_modes();
     OptionsUpdateAspect(ScreenPixelmap->width, ScreenPixelmap->height);
+    startup_step("game");
 
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 previous_counter = SDL_GetPerformanceCounter();
@@ -615,6 +643,8 @@ extern "C" int SDL_main(int argc, char *argv[])
         Uint64 tick_start = SDL_GetPerformanceCounter();
         const float before_ticks = accumulator;
         GameFrame(1, g_frameTime, &accumulator);
+        if (g_frameCounter == 0)
+            startup_step("first frame's logic");
         EVENTQUEUE_EndFrame(accumulator < before_ticks);
         Uint64 render_start = SDL_GetPerformanceCounter();
         double wait_start = RendererDriverWaitSeconds();

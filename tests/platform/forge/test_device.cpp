@@ -61,6 +61,35 @@ TEST(KitSettings, EnvironmentOverrides)
     }
 }
 
+/* The driver warm-up: a renderer starts while it holds the drivers or after it let go;
+ * ending it twice, or without a start, does nothing; it can be taken again. Nothing is
+ * logged. */
+TEST(KitSettings, DriverWarmUpHoldsTheDriversUntilItEnds)
+{
+    KitTestEnvironment();
+    KitTestLog().clear();
+    kitEndDriverWarmUp(); /* none begun */
+    for (int round = 0; round < 2; round++) {
+        kitBeginDriverWarmUp();
+        kitBeginDriverWarmUp(); /* one at a time: a second start is no second thread */
+        Renderer *r = nullptr;
+        initRenderer("kit-test", nullptr, &r);
+        ASSERT_NE(r, nullptr) << round;
+        kitEndDriverWarmUp();
+        kitEndDriverWarmUp();
+        /* The renderer's instance works on without the warm-up's. */
+        Fence *fence = nullptr;
+        addFence(r, &fence);
+        ASSERT_NE(fence, nullptr);
+        FenceStatus status = FENCE_STATUS_COMPLETE;
+        getFenceStatus(r, fence, &status);
+        EXPECT_EQ(status, FENCE_STATUS_NOTSUBMITTED) << round;
+        removeFence(r, fence);
+        exitRenderer(r);
+    }
+    EXPECT_TRUE(KitTestLog().empty());
+}
+
 TEST(KitSettings, AnUnusableGpuIndexFallsBackToTheBestDevice)
 {
     KitTestEnvironment();

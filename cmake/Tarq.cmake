@@ -65,6 +65,17 @@ math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
 # namespace as if they were in a header; that warning is for headers and is off here.
 option(TARQ_UNITY_TESTS "Compile each test executable's sources in batches" ON)
 set(TARQ_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test executable")
+# The UI library, the UI and its screens are batched the same way: once the tests were
+# batched their compiles were most of a clean build. A one-file edit there rebuilds its
+# batch; TARQ_UNITY_UI=OFF compiles them one source at a time again.
+option(TARQ_UNITY_UI "Compile the UI library, the UI and its screens in batches" ON)
+function(tarq_unity_ui_library name)
+  if(TARQ_UNITY_UI)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${TARQ_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 function(tarq_test name)
   cmake_parse_arguments(T "" "GAME_RUNS;WINDOWS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})

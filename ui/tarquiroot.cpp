@@ -32,10 +32,6 @@
 
 namespace {
 
-/* The game states the key injection reads (the Application core's numbers). */
-const int kGameStateBonusContent = 4;
-const int kGameStatePlay = 5;
-
 /* Bitmap-font files registered at start-up: sizes 1..256 of the title face and 1..150
  * of the text face; the engine registers each file that exists and loads a face when a
  * document first asks for it. */

@@ -26,6 +26,13 @@ struct GameConfig;
 /* One control the game binds, for the controls screen: the database token (without
  * '#') of what it does, and the names of its keyboard key and its pad input as
  * config.ini writes them ("KEY_SPACE", "GP1_BTN_A", "AXIS_GP1_LT"; empty: none). */
+/* The game states (the Application core's GS_* numbers) the screens ask for or read. */
+inline constexpr int kGameStateMainMenu = 3;
+inline constexpr int kGameStateBonusContent = 4;
+inline constexpr int kGameStatePlay = 5;
+inline constexpr int kGameStateIsland = 8;
+inline constexpr int kGameStateDead = 10;
+
 struct UIControlBinding {
     std::string action;
     std::string key;

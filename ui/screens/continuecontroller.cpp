@@ -7,8 +7,6 @@
 
 namespace {
 
-const int kGameStateIsland = 8;
-const int kGameStateDead = 10;
 /* The fade out to black before the game-over state. */
 const int kFadeOutToBlack = 8;
 

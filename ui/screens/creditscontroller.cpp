@@ -15,9 +15,7 @@
 
 namespace {
 
-/* The game states the credits go on to, and the title screen's menus they return to. */
-const int kGameStateMainMenu = 3;
-const int kGameStateIsland = 8;
+/* The title screen's menus the credits return to. */
 const int kFrontendMainMenu = 0;
 const int kFrontendOptionsMenu = 2;
 /* Credits return modes: after the first ending, after the second. */

@@ -5,10 +5,6 @@
 
 #include "ui/uilink.h"
 
-namespace {
-const int kGameStateMainMenu = 3;
-}
-
 DemoUIController::DemoUIController(Rml::Context *context_) : ScreenController(context_, "demo.rml", {}, "demo")
 {
     screenEntry.elementId = "demo-screen";

@@ -9,8 +9,6 @@
 
 namespace {
 
-/* Game states the panel leaves to. */
-const int kGameStateIsland = 8;
 /* Menu state of the title screen's save panel, where the next visit opens. */
 const int kMenuStateSaves = 1;
 /* Decoder results. */

@@ -234,8 +234,8 @@ void RenderInterface_TheForge::BeginFrame(Cmd *cmd_, int frame_index_)
     for (Buffer *b : stream.retired)
         removeResource(b);
     stream.retired.clear();
-    stream.vertex_count = stream.index_count = 0;
-    stream.frame_vertices = stream.frame_indices = 0;
+    stream.vertices.count = stream.indices.count = 0;
+    stream.vertices.frame = stream.indices.frame = 0;
     stream.blocks_used = 0;
     batch = Batch();
     transform_block = KIT_INVALID_INDEX;
@@ -369,45 +369,42 @@ Rml::CompiledGeometryHandle RenderInterface_TheForge::CompileGeometry(Rml::Verte
 bool RenderInterface_TheForge::ReserveStream(size_t vertices, size_t indices)
 {
     StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
-    const bool vertices_fit = stream.vertices && stream.vertex_count + vertices <= stream.vertex_capacity;
-    const bool indices_fit = stream.indices && stream.index_count + indices <= stream.index_capacity;
+    const bool vertices_fit = stream.vertices.buffer && stream.vertices.count + vertices <= stream.vertices.capacity;
+    const bool indices_fit = stream.indices.buffer && stream.indices.count + indices <= stream.indices.capacity;
     if (vertices_fit && indices_fit)
         return true;
     /* A run lies in one pair of buffers: what is gathered is drawn from the old pair,
-     * which the GPU reads until this slot comes round again. */
+     * which the GPU reads until this slot comes round again. Indices count from the start
+     * of the vertex buffer, so a new vertex buffer also needs the indices after it to
+     * start a run afresh, which this flush does. */
     FlushBatch();
+    if (!vertices_fit && !GrowStream(stream.vertices, stream.retired, vertices, 4096, sizeof(Rml::Vertex),
+                                     DESCRIPTOR_TYPE_VERTEX_BUFFER, RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER,
+                                     "UI vertices"))
+        return false;
+    if (!indices_fit && !GrowStream(stream.indices, stream.retired, indices, 8192, sizeof(uint32_t),
+                                    DESCRIPTOR_TYPE_INDEX_BUFFER, RESOURCE_STATE_INDEX_BUFFER, "UI indices"))
+        return false;
+    return true;
+}
+
+bool RenderInterface_TheForge::GrowStream(StreamArray &array, std::vector<Buffer *> &retired, size_t more,
+                                          size_t minimum, size_t element_bytes, DescriptorType type,
+                                          ResourceState state, const char *name)
+{
     /* Sized for twice what this frame has streamed so far with this piece, so that a
      * frame like it fits the next time round. */
-    if (!vertices_fit) {
-        size_t capacity = std::max<size_t>(stream.vertex_capacity * 2, 4096);
-        while (capacity < 2 * (stream.frame_vertices + vertices))
-            capacity *= 2;
-        Buffer *b = MakeMappedBuffer(uint64_t(capacity) * sizeof(Rml::Vertex), DESCRIPTOR_TYPE_VERTEX_BUFFER,
-                                     RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "UI vertices");
-        if (!b)
-            return false;
-        if (stream.vertices)
-            stream.retired.push_back(stream.vertices);
-        stream.vertices = b;
-        stream.vertex_capacity = capacity;
-        stream.vertex_count = 0;
-    }
-    if (!indices_fit) {
-        size_t capacity = std::max<size_t>(stream.index_capacity * 2, 8192);
-        while (capacity < 2 * (stream.frame_indices + indices))
-            capacity *= 2;
-        Buffer *b = MakeMappedBuffer(uint64_t(capacity) * sizeof(uint32_t), DESCRIPTOR_TYPE_INDEX_BUFFER,
-                                     RESOURCE_STATE_INDEX_BUFFER, "UI indices");
-        if (!b)
-            return false;
-        if (stream.indices)
-            stream.retired.push_back(stream.indices);
-        stream.indices = b;
-        stream.index_capacity = capacity;
-        stream.index_count = 0;
-    }
-    /* Indices count from the start of the vertex buffer: a new vertex buffer needs the
-     * indices after it to start a run afresh, which the flush above did. */
+    size_t capacity = std::max<size_t>(array.capacity * 2, minimum);
+    while (capacity < 2 * (array.frame + more))
+        capacity *= 2;
+    Buffer *b = MakeMappedBuffer(uint64_t(capacity) * element_bytes, type, state, name);
+    if (!b)
+        return false;
+    if (array.buffer)
+        retired.push_back(array.buffer);
+    array.buffer = b;
+    array.capacity = capacity;
+    array.count = 0;
     return true;
 }
 
@@ -479,15 +476,15 @@ void RenderInterface_TheForge::FlushBatch()
         cmdBindDescriptorSet(cmd, 0, run.texture->set);
         bound_texture_set = run.texture->set;
     }
-    if (bound_vertices != stream.vertices) {
+    if (bound_vertices != stream.vertices.buffer) {
         const uint32_t stride = sizeof(Rml::Vertex);
         const uint64_t offset = 0;
-        cmdBindVertexBuffer(cmd, 1, &stream.vertices, &stride, &offset);
-        bound_vertices = stream.vertices;
+        cmdBindVertexBuffer(cmd, 1, &stream.vertices.buffer, &stride, &offset);
+        bound_vertices = stream.vertices.buffer;
     }
-    if (bound_indices != stream.indices) {
-        cmdBindIndexBuffer(cmd, stream.indices, INDEX_TYPE_UINT32, 0);
-        bound_indices = stream.indices;
+    if (bound_indices != stream.indices.buffer) {
+        cmdBindIndexBuffer(cmd, stream.indices.buffer, INDEX_TYPE_UINT32, 0);
+        bound_indices = stream.indices.buffer;
     }
     cmdDrawIndexed(cmd, run.index_count, run.first_index, 0);
     draws_recorded++;
@@ -514,27 +511,27 @@ void RenderInterface_TheForge::RenderCompiledGeometry(Rml::CompiledGeometryHandl
     StreamBuffers &stream = streams[frame_index % UI_RENDER_FRAME_SLOTS];
     /* Moved here as the vertex program moves them (a float sum each, the same result),
      * so that geometry at different places shares one draw. */
-    Rml::Vertex *v = static_cast<Rml::Vertex *>(stream.vertices->pCpuMappedAddress) + stream.vertex_count;
+    Rml::Vertex *v = static_cast<Rml::Vertex *>(stream.vertices.buffer->pCpuMappedAddress) + stream.vertices.count;
     for (const Rml::Vertex &from : g->vertices) {
         *v = from;
         v->position.x = from.position.x + translation.x;
         v->position.y = from.position.y + translation.y;
         v++;
     }
-    uint32_t *i = static_cast<uint32_t *>(stream.indices->pCpuMappedAddress) + stream.index_count;
-    const uint32_t base = uint32_t(stream.vertex_count);
+    uint32_t *i = static_cast<uint32_t *>(stream.indices.buffer->pCpuMappedAddress) + stream.indices.count;
+    const uint32_t base = uint32_t(stream.vertices.count);
     for (uint32_t index : g->indices)
         *i++ = index + base;
     if (batch.index_count == 0) {
         batch.pipeline = pipeline;
         batch.texture = g->texture;
-        batch.first_index = uint32_t(stream.index_count);
+        batch.first_index = uint32_t(stream.indices.count);
     }
     batch.index_count += uint32_t(g->indices.size());
-    stream.vertex_count += g->vertices.size();
-    stream.index_count += g->indices.size();
-    stream.frame_vertices += g->vertices.size();
-    stream.frame_indices += g->indices.size();
+    stream.vertices.count += g->vertices.size();
+    stream.indices.count += g->indices.size();
+    stream.vertices.frame += g->vertices.size();
+    stream.indices.frame += g->indices.size();
     geometry_drawn++;
 }
 
@@ -567,10 +564,10 @@ void RenderInterface_TheForge::DestroyStreams()
     for (StreamBuffers &stream : streams) {
         for (Buffer *b : stream.retired)
             removeResource(b);
-        if (stream.vertices)
-            removeResource(stream.vertices);
-        if (stream.indices)
-            removeResource(stream.indices);
+        if (stream.vertices.buffer)
+            removeResource(stream.vertices.buffer);
+        if (stream.indices.buffer)
+            removeResource(stream.indices.buffer);
         for (const StreamBuffers::Chunk &chunk : stream.chunks) {
             removeDescriptorSet(renderer, chunk.set);
             removeResource(chunk.buffer);

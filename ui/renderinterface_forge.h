@@ -133,12 +133,15 @@ private:
     /* A frame slot's streamed geometry: vertex and index buffers written from the start
      * each frame, and "UserData" blocks in chunks of UI_RENDER_BLOCKS_PER_CHUNK (a
      * uniform buffer and a descriptor set whose set i reads block i). */
+    /* One of a slot's two streams, of vertices or of indices. */
+    struct StreamArray {
+        Buffer *buffer = nullptr;
+        size_t capacity = 0; /* elements */
+        size_t count = 0;    /* in the current buffer */
+        size_t frame = 0;    /* in this frame, all buffers */
+    };
     struct StreamBuffers {
-        Buffer *vertices = nullptr;
-        Buffer *indices = nullptr;
-        size_t vertex_capacity = 0, index_capacity = 0;
-        size_t vertex_count = 0, index_count = 0; /* in the current buffers */
-        size_t frame_vertices = 0, frame_indices = 0; /* in this frame, all buffers */
+        StreamArray vertices, indices;
         std::vector<Buffer *> retired; /* outgrown this frame; freed when the slot comes round */
         struct Chunk {
             Buffer *buffer = nullptr;
@@ -147,6 +150,10 @@ private:
         std::vector<Chunk> chunks;
         uint32_t blocks_used = 0;
     };
+    /* A buffer for twice what this frame has streamed so far with `more`, the outgrown one
+     * retired; false when the kit cannot make it. */
+    bool GrowStream(StreamArray &array, std::vector<Buffer *> &retired, size_t more, size_t minimum,
+                    size_t element_bytes, DescriptorType type, ResourceState state, const char *name);
     /* The run of geometry gathered for one draw. */
     struct Batch {
         Pipeline *pipeline = nullptr;

@@ -633,6 +633,19 @@ TEST_F(RendererFrameTest, DetailMaterialsDrawWithTheAssetManagersDetailTexture)
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 
+/* How many pixels of the middle fifth of two W x H frames match within a few shades. */
+int AlikeInTheMiddle(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, uint32_t W, uint32_t H, int *count)
+{
+    int same = 0, n = 0;
+    for (uint32_t y = H * 2 / 5; y < H * 3 / 5; y++)
+        for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++, n++) {
+            const uint8_t *p = &a[(y * W + x) * 4], *q = &b[(y * W + x) * 4];
+            same += abs(p[0] - q[0]) <= 24 && abs(p[1] - q[1]) <= 24 && abs(p[2] - q[2]) <= 24;
+        }
+    *count = n;
+    return same;
+}
+
 /* Ambient occlusion under every display: a flat quad facing the camera has nothing to
  * occlude it, so under high-definition lighting the middle of its frame with occlusion on
  * is the frame with it off (the same pixels, give or take a shade), with the plain
@@ -663,11 +676,11 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
             ASSERT_EQ(frames[ao / 2].size(), (size_t)W * H * 4);
         }
         /* The middle fifth of the frame, where the quad stands. */
-        int same = 0, lit = 0, n = 0;
+        int n = 0, lit = 0;
+        const int same = AlikeInTheMiddle(frames[0], frames[1], W, H, &n);
         for (uint32_t y = H * 2 / 5; y < H * 3 / 5; y++)
-            for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++, n++) {
-                const uint8_t *off = &frames[0][(y * W + x) * 4], *on = &frames[1][(y * W + x) * 4];
-                same += abs(off[0] - on[0]) <= 24 && abs(off[1] - on[1]) <= 24 && abs(off[2] - on[2]) <= 24;
+            for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++) {
+                const uint8_t *off = &frames[0][(y * W + x) * 4];
                 lit += off[0] + off[1] + off[2] > 60;
             }
         EXPECT_GT(lit, n / 2) << "the quad is lit without occlusion";
@@ -706,12 +719,8 @@ TEST_F(RendererFrameTest, AnOcclusionPassMadeAgainIsWhatEveryFrameReads)
             const std::vector<uint8_t> px =
                 DrawQuadFacingTheCamera("001||||0|0|0|0|", "occlusion_remade_" + std::to_string(step));
             ASSERT_EQ(px.size(), plain.size());
-            int same = 0, n = 0;
-            for (uint32_t y = H * 2 / 5; y < H * 3 / 5; y++)
-                for (uint32_t x = W * 2 / 5; x < W * 3 / 5; x++, n++) {
-                    const uint8_t *a = &plain[(y * W + x) * 4], *b = &px[(y * W + x) * 4];
-                    same += abs(a[0] - b[0]) <= 24 && abs(a[1] - b[1]) <= 24 && abs(a[2] - b[2]) <= 24;
-                }
+            int n = 0;
+            const int same = AlikeInTheMiddle(plain, px, W, H, &n);
             EXPECT_GT(same, n * 9 / 10);
         }
     }

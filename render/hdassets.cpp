@@ -187,6 +187,7 @@ int PreloadThread(void *data)
         if (m->stopRequested)
             break;
         int32_t level = m->requestedLevel.load();
+        VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d started.", (int)level);
         uint64_t start = SDL_GetPerformanceCounter();
         double setupSeconds = 0.0;
         if (level == HDASSETS_STARTUP_LEVEL && !m->levelSetupDone) {

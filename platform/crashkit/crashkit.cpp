@@ -49,6 +49,9 @@ struct Kit {
     bool running = false;
     bool stop = false;
     bool busy = false;
+    /* Set by the worker, the only thread that speaks HTTP, before its first report:
+     * the TLS library's set-up is left out of runs that send nothing. */
+    bool curlReady = false;
     Options options;
     Dsn dsn;
     std::string envelopes;
@@ -168,6 +171,10 @@ bool Send(const std::string &path)
     }
     std::string body;
     if (!ReadFile(path, body))
+        return false;
+    if (!kit.curlReady)
+        kit.curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!kit.curlReady)
         return false;
     CURL *curl = curl_easy_init();
     if (!curl)
@@ -462,7 +469,6 @@ bool Init(const Options &options)
         Log(Level::Error, "crashkit: cannot create %s; crash reporting is off", kit.envelopes.c_str());
         return false;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     kit.stop = false;
     kit.busy = false;
     kit.queue.clear();
@@ -579,7 +585,9 @@ void Close()
     }
     kit.worker.join();
     RemoveCrashHandler();
-    curl_global_cleanup();
+    if (kit.curlReady)
+        curl_global_cleanup();
+    kit.curlReady = false;
     kit.running = false;
 }
 

@@ -63,6 +63,10 @@ static TextObject *s_demoPrompt;
  * thread: the logo films ask for it as they start, so that it runs while they play, and
  * the first loading screen then only waits for what is left of it. */
 static int s_startupPreloadRequested;
+/* The films were started on the first frame and the preload waits for that frame to be on
+ * screen: the switch to the films comes after its presentation, and the preload's
+ * pipeline builds would otherwise take the processors the first picture is drawn with. */
+static int s_startupPreloadDue;
 
 const vx_uint16 LevelOrder[LEVEL_ORDER_COUNT] = {
     10, 11, 12, 13, 18, 14, 15, 16, 17, 19, 20, 21, 22, 23, 28, 24, 25, 26, 27, 29, 30, 31, 32,
@@ -125,6 +129,7 @@ void GameProcReset(void)
     s_titleSprite = NULL;
     s_demoPrompt = NULL;
     s_startupPreloadRequested = 0;
+    s_startupPreloadDue = 0;
 }
 
 /* Asks the preload thread for the start-up preload once per run. */
@@ -194,6 +199,9 @@ void LogoProc(int state, int phase)
     (void)state;
     if (phase == GAME_PHASE_TICK && GetFinalRequestedState() != GS_GAME) {
         StartFMVPlayback(logo_films, 3, GS_INTRO);
+        s_startupPreloadDue = 1;
+    } else if (phase == GAME_PHASE_LEAVE && s_startupPreloadDue) {
+        s_startupPreloadDue = 0;
         request_startup_preload();
     }
 }

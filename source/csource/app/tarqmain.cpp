@@ -455,6 +455,8 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* 1-3: the log, crash reporting, the library's services. */
     LOG_Begin();
+    /* The Vulkan drivers load while the settings, the database and the window are made. */
+    RendererBeginDriverWarmUp();
     CRASHREPORT_Init();
     VxDiagHandlerSet(&AppDiagHandler);
     VxAllocatorSet(NULL);
@@ -465,9 +467,6 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail_early("ERROR", "SDL Init failure");
-    /* The Vulkan drivers load while the settings, the database and the window are made
-     * (once the video driver's own libraries are in: loading libraries is one at a time). */
-    RendererBeginDriverWarmUp();
 
     VxBegin();
     g_platform = PLATFORM_Init();

@@ -480,9 +480,15 @@ protected:
 
 TEST_F(TarqRun, StartsRunsTheStartUpStatesAndQuits)
 {
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
     /* The intro cut-scene plays its frames at 30 a second before the main menu. */
     ASSERT_EQ(run(game_, {}, 240), 0) << log();
     std::string text = log();
+    /* The start-up preload's pipeline builds wait until the first picture is on screen. */
+    const size_t presented = text.find("First frame presented"), preload = text.find("Preload of level 0 started.");
+    ASSERT_NE(presented, std::string::npos);
+    ASSERT_NE(preload, std::string::npos);
+    EXPECT_GT(preload, presented) << text;
     expectInOrder(text, {"INFO: Starting the game...\n", "INFO: PLATFORM_PATH_GAMEDIR:          " + game_ + "/\n",
                          "INFO: PLATFORM_PATH_DB:               " + game_ + "/tarq.db\n",
                          "INFO: PLATFORM_PATH_SAVE:             " + path("home/.local/share/TarqRemaster/SaveData/game.sav") + "\n"});

@@ -1085,9 +1085,16 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
     /* The run ends a second into the title screen, however many frames the loading took. */
     writeFile("flow.txt", "GS_MAIN_MENU 30 quit\n");
     const int frames = 3000;
+    /* A frame steps the game by one tick whatever it takes: a loading screen then lasts
+     * as many frames on a loaded machine as on a quiet one. Stepped by the clock, a slow
+     * machine's frames take two ticks each, and the loading could end on the frame it was
+     * first drawn on, while its panel was still outside the window, about to slide in. */
     pid_t pid = start(game_, {}, frames,
-                      {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
-                       {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
+                      {{"DISPLAY", display},
+                       {"KIT_CAPTURE_DIR", captures},
+                       {"KIT_CAPTURE_FRAMES", "1-" + std::to_string(frames)},
+                       {"TARQ_RUN_SCRIPT", path("flow.txt")},
+                       {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(finish(pid, 120), 0) << log();
     int loading = 0, title = 0, spinner = 0;

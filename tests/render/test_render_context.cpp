@@ -646,6 +646,29 @@ int AlikeInTheMiddle(const std::vector<uint8_t> &a, const std::vector<uint8_t> &
     return same;
 }
 
+/* The renderer on no window at W x H, with the sample level's GPU set-up and
+ * high-definition lighting, as the occlusion tests draw their quad; and its end, every
+ * mode they change put back. */
+void StartLitRenderer(uint32_t W, uint32_t H)
+{
+    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
+    NativeWindowHandle none{};
+    ASSERT_EQ(RendererInit(&none, W, H, 2, 1, 1), 1);
+    RendererSetFadeColour(0, 0, 0, 0);
+    ASSERT_EQ(RendererSetupLevelGPU(), 1);
+    RendererSetLightingMode(1);
+}
+
+void EndLitRenderer()
+{
+    RendererSetRetroShader(0);
+    RendererSetAOMode(0);
+    RendererSetLightingMode(0);
+    RendererSceneReset();
+    RendererShutdown();
+    HDAssetsSetGameLink(nullptr);
+}
+
 /* Ambient occlusion under every display: a flat quad facing the camera has nothing to
  * occlude it, so under high-definition lighting the middle of its frame with occlusion on
  * is the frame with it off (the same pixels, give or take a shade), with the plain
@@ -658,12 +681,7 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
     /* A window well above the 240 lines of the retro image, as a player's is; the VGA
      * display maps colours through the sample game's palette "TARQ". */
     const uint32_t W = 1280, H = 720;
-    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
-    NativeWindowHandle none{};
-    ASSERT_EQ(RendererInit(&none, W, H, 2, 1, 1), 1);
-    RendererSetFadeColour(0, 0, 0, 0);
-    ASSERT_EQ(RendererSetupLevelGPU(), 1);
-    RendererSetLightingMode(1);
+    ASSERT_NO_FATAL_FAILURE(StartLitRenderer(W, H));
     const char *const displays[] = {"plain", "crt", "vga"};
     for (int display = 0; display < 3; display++) {
         SCOPED_TRACE(displays[display]);
@@ -686,12 +704,7 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
         EXPECT_GT(lit, n / 2) << "the quad is lit without occlusion";
         EXPECT_GT(same, n * 9 / 10) << "and looks the same with it";
     }
-    RendererSetRetroShader(0);
-    RendererSetAOMode(0);
-    RendererSetLightingMode(0);
-    RendererSceneReset();
-    RendererShutdown();
-    HDAssetsSetGameLink(nullptr);
+    EndLitRenderer();
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 
@@ -702,12 +715,7 @@ TEST_F(RendererFrameTest, OcclusionLeavesAnUnoccludedSurfaceAsItIsUnderEveryDisp
 TEST_F(RendererFrameTest, AnOcclusionPassMadeAgainIsWhatEveryFrameReads)
 {
     const uint32_t W = 320, H = 240;
-    HDAssetsUseRemasterFolder((TestGameDir() + "/remaster").c_str());
-    NativeWindowHandle none{};
-    ASSERT_EQ(RendererInit(&none, W, H, 2, 1, 1), 1);
-    RendererSetFadeColour(0, 0, 0, 0);
-    ASSERT_EQ(RendererSetupLevelGPU(), 1);
-    RendererSetLightingMode(1);
+    ASSERT_NO_FATAL_FAILURE(StartLitRenderer(W, H));
     RendererSetAOMode(0);
     const std::vector<uint8_t> plain = DrawQuadFacingTheCamera("001||||0|0|0|0|", "occlusion_remade_off");
     ASSERT_EQ(plain.size(), (size_t)W * H * 4);
@@ -724,11 +732,7 @@ TEST_F(RendererFrameTest, AnOcclusionPassMadeAgainIsWhatEveryFrameReads)
             EXPECT_GT(same, n * 9 / 10);
         }
     }
-    RendererSetAOMode(0);
-    RendererSetLightingMode(0);
-    RendererSceneReset();
-    RendererShutdown();
-    HDAssetsSetGameLink(nullptr);
+    EndLitRenderer();
     EXPECT_EQ(CountLog("update skipped"), 0);
 }
 

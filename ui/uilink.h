@@ -58,7 +58,8 @@ typedef struct UIGameLink {
     /* The player skips the running cut-scene (intro, game over, in-game action). */
     void (*requestCutsceneSkip)(void);
     /* Requests a game state (SetGameState; GS_* numbers) and writes the option block
-     * and config.ini (SAVE_SaveGlobalData; non-zero when written). */
+     * and config.ini (SAVE_SaveGlobalData; 0 when both were written, -1 when either
+     * write failed). */
     void (*setGameState)(int state);
     int (*saveGlobalData)(void);
     /* The film player: the state after the running film list (GetFMVNextState), its

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <errno.h>
+#include <stddef.h>
 #include <ini.h>
 #include <math.h>
 #include <stdio.h>
@@ -69,10 +70,22 @@ static int32_t flag(int32_t v)
     return v != 0 ? 1 : 0;
 }
 
+/* A window size no window can have (SDL refuses one past its largest) is no size: as
+ * when none is set, the display's own is chosen at start. */
+static void windowSize(int32_t *size)
+{
+    if (*size < 0 || *size > CONFIG_WINDOW_SIZE_MAX)
+        *size = 0;
+}
+
 void CONFIG_Validate(GameConfig *config)
 {
     if (!config)
         return;
+    windowSize(&config->fullscreenX);
+    windowSize(&config->fullscreenY);
+    windowSize(&config->windowedX);
+    windowSize(&config->windowedY);
     config->defaultWindowIsBorderless = flag(config->defaultWindowIsBorderless);
     if ((uint32_t)config->windowMode > 2)
         config->windowMode = 1;
@@ -116,6 +129,8 @@ void CONFIG_Validate(GameConfig *config)
         config->frameSize = DEFAULT_FRAME_SIZE;
     if (config->frameSize < 512)
         config->frameSize = 512;
+    if (config->frameSize > CONFIG_FRAME_SIZE_MAX)
+        config->frameSize = CONFIG_FRAME_SIZE_MAX;
     /* Only keyboard keys may be bound from the file. */
     for (int i = 0; i < CONFIG_INPUT_KEYS; i++)
         if (config->inputKeys[i] >= INPUT2_FIRST_PAD_BUTTON)
@@ -149,7 +164,6 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
     else if (SDL_strcasecmp(name, "EnableCheats") == 0) {
         config->cheatsEnabled = atoi(value);
         config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
-        SDL_strlcpy(config->cheatsText, value, sizeof config->cheatsText);
     } else if (SDL_strcasecmp(name, "AchievementsKey") == 0) {
         /* Eight hexadecimal digits, the first key byte first; anything else keeps the
          * default. */
@@ -157,8 +171,10 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         unsigned long key = strtoul(value, &end, 16);
         if (end && end != value && *end == '\0' && strlen(value) <= 8)
             config->achievementsKey = (uint32_t)key;
+        else
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
+                  value, (unsigned)config->achievementsKey);
         config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
-        SDL_strlcpy(config->achievementsKeyText, value, sizeof config->achievementsKeyText);
     } else if (SDL_strcasecmp(name, "LogLevel") == 0)
         config->logLevel = atoi(value);
 }
@@ -192,11 +208,9 @@ int CONFIG_IniHandler(void *user, const char *section, const char *name, const c
         if (SDL_strcasecmp(name, "SampleRate") == 0) {
             config->sampleRate = atoi(value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_SAMPLE_RATE;
-            SDL_strlcpy(config->sampleRateText, value, sizeof config->sampleRateText);
         } else if (SDL_strcasecmp(name, "FrameSize") == 0) {
             config->frameSize = atoi(value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_FRAME_SIZE;
-            SDL_strlcpy(config->frameSizeText, value, sizeof config->frameSizeText);
         }
         return 1;
     }
@@ -213,6 +227,28 @@ static int knownSection(const char *section)
 {
     return SDL_strcasecmp(section, "Display") == 0 || SDL_strcasecmp(section, "Config") == 0 ||
            SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
+}
+
+static const char *const s_displayKeys[] = {
+    "WindowMode", "FullscreenX", "FullscreenY",  "WindowedX",       "WindowedY",       "ForceOverrideResolution",
+    "DefaultWindowIsBorderless", "DeadZone", "EnableCheats", "AchievementsKey", "LogLevel",
+};
+
+/* Whether the game reads name in section (a known one). */
+static int knownKey(const char *section, const char *name)
+{
+    if (SDL_strcasecmp(section, "Audio") == 0)
+        return SDL_strcasecmp(name, "SampleRate") == 0 || SDL_strcasecmp(name, "FrameSize") == 0;
+    if (SDL_strcasecmp(section, "Input") == 0) {
+        for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
+            if (SDL_strcasecmp(name, CONFIG_InputKeyNames[n]) == 0)
+                return 1;
+        return 0;
+    }
+    for (const char *key : s_displayKeys)
+        if (SDL_strcasecmp(name, key) == 0)
+            return 1;
+    return 0;
 }
 
 /* One line of the file: LF, CR LF and a lone CR all end a line (a file saved with CR
@@ -260,10 +296,11 @@ char *CONFIG_ReadLine(char *buffer, int size, vx_file *file)
 
 namespace {
 
-/* One key as the parser gave it, applied only once the first line in error is known. */
+/* One key as the parser gave it, applied (or kept) only once the first line in error is
+ * known; raw is its line as the file holds it. */
 struct PendingKey {
-    int line;
-    std::string section, name, value;
+    int line, sectionLine;
+    std::string section, name, value, raw;
 };
 
 struct ParseState {
@@ -272,6 +309,8 @@ struct ParseState {
     int refused;
     std::vector<PendingKey> keys;
     int skipLf;
+    std::string raw;  /* the line the parser is on, before it cuts it up */
+    int sectionLine;  /* the line of the last section header */
 };
 
 char *streamReader(char *str, int num, void *stream)
@@ -282,20 +321,83 @@ char *streamReader(char *str, int num, void *stream)
     if (state->refused)
         return NULL;
     char *line = readConfigLine(str, num, state->file, &state->skipLf);
-    if (line)
+    if (line) {
         state->lines++;
+        state->raw = line;
+        const char *start = line + strspn(line, " \t");
+        if (*start == '[' || (state->lines == 1 && strncmp(start, "\xEF\xBB\xBF[", 4) == 0))
+            state->sectionLine = state->lines;
+    }
     return line;
 }
 
 int queueKey(void *user, const char *section, const char *name, const char *value)
 {
     ParseState *state = (ParseState *)user;
-    if (!knownSection(section)) {
+    /* A key before the first section belongs nowhere: the file is not one this game
+     * wrote or reads. Any named section's keys are read (or kept). */
+    if (!section || !*section) {
         state->refused = 1;
         return 0;
     }
-    state->keys.push_back(PendingKey{state->lines, section, name, value});
+    state->keys.push_back(PendingKey{state->lines, state->sectionLine, section, name, value, state->raw});
     return 1;
+}
+
+/* Keeps a line of a section or key the game does not know, to be written back. */
+void keepLine(GameConfig *config, const PendingKey &key)
+{
+    size_t need = key.section.size() + 1 + key.raw.size() + 1;
+    if (config->keptLength + need > sizeof config->keptLines) {
+        /* Not lost: the file is kept aside whole before it is written over. */
+        if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
+            VxLog(VX_LOG_WARNING, "CONFIG",
+                  "config.ini line %d: more unknown lines than can be kept; the file will be kept aside "
+                  "before it is written over.",
+                  key.line);
+        config->fileKeys |= CONFIG_FILE_DAMAGED;
+        return;
+    }
+    char *at = config->keptLines + config->keptLength;
+    memcpy(at, key.section.c_str(), key.section.size() + 1);
+    memcpy(at + key.section.size() + 1, key.raw.c_str(), key.raw.size() + 1);
+    config->keptLength += (uint32_t)need;
+}
+
+/* The validated fields with a key, to say which value the validation changed. */
+const struct {
+    const char *key;
+    size_t offset;
+} s_checkedKeys[] = {
+    {"WindowMode", offsetof(GameConfig, windowMode)},
+    {"FullscreenX", offsetof(GameConfig, fullscreenX)},
+    {"FullscreenY", offsetof(GameConfig, fullscreenY)},
+    {"WindowedX", offsetof(GameConfig, windowedX)},
+    {"WindowedY", offsetof(GameConfig, windowedY)},
+    {"ForceOverrideResolution", offsetof(GameConfig, forceOverrideResolution)},
+    {"EnableCheats", offsetof(GameConfig, cheatsEnabled)},
+    {"LogLevel", offsetof(GameConfig, logLevel)},
+    {"SampleRate", offsetof(GameConfig, sampleRate)},
+    {"FrameSize", offsetof(GameConfig, frameSize)},
+};
+
+void validateAndReport(GameConfig *config)
+{
+    int32_t before[sizeof s_checkedKeys / sizeof s_checkedKeys[0]];
+    for (size_t i = 0; i < sizeof s_checkedKeys / sizeof s_checkedKeys[0]; i++)
+        memcpy(&before[i], (const char *)config + s_checkedKeys[i].offset, sizeof before[i]);
+    float deadZone = config->deadZone;
+    CONFIG_Validate(config);
+    for (size_t i = 0; i < sizeof s_checkedKeys / sizeof s_checkedKeys[0]; i++) {
+        int32_t after;
+        memcpy(&after, (const char *)config + s_checkedKeys[i].offset, sizeof after);
+        if (after != before[i])
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%d is out of range; %d is used.", s_checkedKeys[i].key,
+                  (int)before[i], (int)after);
+    }
+    if (!(deadZone == config->deadZone))
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DeadZone=%g is out of range; %g is used.", (double)deadZone,
+              (double)config->deadZone);
 }
 
 } // namespace
@@ -307,15 +409,37 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, 0, {}, 0};
+    ParseState state{file, 0, 0, {}, 0, {}, 0};
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
+    const PendingKey *previous = nullptr;
     for (const PendingKey &key : state.keys) {
         if (error > 0 && key.line >= error)
             break;
-        CONFIG_IniHandler(config, key.section.c_str(), key.name.c_str(), key.value.c_str());
+        const char *section = key.section.c_str(), *name = key.name.c_str();
+        if (knownSection(section) && knownKey(section, name)) {
+            CONFIG_IniHandler(config, section, name, key.value.c_str());
+        } else {
+            /* Another version's setting, or a mistyped one: kept for the player, not used.
+             * A section is reported at its first key, a key once (not at each of its
+             * continuation lines). */
+            bool sameSection = previous && previous->section == key.section;
+            if (!knownSection(section)) {
+                if (!sameSection)
+                    VxLog(VX_LOG_WARNING, "CONFIG",
+                          "config.ini line %d: [%s] is not a section of this game; its keys are kept as they "
+                          "stand and not used.",
+                          key.sectionLine, section);
+            } else if (!(sameSection && previous->name == key.name)) {
+                VxLog(VX_LOG_WARNING, "CONFIG",
+                      "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.", key.line,
+                      name, section);
+            }
+            keepLine(config, key);
+        }
+        previous = &key;
     }
     /* The values read before an error are used for this run: they are validated too. */
-    CONFIG_Validate(config);
+    validateAndReport(config);
     if (error != 0) {
         if (error > 0)
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
@@ -341,6 +465,44 @@ static void appendf(std::string &out, const char *format, ...)
         out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
 }
 
+/* The kept lines of section (a known one: written inside its own), or with section
+ * null those of every unknown section, each under its header. */
+static void appendKept(std::string &out, const GameConfig *config, const char *section)
+{
+    const char *previous = nullptr;
+    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
+        const char *name = config->keptLines + at;
+        const char *line = name + strlen(name) + 1;
+        at += (uint32_t)(strlen(name) + 1 + strlen(line) + 1);
+        if (section ? SDL_strcasecmp(name, section) != 0 : knownSection(name))
+            continue;
+        if (!section && (!previous || strcmp(previous, name) != 0)) {
+            if (previous)
+                out += "\r\n";
+            out += "[";
+            out += name;
+            out += "]\r\n";
+        }
+        previous = name;
+        out += line;
+        out += "\r\n";
+    }
+    if (!section && previous)
+        out += "\r\n";
+}
+
+static bool hasKept(const GameConfig *config, const char *section)
+{
+    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
+        const char *name = config->keptLines + at;
+        if (SDL_strcasecmp(name, section) == 0)
+            return true;
+        at += (uint32_t)(strlen(name) + 1);
+        at += (uint32_t)(strlen(config->keptLines + at) + 1);
+    }
+    return false;
+}
+
 static std::string configText(GameConfig *config)
 {
     CONFIG_Validate(config);
@@ -361,32 +523,39 @@ static std::string configText(GameConfig *config)
     appendf(out, "ForceOverrideResolution=%d\r\n", config->forceOverrideResolution);
     out += "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.\r\n";
     appendf(out, "DefaultWindowIsBorderless=%d\r\n", config->defaultWindowIsBorderless & 0xff);
+    appendKept(out, config, "Display");
     out += "[Config]\r\n";
     appendf(out, "DeadZone=%0.5f\r\n", (double)config->deadZone);
     appendf(out, "LogLevel=%d\r\n", config->logLevel);
-    /* The keys below are the player's: written back as they were read, and only when the
-     * file had them. */
+    /* The keys below are the player's: written only when the file had them, with the
+     * values the game uses. */
     if (config->fileKeys & CONFIG_FILE_ENABLE_CHEATS)
-        appendf(out, "EnableCheats=%s\r\n", config->cheatsText);
+        appendf(out, "EnableCheats=%d\r\n", config->cheatsEnabled);
     if (config->fileKeys & CONFIG_FILE_ACHIEVEMENTS_KEY)
-        appendf(out, "AchievementsKey=%s\r\n", config->achievementsKeyText);
+        appendf(out, "AchievementsKey=%08X\r\n", config->achievementsKey);
+    appendKept(out, config, "Config");
     out += "\r\n";
 
-    if (config->fileKeys & CONFIG_FILE_AUDIO_SECTION) {
+    if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || hasKept(config, "Audio")) {
         out += "[Audio]\r\n";
         if (config->fileKeys & CONFIG_FILE_SAMPLE_RATE)
-            appendf(out, "SampleRate=%s\r\n", config->sampleRateText);
+            appendf(out, "SampleRate=%d\r\n", config->sampleRate);
         if (config->fileKeys & CONFIG_FILE_FRAME_SIZE)
-            appendf(out, "FrameSize=%s\r\n", config->frameSizeText);
+            appendf(out, "FrameSize=%d\r\n", config->frameSize);
+        appendKept(out, config, "Audio");
         out += "\r\n";
     }
-    if (config->fileKeys & CONFIG_FILE_INPUT_SECTION) {
+    if ((config->fileKeys & CONFIG_FILE_INPUT_SECTION) || hasKept(config, "Input")) {
         out += "[Input]\r\n";
+        /* As the player wrote them: start-up may give a key to another action, which is
+         * not the player's choice to keep. */
         for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
             if (config->fileKeys & CONFIG_FILE_INPUT_KEY(n))
                 appendf(out, "%s=%s\r\n", CONFIG_InputKeyNames[n], config->inputText[n]);
+        appendKept(out, config, "Input");
         out += "\r\n";
     }
+    appendKept(out, config, nullptr);
     return out;
 }
 
@@ -418,8 +587,10 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     std::string text = configText(config);
     std::string temp = std::string(path) + ".tmp";
     FILE *fp = VxHostFileOpen(temp.c_str(), "wb");
-    if (!fp)
+    if (!fp) {
+        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", path, strerror(errno));
         return -1;
+    }
     int ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
     ok = fflush(fp) == 0 && ok;
     ok = fsync(fileno(fp)) == 0 && ok;

@@ -5,11 +5,18 @@
  * written back whenever the options change. The file is parsed by inih's stream parser
  * fed by our own line source; nothing on or after the first line in error is applied.
  * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
- * and `Config` sections; the keys of the `Audio` and `Input` sections and `EnableCheats`
- * that the player's file held are written back too, each with its value as read, so a
- * player's settings survive the rewrite at every start. Nothing the player did not write
- * is added, and what start-up made of a value (a key moved to another action, a rate
- * clamped) never replaces the player's text.
+ * and `Config` sections; the keys of the `Audio` and `Input` sections, `EnableCheats` and
+ * `AchievementsKey` that the player's file held are written back too, so a player's
+ * settings survive the rewrite at every start. Nothing the player did not write is
+ * added. Numbers are written as the game uses them (a rate out of range is written
+ * clamped, as it plays); a key binding is written as the player wrote it (start-up may
+ * move a key to another action, which is not the player's choice).
+ *
+ * A section or key this game does not know is not an error: its lines are kept as they
+ * stand and written back in their place, and only they are reported. A line the parser
+ * cannot read ('[' without ']', no '=' or ':', a key before the first section) is an
+ * error: nothing from it on is applied, and the file is kept aside before it is
+ * written over.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and
@@ -35,6 +42,10 @@
 #define CONFIG_FILE_ACHIEVEMENTS_KEY 0x40u
 #define CONFIG_DEFAULT_ACHIEVEMENTS_KEY 0x4B656C76u /* "Kelv" */
 #define CONFIG_FILE_DAMAGED 0x20u /* the file did not read whole: keep it aside before a write */
+
+#define CONFIG_WINDOW_SIZE_MAX 16384 /* SDL refuses a larger window */
+#define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
+#define CONFIG_KEPT_SIZE 4096        /* room for the lines of unknown sections and keys */
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */
@@ -64,11 +75,11 @@ typedef struct GameConfig {
     /* Not part of the settings: what the player's file held, so that a rewrite keeps it
      * as it was read. */
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
-    char cheatsText[CONFIG_MAX_LINE];  /* the EnableCheats value */
-    char achievementsKeyText[CONFIG_MAX_LINE]; /* the AchievementsKey value */
-    char sampleRateText[CONFIG_MAX_LINE];
-    char frameSizeText[CONFIG_MAX_LINE];
     char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE]; /* each Input value */
+    /* The lines of the sections and keys this game does not know, in file order: for
+     * each, its section's name and the line as it stands, two NUL-ended strings. */
+    char keptLines[CONFIG_KEPT_SIZE];
+    uint32_t keptLength;               /* bytes used in keptLines */
 } GameConfig;
 
 /* The process-wide record. */
@@ -84,18 +95,20 @@ extern const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS];
 /* Fills the defaults and validates. */
 void CONFIG_SetDefaults(GameConfig *config);
 /* Defaults, then the open file; 0, or -1 when a line is in error (the values of the
- * lines before it stay). The record is validated in both cases. */
+ * lines before it stay). The record is validated in both cases, and each value the
+ * validation changed is logged. */
 int CONFIG_Load(vx_file *file, GameConfig *config);
 /* Clamps every field into its allowed range, in table order. */
 void CONFIG_Validate(GameConfig *config);
 /* Validates and writes the file text; nothing for a null file. */
 void CONFIG_Write(vx_file *file, GameConfig *config);
 /* Writes the file at path through a temporary file renamed over it, then flushes the
- * folder; 0, or -1. A file marked CONFIG_FILE_DAMAGED is first kept aside as
+ * folder; 0, or -1 (logged). A file marked CONFIG_FILE_DAMAGED is first kept aside as
  * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies); when it cannot be, it is not
  * written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
-/* The parser's callback: applies one key; 0 only for an unknown section. */
+/* The parser's callback: applies one key of a known section; 0 for an unknown one
+ * (CONFIG_Load keeps those keys instead of applying them). */
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);
 /* The shared key set of the `Display` and `Config` sections; unknown keys are ignored. */
 void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value);

@@ -16,6 +16,9 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/collect.h"
+#include "source/csource/strat/progress.h"
+#include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define CAT "SAVE"
@@ -167,6 +170,136 @@ int SAVE_Shutdown(void)
 }
 
 /* ---------------------------------------------------------------------------------- */
+/* Values read from the file                                                          */
+/* ---------------------------------------------------------------------------------- */
+
+/* A file whose hash is valid can still hold values the game cannot use (written by
+ * another build, or edited by hand): a current slot past the last locks the save
+ * panel, negative lives never reach the continue screen, a world or index outside the
+ * level order sends the game where no level is. Each such value is replaced by its
+ * default, with a line saying so, and the rest of the file is used as it stands. */
+
+#define OPTION_MSAA_MAX 16 /* as the MSAA setter takes it */
+
+/* The option-block bytes with a plain range 0..max. */
+static const struct {
+    const char *name;
+    size_t offset;
+    uint8_t max;
+} s_optionBytes[] = {
+    {"current slot", offsetof(OptionBlock, currentSlot), SAVE_SLOTS - 1},
+    {"publisher logos seen", offsetof(OptionBlock, canSkipPublisher), 1},
+    {"effects volume", offsetof(OptionBlock, effectsVolume), SAVE_OPTION_VOLUME_MAX},
+    {"music volume", offsetof(OptionBlock, musicVolume), SAVE_OPTION_VOLUME_MAX},
+    {"ambience volume", offsetof(OptionBlock, ambienceVolume), SAVE_OPTION_VOLUME_MAX},
+    {"vertical sync", offsetof(OptionBlock, vsync), 1},
+    {"ambient occlusion", offsetof(OptionBlock, aoLevel), 2},         /* off, half, full */
+    {"mesh quality", offsetof(OptionBlock, meshQuality), 1},
+    {"debug menus unlocked", offsetof(OptionBlock, debugUnlocked), 1},
+    {"render mode", offsetof(OptionBlock, renderMode), 2},            /* classic, remastered, custom */
+    {"model mode", offsetof(OptionBlock, modelMode), 1},
+    {"texture mode", offsetof(OptionBlock, textureMode), 2},
+    {"lighting mode", offsetof(OptionBlock, lightingMode), 1},
+    {"display mode", offsetof(OptionBlock, displayMode), 2},          /* plain, CRT, VGA */
+    {"invert x", offsetof(OptionBlock, invertX), 1},
+    {"invert y", offsetof(OptionBlock, invertY), 1},
+};
+
+static void replaced(const char *what, long value, long by)
+{
+    VxLog(VX_LOG_WARNING, CAT, "The save file's %s %ld is impossible: %ld is used.", what, value, by);
+}
+
+/* The option block with every impossible value replaced by its default. The music mode
+ * (checked against the database's modes by the sound module), the refresh rate (a rate
+ * the display does not offer is replaced when the display is chosen), the reserved byte
+ * and the achievement slots (any value at or past the free mark is free) take any value. */
+static void checkOptions(OptionBlock *block)
+{
+    uint8_t *bytes = (uint8_t *)block;
+    const uint8_t *defaults = (const uint8_t *)&OptionBlockDefaults;
+    for (const auto &field : s_optionBytes) {
+        if (bytes[field.offset] > field.max) {
+            replaced(field.name, bytes[field.offset], defaults[field.offset]);
+            bytes[field.offset] = defaults[field.offset];
+        }
+    }
+    /* One sample, or an even count up to the largest (0 is taken as the default at start). */
+    uint8_t samples = block->msaaSamples;
+    if (samples > OPTION_MSAA_MAX || (samples != 1 && samples % 2 != 0)) {
+        replaced("MSAA sample count", samples, OptionBlockDefaults.msaaSamples);
+        block->msaaSamples = OptionBlockDefaults.msaaSamples;
+    }
+    for (size_t i = 0; i < sizeof block->noHit; i++)
+        if (block->noHit[i] > 1) {
+            replaced("no-hit flag", block->noHit[i], 0);
+            block->noHit[i] = 0;
+        }
+    for (size_t i = 0; i < sizeof block->desertChallenge; i++)
+        if (block->desertChallenge[i] > 1) {
+            replaced("challenge flag", block->desertChallenge[i], 0);
+            block->desertChallenge[i] = 0;
+        }
+}
+
+static int levelOrder(int index);
+
+/* Whether level is one of the level order's. */
+static bool isOrderedLevel(int32_t level)
+{
+    for (int i = 0; i < SAVE_LEVEL_WORDS; i++)
+        if (levelOrder(i) == level)
+            return true;
+    return false;
+}
+
+/* A stored slot's place and lives; a slot that holds no game (world 0) is left as it is,
+ * since its loading gives a new game's. */
+static void checkSlot(int slot, uint8_t *progress)
+{
+    int32_t world = get32(progress + PROGRESS_WORLD);
+    if (world == 0)
+        return;
+    char what[48];
+    int32_t index = get32(progress + PROGRESS_INDEX);
+    if (index < 0 || index >= SAVE_LEVEL_WORDS) {
+        snprintf(what, sizeof what, "slot %d level index", slot);
+        replaced(what, index, 0);
+        index = 0;
+        put32(progress + PROGRESS_INDEX, index);
+    }
+    if (!isOrderedLevel(world)) {
+        /* The level the slot's index stands for. */
+        snprintf(what, sizeof what, "slot %d world", slot);
+        replaced(what, world, levelOrder(index));
+        put32(progress + PROGRESS_WORLD, levelOrder(index));
+    }
+    int32_t subLevel = get32(progress + PROGRESS_SUBLEVEL);
+    if (subLevel < 0 || subLevel >= LEVEL_MAP_SLOTS) {
+        snprintf(what, sizeof what, "slot %d sub-level", slot);
+        replaced(what, subLevel, 0);
+        put32(progress + PROGRESS_SUBLEVEL, 0);
+    }
+    int32_t lives = get32(progress + PROGRESS_LIVES);
+    if (lives < 1 || lives > COLLECT_LIVES_MAX) {
+        snprintf(what, sizeof what, "slot %d lives", slot);
+        replaced(what, lives, PROGRESS_START_LIVES);
+        put32(progress + PROGRESS_LIVES, PROGRESS_START_LIVES);
+    }
+}
+
+/* Every value of a payload read from the file, checked in place. */
+static void checkPayload(uint8_t *payload)
+{
+    OptionBlock block;
+    memcpy(&block, payload + SAVE_OPTIONS_OFFSET, SAVE_OPTIONS_SIZE);
+    checkOptions(&block);
+    memcpy(payload + SAVE_OPTIONS_OFFSET, &block, SAVE_OPTIONS_SIZE);
+    for (int slot = 0; slot < SAVE_SLOTS; slot++)
+        checkSlot(slot, payload + SAVE_SLOT_PROGRESS_OFFSET(slot));
+}
+
+/* ---------------------------------------------------------------------------------- */
 /* File                                                                               */
 /* ---------------------------------------------------------------------------------- */
 
@@ -217,6 +350,7 @@ uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
         SAVE_DefaultPayload(content.data() + 4);
     }
     memcpy(payload, content.data() + 4, SAVE_PAYLOAD_SIZE);
+    checkPayload(payload);
     return payload;
 }
 
@@ -292,6 +426,7 @@ int SAVE_LoadGlobalData(void)
     SAVE_DefaultPayload(payload);
     if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload))
         return -1;
+    /* Checked by the reader: what is written back is what the game now uses. */
     memcpy(&g_OptionBlock, payload + SAVE_OPTIONS_OFFSET, SAVE_OPTIONS_SIZE);
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
         VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
@@ -309,13 +444,18 @@ int SAVE_SaveGlobalData(void)
         SAVE_DefaultPayload(payload);
     }
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
-    if (!s_configPath.empty())
-        SAVE_WriteConfig(s_configPath.c_str());
+    int result = 0;
+    /* A config.ini that could not be written is reported, and the save file is still
+     * written: the two are independent. */
+    if (!s_configPath.empty() && SAVE_WriteConfig(s_configPath.c_str()) != 0) {
+        VxLog(VX_LOG_ERROR, CAT, "Error writing %s: the settings were not saved.", s_configPath.c_str());
+        result = -1;
+    }
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
         VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
-        return -1;
+        result = -1;
     }
-    return 0;
+    return result;
 }
 
 /* ---------------------------------------------------------------------------------- */

@@ -35,6 +35,7 @@
 #define SAVE_OPTIONS_OFFSET 822 /* in the payload */
 #define SAVE_OPTIONS_SIZE 76
 #define SAVE_LEVEL_WORDS 45      /* level-progress words counted by the percentage */
+#define SAVE_OPTION_VOLUME_MAX 16 /* the option block's volumes are 0..16 */
 
 /* Payload offsets of slot i's description and progress block. */
 #define SAVE_SLOT_OFFSET(i) (4 + SAVE_SLOT_SIZE * (i))
@@ -126,7 +127,10 @@ int SAVE_BlobName(const char *path, char *name, size_t size);
 int SAVE_Init(void);      /* starts the SaveManager; 0, or -1 after an error box */
 int SAVE_Shutdown(void);  /* 0, or -1 after an error box */
 /* The payload of the file into the buffer: the buffer, or null. A file of another
- * version or size is kept aside and the defaults are returned. */
+ * version or size is kept aside and the defaults are returned. Every value read is
+ * checked against its range: an impossible one (a current slot past the last, a slot's
+ * lives, world, level index or sub-level out of the game's) is replaced by its default,
+ * with a logged line. */
 uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload);
 int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload); /* 0, or -1 */
 /* config.ini at path from the live settings (g_GameConfig); 0, or -1. */
@@ -140,7 +144,9 @@ void SAVE_HoldWrites(void);
 int SAVE_WritesHeld(void);
 int SAVE_ReleaseWrites(void); /* 0, or -1 when a write failed */
 int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
-int SAVE_SaveGlobalData(void);  /* option block and config.ini to their files; 0, or -1 */
+/* The option block into the save file and config.ini; 0 when both were written, -1 when
+ * either failed (logged; the other is still written). */
+int SAVE_SaveGlobalData(void);
 int SAVE_SaveSlot(int slot);    /* live progress into slot 0..2; 0, or -1 */
 /* The option block's current slot into the game; 0, or -1. A slot that holds no game
  * (never stored, or deleted: its world is 0) gives a new game's progress. */

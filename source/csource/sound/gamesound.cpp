@@ -12,8 +12,8 @@
 #include "source/csource/strat/strat.h"
 
 #define AUDIO_EFFECT_VOLUME_MAX 127 /* volumes of effects and interface sounds */
-#define AUDIO_OPTION_VOLUME_MAX 16  /* the player's option volumes */
-#define AUDIO_FRAME_SIZE_MAX 65535  /* SDL's buffer size is 16 bits */
+#define AUDIO_OPTION_VOLUME_MAX SAVE_OPTION_VOLUME_MAX
+#define AUDIO_FRAME_SIZE_MAX CONFIG_FRAME_SIZE_MAX
 
 SoundContext *g_soundContext;
 static int g_audioStarted;

@@ -146,11 +146,11 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
          }},
         {"a continuation line is a further value", "[Config]\nLogLevel=1\n   4\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); }},
-        {"a section named Graphics stops the reading",
-         "[Display]\nWindowMode=0\n[Graphics]\nWindowMode=2\n[Display]\nWindowedX=800\n", -1,
+        {"a section named Graphics is skipped and what follows it read",
+         "[Display]\nWindowMode=0\n[Graphics]\nWindowMode=2\n[Display]\nWindowedX=800\n", 0,
          [](const GameConfig &c) {
              EXPECT_EQ(c.windowMode, 0);
-             EXPECT_EQ(c.windowedX, 0);
+             EXPECT_EQ(c.windowedX, 800);
          }},
         {"a key before the first section stops the reading", "WindowMode=0\n[Display]\nWindowedX=800\n", -1,
          [](const GameConfig &c) {
@@ -167,7 +167,7 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
              EXPECT_EQ(c.windowedX, 800);
              EXPECT_EQ(c.windowedY, 0);
          }},
-        {"values read before an error are still validated", "[Display]\nWindowMode=9\n[Graphics]\nMip=1\n", -1,
+        {"values read before an error are still validated", "[Display]\nWindowMode=9\njust words\n", -1,
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
         {"the tail of a line over 200 characters is not a line", "[Display]\n" + longComment + "\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
@@ -276,11 +276,91 @@ TEST_F(Config, ThePlayersAudioInputAndCheatsSurviveTheRewrite)
     EXPECT_EQ(back.inputKeys[14], 0u);
     EXPECT_EQ(write(back), written);
 
-    /* What the run made of the values is not the player's: nothing is added or changed. */
+    /* What the run made of the bindings is not the player's, and a key the file did not
+     * have is not added. */
     back.inputKeys[5] = INPUT2_KEY_C;
     back.inputKeys[7] = INPUT2_KEY_NONE;
     back.frameSize = 1024;
-    back.cheatsEnabled = 1;
+    EXPECT_EQ(write(back), written);
+}
+
+/* A section or key this game does not know (another version's, or mistyped) is skipped
+ * with one line and kept: every setting after it is read, and the rewrite puts it back
+ * in its place as it stood. A rewrite of the rewrite changes nothing. */
+TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
+{
+    const std::string player = "[Display]\r\nWindowMode=0\r\nColourDepth=16\r\n"
+                               "[Graphics]\r\nQuality = high ; the best\r\nWindowMode=2\r\n   continued\r\n"
+                               "[Config]\r\nLogLevel=4\r\nDeadZone=0.5\r\nFuture=1\r\n"
+                               "[Audio]\r\nReverb=1\r\n"
+                               "[Input]\r\nJmup=KEY_W\r\nJump=KEY_Q\r\n"
+                               "[graphics]\r\nShadows=0\r\n"
+                               "[Display]\r\nWindowedX=800\r\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(player, cfg), 0);
+    EXPECT_EQ(cfg.windowMode, 0) << "a known key under an unknown section is not applied";
+    EXPECT_EQ(cfg.logLevel, 4);
+    EXPECT_EQ(cfg.deadZone, 0.5f);
+    EXPECT_EQ(cfg.inputKeys[7], (uint32_t)INPUT2_KEY_Q);
+    EXPECT_EQ(cfg.windowedX, 800);
+    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_EQ(CountLog("config.ini line 4: [Graphics] is not a section of this game", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("config.ini line 17: [graphics] is not a section", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("config.ini line 3: ColourDepth is not a key of [Display]", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("Future is not a key of [Config]"), 1);
+    EXPECT_EQ(CountLog("Reverb is not a key of [Audio]"), 1);
+    EXPECT_EQ(CountLog("Jmup is not a key of [Input]"), 1);
+    EXPECT_EQ(CountLog("not a ", VX_LOG_WARNING, "CONFIG"), 6) << "one line each, nothing else";
+    EXPECT_EQ(CountLog("ignored"), 0);
+
+    const std::string written = write(cfg);
+    EXPECT_NE(written.find("DefaultWindowIsBorderless=0\r\nColourDepth=16\r\n[Config]\r\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("LogLevel=4\r\nFuture=1\r\n\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[Audio]\r\nReverb=1\r\n\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[Input]\r\nJump=KEY_Q\r\nJmup=KEY_W\r\n\r\n"), std::string::npos) << written;
+    const std::string tail = "[Graphics]\r\nQuality = high ; the best\r\nWindowMode=2\r\n   continued\r\n\r\n"
+                             "[graphics]\r\nShadows=0\r\n\r\n";
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail) << written;
+
+    GameConfig back;
+    ASSERT_EQ(load(written, back), 0);
+    EXPECT_EQ(back.windowMode, 0);
+    EXPECT_EQ(write(back), written);
+}
+
+/* A value out of range is used clamped (or as its default), said once, and written as
+ * it is used: the file never keeps a value the game does not play with. */
+TEST_F(Config, ClampedValuesAreWrittenAsUsed)
+{
+    const std::string player = "[Display]\r\nWindowMode=0\r\nWindowedX=2147483647\r\nWindowedY=600\r\n"
+                               "ForceOverrideResolution=1\r\nFullscreenY=-40\r\n"
+                               "[Config]\r\nEnableCheats=7\r\nAchievementsKey=zz\r\n"
+                               "[Audio]\r\nSampleRate=-5\r\nFrameSize=100000\r\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(player, cfg), 0);
+    EXPECT_EQ(cfg.windowedX, 0);
+    EXPECT_EQ(cfg.fullscreenY, 0);
+    EXPECT_EQ(cfg.forceOverrideResolution, 0) << "no size to force";
+    EXPECT_EQ(cfg.cheatsEnabled, 1);
+    EXPECT_EQ(cfg.sampleRate, 11025);
+    EXPECT_EQ(cfg.frameSize, CONFIG_FRAME_SIZE_MAX);
+    EXPECT_EQ(CountLog("config.ini: WindowedX=2147483647 is out of range; 0 is used.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("config.ini: SampleRate=-5 is out of range; 11025 is used.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("config.ini: EnableCheats=7 is out of range; 1 is used.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("out of range"), 6);
+
+    const std::string written = write(cfg);
+    for (const char *line : {"\r\nWindowedX=0\r\n", "\r\nFullscreenY=0\r\n", "\r\nForceOverrideResolution=0\r\n",
+                             "\r\nEnableCheats=1\r\n", "\r\nAchievementsKey=4B656C76\r\n", "\r\nSampleRate=11025\r\n",
+                             "\r\nFrameSize=65535\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+    /* What is written reads back as what was used, with nothing more to say. */
+    CapturedLog().clear();
+    GameConfig back;
+    ASSERT_EQ(load(written, back), 0);
+    EXPECT_EQ(CountLog("out of range"), 0);
     EXPECT_EQ(write(back), written);
 }
 
@@ -327,7 +407,7 @@ TEST_F(Config, AFileThatDidNotReadWholeIsKeptAsideBeforeTheWrite)
     PlatformContext platform = {};
     platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
     g_platform = &platform;
-    const std::string damaged = "[Display]\r\nWindowMode=2\r\n[Graphics]\r\nX=1\r\n[Input]\r\nJump=KEY_W\r\n";
+    const std::string damaged = "[Display]\r\nWindowMode=2\r\njust words\r\n[Input]\r\nJump=KEY_W\r\n";
     writeFile("config.ini", damaged);
     APP_LoadConfig();
     EXPECT_EQ(g_GameConfig.windowMode, 2);
@@ -365,6 +445,7 @@ TEST_F(Config, WriteFileReplacesTheFileWhole)
     EXPECT_EQ(readFile("config.ini"), kDefaultFile);
     EXPECT_FALSE(std::ifstream(path("config.ini.tmp")).good());
     EXPECT_EQ(CONFIG_WriteFile(path("no/such/folder/config.ini").c_str(), &cfg), -1);
+    EXPECT_EQ(CountLog("Error writing " + path("no/such/folder/config.ini"), VX_LOG_ERROR, "CONFIG"), 1);
 }
 
 TEST_F(Config, ValidateClampsFieldsWithoutKeys)

@@ -4,7 +4,12 @@
  * aside whole before anything takes its place; the panel then shows the defaults, or
  * writes three empty slots where the file could not be read at all.
  */
+#include <SDL.h>
+#include <stddef.h>
 #include <string.h>
+
+#include <RmlUi/Core.h>
+#include <RmlUi/Core/ElementDocument.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,11 +25,14 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
+#include "source/csource/world/levelstate.h"
 #include "tests/source/csource/game_test_support.h"
+#include "tests/support/log_capture.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/frontendlink.h"
 #include "ui/tarqui.h"
 #include "ui/tarquiroot.h"
+#include "ui/uilink.h"
 
 namespace {
 
@@ -53,6 +61,7 @@ protected:
         ui_.reset();
         FRONTEND_SetGameLink(nullptr);
         UI_SetGameLink(nullptr);
+        SAVE_SetGameLink(nullptr);
         SAVE_Shutdown();
         GameFileTest::TearDown();
     }
@@ -152,6 +161,71 @@ TEST_F(FrontendWiring, ANewGameFromTheSavePanelSetsUpTheIslandEntry)
     ASSERT_NE(SAVE_ReadFile(save_.c_str(), nullptr, stored), nullptr);
     EXPECT_EQ(stored[SAVE_OPTIONS_OFFSET], 1);
     EXPECT_EQ(stored[SAVE_OPTIONS_OFFSET + 4], 4);
+}
+
+/* The UI actions held down, in place of the input context the test has not made. */
+bool g_actionDown[UI_ACTION_COUNT];
+
+/* A save whose option block names a fourth slot (the hash is valid): the current slot is
+ * refused with a line, so "New Game" shows the first slot highlighted and the keys move
+ * and take it; continuing a played slot loads it and goes on to the island. */
+TEST_F(FrontendWiring, ASaveWithAnImpossibleCurrentSlotLeavesThePanelUsable)
+{
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    payload[SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)] = 3;
+    const int32_t code = 21, index = 10, played = 4, percent = 12;
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_PERCENT, &percent, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_WORLD, &code, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_INDEX, &index, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_LIVES, &played, 4);
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav",
+              Hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+    memset(g_actionDown, 0, sizeof g_actionDown);
+    ASSERT_EQ(SAVE_LoadGlobalData(), 0); /* as start-up reads it */
+    EXPECT_EQ(g_OptionBlock.currentSlot, 0);
+    EXPECT_EQ(CountLog("current slot 3 is impossible", VX_LOG_WARNING, "SAVE"), 1);
+
+    AppGameLinks links;
+    APP_BuildGameLinks(&links);
+    SAVE_SetGameLink(&links.save);
+    UIGameLink link = UI_GetGameLink();
+    link.uiActionDown = [](int action) { return action >= 0 && action < UI_ACTION_COUNT && g_actionDown[action] ? 1 : 0; };
+    UI_SetGameLink(&link);
+    ui_ = std::make_unique<TarqUI>(nullptr);
+    TarqUIRoot *root = ui_->GetRoot();
+    root->CreateScreens();
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    for (int i = 0; i < UI_INPUT_SETTLE_FRAMES; i++)
+        root->Render(0.f);
+    FrontendUIController *fe = root->GetFrontend();
+    auto press = [&](int action) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        g_actionDown[action] = true;
+        ui_->OnSDLEvent(e);
+        g_actionDown[action] = false;
+        e.type = SDL_KEYUP;
+        ui_->OnSDLEvent(e);
+        root->Render(0.f);
+    };
+    auto focused = [&] {
+        Rml::Element *e = fe->GetDocument()->GetFocusLeafNode();
+        return e ? e->GetId() : std::string();
+    };
+    ASSERT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
+    press(UI_ACTION_ACCEPT); /* New Game */
+    ASSERT_EQ(fe->GetMenuState(), FRONTEND_MENU_SAVES);
+    EXPECT_EQ(focused(), "save-0");
+    press(UI_ACTION_DOWN);
+    EXPECT_EQ(focused(), "save-1");
+    EXPECT_EQ(g_OptionBlock.currentSlot, 1);
+    press(UI_ACTION_ACCEPT); /* slot 1 holds a game: continued */
+    EXPECT_EQ(CurrentWorld, 21);
+    EXPECT_EQ(CurrentLevelIndex, 10);
+    EXPECT_EQ(lives, 4);
+    EXPECT_EQ(g_resetProgress, 0);
+    EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND);
 }
 
 } // namespace

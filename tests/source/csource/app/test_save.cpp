@@ -171,6 +171,26 @@ TEST_F(SaveFile, HeldWritesAreMadeOnceAtTheirRelease)
     EXPECT_EQ(saveBytes(), after) << "a second release writes nothing";
 }
 
+/* config.ini that cannot be written is reported to the caller and logged; the save file
+ * is written all the same. A held write that fails is reported at its release. */
+TEST_F(SaveFile, AFailedConfigWriteIsReported)
+{
+    const std::string config = path("no/such/folder/config.ini");
+    SAVE_SetPaths((folder_ + "game.sav").c_str(), config.c_str());
+    g_OptionBlock.musicVolume = 6;
+    EXPECT_EQ(SAVE_SaveGlobalData(), -1);
+    EXPECT_EQ(CountLog("Error writing " + config + ": the settings were not saved.", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Error writing " + config, VX_LOG_ERROR, "CONFIG"), 1) << "with its cause";
+    EXPECT_EQ((uint8_t)saveBytes()[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume)], 6);
+
+    SAVE_HoldWrites();
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0); /* only noted */
+    EXPECT_EQ(SAVE_ReleaseWrites(), -1);
+
+    SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
+    EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+}
+
 TEST_F(SaveFile, OptionsRoundTrip)
 {
     g_OptionBlock.musicVolume = 3;
@@ -187,6 +207,63 @@ TEST_F(SaveFile, OptionsRoundTrip)
     EXPECT_EQ(g_OptionBlock.desertChallenge[5], 1);
     /* Loading writes the same file back. */
     EXPECT_EQ(saveBytes(), first);
+}
+
+/* A file whose hash is valid may still hold option values the game cannot use (a current
+ * slot past the last locks the save panel): each is replaced by its default with a line,
+ * the rest is used as stored, and the file written back holds what the game uses. */
+TEST_F(SaveFile, ImpossibleOptionValuesGiveTheirDefaults)
+{
+    auto load = [&](const OptionBlock &block) {
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        memcpy(payload + SAVE_OPTIONS_OFFSET, &block, sizeof block);
+        putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+        CapturedLog().clear();
+        g_OptionBlock = OptionBlockDefaults;
+        EXPECT_EQ(SAVE_LoadGlobalData(), 0);
+    };
+    /* Every field at the top of its range is used as it stands. */
+    OptionBlock top = OptionBlockDefaults;
+    top.currentSlot = 2;
+    top.canSkipPublisher = top.vsync = top.meshQuality = top.debugUnlocked = top.invertX = top.invertY = 1;
+    top.effectsVolume = top.musicVolume = top.ambienceVolume = 16;
+    top.msaaSamples = 16;
+    top.aoLevel = top.renderMode = top.textureMode = top.displayMode = 2;
+    top.modelMode = top.lightingMode = 1;
+    top.refreshRate = 240;
+    top.noHit[8] = top.desertChallenge[5] = 1;
+    top.noKill[0] = 44;
+    load(top);
+    EXPECT_EQ(memcmp(&g_OptionBlock, &top, sizeof top), 0);
+    EXPECT_EQ(CountLog("impossible"), 0);
+
+    OptionBlock odd = top;
+    odd.currentSlot = 3;
+    odd.musicVolume = 17;
+    odd.msaaSamples = 3;
+    odd.displayMode = 9;
+    odd.vsync = 255;
+    odd.noHit[4] = 7;
+    odd.desertChallenge[2] = 2;
+    load(odd);
+    OptionBlock used = top;
+    used.msaaSamples = OptionBlockDefaults.msaaSamples;
+    used.currentSlot = 0;
+    used.musicVolume = 11;
+    used.displayMode = 0;
+    used.vsync = 1;
+    EXPECT_EQ(memcmp(&g_OptionBlock, &used, sizeof used), 0);
+    EXPECT_EQ(CountLog("The save file's current slot 3 is impossible: 0 is used.", VX_LOG_WARNING, "SAVE"), 1);
+    EXPECT_EQ(CountLog("music volume 17 is impossible: 11 is used.", VX_LOG_WARNING, "SAVE"), 1);
+    EXPECT_EQ(CountLog("MSAA sample count 3 is impossible: 2 is used.", VX_LOG_WARNING, "SAVE"), 1);
+    EXPECT_EQ(CountLog("is impossible", VX_LOG_WARNING, "SAVE"), 7);
+    const std::string file = saveBytes();
+    EXPECT_EQ(memcmp(file.data() + 12 + SAVE_OPTIONS_OFFSET, &used, sizeof used), 0) << "written back as used";
+    CapturedLog().clear();
+    g_OptionBlock = OptionBlockDefaults;
+    EXPECT_EQ(SAVE_LoadGlobalData(), 0);
+    EXPECT_EQ(CountLog("impossible"), 0) << "the file now holds what is used";
 }
 
 TEST_F(SaveFile, UnreadableFilesAreKeptAside)
@@ -482,6 +559,60 @@ TEST_F(SaveFile, ASlotThatHoldsNoGameLoadsANewGame)
     EXPECT_EQ(g_game.codes[0], 1);
     EXPECT_EQ(g_game.progress[PROGRESS_ACHIEVEMENTS], 0);
     EXPECT_EQ(g_game.newGames, 2);
+}
+
+/* A stored slot's world, sub-level, level index and lives out of the game's ranges are
+ * refused with a line: the game gets the default (the level of the slot's index for its
+ * world, the sub-level and index 0, a new game's lives) and the other values as stored. */
+TEST_F(SaveFile, ImpossibleSlotValuesAreRefusedWithALine)
+{
+    struct Case {
+        const char *name;
+        int32_t world, subLevel, index, lives; /* stored */
+        int32_t worldUsed, subLevelUsed, indexUsed, livesUsed;
+        const char *line; /* null: nothing refused */
+    } cases[] = {
+        {"lives of -1", 21, 2, 10, -1, 21, 2, 10, 3, "slot 1 lives -1 is impossible: 3 is used."},
+        {"no lives", 21, 2, 10, 0, 21, 2, 10, 3, "slot 1 lives 0 is impossible"},
+        {"a thousand lives", 21, 2, 10, 1000, 21, 2, 10, 3, "slot 1 lives 1000 is impossible"},
+        {"world 99", 99, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 99 is impossible: 20 is used."},
+        {"world 19 is a level, 55 is not", 55, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 55"},
+        {"index -1000", 21, 2, -1000, 4, 21, 2, 0, 4, "slot 1 level index -1000 is impossible: 0 is used."},
+        {"index 45", 21, 2, 45, 4, 21, 2, 0, 4, "slot 1 level index 45"},
+        {"sub-level -1", 21, -1, 10, 4, 21, 0, 10, 4, "slot 1 sub-level -1 is impossible: 0 is used."},
+        {"sub-level 64", 21, 64, 10, 4, 21, 0, 10, 4, "slot 1 sub-level 64"},
+        {"the top of every range", 54, 63, 44, 999, 54, 63, 44, 999, nullptr},
+        {"the bottom of every range", 10, 0, 0, 1, 10, 0, 0, 1, nullptr},
+        {"world 19", 19, 0, 9, 2, 19, 0, 9, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        uint8_t *stored = payload + SAVE_SLOT_PROGRESS_OFFSET(1);
+        memcpy(stored + PROGRESS_WORLD, &c.world, 4);
+        memcpy(stored + PROGRESS_SUBLEVEL, &c.subLevel, 4);
+        memcpy(stored + PROGRESS_INDEX, &c.index, 4);
+        memcpy(stored + PROGRESS_LIVES, &c.lives, 4);
+        stored[PROGRESS_LEVEL_WORDS + 1] = 0x80; /* level 1 done: kept */
+        putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+        g_OptionBlock.currentSlot = 1;
+        CapturedLog().clear();
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        EXPECT_EQ(g_game.world, c.worldUsed);
+        EXPECT_EQ(g_game.subLevel, c.subLevelUsed);
+        EXPECT_EQ(g_game.progressIndex, c.indexUsed);
+        EXPECT_EQ(g_game.lives, c.livesUsed);
+        int32_t live;
+        memcpy(&live, g_game.progress + PROGRESS_LIVES, 4);
+        EXPECT_EQ(live, c.livesUsed) << "the live block holds what the game uses";
+        EXPECT_EQ(g_game.progress[PROGRESS_LEVEL_WORDS + 1], 0x80);
+        EXPECT_EQ(g_game.newGames, 0);
+        if (c.line) {
+            EXPECT_EQ(CountLog(c.line, VX_LOG_WARNING, "SAVE"), 1);
+        }
+        EXPECT_EQ(CountLog("impossible"), c.line ? 1 : 0);
+    }
 }
 
 TEST_F(SaveFile, DescriptionTemplatesAreNeverFormatStrings)

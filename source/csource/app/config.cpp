@@ -229,9 +229,10 @@ static int knownSection(const char *section)
            SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
 }
 
+/* The shared key set of the Display and Config sections (CONFIG_ParseDisplayKey). */
 static const char *const s_displayKeys[] = {
-    "WindowMode", "FullscreenX", "FullscreenY",  "WindowedX",       "WindowedY",       "ForceOverrideResolution",
-    "DefaultWindowIsBorderless", "DeadZone", "EnableCheats", "AchievementsKey", "LogLevel",
+    "WindowMode", "FullscreenX", "FullscreenY", "WindowedX",    "WindowedY",       "ForceOverrideResolution",
+    "DefaultWindowIsBorderless", "DeadZone",    "EnableCheats", "AchievementsKey", "LogLevel",
 };
 
 /* Whether the game reads name in section (a known one). */

@@ -10,8 +10,10 @@
  *
  * Usage: fuzz_ogg [mutants] [seed] [--keep DIR]: every mutant runs whatever the machine's
  * speed, so a seed covers the same files everywhere; --keep writes each mutant that
- * opened to DIR. Prints the figures; exits non-zero only through a sanitizer report or a
- * crash.
+ * opened to DIR. Before the mutants, the seeds must open and their copies with a damaged
+ * comment page before the intact one (stale checksum, checksum made right) must be
+ * refused. Prints the figures; exits 1 when a known refusal is gone, and otherwise
+ * non-zero only through a sanitizer report or a crash.
  */
 #include <math.h>
 #include <stdio.h>
@@ -90,6 +92,45 @@ void Recheck(std::string &bytes)
         page.body_len = (long)(length - (size_t)page.header_len);
         ogg_page_checksum_set(&page);
     }
+}
+
+/* The file with a copy of its comment page put before the page itself, the copy's vendor
+ * length made 4 GiB, and the copy's checksum either made right or left as the intact
+ * page's (stale). A reader that skips a page whose checksum fails and one that reads every
+ * page see different headers: the stream opener must refuse both. */
+std::string WithDamagedCommentCopy(const std::string &good, bool stale)
+{
+    const size_t page = good.find("OggS", 4);
+    if (page == std::string::npos || page + 27 > good.size())
+        return std::string();
+    const size_t length = PageLength(good, page);
+    std::string copy = good.substr(page, length);
+    const size_t body = 27 + (uint8_t)copy[26];
+    if (body + 11 > copy.size() || copy[body] != 3)
+        return std::string();
+    for (int i = 0; i < 4; i++)
+        copy[body + 7 + (size_t)i] = (char)(0xFFFFFFF0u >> (8 * i));
+    ogg_page og;
+    og.header = (unsigned char *)&copy[0];
+    og.header_len = (long)body;
+    og.body = og.header + body;
+    og.body_len = (long)(copy.size() - body);
+    ogg_page_checksum_set(&og);
+    if (stale)
+        copy.replace(22, 4, good.substr(page + 22, 4));
+    std::string bytes = good;
+    bytes.insert(page, copy);
+    return bytes;
+}
+
+bool WriteFile(const char *path, const std::string &bytes)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+        perror("fuzz_ogg");
+        return false;
+    }
+    return true;
 }
 
 class Mutator {
@@ -246,6 +287,47 @@ int main(int argc, char **argv)
     }
     close(fd);
 
+    /* The damage the opener is known to refuse is still refused, and the seeds themselves
+     * open: a refusal that went away would otherwise pass unseen, as the mutants are only
+     * watched for crashes. */
+    int lost = 0;
+    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; i++) {
+        const struct {
+            const char *what;
+            std::string bytes;
+            bool opens;
+        } known[] = {
+            {"as written", seeds[i], true},
+            {"with a damaged comment page (stale checksum) before the intact one", WithDamagedCommentCopy(seeds[i], true),
+             false},
+            {"with a damaged comment page (checksum made right) before the intact one",
+             WithDamagedCommentCopy(seeds[i], false), false},
+        };
+        for (const auto &k : known) {
+            if (k.bytes.empty() || !WriteFile(path, k.bytes)) {
+                fprintf(stderr, "fuzz_ogg: seed %zu %s could not be made\n", i, k.what);
+                return 2;
+            }
+            ma_sound sound;
+            SoundOggStream *stream = nullptr;
+            const bool opened = SOUND_OpenOggStream(&engine, nullptr, path, &sound, &stream) == 0;
+            if (opened) {
+                ma_sound_uninit(&sound);
+                SOUND_CloseOggStream(stream);
+            }
+            if (opened != k.opens) {
+                fprintf(stderr, "fuzz_ogg: seed %zu %s was %s\n", i, k.what, opened ? "opened, not refused" : "refused");
+                lost++;
+            }
+        }
+    }
+    if (lost) {
+        unlink(path);
+        ma_engine_uninit(&engine);
+        VxCoreEnd();
+        return 1;
+    }
+
     Mutator m(seed);
     long opened = 0, stale = 0;
     unsigned long long frames = 0;
@@ -257,11 +339,8 @@ int main(int argc, char **argv)
             Recheck(bytes);
         else
             stale++;
-        FILE *f = fopen(path, "wb");
-        if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
-            perror("fuzz_ogg");
+        if (!WriteFile(path, bytes))
             return 2;
-        }
         ma_sound sound;
         SoundOggStream *stream = nullptr;
         if (SOUND_OpenOggStream(&engine, nullptr, path, &sound, &stream) != 0)

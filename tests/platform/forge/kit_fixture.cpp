@@ -68,6 +68,16 @@ int KitTestLogCount(const std::string &text)
     return n;
 }
 
+Shader *KitLoadShader(Renderer *renderer, const char *vert, const char *frag)
+{
+    ShaderLoadDesc d{};
+    d.mStages[SHADER_STAGE_VERT].pFileName = vert;
+    d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
+    Shader *s = nullptr;
+    addShader(renderer, &d, &s);
+    return s;
+}
+
 void KitTest::StartKit(bool threadless)
 {
     KitTestEnvironment();

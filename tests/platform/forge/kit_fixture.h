@@ -22,6 +22,10 @@ std::vector<std::string> &KitTestLog();
 /* Lines containing `text`. */
 int KitTestLogCount(const std::string &text);
 
+/* The program of a vertex and a fragment shader from the kit's shader folder (either may
+ * be null), or null when the kit refused it (the reason is in the kit's log). */
+Shader *KitLoadShader(Renderer *renderer, const char *vert, const char *frag);
+
 /* Runs in a fresh temporary folder (TempDirTest). */
 class KitTest : public TempDirTest {
 protected:

@@ -282,11 +282,7 @@ TEST_F(DdsLoad, CompressedFormatsDrawAsTheirPicture)
         {DdsFormat::BC5, DdsHeader::Dx10, 2},   {DdsFormat::BC7, DdsHeader::Dx10, 4},
     };
     const uint32_t size = 24;
-    ShaderLoadDesc sl{};
-    sl.mStages[SHADER_STAGE_VERT].pFileName = "fullscreen.vert";
-    sl.mStages[SHADER_STAGE_FRAG].pFileName = "sample.frag";
-    Shader *shader = nullptr;
-    addShader(renderer, &sl, &shader);
+    Shader *shader = KitLoadShader(renderer, "fullscreen.vert", "sample.frag");
     ASSERT_NE(shader, nullptr);
     SamplerDesc sd{};
     sd.mMinFilter = sd.mMagFilter = FILTER_NEAREST;

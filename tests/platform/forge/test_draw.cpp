@@ -25,11 +25,7 @@ class KitDraw : public KitTest {
 public:
     Shader *Load(const char *vert, const char *frag)
     {
-        ShaderLoadDesc d{};
-        d.mStages[SHADER_STAGE_VERT].pFileName = vert;
-        d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
-        Shader *s = nullptr;
-        addShader(renderer, &d, &s);
+        Shader *s = KitLoadShader(renderer, vert, frag);
         EXPECT_NE(s, nullptr) << vert << " + " << frag;
         return s;
     }

@@ -73,11 +73,7 @@ protected:
     }
     Shader *Load(const char *vert, const char *frag)
     {
-        ShaderLoadDesc d{};
-        d.mStages[SHADER_STAGE_VERT].pFileName = vert;
-        d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
-        Shader *s = nullptr;
-        addShader(renderer, &d, &s);
+        Shader *s = KitLoadShader(renderer, vert, frag);
         if (s)
             shaders.push_back(s);
         return s;
@@ -157,10 +153,7 @@ TEST_F(KitPipelineCache, SecondRunSkipsValidatedShadersAndStillRefusesDamagedOne
     std::string saved = getenv("KIT_SHADER_DIR");
     setenv("KIT_SHADER_DIR", dir_.c_str(), 1);
     KitTestLog().clear();
-    ShaderLoadDesc d{};
-    d.mStages[SHADER_STAGE_VERT].pFileName = "tri.vert";
-    Shader *damaged = nullptr;
-    addShader(renderer, &d, &damaged);
+    Shader *damaged = KitLoadShader(renderer, "tri.vert", nullptr);
     setenv("KIT_SHADER_DIR", saved.c_str(), 1);
     EXPECT_EQ(damaged, nullptr);
     EXPECT_EQ(KitTestLogCount("is damaged"), 1);

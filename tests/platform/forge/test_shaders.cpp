@@ -18,12 +18,7 @@ class KitShaders : public KitTest {
 protected:
     Shader *Load(const char *vert, const char *frag)
     {
-        ShaderLoadDesc d{};
-        d.mStages[SHADER_STAGE_VERT].pFileName = vert;
-        d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
-        Shader *s = nullptr;
-        addShader(renderer, &d, &s);
-        return s;
+        return KitLoadShader(renderer, vert, frag);
     }
     RootSignature *MakeRootSignature(std::vector<Shader *> shaders, std::vector<const char *> staticNames = {},
                                      std::vector<Sampler *> staticSamplers = {}, std::vector<ShaderBlockSize> sizes = {})

@@ -36,12 +36,7 @@ class KitThreads : public KitTest {
 protected:
     Shader *Load(const char *vert, const char *frag)
     {
-        ShaderLoadDesc d{};
-        d.mStages[SHADER_STAGE_VERT].pFileName = vert;
-        d.mStages[SHADER_STAGE_FRAG].pFileName = frag;
-        Shader *s = nullptr;
-        addShader(renderer, &d, &s);
-        return s;
+        return KitLoadShader(renderer, vert, frag);
     }
     Pipeline *MakePipeline(Shader *shader, RootSignature *rs, Format format)
     {

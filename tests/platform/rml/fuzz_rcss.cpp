@@ -3,8 +3,10 @@
  * UndefinedBehaviorSanitizer even in the ordinary build, so CI runs it under the
  * sanitizers. Each mutated sheet is parsed alone and then styles and lays out a small
  * document. Usage: fuzz_rcss [rounds] [seed]: every round runs, whatever the machine's
- * speed, so a seed covers the same sheets everywhere. Prints what it ran; exits non-zero only
- * through a sanitizer report or a crash.
+ * speed, so a seed covers the same sheets everywhere. First checks that the limits on
+ * selector parts and list entries still refuse what is over them. Prints what it ran;
+ * exits 1 when a known refusal is gone, and otherwise non-zero only through a sanitizer
+ * report or a crash.
  */
 #include <RmlUi/Core.h>
 
@@ -41,6 +43,50 @@ const char *const seeds[] = {
 const char body[] = "<div id='panel' class='a x'><ul class='menuitems'><li id='i' class='x'>Item one two</li>"
                     "<li>three <span>four</span></li></ul><p>text   with\nbreaks</p><img src='x.tga'/></div>";
 
+/* A sheet of one rule: `compounds` tags in a row, then `entries` decorators. */
+std::string KnownSheet(int compounds, int entries)
+{
+    std::string text;
+    for (int i = 0; i < compounds; i++)
+        text += i ? " div" : "div";
+    text += " { color: red; decorator: ";
+    for (int i = 0; i < entries; i++)
+        text += i ? ", image(a.tga)" : "image(a.tga)";
+    return text + "; }\n";
+}
+
+/* The limits the reader is known to hold still hold, just under and just over each: a
+ * selector of too many parts is refused as a whole, and a value list that is too long
+ * loses its declaration but not its rule. The mutants are only watched for crashes, so a
+ * refusal that went away would otherwise pass unseen. Returns the number of failures. */
+int KnownRefusals()
+{
+    const struct {
+        const char *what;
+        int compounds, entries;
+        size_t rules;
+        bool decorator;
+    } known[] = {
+        {"a selector of 32 parts", 32, 1, 1, true},
+        {"a selector of 33 parts (too deep)", 33, 1, 0, false},
+        {"a list of 64 decorators", 1, 64, 1, true},
+        {"a list of 65 decorators (oversized)", 1, 65, 1, false},
+    };
+    int failures = 0;
+    for (const auto &k : known) {
+        Rml::StyleSheet sheet;
+        sheet.Parse(KnownSheet(k.compounds, k.entries), "known.rcss");
+        const size_t rules = sheet.GetRules().size();
+        const bool decorator = rules == 1 && sheet.GetRules()[0].properties.GetProperty(Rml::PropertyId::Decorator);
+        if (rules != k.rules || decorator != k.decorator) {
+            std::fprintf(stderr, "fuzz_rcss: %s gave %zu rules (%s a decorator), expected %zu (%s)\n", k.what, rules,
+                         decorator ? "with" : "without", k.rules, k.decorator ? "with" : "without");
+            failures++;
+        }
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,6 +97,10 @@ int main(int argc, char **argv)
     Rml::SetSystemInterface(&system);
     if (!Rml::Initialise())
         return 2;
+    if (KnownRefusals() != 0) {
+        Rml::Shutdown();
+        return 1;
+    }
     Rml::Context *context = Rml::CreateContext("fuzz", Rml::Vector2i(640, 480));
     std::mt19937 rng(seed);
     const std::string alphabet = "{}();:,.#>*@/\"'\\ \n\t-+%!abcdefghijklmnopqrstuvwxyz0123456789\x80\xff";

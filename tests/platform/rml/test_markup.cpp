@@ -344,6 +344,13 @@ TEST_F(RmlMarkupTest, MutatedDocumentsNeverCrash)
     };
     const char *tokens[] = {"<", ">", "/", "\"", "'", "&", ";", "{{", "}}", "<!--", "-->", "<![CDATA[", "]]>",
                             "<div>", "</div>", "font-size:", "12pt;", "=", " ", "\n", "&#", "x", "\xff", "\0"};
+    /* The damage the reader is known to refuse is still refused, so that a refusal that
+     * went away fails here too: elements nested one past the limit of 256 (the document
+     * and body elements count), and a document cut inside its body. */
+    EXPECT_NE(Load("ui/fuzz.rml", "<rml><body>" + Nest(254) + "</body></rml>"), nullptr);
+    EXPECT_EQ(Load("ui/fuzz.rml", "<rml><body>" + Nest(255) + "</body></rml>"), nullptr);
+    EXPECT_EQ(Load("ui/fuzz.rml", seeds[1].substr(0, seeds[1].find("</p>"))), nullptr);
+    system.log.clear();
     uint32_t seed = 27;
     if (const char *env = getenv("RML_FUZZ_SEED"))
         seed = uint32_t(strtoul(env, nullptr, 10));

@@ -48,13 +48,17 @@
 #define STRATRUN_GAME_DIR "."
 #endif
 
+#define STRATRUN_TICKS 60            /* ticks run by default */
+#define STRATRUN_UNTIL_END_TICKS 3000 /* ticks --until-end waits by default: 100 s of play */
+
 static const char *const usage =
     "usage: stratrun [--game DIR] [--level N] [--sub N] [--ticks N] [--bench] [--log LEVEL]\n"
     "                [--hold KEYS] [--pad SCRIPT] [--until-end] [--checksum]\n"
     "  Runs a level of the game folder DIR (default: the build's game folder) headless.\n"
     "  --level N   the world number (default 10, the first level)\n"
     "  --sub N     the sub-level (default 0)\n"
-    "  --ticks N   logic ticks to run, printing the active list after each (default 60)\n"
+    "  --ticks N   logic ticks to run, printing the active list after each (default 60;\n"
+    "              3000, 100 s of play, with --until-end)\n"
     "  --bench     print the time of one logic tick, of a level start and of a restart\n"
     "              in place instead of the active lists\n"
     "  --log LEVEL the game's log lines up to LEVEL (0 none .. 5 all; default 2, errors\n"
@@ -66,7 +70,8 @@ static const char *const usage =
     "              holds (nothing without it);\n"
     "              e.g. up*90,up+jump*12,up*60\n"
     "  --until-end stop at the tick the level ends and print \"level end after N ticks,\n"
-    "              C crystals\"; without an end within --ticks, print \"no level end\" and\n"
+    "              C crystals\"; without an end within --ticks, print \"no level end\",\n"
+    "              the active list (whose tick is the game's, level start included) and\n"
     "              exit 2\n"
     "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
     "              digest of every strat's state (--bench prints it after its ticks)\n"
@@ -281,7 +286,7 @@ static int int_arg(const char *text, int *out)
 int main(int argc, char **argv)
 {
     std::string game = STRATRUN_GAME_DIR;
-    int level = 10, sub = 0, ticks = 60, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
+    int level = 10, sub = 0, ticks = -1, doBench = 0, logLevel = 2, untilEnd = 0, checksum = 0;
     uint32_t hold = 0;
     std::vector<uint32_t> script;
     for (int i = 1; i < argc; i++) {
@@ -316,6 +321,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+
+    if (ticks < 0)
+        ticks = untilEnd ? STRATRUN_UNTIL_END_TICKS : STRATRUN_TICKS;
 
     VxBegin();
     VxDiagHandlerSet(&_VxStdioDiagHandler);
@@ -385,7 +393,8 @@ int main(int argc, char **argv)
             }
         }
         if (untilEnd && !ended && rc == 0) {
-            printf("no level end in %d ticks\n", ticks);
+            printf("no level end in %d ticks (the game's tick %llu)\n", ticks,
+                   (unsigned long long)GameTickCount);
             stPrintActiveList(stdout);
             rc = 2;
         }

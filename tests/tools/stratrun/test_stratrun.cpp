@@ -87,7 +87,9 @@ TEST_F(StratRun, BenchPrintsTheSameWorldChecksumInEveryRunAsAPlainRunOfAsManyTic
 
 /* Each playable level of the sample ends when the hero, walked from the arrival door by a
  * held key, holds all its crystals; keys that lead elsewhere never end it (on the second
- * level Up walks it off the far end of the ledge until its lives are gone). */
+ * level Up walks it off the far end of the ledge until its lives are gone). --until-end
+ * waits long enough for a level without --ticks, and a run without an end says how many
+ * of its own ticks it waited. */
 TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
 {
     const struct {
@@ -106,7 +108,7 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
     };
     for (auto &row : rows) {
         const std::string args = "--game " + TestGameDir() + " --level " + std::to_string(row.level) +
-                                 " --ticks 900 --until-end --hold " + row.hold;
+                                 " --until-end --hold " + row.hold;
         ToolRun r = RunTool(args);
         const bool ends = std::string(row.said).rfind("no ", 0) != 0;
         const bool dies = std::string(row.said) == "no lives left";
@@ -115,6 +117,9 @@ TEST_F(StratRun, TheSampleLevelsEndWhenHeldKeysWalkTheHeroOverTheirCrystals)
         const std::string &said = dies ? r.lines.back() : r.lines.front();
         EXPECT_EQ(said.rfind(ends ? "level end after " : row.said, 0), 0u) << said;
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        if (!ends && !dies) {
+            EXPECT_EQ(said.rfind("no level end in 3000 ticks (the game's tick ", 0), 0u) << said;
+        }
     }
 }
 

@@ -95,7 +95,7 @@ fs::path Inside(const std::string &root, const std::string &name, const std::str
         inside = !rootError && !fullError && !within.empty() && *within.begin() != ".." && within != ".";
     }
     if (!inside)
-        throw jsonread::Error(path + ": \"" + name + "\" is not inside the " + folder + " folder");
+        throw jsonread::Error(path + ": " + jsonread::Quote(name) + " is not inside the " + folder + " folder");
     return full;
 }
 
@@ -253,8 +253,46 @@ void Texel(const std::string &pattern, float u, float v, float w, uint32_t seed,
         rgba[1] = 0.4f + 0.3f * (1.0f - w);
         rgba[2] = 0.4f + 0.5f * v;
     } else {
-        throw jsonread::Error("unknown pattern \"" + pattern + "\"");
+        throw jsonread::Error("unknown pattern " + jsonread::Quote(pattern));
     }
+}
+
+/* The member "pattern" of a texture description, one Texel draws. */
+std::string Pattern(const Value &t, const std::string &path)
+{
+    static const char *const known[] = {"grass", "rock",   "stone",  "sand",    "brick",  "water",
+                                        "wood",  "crystal", "skin",  "metal",   "feather", "sky",
+                                        "night", "circle", "square", "palette", "detail", "light"};
+    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    for (const char *k : known)
+        if (pattern == k)
+            return pattern;
+    throw jsonread::Error(path + ".pattern: unknown pattern " + jsonread::Quote(pattern));
+}
+
+/* The name of an atlas or a sky, which becomes a file name in each variant's folder.
+ * The rules are the game's for the names it loads: one plain name, never a path, so both
+ * variants land in their own folders and the game finds them there. */
+std::string PlainName(const Value &t, const std::string &path)
+{
+    const std::string at = path + ".name";
+    const std::string name = jsonread::Text(Req(t, "name", path), at);
+    const char *why = nullptr;
+    if (name.empty())
+        why = "it is empty";
+    else if (name.find("..") != std::string::npos)
+        why = "it holds \"..\"";
+    else if (name.find_first_of("/\\") != std::string::npos)
+        why = "it holds a path separator";
+    else if (name.find(':') != std::string::npos)
+        why = "it names a drive";
+    else
+        for (unsigned char c : name)
+            if (c < 0x20 || c == 0x7F)
+                why = "it holds a control character";
+    if (why)
+        throw jsonread::Error(at + ": " + jsonread::Quote(name) + " is not a plain file name (" + why + ")");
+    return name;
 }
 
 /* Writes the texture to file, a name inside the output folder given at filePath. */
@@ -263,7 +301,7 @@ void MakeTextureFile(const std::string &file, const std::string &filePath, const
 {
     DdsWriteOptions options;
     if (!DDSWRITE_FormatByName(format, &options.format))
-        throw jsonread::Error(path + ".format: unknown format " + format);
+        throw jsonread::Error(path + ".format: unknown format " + jsonread::Quote(format));
     options.mips = mips;
     pic.rgba.resize((size_t)pic.width * pic.height * pic.depth * 4);
     for (uint32_t z = 0; z < pic.depth; ++z)
@@ -285,7 +323,7 @@ void MakeTextureFile(const std::string &file, const std::string &filePath, const
 void MakeTexture(const Value &t, const std::string &path)
 {
     std::string file = jsonread::Text(Req(t, "file", path), path + ".file");
-    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    std::string pattern = Pattern(t, path);
     const Value &size = jsonread::Array(t, "size", path);
     if (size.Size() < 2 || size.Size() > 3)
         throw jsonread::Error(path + ".size: two or three numbers expected");
@@ -303,8 +341,8 @@ void MakeTexture(const Value &t, const std::string &path)
  * block-compressed with their mip chains. */
 void MakeVariantTexture(const Value &t, const char *folder, const std::string &path)
 {
-    std::string name = jsonread::Text(Req(t, "name", path), path + ".name");
-    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    std::string name = PlainName(t, path);
+    std::string pattern = Pattern(t, path);
     uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
     uint32_t side = (uint32_t)jsonread::IntegerOr(t, "size", path, 4, 512, 64);
     static const char *const variants[2] = {"original", "hd"};
@@ -322,7 +360,9 @@ HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
     if (const Value *mats = jsonread::Find(m, "materials"))
         for (auto it = Object(*mats, path + ".materials").MemberBegin(); it != mats->MemberEnd(); ++it)
             options.materials.push_back(
-                {it->name.GetString(), jsonread::Text(it->value, path + ".materials." + it->name.GetString())});
+                {it->name.GetString(),
+                 jsonread::Text(it->value, jsonread::At(path + ".materials",
+                                                        std::string(it->name.GetString(), it->name.GetStringLength())))});
     if (jsonread::Find(m, "default"))
         options.defaultMaterial = jsonread::Text(Req(m, "default", path), path + ".default");
     const Value &sub = jsonread::Array(m, "subdivided", path, false);
@@ -362,7 +402,13 @@ void MakeMap(const Value &m, const std::string &path)
     HdmModel track;
     if (!HDMESH_FromLegacyModelSet(Source(m, "track", path), LegacyOptions(m, path), &track, &error))
         throw jsonread::Error(path + ": " + error);
-    rapidjson::Document map = jsonread::ReadFile(Source(m, "map", path));
+    const std::string mapFile = Source(m, "map", path);
+    rapidjson::Document map;
+    try {
+        map = jsonread::ReadFile(mapFile);
+    } catch (const jsonread::Error &e) {
+        throw jsonread::Error(path + ".map: " + mapFile + ": " + e.what());
+    }
     long long style = jsonread::Integer(Req(map, "style", "map"), "map.style", 0, MAP_STYLE_COUNT - 1);
     const Value &pieces = jsonread::Array(map, "pieces", "map");
     std::vector<std::string> materials;
@@ -476,7 +522,8 @@ int main(int argc, char **argv)
         for (rapidjson::SizeType i = 0; i < morphs.Size(); ++i)
             MakeMorph(morphs[i], jsonread::At("morphs", i));
     } catch (const std::exception &e) {
-        fprintf(stderr, "mkremaster: %s\n", e.what());
+        /* Every fault is met while following the description: its file leads the place. */
+        fprintf(stderr, "mkremaster: %s: %s\n", argv[1], e.what());
         return 1;
     }
     return 0;

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -232,6 +235,74 @@ TEST_F(Mkremaster, ANulInANameIsShownNotCutAt)
         EXPECT_EQ(text.find('\0'), std::string::npos) << "no raw NUL reaches the terminal";
         EXPECT_EQ(text.back(), '\n') << "the message is whole";
         EXPECT_TRUE(fs::is_empty(path("out")));
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* The 256 colours of a palette file mkremaster wrote (RGBA8, 256 x 1, after the header). */
+std::vector<std::array<int, 3>> PaletteColours(const std::string &bytes)
+{
+    std::vector<std::array<int, 3>> colours;
+    if (bytes.size() < 1024)
+        return colours;
+    const unsigned char *p = (const unsigned char *)bytes.data() + bytes.size() - 1024;
+    for (int i = 0; i < 256; ++i)
+        colours.push_back({p[i * 4], p[i * 4 + 1], p[i * 4 + 2]});
+    return colours;
+}
+
+/* A retro palette is made from the pictures it names: a brick wall's palette holds its
+ * reds and its mortar (warm colours, no green or purple), under a dim light its darker
+ * reds too, and a sky named as unlit adds its blues. Names it cannot follow are refused
+ * with their place. */
+TEST_F(Mkremaster, APaletteIsMadeFromThePicturesItNames)
+{
+    const char *pictures = R"("atlases": [{"name": "brick", "pattern": "brick", "size": 16}],
+                              "skies": [{"name": "sky", "pattern": "sky", "size": 16}])";
+    ASSERT_EQ(run(std::string("{") + pictures + R"(, "palettes": [
+                      {"name": "WALL", "lit": ["brick"]},
+                      {"name": "DIM", "lit": ["brick"], "lights": [[0.5, 0.5, 0.5], [1, 1, 1]]},
+                      {"name": "SKY", "lit": ["brick"], "unlit": ["sky"]}]})"),
+              0)
+        << said();
+    const auto wall = PaletteColours(readFile("out/palettes/WALL.DDS"));
+    const auto dim = PaletteColours(readFile("out/palettes/DIM.DDS"));
+    const auto sky = PaletteColours(readFile("out/palettes/SKY.DDS"));
+    ASSERT_EQ(wall.size(), 256u);
+    ASSERT_EQ(dim.size(), 256u);
+    ASSERT_EQ(sky.size(), 256u);
+    int darkest = 255, blue = 0;
+    for (const auto &c : wall) {
+        EXPECT_GE(c[0], c[1]) << "warm: red leads";
+        EXPECT_GE(c[1], c[2]) << "then green, then blue";
+        darkest = std::min(darkest, c[0]);
+    }
+    for (const auto &c : dim)
+        EXPECT_GE(c[0], c[2]);
+    EXPECT_LT(std::min_element(dim.begin(), dim.end())->at(0), darkest * 3 / 4) << "the shaded wall's reds";
+    for (const auto &c : sky)
+        blue += c[2] > c[0] + 40;
+    EXPECT_GT(blue, 16) << "the sky's blues";
+
+    struct Case {
+        const char *palette, *message;
+    } cases[] = {
+        {R"({"name": "P", "lit": ["wall"]})", R"(palettes[0].lit[0]: no atlas or sky is named "wall")"},
+        {R"({"name": "P"})", "palettes[0]: no pictures"},
+        {R"({"name": "../P", "lit": ["brick"]})", R"(palettes[0].name: "../P" is not a plain file name)"},
+        {R"({"name": "P", "lit": ["brick"], "lights": [[1, 1]]})", "palettes[0].lights[0]: three numbers are expected"},
+        {R"({"name": "P", "lit": ["brick"], "lights": [[1, -1, 1]]})", "palettes[0].lights[0][1]: outside 0..4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.palette);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string("{") + pictures + R"(, "palettes": [)" + c.palette + "]}"), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+        EXPECT_FALSE(fs::exists(path("out/palettes"))) << said();
     }
 }
 

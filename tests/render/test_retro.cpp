@@ -3,7 +3,7 @@
  * aspect; and on the Vulkan device (validation on) over a synthetic scene: the targets and
  * Blitters it builds, the low-resolution corner the frame drew into copied out, the CRT variant's
  * 15-bit colours, the VGA variant's line-doubled palette colours, both outputs over the
- * post target (VGA against its own source, CRT against a golden), the white stand-in
+ * post target (VGA against its own source, each against a golden), the white stand-in
  * palette until one is set, and a palette set early or late kept through rebuilds.
  */
 #include <gtest/gtest.h>
@@ -187,7 +187,7 @@ TEST_F(RetroGpu, EachStageOfTheSyntheticSceneIsWhatItShouldBe)
     Dump("retro_lowres", LW, 240, lowRes);
     Dump("retro_palettised_crt", LW, 240, crt);
     Dump("retro_palettised_vga", LW, 480, vga);
-    Dump("retro_output_vga", W, H, vgaOut);
+    ExpectGolden("retro_output_vga", W, H, vgaOut, 8, 0.02);
     ExpectGolden("retro_output_crt", W, H, crtOut, 8, 0.02);
 }
 

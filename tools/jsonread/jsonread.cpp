@@ -5,14 +5,84 @@
 
 #include "render/jsonparse.h"
 
+#include <stdio.h>
+
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 namespace jsonread {
 
+namespace {
+
+/* Control characters, quotes and backslashes as JSON writes them; quote: whether '"' is
+ * escaped. */
+std::string Escaped(const std::string &text, bool quote)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\' || (quote && c == '"')) {
+            out += '\\';
+            out += (char)c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+/* Whether an object in v holds a key twice; *where then says where, built only on the
+ * way out (".models[2].file"), so a large document's walk makes no paths. */
+bool RepeatsAKey(const Value &v, std::string *where)
+{
+    if (v.IsArray()) {
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+            if (RepeatsAKey(v[i], where)) {
+                *where = "[" + std::to_string(i) + "]" + *where;
+                return true;
+            }
+    } else if (v.IsObject()) {
+        std::set<std::string_view> keys;
+        for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
+            const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+            if (!keys.insert(key).second) {
+                *where = "." + Escaped(std::string(key), false);
+                return true;
+            }
+            if (RepeatsAKey(it->value, where)) {
+                *where = "." + Escaped(std::string(key), false) + *where;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string At(const std::string &path, const std::string &key)
+{
+    const std::string shown = Escaped(key, false);
+    return path.empty() ? shown : path + "." + shown;
+}
+
 std::string At(const std::string &path, const char *key)
 {
-    return path.empty() ? key : path + "." + key;
+    return At(path, std::string(key));
+}
+
+std::string Quote(const std::string &text)
+{
+    return "\"" + Escaped(text, true) + "\"";
 }
 
 std::string At(const std::string &path, size_t index)
@@ -95,6 +165,9 @@ rapidjson::Document ReadFile(const std::string &name)
     if (!JSON_ParseText<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(body.c_str(), body.size(),
                                                                                             &doc, &fault))
         throw Error("JSON error at byte " + std::to_string(fault.offset) + ": " + fault.what);
+    std::string where;
+    if (RepeatsAKey(doc, &where))
+        throw Error(where.substr(where[0] == '.' ? 1 : 0) + ": given more than once");
     return doc;
 }
 

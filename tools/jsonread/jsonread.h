@@ -19,9 +19,15 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/* The path of a member ("a.key") and of an array element ("a[3]"). */
+/* The path of a member ("a.key") and of an array element ("a[3]"); control characters
+ * of a key (a NUL among them) are written as JSON escapes, so a message is never cut. */
 std::string At(const std::string &path, const char *key);
+std::string At(const std::string &path, const std::string &key);
 std::string At(const std::string &path, size_t index);
+
+/* Text as a message shows it: in double quotes, with quotes, backslashes and control
+ * characters written as JSON escapes ("a\u0000b"). */
+std::string Quote(const std::string &text);
 
 /* The member named key of an object; null when missing or not an object. */
 const Value *Find(const Value &object, const char *key);
@@ -38,8 +44,9 @@ long long IntegerOr(const Value &object, const char *key, const std::string &pat
 /* The member as an array; a missing one is an error when required, else an empty array. */
 const Value &Array(const Value &object, const char *key, const std::string &path, bool required = true);
 
-/* The file's document, nested at most JSON_MAX_DEPTH deep: Error("cannot read it") or
- * Error("JSON error at byte N: ..."). */
+/* The file's document, nested at most JSON_MAX_DEPTH deep: Error("cannot read it"),
+ * Error("JSON error at byte N: ...") or, for an object holding a key twice (which of the
+ * two its author meant is unknown), Error("PATH.KEY: given more than once"). */
 rapidjson::Document ReadFile(const std::string &name);
 
 } // namespace jsonread

@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +29,9 @@
 
 using jsonread::Value;
 namespace fs = std::filesystem;
+
+#define PALETTE_ENTRIES 256     /* colours of a retro palette */
+#define PALETTE_KMEANS_ROUNDS 8 /* refinements of the median cut */
 
 namespace {
 
@@ -47,6 +52,9 @@ void usage(FILE *to)
             "     formats: the DDS writer's names (RGBA8, BC1, BC3, R8G8, ...); d > 1 makes a volume\n"
             "  \"atlases\", \"skies\": [{\"name\": N, \"pattern\": P, \"size\": side, \"seed\": n}]\n"
             "               both variants: original/N.DDS at side, hd/N.DDS at twice it (BC3, mips)\n"
+            "  \"palettes\": [{\"name\": N, \"lit\": [PICTURE], \"unlit\": [PICTURE], \"lights\": [[r, g, b]]}]\n"
+            "               palettes/N.DDS: 256 colours by median cut over the named atlases and skies,\n"
+            "               the lit ones under each light (a colour they are multiplied by)\n"
             "  \"models\":   [{\"file\": OUT, \"json\": IN}]                   a model description\n"
             "               [{\"file\": OUT, \"legacy\": IN, \"materials\": {LEGACY: STRING},\n"
             "                 \"default\": STRING,                           from a legacy model set,\n"
@@ -95,7 +103,7 @@ fs::path Inside(const std::string &root, const std::string &name, const std::str
         inside = !rootError && !fullError && !within.empty() && *within.begin() != ".." && within != ".";
     }
     if (!inside)
-        throw jsonread::Error(path + ": \"" + name + "\" is not inside the " + folder + " folder");
+        throw jsonread::Error(path + ": " + jsonread::Quote(name) + " is not inside the " + folder + " folder");
     return full;
 }
 
@@ -253,8 +261,46 @@ void Texel(const std::string &pattern, float u, float v, float w, uint32_t seed,
         rgba[1] = 0.4f + 0.3f * (1.0f - w);
         rgba[2] = 0.4f + 0.5f * v;
     } else {
-        throw jsonread::Error("unknown pattern \"" + pattern + "\"");
+        throw jsonread::Error("unknown pattern " + jsonread::Quote(pattern));
     }
+}
+
+/* The member "pattern" of a texture description, one Texel draws. */
+std::string Pattern(const Value &t, const std::string &path)
+{
+    static const char *const known[] = {"grass", "rock",   "stone",  "sand",    "brick",  "water",
+                                        "wood",  "crystal", "skin",  "metal",   "feather", "sky",
+                                        "night", "circle", "square", "palette", "detail", "light"};
+    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    for (const char *k : known)
+        if (pattern == k)
+            return pattern;
+    throw jsonread::Error(path + ".pattern: unknown pattern " + jsonread::Quote(pattern));
+}
+
+/* The name of an atlas or a sky, which becomes a file name in each variant's folder.
+ * The rules are the game's for the names it loads: one plain name, never a path, so both
+ * variants land in their own folders and the game finds them there. */
+std::string PlainName(const Value &t, const std::string &path)
+{
+    const std::string at = path + ".name";
+    const std::string name = jsonread::Text(Req(t, "name", path), at);
+    const char *why = nullptr;
+    if (name.empty())
+        why = "it is empty";
+    else if (name.find("..") != std::string::npos)
+        why = "it holds \"..\"";
+    else if (name.find_first_of("/\\") != std::string::npos)
+        why = "it holds a path separator";
+    else if (name.find(':') != std::string::npos)
+        why = "it names a drive";
+    else
+        for (unsigned char c : name)
+            if (c < 0x20 || c == 0x7F)
+                why = "it holds a control character";
+    if (why)
+        throw jsonread::Error(at + ": " + jsonread::Quote(name) + " is not a plain file name (" + why + ")");
+    return name;
 }
 
 /* Writes the texture to file, a name inside the output folder given at filePath. */
@@ -263,7 +309,7 @@ void MakeTextureFile(const std::string &file, const std::string &filePath, const
 {
     DdsWriteOptions options;
     if (!DDSWRITE_FormatByName(format, &options.format))
-        throw jsonread::Error(path + ".format: unknown format " + format);
+        throw jsonread::Error(path + ".format: unknown format " + jsonread::Quote(format));
     options.mips = mips;
     pic.rgba.resize((size_t)pic.width * pic.height * pic.depth * 4);
     for (uint32_t z = 0; z < pic.depth; ++z)
@@ -285,7 +331,7 @@ void MakeTextureFile(const std::string &file, const std::string &filePath, const
 void MakeTexture(const Value &t, const std::string &path)
 {
     std::string file = jsonread::Text(Req(t, "file", path), path + ".file");
-    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    std::string pattern = Pattern(t, path);
     const Value &size = jsonread::Array(t, "size", path);
     if (size.Size() < 2 || size.Size() > 3)
         throw jsonread::Error(path + ".size: two or three numbers expected");
@@ -303,8 +349,8 @@ void MakeTexture(const Value &t, const std::string &path)
  * block-compressed with their mip chains. */
 void MakeVariantTexture(const Value &t, const char *folder, const std::string &path)
 {
-    std::string name = jsonread::Text(Req(t, "name", path), path + ".name");
-    std::string pattern = jsonread::Text(Req(t, "pattern", path), path + ".pattern");
+    std::string name = PlainName(t, path);
+    std::string pattern = Pattern(t, path);
     uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
     uint32_t side = (uint32_t)jsonread::IntegerOr(t, "size", path, 4, 512, 64);
     static const char *const variants[2] = {"original", "hd"};
@@ -316,13 +362,222 @@ void MakeVariantTexture(const Value &t, const char *folder, const std::string &p
     }
 }
 
+/* One colour of the pictures a palette is made from, with the share of the level's
+ * picture it stands for. */
+struct PaletteSample {
+    double rgb[3];
+    double weight;
+};
+
+/* A description entry of "atlases" or "skies" by name; null when there is none. */
+const Value *PictureByName(const Value &doc, const std::string &name)
+{
+    for (const char *list : {"atlases", "skies"}) {
+        const Value &entries = jsonread::Array(doc, list, "", false);
+        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
+            const Value *n = jsonread::Find(entries[i], "name");
+            if (n && n->IsString() && std::string(n->GetString(), n->GetStringLength()) == name)
+                return &entries[i];
+        }
+    }
+    return nullptr;
+}
+
+/* Median cut of the samples into at most `count` colours, then a few rounds of k-means
+ * (each colour moved to the mean of the samples nearest to it), so the palette follows
+ * where the pictures' colours lie rather than where the boxes happened to split. */
+std::vector<std::array<double, 3>> MedianCut(std::vector<PaletteSample> samples, size_t count)
+{
+    struct Box {
+        size_t begin, end;
+        double error; /* weighted squared distance of its samples from their mean */
+        int axis;     /* the channel of largest spread */
+    };
+    auto measure = [&](size_t begin, size_t end) {
+        double w = 0, mean[3] = {0, 0, 0};
+        for (size_t i = begin; i < end; ++i) {
+            w += samples[i].weight;
+            for (int k = 0; k < 3; ++k)
+                mean[k] += samples[i].weight * samples[i].rgb[k];
+        }
+        double spread[3] = {0, 0, 0};
+        for (size_t i = begin; i < end && w > 0; ++i)
+            for (int k = 0; k < 3; ++k) {
+                double d = samples[i].rgb[k] - mean[k] / w;
+                spread[k] += samples[i].weight * d * d;
+            }
+        int axis = spread[1] > spread[0] ? 1 : 0;
+        axis = spread[2] > spread[axis] ? 2 : axis;
+        return Box{begin, end, end - begin > 1 ? spread[0] + spread[1] + spread[2] : 0.0, axis};
+    };
+    std::vector<Box> boxes;
+    if (!samples.empty())
+        boxes.push_back(measure(0, samples.size()));
+    while (boxes.size() < count) {
+        size_t worst = 0;
+        for (size_t b = 1; b < boxes.size(); ++b)
+            if (boxes[b].error > boxes[worst].error)
+                worst = b;
+        Box box = boxes[worst];
+        if (box.error <= 0)
+            break;
+        const int axis = box.axis;
+        std::sort(samples.begin() + (long)box.begin, samples.begin() + (long)box.end,
+                  [axis](const PaletteSample &a, const PaletteSample &b) {
+                      return a.rgb[axis] != b.rgb[axis] ? a.rgb[axis] < b.rgb[axis] : a.weight < b.weight;
+                  });
+        double total = 0, half = 0;
+        for (size_t i = box.begin; i < box.end; ++i)
+            total += samples[i].weight;
+        size_t cut = box.begin + 1;
+        for (size_t i = box.begin; i + 1 < box.end; ++i) {
+            half += samples[i].weight;
+            cut = i + 1;
+            if (half >= total / 2)
+                break;
+        }
+        boxes[worst] = measure(box.begin, cut);
+        boxes.push_back(measure(cut, box.end));
+    }
+    std::vector<std::array<double, 3>> colours;
+    for (const Box &box : boxes) {
+        double w = 0, mean[3] = {0, 0, 0};
+        for (size_t i = box.begin; i < box.end; ++i) {
+            w += samples[i].weight;
+            for (int k = 0; k < 3; ++k)
+                mean[k] += samples[i].weight * samples[i].rgb[k];
+        }
+        colours.push_back({mean[0] / w, mean[1] / w, mean[2] / w});
+    }
+    for (int round = 0; round < PALETTE_KMEANS_ROUNDS; ++round) {
+        std::vector<std::array<double, 4>> sums(colours.size(), {0, 0, 0, 0});
+        for (const PaletteSample &s : samples) {
+            size_t best = 0;
+            double bestDistance = 1e30;
+            for (size_t c = 0; c < colours.size(); ++c) {
+                double d = 0;
+                for (int k = 0; k < 3; ++k)
+                    d += (s.rgb[k] - colours[c][k]) * (s.rgb[k] - colours[c][k]);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = c;
+                }
+            }
+            for (int k = 0; k < 3; ++k)
+                sums[best][k] += s.weight * s.rgb[k];
+            sums[best][3] += s.weight;
+        }
+        for (size_t c = 0; c < colours.size(); ++c)
+            if (sums[c][3] > 0)
+                for (int k = 0; k < 3; ++k)
+                    colours[c][k] = sums[c][k] / sums[c][3];
+    }
+    return colours;
+}
+
+/* A palette of 256 colours made from the pictures the level shows: "lit" pictures (the
+ * atlases of its surfaces) under each of its "lights" (a colour the light of the level
+ * multiplies them by, 1 neutral), "unlit" ones (its sky) as they are. Each picture
+ * under each light counts the same, however large. */
+void MakePalette(const Value &doc, const Value &p, const std::string &path)
+{
+    const std::string name = PlainName(p, path);
+    std::vector<std::array<double, 3>> lights;
+    const Value &lightList = jsonread::Array(p, "lights", path, false);
+    for (rapidjson::SizeType i = 0; i < lightList.Size(); ++i) {
+        const std::string lp = jsonread::At(path + ".lights", i);
+        if (!lightList[i].IsArray() || lightList[i].Size() != 3)
+            throw jsonread::Error(lp + ": three numbers are expected");
+        std::array<double, 3> l;
+        for (rapidjson::SizeType k = 0; k < 3; ++k) {
+            l[k] = jsonread::Number(lightList[i][k], jsonread::At(lp, k));
+            if (!(l[k] >= 0 && l[k] <= 4))
+                throw jsonread::Error(jsonread::At(lp, k) + ": outside 0..4");
+        }
+        lights.push_back(l);
+    }
+    if (lights.empty())
+        lights.push_back({1, 1, 1});
+    /* Colours binned at 6 bits a channel: a picture's texels collapse to the few thousand
+     * colours they hold, each the mean of its bin. */
+    std::map<uint32_t, PaletteSample> bins;
+    size_t pictures = 0;
+    for (const char *kind : {"lit", "unlit"}) {
+        const Value &names = jsonread::Array(p, kind, path, false);
+        for (rapidjson::SizeType i = 0; i < names.Size(); ++i) {
+            const std::string at = jsonread::At(path + "." + kind, i);
+            const std::string picture = jsonread::Text(names[i], at);
+            const Value *t = PictureByName(doc, picture);
+            if (!t)
+                throw jsonread::Error(at + ": no atlas or sky is named " + jsonread::Quote(picture));
+            const std::string pattern = Pattern(*t, at);
+            const uint32_t seed = (uint32_t)jsonread::IntegerOr(*t, "seed", at, 0, 1000000, 1);
+            const uint32_t side = (uint32_t)jsonread::IntegerOr(*t, "size", at, 4, 512, 64);
+            const bool lit = kind[0] == 'l';
+            const size_t under = lit ? lights.size() : 1;
+            const double weight = 1.0 / ((double)side * side * (double)under);
+            for (uint32_t y = 0; y < side; ++y)
+                for (uint32_t x = 0; x < side; ++x) {
+                    float rgba[4];
+                    Texel(pattern, ((float)x + 0.5f) / (float)side, ((float)y + 0.5f) / (float)side, 0.5f, seed, rgba);
+                    for (size_t l = 0; l < under; ++l) {
+                        double c[3];
+                        uint32_t key = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            c[k] = std::clamp((double)rgba[k] * (lit ? lights[l][k] : 1.0), 0.0, 1.0);
+                            key = key << 6 | (uint32_t)std::min(63.0, c[k] * 64.0);
+                        }
+                        PaletteSample &bin = bins[key];
+                        for (int k = 0; k < 3; ++k)
+                            bin.rgb[k] += c[k] * weight;
+                        bin.weight += weight;
+                    }
+                }
+            ++pictures;
+        }
+    }
+    if (pictures == 0)
+        throw jsonread::Error(path + ": no pictures (\"lit\", \"unlit\") to make it from");
+    std::vector<PaletteSample> samples;
+    for (auto &[key, bin] : bins) {
+        for (int k = 0; k < 3; ++k)
+            bin.rgb[k] /= bin.weight;
+        samples.push_back(bin);
+    }
+    std::vector<std::array<double, 3>> colours = MedianCut(samples, PALETTE_ENTRIES);
+    /* Dark to light, so the file reads as the ramps it holds; fewer colours than entries
+     * repeat the last. */
+    std::sort(colours.begin(), colours.end(), [](const auto &a, const auto &b) {
+        return 0.299 * a[0] + 0.587 * a[1] + 0.114 * a[2] < 0.299 * b[0] + 0.587 * b[1] + 0.114 * b[2];
+    });
+    DdsPicture pic;
+    pic.width = PALETTE_ENTRIES;
+    pic.height = pic.depth = 1;
+    pic.rgba.resize(PALETTE_ENTRIES * 4);
+    for (size_t e = 0; e < PALETTE_ENTRIES; ++e) {
+        const std::array<double, 3> &c = colours[std::min(e, colours.size() - 1)];
+        for (int k = 0; k < 3; ++k)
+            pic.rgba[e * 4 + k] = Byte((float)c[k]);
+        pic.rgba[e * 4 + 3] = 255;
+    }
+    DdsWriteOptions options;
+    DDSWRITE_FormatByName("RGBA8", &options.format);
+    options.mips = 1;
+    std::string bytes, error;
+    if (!DDSWRITE_Build(pic, options, &bytes, nullptr, &error))
+        throw jsonread::Error(path + ": " + error);
+    WriteFile("palettes/" + name + ".DDS", bytes, path + ".name");
+}
+
 HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
 {
     HdmLegacyOptions options;
     if (const Value *mats = jsonread::Find(m, "materials"))
         for (auto it = Object(*mats, path + ".materials").MemberBegin(); it != mats->MemberEnd(); ++it)
             options.materials.push_back(
-                {it->name.GetString(), jsonread::Text(it->value, path + ".materials." + it->name.GetString())});
+                {it->name.GetString(),
+                 jsonread::Text(it->value, jsonread::At(path + ".materials",
+                                                        std::string(it->name.GetString(), it->name.GetStringLength())))});
     if (jsonread::Find(m, "default"))
         options.defaultMaterial = jsonread::Text(Req(m, "default", path), path + ".default");
     const Value &sub = jsonread::Array(m, "subdivided", path, false);
@@ -362,7 +617,13 @@ void MakeMap(const Value &m, const std::string &path)
     HdmModel track;
     if (!HDMESH_FromLegacyModelSet(Source(m, "track", path), LegacyOptions(m, path), &track, &error))
         throw jsonread::Error(path + ": " + error);
-    rapidjson::Document map = jsonread::ReadFile(Source(m, "map", path));
+    const std::string mapFile = Source(m, "map", path);
+    rapidjson::Document map;
+    try {
+        map = jsonread::ReadFile(mapFile);
+    } catch (const jsonread::Error &e) {
+        throw jsonread::Error(path + ".map: " + mapFile + ": " + e.what());
+    }
     long long style = jsonread::Integer(Req(map, "style", "map"), "map.style", 0, MAP_STYLE_COUNT - 1);
     const Value &pieces = jsonread::Array(map, "pieces", "map");
     std::vector<std::string> materials;
@@ -466,6 +727,9 @@ int main(int argc, char **argv)
         const Value &skies = jsonread::Array(doc, "skies", "", false);
         for (rapidjson::SizeType i = 0; i < skies.Size(); ++i)
             MakeVariantTexture(skies[i], "skies", jsonread::At("skies", i));
+        const Value &palettes = jsonread::Array(doc, "palettes", "", false);
+        for (rapidjson::SizeType i = 0; i < palettes.Size(); ++i)
+            MakePalette(doc, Object(palettes[i], jsonread::At("palettes", i)), jsonread::At("palettes", i));
         const Value &models = jsonread::Array(doc, "models", "", false);
         for (rapidjson::SizeType i = 0; i < models.Size(); ++i)
             MakeModel(models[i], jsonread::At("models", i));
@@ -476,7 +740,8 @@ int main(int argc, char **argv)
         for (rapidjson::SizeType i = 0; i < morphs.Size(); ++i)
             MakeMorph(morphs[i], jsonread::At("morphs", i));
     } catch (const std::exception &e) {
-        fprintf(stderr, "mkremaster: %s\n", e.what());
+        /* Every fault is met while following the description: its file leads the place. */
+        fprintf(stderr, "mkremaster: %s: %s\n", argv[1], e.what());
         return 1;
     }
     return 0;

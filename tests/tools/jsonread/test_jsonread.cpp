@@ -23,6 +23,11 @@ TEST_F(JsonRead, DescriptionsAreReadOrRefusedWithTheirByte)
          "{\"models\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
          "JSON error at byte 266: nested deeper than 256"},
         {"cut short", "{\"models\": [", "JSON error at byte 12: "},
+        {"a key given twice, deep inside", "{\"models\": [{\"a\": {\"b\": 1}}, {\"a\": {\"b\": 1, \"b\": 2}}]}",
+         "models[1].a.b: given more than once"},
+        {"a key given twice at the top", "{\"models\": [1], \"x\": 0, \"models\": []}", "models: given more than once"},
+        {"a key with a NUL given twice", "{\"models\": [{\"a\\u0000\": 1, \"a\\u0000\": 2}]}",
+         "models[0].a\\u0000: given more than once"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -58,7 +61,7 @@ TEST_F(Mkremaster, NamesAreNeverRunAndOutputsStayInTheirFolder)
         {"an output through a link", R"({"copy": [{"from": "note.txt", "to": "up/escaped.txt"}]})",
          "copy[0].to: \"up/escaped.txt\" is not inside the output folder"},
         {"an atlas name climbing out", R"({"atlases": [{"name": "../../../escaped", "pattern": "grass"}]})",
-         "atlases[0].name: \"atlases/original/../../../escaped.DDS\" is not inside the output folder"},
+         "atlases[0].name: \"../../../escaped\" is not a plain file name"},
         {"a texture file climbing out", R"({"textures": [{"file": "../escaped.DDS", "pattern": "grass", "size": [4, 4]}]})",
          "textures[0].file: \"../escaped.DDS\" is not inside the output folder"},
         {"a source above the data folder", R"({"copy": [{"from": "../secret.txt", "to": "secret.txt"}]})",
@@ -131,6 +134,175 @@ TEST_F(Mkremaster, ValuesOfTheWrongKindAndDeepNestingAreRefusedWithTheirPlace)
         } else {
             EXPECT_EQ(readFile("out/m.kmod").substr(0, 4), "KMOD") << said();
         }
+    }
+}
+
+/* An atlas or a sky is named, not placed: its name becomes original/NAME.DDS and
+ * hd/NAME.DDS in its folder, so a name that is a path would put both variants on one
+ * file elsewhere in the output ("../../x" -> x.DDS at the output root) or nest them
+ * where the game never looks. Such a name is refused with its place before anything is
+ * written; the rules are the game's own for the names it loads. */
+TEST_F(Mkremaster, AtlasAndSkyNamesArePlainFileNames)
+{
+    struct Case {
+        const char *what, *list, *name, *shown;
+    } cases[] = {
+        {"climbing to the output root", "atlases", "../../x", "\"../../x\""},
+        {"absolute", "atlases", "/x", "\"/x\""},
+        {"in a sub-folder", "skies", "sub/x", "\"sub/x\""},
+        {"staying in the folder by a detour", "skies", "../original/x", "\"../original/x\""},
+        {"with a backslash", "atlases", "a\\\\b", "\"a\\\\b\""},
+        {"naming a drive", "skies", "c:x", "\"c:x\""},
+        {"with two dots", "atlases", "x..y", "\"x..y\""},
+        {"empty", "skies", "", "\"\""},
+        {"with a NUL", "atlases", "x\\u0000/../../y", "\"x\\u0000/../../y\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string(R"({")") + c.list + R"(": [{"name": ")" + c.name + R"(", "pattern": "grass", "size": 4}]})"),
+                  1);
+        EXPECT_NE(said().find(std::string("desc.json: ") + c.list + "[0].name: " + c.shown + " is not a plain file name"),
+                  std::string::npos)
+            << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+    /* Plain names are written, both variants. */
+    EXPECT_EQ(run(R"({"atlases": [{"name": "atlas_1", "pattern": "grass", "size": 4}],
+                      "skies": [{"name": "TB01_sky", "pattern": "sky", "size": 4}]})"),
+              0)
+        << said();
+    for (const char *f : {"atlases/original/atlas_1.DDS", "atlases/hd/atlas_1.DDS", "skies/original/TB01_sky.DDS",
+                          "skies/hd/TB01_sky.DDS"})
+        EXPECT_TRUE(fs::exists(path(std::string("out/") + f))) << f;
+}
+
+/* A key given twice in one object leaves the author's intent unknown (the reader would
+ * silently take one of them): refused with the file and the key's place, in the
+ * description and in the sources it reads. */
+TEST_F(Mkremaster, AKeyGivenTwiceIsRefusedWithItsPlace)
+{
+    fs::copy_file(TestSourceDir() + "/data/world/models/gate.json", path("data/track.json"));
+    writeFile("data/map.json", R"({"style": 0, "pieces": [{"cell": [1, 2], "model": 0, "cell": [3, 4]}]})");
+    writeFile("data/models/m.json", R"({"parts": [], "parts": []})");
+    struct Case {
+        const char *what, *description, *message;
+    } cases[] = {
+        {"at the top", R"({"copy": [], "atlases": [], "copy": [{"from": "note.txt", "to": "n.txt"}]})",
+         "desc.json: copy: given more than once"},
+        {"in an entry", R"({"atlases": [{"name": "a", "pattern": "grass", "name": "b", "size": 4}]})",
+         "desc.json: atlases[0].name: given more than once"},
+        {"in an entry's materials",
+         R"({"models": [{"file": "m.kmod", "legacy": "track.json", "materials": {"gate01": "001", "gate01": "002"}}]})",
+         "desc.json: models[0].materials.gate01: given more than once"},
+        {"a key with a NUL", R"({"atlases": [{"name": "a", "pattern": "grass", "p\u0000": 1, "p\u0000": 2}]})",
+         "desc.json: atlases[0].p\\u0000: given more than once"},
+        {"in a map source", R"({"maps": [{"file": "m.kmod", "map": "map.json", "track": "track.json"}]})",
+         "map.json: pieces[0].cell: given more than once"},
+        {"in a model source", R"({"models": [{"file": "m.kmod", "json": "models/m.json"}]})",
+         "m.json: parts: given more than once"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.description), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+}
+
+/* Messages show what was given whole: a NUL or another control character in a name
+ * is written as its escape, so the message is not cut at it. */
+TEST_F(Mkremaster, ANulInANameIsShownNotCutAt)
+{
+    struct Case {
+        const char *what, *description, *message;
+    } cases[] = {
+        {"an output", R"({"copy": [{"from": "note.txt", "to": "a\u0000/../../escaped.txt"}]})",
+         R"(desc.json: copy[0].to: "a\u0000/../../escaped.txt" is not inside the output folder)"},
+        {"a source", R"({"copy": [{"from": "note\u0000.txt", "to": "n.txt"}]})",
+         R"(desc.json: copy[0].from: "note\u0000.txt" is not inside the data folder)"},
+        {"a pattern", R"({"textures": [{"file": "t.DDS", "pattern": "gr\u0000\nass", "size": [4, 4]}]})",
+         R"(desc.json: textures[0].pattern: unknown pattern "gr\u0000\nass")"},
+        {"a format", R"({"textures": [{"file": "t.DDS", "pattern": "grass", "size": [4, 4], "format": "BC\u00003"}]})",
+         R"(desc.json: textures[0].format: unknown format "BC\u00003")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.description), 1);
+        const std::string text = said();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(text.find('\0'), std::string::npos) << "no raw NUL reaches the terminal";
+        EXPECT_EQ(text.back(), '\n') << "the message is whole";
+        EXPECT_TRUE(fs::is_empty(path("out")));
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* The 256 colours of a palette file mkremaster wrote (RGBA8, 256 x 1, after the header). */
+std::vector<std::array<int, 3>> PaletteColours(const std::string &bytes)
+{
+    std::vector<std::array<int, 3>> colours;
+    if (bytes.size() < 1024)
+        return colours;
+    const unsigned char *p = (const unsigned char *)bytes.data() + bytes.size() - 1024;
+    for (int i = 0; i < 256; ++i)
+        colours.push_back({p[i * 4], p[i * 4 + 1], p[i * 4 + 2]});
+    return colours;
+}
+
+/* A retro palette is made from the pictures it names: a brick wall's palette holds its
+ * reds and its mortar (warm colours, no green or purple), under a dim light its darker
+ * reds too, and a sky named as unlit adds its blues. Names it cannot follow are refused
+ * with their place. */
+TEST_F(Mkremaster, APaletteIsMadeFromThePicturesItNames)
+{
+    const char *pictures = R"("atlases": [{"name": "brick", "pattern": "brick", "size": 16}],
+                              "skies": [{"name": "sky", "pattern": "sky", "size": 16}])";
+    ASSERT_EQ(run(std::string("{") + pictures + R"(, "palettes": [
+                      {"name": "WALL", "lit": ["brick"]},
+                      {"name": "DIM", "lit": ["brick"], "lights": [[0.5, 0.5, 0.5], [1, 1, 1]]},
+                      {"name": "SKY", "lit": ["brick"], "unlit": ["sky"]}]})"),
+              0)
+        << said();
+    const auto wall = PaletteColours(readFile("out/palettes/WALL.DDS"));
+    const auto dim = PaletteColours(readFile("out/palettes/DIM.DDS"));
+    const auto sky = PaletteColours(readFile("out/palettes/SKY.DDS"));
+    ASSERT_EQ(wall.size(), 256u);
+    ASSERT_EQ(dim.size(), 256u);
+    ASSERT_EQ(sky.size(), 256u);
+    int darkest = 255, blue = 0;
+    for (const auto &c : wall) {
+        EXPECT_GE(c[0], c[1]) << "warm: red leads";
+        EXPECT_GE(c[1], c[2]) << "then green, then blue";
+        darkest = std::min(darkest, c[0]);
+    }
+    for (const auto &c : dim)
+        EXPECT_GE(c[0], c[2]);
+    EXPECT_LT(std::min_element(dim.begin(), dim.end())->at(0), darkest * 3 / 4) << "the shaded wall's reds";
+    for (const auto &c : sky)
+        blue += c[2] > c[0] + 40;
+    EXPECT_GT(blue, 16) << "the sky's blues";
+
+    struct Case {
+        const char *palette, *message;
+    } cases[] = {
+        {R"({"name": "P", "lit": ["wall"]})", R"(palettes[0].lit[0]: no atlas or sky is named "wall")"},
+        {R"({"name": "P"})", "palettes[0]: no pictures"},
+        {R"({"name": "../P", "lit": ["brick"]})", R"(palettes[0].name: "../P" is not a plain file name)"},
+        {R"({"name": "P", "lit": ["brick"], "lights": [[1, 1]]})", "palettes[0].lights[0]: three numbers are expected"},
+        {R"({"name": "P", "lit": ["brick"], "lights": [[1, -1, 1]]})", "palettes[0].lights[0][1]: outside 0..4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.palette);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string("{") + pictures + R"(, "palettes": [)" + c.palette + "]}"), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+        EXPECT_FALSE(fs::exists(path("out/palettes"))) << said();
     }
 }
 

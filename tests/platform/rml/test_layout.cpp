@@ -488,21 +488,34 @@ TEST_F(RmlLayoutTest, AScrollbarTakesItsWidthFromTheContent)
 
 TEST_F(RmlLayoutTest, InlineEdgesAreDrawn)
 {
-    auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }"
-                    "#s { padding: 0 40px; border-width: 2px; border-color: #ff0000; background-color: #0000ff; }",
-                    R"(<p>ab <span id="s">cd</span> ef</p>)");
-    ASSERT_NE(doc, nullptr);
-    render.draws.clear();
-    context->Render();
-    /* The span's background and border come at its border box, as wide as its edges. */
-    Rml::Element *span = doc->GetElementById("s");
-    const auto draws = DrawsOf(span);
-    ASSERT_FALSE(draws.empty());
-    float right = 0.f;
-    for (const auto *draw : draws)
-        for (const Rml::Vertex &v : draw->vertices)
-            right = std::max(right, v.position.x);
-    EXPECT_FLOAT_EQ(right, 104.f);
+    /* The span's background and border come at its border box, as wide as its edges;
+     * broken over lines, its first fragment ends at what it holds there, with no
+     * closing padding or border. */
+    const struct {
+        const char *body;
+        float right;
+    } cases[] = {
+        {R"(<p>ab <span id="s">cd</span> ef</p>)", 104.f},
+        {R"(<p style="width: 100px;">ab <span id="s">cd efgh</span></p>)", 62.f},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }"
+                        "#s { padding: 0 40px; border-width: 2px; border-color: #ff0000; background-color: #0000ff; }",
+                        c.body);
+        ASSERT_NE(doc, nullptr);
+        render.draws.clear();
+        context->Render();
+        Rml::Element *span = doc->GetElementById("s");
+        const auto draws = DrawsOf(span);
+        ASSERT_FALSE(draws.empty()) << c.body;
+        float right = 0.f;
+        for (const auto *draw : draws)
+            for (const Rml::Vertex &v : draw->vertices)
+                right = std::max(right, v.position.x);
+        EXPECT_FLOAT_EQ(right, c.right) << c.body;
+        doc->Close();
+        context->Update();
+    }
 }
 
 /* Text that no font-family reaches is not drawn; each document says so once, and only

@@ -126,7 +126,7 @@ const FontGlyph *FontFaceHandleBitmap::GetGlyph(uint32_t code_point)
     auto inserted = active_glyphs.emplace(code_point, all->second).first;
     dirty = true;
     if (GlyphLoadLogEnabled)
-        Log::Message(Log::LT_ERROR, "New glyph loaded, Font: %s, %d, Char: %s", family.c_str(), metrics.size,
+        Log::Message(Log::LT_DEBUG, "New glyph loaded, Font: %s, %d, Char: %s", family.c_str(), metrics.size,
                      StringUtilities::ToUTF8(Character(code_point)).c_str());
     return &inserted->second;
 }

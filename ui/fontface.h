@@ -27,9 +27,10 @@
 namespace Rml {
 namespace BMFont {
 
-/* The late-glyph report: when on, every glyph activated logs "New glyph loaded, ...". The
- * UI root turns it off while it builds or reloads its screens and on once their glyphs
- * are preloaded, so what it reports is a glyph no screen preloaded. Off until then. */
+/* The late-glyph report: when on, every glyph activated logs "New glyph loaded, ..." at
+ * debug level (a glyph loaded late is normal, only a hint for the preloaders). The UI root
+ * turns it off while it builds or reloads its screens and on once their glyphs are
+ * preloaded, so what it reports is a glyph no screen preloaded. Off until then. */
 extern bool GlyphLoadLogEnabled;
 
 /* A decoded page image: A8 (grey, one byte a pixel, file row order) or RGBA8 (top row

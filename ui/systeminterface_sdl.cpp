@@ -80,6 +80,23 @@ double SystemInterface_SDL::GetElapsedTime()
     return double(now - timer_start) / timer_frequency;
 }
 
+int UI_LogPriority(Rml::Log::Type type)
+{
+    switch (type) {
+    case Rml::Log::LT_ERROR:
+    case Rml::Log::LT_ASSERT: return SDL_LOG_PRIORITY_ERROR;
+    case Rml::Log::LT_WARNING: return SDL_LOG_PRIORITY_WARN;
+    case Rml::Log::LT_DEBUG: return SDL_LOG_PRIORITY_DEBUG;
+    default: return SDL_LOG_PRIORITY_INFO;
+    }
+}
+
+bool SystemInterface_SDL::LogMessage(Rml::Log::Type type, const Rml::String &message)
+{
+    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, SDL_LogPriority(UI_LogPriority(type)), "UI library: %s", message.c_str());
+    return true;
+}
+
 void SystemInterface_SDL::SetMouseCursor(const Rml::String &cursor_name)
 {
     const int cursor = UI_CursorForName(cursor_name);

@@ -2,13 +2,14 @@
  * systeminterface_sdl.h -- the UI library's system interface over SDL (time from the
  * performance counter, SDL's system cursors, SDL's clipboard) and the translation of
  * SDL events into calls of a UI context (size, mouse leave, keys, text, mouse motion,
- * buttons and wheel).
+ * buttons and wheel). The library's log lines go into SDL's log, which the game writes
+ * to its own log file.
  *
  * The game's own system interface (SystemInterface_Tarq) derives from this one and adds
  * the translation of texts. Main thread only: SDL captures the mouse there.
  *
  * Platform services: SDL (performance counter, system cursors, clipboard, modifier
- * state, mouse capture, events).
+ * state, mouse capture, events, log).
  */
 #pragma once
 
@@ -37,6 +38,10 @@ enum UICursor {
  * (move); -1 for every other name (the current cursor stays). */
 int UI_CursorForName(const Rml::String &name);
 
+/* The SDL log priority of a library message type: error and assert ERROR, warning WARN,
+ * debug DEBUG, info and always INFO. */
+int UI_LogPriority(Rml::Log::Type type);
+
 class SystemInterface_SDL : public Rml::SystemInterface {
 public:
     /* Makes the seven system cursors when SDL's video is running (a cursor SDL cannot
@@ -54,6 +59,9 @@ public:
     /* The counter and its frequency the elapsed time reads (SDL's performance counter by
      * default; a test sets a clock it moves itself). Set before the first reading. */
     void SetCounter(uint64_t (*counter)(void), uint64_t (*frequency)(void));
+    /* The library's messages go into SDL's log, the game's log, at the priority of
+     * UI_LogPriority, never to the standard streams. */
+    bool LogMessage(Rml::Log::Type type, const Rml::String &message) override;
     /* Makes the cursor of that name current; an unknown name changes nothing. */
     void SetMouseCursor(const Rml::String &cursor_name) override;
     void SetClipboardText(const Rml::String &text) override;

@@ -405,8 +405,10 @@ TEST_F(BMFontTest, GlyphActivationAndTheVersion)
     Rml::BMFont::GlyphLoadLogEnabled = true;
     EXPECT_NE(face->GetGlyph('B'), nullptr);
     EXPECT_NE(face->GetGlyph('B'), nullptr);
-    ASSERT_EQ(system.Messages(Rml::Log::LT_ERROR).size(), 1u);
-    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR)[0], "New glyph loaded, Font: test, 16, Char: B");
+    /* A glyph loaded late is normal: a debug line, no error. */
+    EXPECT_TRUE(system.Messages(Rml::Log::LT_ERROR).empty());
+    ASSERT_EQ(system.Messages(Rml::Log::LT_DEBUG).size(), 1u);
+    EXPECT_EQ(system.Messages(Rml::Log::LT_DEBUG)[0], "New glyph loaded, Font: test, 16, Char: B");
     Rml::BMFont::GlyphLoadLogEnabled = false;
 
     /* Three new letters and one known: 3. All known: 0. */
@@ -783,5 +785,5 @@ TEST_F(BMFontTest, AfterItsGlyphsArePreloadedAScreenDrawsWithoutLoadingAGlyph)
     context->Render();
     EXPECT_TRUE(system.Logged("New glyph loaded, Font: test, 16, Char: Q"));
     EXPECT_TRUE(system.Logged("New glyph loaded, Font: test, 16, Char: u"));
-    EXPECT_EQ(system.Messages(Rml::Log::LT_ERROR).size(), 2u);
+    EXPECT_EQ(system.Messages(Rml::Log::LT_DEBUG).size(), 2u);
 }

@@ -288,3 +288,38 @@ TEST_F(UiFileTest, FilesLargerThanAnyUiFileAreRefusedWithALine)
     EXPECT_EQ(files.Length(f), (size_t)UI_FILE_MAX_BYTES);
     files.Close(f);
 }
+
+/* The UI library's messages land in the game's log (SDL's), each at a priority that says
+ * how bad it is, and nothing of them on the standard streams. */
+TEST(UiLog, LibraryMessagesGoToTheGameLogOnly)
+{
+    SystemInterface_Tarq system(nullptr);
+    Rml::SystemInterface *const before = Rml::GetSystemInterface();
+    Rml::SetSystemInterface(&system);
+    const SDL_LogPriority app = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE); /* as the game runs */
+    CapturedLog().clear();
+    CaptureSdlLog();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const struct {
+        Rml::Log::Type type;
+        SDL_LogPriority priority;
+    } cases[] = {
+        {Rml::Log::LT_ERROR, SDL_LOG_PRIORITY_ERROR},   {Rml::Log::LT_ASSERT, SDL_LOG_PRIORITY_ERROR},
+        {Rml::Log::LT_WARNING, SDL_LOG_PRIORITY_WARN},  {Rml::Log::LT_INFO, SDL_LOG_PRIORITY_INFO},
+        {Rml::Log::LT_ALWAYS, SDL_LOG_PRIORITY_INFO},   {Rml::Log::LT_DEBUG, SDL_LOG_PRIORITY_DEBUG},
+    };
+    for (const auto &c : cases)
+        Rml::Log::Message(c.type, "message %d", int(c.type));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ReleaseLogs();
+    SDL_LogSetAllPriority(app);
+    Rml::SetSystemInterface(before);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    for (const auto &c : cases)
+        EXPECT_EQ(CountLog("UI library: message " + std::to_string(int(c.type)), -int(c.priority), "SDL:0"), 1)
+            << int(c.type);
+}

@@ -420,7 +420,10 @@ TEST_F(UiRoot, InjectedActionsWalkTheTitleMenuWithItsSounds)
 
 TEST_F(UiRoot, PreloadedScreensLoadNoGlyphLate)
 {
-    testing::internal::CaptureStderr();
+    /* The report is a debug line of the game's log: every priority is let through. */
+    const SDL_LogPriority app = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_VERBOSE);
+    CaptureLogs();
     ui->OnSDLEvent(Resize(1280, 720)); /* faces of other sizes than the layout's own */
     root->SwitchScreen(UI_SCREEN_LOADING);
     root->Render(0.016f);
@@ -445,9 +448,10 @@ TEST_F(UiRoot, PreloadedScreensLoadNoGlyphLate)
         for (int frame = 0; frame < 2; frame++)
             root->Render(0.016f);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    ReleaseLogs();
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, app);
     EXPECT_TRUE(Rml::BMFont::GlyphLoadLogEnabled);
-    EXPECT_EQ(err.find("New glyph loaded"), std::string::npos) << err;
+    EXPECT_EQ(CountLog("New glyph loaded"), 0);
 }
 
 /* A reload of every document (a window-size change) changes what the player sees, not

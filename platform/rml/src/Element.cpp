@@ -662,7 +662,7 @@ float Element::GetClientTop()
 }
 float Element::GetClientWidth()
 {
-    return box.GetSize(BoxArea::Padding).x;
+    return std::max(0.f, box.GetSize(BoxArea::Padding).x - scrollbar_width);
 }
 float Element::GetClientHeight()
 {

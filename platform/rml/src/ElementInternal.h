@@ -88,6 +88,7 @@ public:
     static void SetTextLines(ElementText *e, Vector<ElementText::Line> lines);
     static String &DataSource(ElementText *e) { return e->data_source; }
     static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
+    static void SetScrollbarWidth(Element *e, float width) { e->scrollbar_width = width; }
     /* The face asked for while the style was resolved (0: none). */
     static FontFaceHandle GetStyleFontFace(Element *e);
     /* A class (or pseudo-class) of e changed: e matches again, and its descendants too

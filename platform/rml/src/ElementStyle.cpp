@@ -294,6 +294,7 @@ void Apply(ComputedValues &cv, PropertyId id, const Property &p, const Env &env)
     case PropertyId::OverflowY: cv.overflow_y = Style::Overflow(Keyword(p, 0)); break;
     case PropertyId::Clip: cv.clip = Style::Clip(Keyword(p, 0)); break;
     case PropertyId::Visibility: cv.visibility = Style::Visibility(Keyword(p, 0)); break;
+    case PropertyId::VerticalAlign: cv.vertical_align = Style::VerticalAlign(Keyword(p, 0)); break;
     case PropertyId::BackgroundColor: cv.background_color = ToColour(p, Colourb(0, 0, 0, 0)); break;
     case PropertyId::Decorator:
         cv.decorator = p.unit == Unit::DECORATOR ? p.value.Get<DecoratorsPtr>() : DecoratorsPtr();
@@ -473,6 +474,7 @@ bool LayoutDiffers(const ComputedValues &a, const ComputedValues &b)
            a.border_top_width != b.border_top_width || a.border_right_width != b.border_right_width ||
            a.border_bottom_width != b.border_bottom_width || a.border_left_width != b.border_left_width ||
            a.box_sizing != b.box_sizing || a.overflow_x != b.overflow_x || a.overflow_y != b.overflow_y ||
+           a.vertical_align != b.vertical_align ||
            a.line_height != b.line_height || a.text_align != b.text_align || a.white_space != b.white_space ||
            a.letter_spacing != b.letter_spacing || a.text_transform != b.text_transform || FontDiffers(a, b);
 }

@@ -15,10 +15,11 @@
  * against its nearest positioned ancestor, as an absolutely positioned one is.
  *
  * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
- * (not through a parent's edge, nor around a block inside an inline element); every box on
- * a line sits on the baseline (vertical-align is not supported): text and inline elements
- * by their font's, inline-blocks by their last line box's, images and empty or clipping
- * inline-blocks by their bottom margin edge.
+ * (not through a parent's edge, nor around a block inside an inline element). Text and
+ * inline elements sit on the baseline by their font's; vertical-align applies to atomic
+ * boxes only (baseline, top, bottom, middle, text-top, text-bottom, the last four against
+ * the container's font). On the baseline, an inline-block sits by its last line box's
+ * baseline, images and empty or clipping inline-blocks by their bottom margin edge.
  */
 #include "Layout.h"
 
@@ -29,6 +30,7 @@
 #include "DocumentBuilder.h"
 #include "ElementInternal.h"
 #include "ElementStyle.h"
+#include "StyleSheet.h"
 
 namespace Rml {
 
@@ -57,7 +59,8 @@ float CollapseMargins(float a, float b)
     return std::max({a, b, 0.f}) + std::min({a, b, 0.f});
 }
 
-/* Ascent and descent of an element's font; a guess from its size without a face. */
+/* Ascent and descent of an element's font; a guess from its size without a face (the
+ * engine is never asked about handle 0: it names no face the engine made). */
 void FontExtent(Element *e, FontFaceHandle face, float &ascent, float &descent)
 {
     const ComputedValues &cv = e->GetComputedValues();
@@ -71,6 +74,14 @@ void FontExtent(Element *e, FontFaceHandle face, float &ascent, float &descent)
         ascent = cv.font_size * 0.8f;
         descent = cv.font_size * 0.2f;
     }
+}
+
+/* The x-height of an element's font (half its size without a face or a figure). */
+float StrutXHeight(Element *e)
+{
+    const FontFaceHandle face = e->GetFontFaceHandle();
+    const float x_height = face ? GetFontEngineInterface()->GetFontMetrics(face).x_height : 0.f;
+    return x_height > 0.f ? x_height : e->GetComputedValues().font_size * 0.5f;
 }
 
 /* The height of an inline element's content area: 1.2 times its font size, whatever the
@@ -304,8 +315,34 @@ private:
             height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         depth++;
         float content_height = 0.f, content_baseline = -1.f;
-        if (depth < max_layout_depth && !replaced)
-            content_height = FormatChildren(e, width, height >= 0.f ? height : -1.f, &content_baseline);
+        /* A vertical scrollbar takes its room from the content's width: always with
+         * overflow-y: scroll, and with auto once the content turns out taller than the
+         * box (or its max-height), when the content is laid out again, narrower. */
+        float scrollbar = 0.f;
+        if (depth < max_layout_depth && !replaced) {
+            const float bar = cv.overflow_y == Style::Overflow::Scroll || cv.overflow_y == Style::Overflow::Auto
+                                  ? std::min(ScrollbarWidth(e, cb), width)
+                                  : 0.f;
+            if (cv.overflow_y == Style::Overflow::Scroll)
+                scrollbar = bar;
+            const size_t pending_mark = frames.back().pending.size();
+            content_height = FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
+            if (bar > 0.f && scrollbar == 0.f) {
+                float limit = height;
+                if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f
+                                                                                     : cb.y >= 0.f))
+                    limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
+                if (limit >= 0.f && content_height > limit + 0.01f) {
+                    scrollbar = bar;
+                    frames.back().pending.resize(pending_mark);
+                    content_baseline = -1.f;
+                    content_height =
+                        FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
+                }
+            }
+        }
+        if (measuring == 0)
+            ElementInternal::SetScrollbarWidth(e, scrollbar);
         if (baseline)
             *baseline = content_baseline < 0.f ? -1.f
                                                : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
@@ -323,6 +360,37 @@ private:
             ResolvePending(frame.block, frame.pending);
         }
         return box;
+    }
+
+    /* The width a document gives the vertical scrollbar of e: the width of the last,
+     * most specific rule that selects a "scrollbarvertical" of e; 0 without one (no
+     * scrollbar is drawn, so none takes room unless a document asks for it). */
+    float ScrollbarWidth(Element *e, Vector2f cb)
+    {
+        ElementDocument *document = e->GetOwnerDocument();
+        const DocumentHeader *header = document ? DocumentBuilder::GetHeader(document) : nullptr;
+        const StyleSheet *sheet = header ? header->style_sheet.get() : nullptr;
+        if (!sheet)
+            return 0.f;
+        const Property *width = nullptr;
+        int specificity = -1, order = -1;
+        for (const StyleRule &rule : sheet->GetRules()) {
+            const Property *p = rule.properties.GetProperty(PropertyId::Width);
+            if (!p || rule.specificity < specificity || (rule.specificity == specificity && rule.order < order))
+                continue;
+            if (!StyleSheet::MatchesPartOf(rule, e, "scrollbarvertical"))
+                continue;
+            width = p;
+            specificity = rule.specificity;
+            order = rule.order;
+        }
+        if (!width || width->unit == Unit::KEYWORD)
+            return 0.f;
+        const ComputedValues &cv = e->GetComputedValues();
+        Context *context = e->GetContext();
+        const float px = ResolveLengthPx(*width, cb.x, cv.font_size, document->GetComputedValues().font_size,
+                                         context ? context->GetDensityIndependentPixelRatio() : 1.f, viewport);
+        return std::isfinite(px) ? std::max(0.f, px) : 0.f;
     }
 
     /* The unbroken width of e's content (for shrink-to-fit). */
@@ -367,6 +435,13 @@ private:
         float ascent = 0.f;
         Box box; /* atomic */
         int line = 0;
+        /* Atomic boxes: top and bottom ones hang from the line box's edges and take no
+         * part in where its baseline goes. */
+        Style::VerticalAlign align = Style::VerticalAlign::Baseline;
+        bool Hangs() const
+        {
+            return align == Style::VerticalAlign::Top || align == Style::VerticalAlign::Bottom;
+        }
     };
     struct Line {
         float y = 0.f, height = 0.f, baseline = 0.f, width = 0.f;
@@ -393,6 +468,11 @@ private:
             float open = 0.f, close = 0.f;
         };
         Vector<Span> spans;
+        /* Spans opened with nothing placed in them yet (indices into spans, outermost
+         * first): their opening edges wait for what they hold first, so that a line
+         * that breaks before it carries them along to the next line. */
+        Vector<size_t> opening;
+        float pending_open = 0.f;
         Vector<std::pair<Element *, Vector2f>> absolutes; /* with the static x on its line */
         float last_baseline = -1.f; /* of the last line that holds anything, once finished */
     };
@@ -420,6 +500,34 @@ private:
             s.after_space = true;
         }
         s.pending_space = 0.f;
+    }
+
+    /* The spans waiting to open start where the line stands now, after the collapsed
+     * space before them (which belongs to the text before, not to them). */
+    static void StartSpans(InlineState &s)
+    {
+        if (s.opening.empty())
+            return;
+        PlacePendingSpace(s);
+        for (size_t index : s.opening) {
+            InlineState::Span &span = s.spans[index];
+            span.start_line = int(s.lines.size()) - 1;
+            span.start_x = s.x;
+            s.x += span.open;
+            if (span.open != 0.f) {
+                s.line_has_content = true;
+                s.after_space = false;
+            }
+        }
+        s.opening.clear();
+        s.pending_open = 0.f;
+    }
+
+    /* Whether a piece of width w, with the space and the opening edges before it, leaves
+     * the line: only where the line may wrap and already holds something. */
+    static bool Overflows(const InlineState &s, float w)
+    {
+        return s.line_has_content && s.x + s.pending_space + s.pending_open + w > s.available;
     }
 
     float MeasureInlineRun(const Vector<Element *> &run)
@@ -470,27 +578,27 @@ private:
             span.open = margin(cv.margin_left) + cv.border_left_width + std::max(0.f, ResolveLP(cv.padding_left, cb.x));
             span.close =
                 margin(cv.margin_right) + cv.border_right_width + std::max(0.f, ResolveLP(cv.padding_right, cb.x));
-            PlacePendingSpace(s);
             span.first = s.items.size();
-            span.start_line = int(s.lines.size()) - 1;
-            span.start_x = s.x;
-            s.x += span.open;
-            if (span.open != 0.f) {
-                s.line_has_content = true;
-                s.after_space = false;
-            }
+            /* The span starts with the first thing it holds, on whichever line that goes. */
+            const size_t index = s.spans.size();
+            s.spans.push_back(span);
+            s.opening.push_back(index);
+            s.pending_open += span.open;
             for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
                 PlaceInline(s, e->GetChild(i), cb);
-            if (span.close != 0.f) {
+            /* Holding nothing, it starts where it stands. */
+            if (!s.opening.empty() && s.opening.back() == index)
+                StartSpans(s);
+            InlineState::Span &closed = s.spans[index];
+            if (closed.close != 0.f) {
                 PlacePendingSpace(s);
-                s.x += span.close;
+                s.x += closed.close;
                 s.line_has_content = true;
                 s.after_space = false;
             }
-            span.last = s.items.size();
-            span.end_line = int(s.lines.size()) - 1;
-            span.end_x = s.x;
-            s.spans.push_back(span);
+            closed.last = s.items.size();
+            closed.end_line = int(s.lines.size()) - 1;
+            closed.end_x = s.x;
             return;
         }
         /* An atomic box: inline-block, an image, or a block met inside inline content. It
@@ -501,6 +609,7 @@ private:
         item.atomic = true;
         float baseline = -1.f;
         item.box = FormatBox(e, cb, s.available, true, -1.f, -1.f, &baseline);
+        item.align = cv.vertical_align;
         item.width = item.box.GetSize(BoxArea::Margin).x;
         item.above = item.box.GetSize(BoxArea::Margin).y;
         if (baseline >= 0.f && cv.overflow_x == Style::Overflow::Visible && cv.overflow_y == Style::Overflow::Visible) {
@@ -508,10 +617,10 @@ private:
             item.below = item.box.GetSize(BoxArea::Margin).y - item.above;
         }
         const bool wrap = e->GetParentNode() ? CanWrap(e->GetParentNode()->GetComputedValues()) : true;
-        if (wrap && s.line_has_content && s.x + s.pending_space + item.width > s.available)
+        if (wrap && Overflows(s, item.width))
             NewLine(s);
-        else
-            s.x += s.pending_space;
+        StartSpans(s);
+        s.x += s.pending_space;
         s.pending_space = 0.f;
         s.after_space = false;
         item.x = s.x;
@@ -527,6 +636,7 @@ private:
     void PlaceBlock(InlineState &s, Element *e, Vector2f cb)
     {
         s.pending_space = 0.f;
+        StartSpans(s);
         if (s.line_has_content)
             NewLine(s);
         Item item;
@@ -556,6 +666,7 @@ private:
 
     void ForceBreak(InlineState &s, Element *for_height)
     {
+        StartSpans(s);
         /* An empty fragment keeps the broken line's height. */
         if (!s.line_has_content) {
             Item strut;
@@ -588,12 +699,8 @@ private:
         const FontFaceHandle face = ElementInternal::GetStyleFontFace(text);
         if (cv.font_family.empty())
             ReportMissingFontFamily(text);
-        const FontMetrics &metrics = engine->GetFontMetrics(face);
-        float ascent = metrics.ascent, descent = metrics.descent;
-        if (!face || ascent + descent <= 0.f) {
-            ascent = cv.font_size * 0.8f;
-            descent = cv.font_size * 0.2f;
-        }
+        float ascent, descent;
+        FontExtent(text, face, ascent, descent);
         const float half_leading = (cv.line_height - (ascent + descent)) * 0.5f;
         const float above = half_leading + ascent, below = half_leading + descent;
         const bool collapse = cv.white_space == Style::WhiteSpace::Normal ||
@@ -609,8 +716,9 @@ private:
         const float space_width = width_of(" ");
 
         auto append = [&](const String &piece, float piece_width, bool breakable) {
-            if (wrap && breakable && s.line_has_content && s.x + s.pending_space + piece_width > s.available)
+            if (wrap && breakable && Overflows(s, piece_width))
                 NewLine(s);
+            StartSpans(s);
             const int line = int(s.lines.size()) - 1;
             String leading;
             if (s.pending_space > 0.f && s.line_has_content) {
@@ -645,6 +753,7 @@ private:
         while (pos < source.size()) {
             const char c = source[pos];
             if (c == '\n' && keep_newlines) {
+                StartSpans(s);
                 if (!s.line_has_content) {
                     /* An empty line still has the text's height. */
                     Item strut;
@@ -728,6 +837,22 @@ private:
         float strut_ascent, strut_descent;
         FontExtent(container, container->GetFontFaceHandle(), strut_ascent, strut_descent);
         const float strut_leading = (ccv.line_height - (strut_ascent + strut_descent)) * 0.5f;
+        /* Boxes aligned against the container's font instead of their own baseline: the
+         * middle on the baseline raised by half an x-height, the top on the top of the
+         * font, the bottom on its bottom. */
+        const float x_height = StrutXHeight(container);
+        for (Item &item : s.items) {
+            if (!item.atomic || item.block)
+                continue;
+            const float h = item.box.GetSize(BoxArea::Margin).y;
+            switch (item.align) {
+            case Style::VerticalAlign::Middle: item.above = (h + x_height) * 0.5f; break;
+            case Style::VerticalAlign::TextTop: item.above = strut_ascent; break;
+            case Style::VerticalAlign::TextBottom: item.above = h - strut_descent; break;
+            default: continue;
+            }
+            item.below = h - item.above;
+        }
         for (size_t i = 0; i < s.lines.size(); i++)
             if (used[i]) {
                 s.lines[i].baseline = strut_leading + strut_ascent;
@@ -747,6 +872,8 @@ private:
             span_extents.push_back(Extent{span.start_line, span.end_line, leading + ascent, leading + descent});
         }
         for (const Item &item : s.items) {
+            if (item.Hangs())
+                continue;
             Line &line = s.lines[size_t(item.line)];
             line.baseline = std::max(line.baseline, item.above);
         }
@@ -756,8 +883,9 @@ private:
                     s.lines[size_t(i)].baseline = std::max(s.lines[size_t(i)].baseline, extent.above);
         for (const Item &item : s.items) {
             Line &line = s.lines[size_t(item.line)];
-            line.height = std::max(line.height, line.baseline + item.below);
             line.width = std::max(line.width, item.x + item.width);
+            if (!item.Hangs())
+                line.height = std::max(line.height, line.baseline + item.below);
         }
         for (const Extent &extent : span_extents)
             for (int i = extent.first_line; i <= extent.last_line; i++)
@@ -767,6 +895,13 @@ private:
         for (size_t i = 0; i < s.lines.size(); i++)
             if (used[i])
                 s.lines[i].height = std::max(s.lines[i].height, s.lines[i].baseline + strut_leading + strut_descent);
+        /* A hanging box taller than the rest makes the line taller below them: the
+         * baseline stays where the rest put it. */
+        for (const Item &item : s.items)
+            if (item.Hangs()) {
+                Line &line = s.lines[size_t(item.line)];
+                line.height = std::max(line.height, item.box.GetSize(BoxArea::Margin).y);
+            }
         float y = y0;
         for (Line &line : s.lines) {
             line.y = y;
@@ -817,9 +952,12 @@ private:
             const Line &line = s.lines[size_t(item.line)];
             const float x = item.block ? item.x : item.x + align_offset(line);
             if (item.atomic) {
+                const float margin_top = item.align == Style::VerticalAlign::Top ? line.y
+                                         : item.align == Style::VerticalAlign::Bottom
+                                             ? line.y + line.height - item.box.GetSize(BoxArea::Margin).y
+                                             : line.y + line.baseline - item.above;
                 const Vector2f border_tl(x + item.box.GetEdge(BoxArea::Margin, BoxEdge::Left),
-                                         line.y + line.baseline - item.above +
-                                             item.box.GetEdge(BoxArea::Margin, BoxEdge::Top));
+                                         margin_top + item.box.GetEdge(BoxArea::Margin, BoxEdge::Top));
                 grow(item.element, border_tl, border_tl + item.box.GetSize(BoxArea::Border));
             } else {
                 Placed *p = grow(item.element, Vector2f(x, line.y), Vector2f(x + item.width, line.y + line.height));
@@ -833,7 +971,7 @@ private:
         /* An inline element's content area: from inside its opening edge, 1.2 times its font
          * size tall, centred on its font's ascent and descent. Broken over lines, its box
          * is its first fragment's: to inside its closing edge when it ends on that line,
-         * else to the end of what it holds there (nothing when its first word wrapped). */
+         * else to the end of what it holds there. */
         for (const auto &span : s.spans) {
             const Line &first = s.lines[size_t(span.start_line)];
             float ascent, descent;
@@ -874,15 +1012,21 @@ private:
             const LengthPercentage paddings[4] = {cv.padding_top, cv.padding_right, cv.padding_bottom, cv.padding_left};
             const float borders[4] = {cv.border_top_width, cv.border_right_width, cv.border_bottom_width,
                                       cv.border_left_width};
+            /* The box is the first fragment's: its closing edge belongs to the last
+             * fragment, so a span that goes on to another line has none here. */
+            const bool closes_here = span.start_line == span.end_line;
             for (int i = 0; i < 4; i++) {
-                box.SetEdge(BoxArea::Padding, BoxEdge(i), std::max(0.f, ResolveLP(paddings[i], base)));
-                box.SetEdge(BoxArea::Border, BoxEdge(i), std::max(0.f, borders[i]));
+                const bool closing_edge = BoxEdge(i) == BoxEdge::Right && !closes_here;
+                box.SetEdge(BoxArea::Padding, BoxEdge(i),
+                            closing_edge ? 0.f : std::max(0.f, ResolveLP(paddings[i], base)));
+                box.SetEdge(BoxArea::Border, BoxEdge(i), closing_edge ? 0.f : std::max(0.f, borders[i]));
             }
             box.SetEdge(BoxArea::Margin, BoxEdge::Left,
                         span.open - box.GetEdge(BoxArea::Padding, BoxEdge::Left) - box.GetEdge(BoxArea::Border, BoxEdge::Left));
             box.SetEdge(BoxArea::Margin, BoxEdge::Right,
-                        span.close - box.GetEdge(BoxArea::Padding, BoxEdge::Right) -
-                            box.GetEdge(BoxArea::Border, BoxEdge::Right));
+                        closes_here ? span.close - box.GetEdge(BoxArea::Padding, BoxEdge::Right) -
+                                          box.GetEdge(BoxArea::Border, BoxEdge::Right)
+                                    : 0.f);
             const Vector2f border_tl = p.top_left - box.GetPosition(BoxArea::Content);
             ElementInternal::SetBox(e, box, border_tl - origin_of(e->GetParentNode()), Vector2f(0, 0));
             ApplyRelative(e);

@@ -679,6 +679,8 @@ void PropertySpecification::RegisterDefaults()
         {PropertyId::OverflowY, "overflow-y", "visible", false, true, "keyword", "visible, hidden, auto, scroll", nullptr},
         {PropertyId::Clip, "clip", "auto", true, false, "keyword", "auto, none", "number"},
         {PropertyId::Visibility, "visibility", "visible", true, false, "keyword", "visible, hidden", nullptr},
+        {PropertyId::VerticalAlign, "vertical-align", "baseline", false, true, "keyword",
+         "baseline, top, bottom, middle, text-top, text-bottom", nullptr},
         {PropertyId::BackgroundColor, "background-color", "transparent", false, false, "colour", "", nullptr},
         {PropertyId::Decorator, "decorator", "", false, false, "decorator", "", nullptr},
         {PropertyId::Color, "color", "white", true, false, "colour", "", nullptr},

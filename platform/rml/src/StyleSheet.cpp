@@ -580,6 +580,25 @@ bool StyleSheet::Matches(const StyleRule &rule, Element *element)
     return MatchFrom(rule, int(rule.compounds.size()) - 1, element, budget);
 }
 
+bool StyleSheet::MatchesPartOf(const StyleRule &rule, Element *parent, const String &tag)
+{
+    if (rule.compounds.empty() || !parent)
+        return false;
+    const SelectorCompound &last = rule.compounds.back();
+    if (last.tag != tag || !last.id.empty() || !last.classes.empty() || !last.pseudo_classes.empty())
+        return false;
+    const int index = int(rule.compounds.size()) - 1;
+    if (index == 0)
+        return true;
+    int budget = max_match_steps;
+    if (rule.combinators[size_t(index - 1)] == StyleRule::Combinator::Child)
+        return MatchFrom(rule, index - 1, parent, budget);
+    for (Element *p = parent; p && budget > 0; p = p->GetParentNode())
+        if (MatchFrom(rule, index - 1, p, budget))
+            return true;
+    return false;
+}
+
 SharedPtr<const StyleSheet> LoadStyleSheet(const String &url)
 {
     auto &sheets = ParsedSheets();

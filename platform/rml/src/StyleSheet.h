@@ -76,6 +76,9 @@ public:
 
     /* Whether a rule's selector matches the element. */
     static bool Matches(const StyleRule &rule, Element *element);
+    /* Whether a rule's selector, ending in a bare tag, selects a child of parent of that tag
+     * that is no element of the tree (a scrollbar the layout makes room for). */
+    static bool MatchesPartOf(const StyleRule &rule, Element *parent, const String &tag);
 
     /* Whether a class (or a pseudo-class) appears in a selector before its last compound,
      * in a compound whose tag, id and other classes element has: only then can setting it

@@ -284,14 +284,13 @@ TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
         /* Broken over lines, an inline element reports its first fragment. */
         {"an inline element broken over lines", "#p { width: 100px; }",
          R"(<p id="p">aaaa <span id="s">bbbb cccc dddd</span></p>)", "s", {50, 0, 40, 24}},
-        {"an inline element whose first word wraps opens on the line before", "#p { width: 100px; }",
-         R"(<p id="p">aaaa bbb <span id="s">cccc dddd</span></p>)", "s", {90, 0, 0, 24}},
-        /* There its own line height counts: the 48 px line of its 40 px font, baseline at 34. */
-        {"the line an inline element opens on takes its line height",
+        /* Its own line height counts on the line it goes to: the 48 px line of its 40 px
+         * font, baseline at 34; the line it left keeps the strut's 24. */
+        {"a wrapped inline element's line takes its line height",
          "#p { width: 100px; } #s { font-size: 40px; line-height: 48px; }",
-         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "p", {0, 0, 100, 96}},
-        {"an inline element of a large font opened at a line's end", "#p { width: 100px; } #s { font-size: 40px; line-height: 48px; }",
-         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "s", {90, 0, 0, 48}},
+         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "p", {0, 0, 100, 72}},
+        {"an inline element of a large font wrapped whole", "#p { width: 100px; } #s { font-size: 40px; line-height: 48px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "s", {0, 24, 80, 48}},
         /* An inline-block sits on the baseline of its last line box: two lines of 24 put
          * it 41 above the baseline and 7 below, as the strut does. */
         {"an inline-block on its last line's baseline", "#ib { display: inline-block; width: 30px; }",
@@ -364,23 +363,159 @@ TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
     }
 }
 
+/* Where inline boxes break and how atomic boxes sit on their lines, as CSS has them. Same
+ * cell font as above: 20px, glyphs 10 wide, lines 24 tall with the baseline at 17,
+ * ascent 15, descent 5, x-height 10. */
+TEST_F(RmlLayoutTest, InlineBoxesBreakAndAlignAsCssDoes)
+{
+    const struct {
+        const char *rule;
+        const char *style;
+        const char *body;
+        const char *id;
+        std::vector<float> rect;
+    } cases[] = {
+        /* A line breaks before an inline element whose first word does not fit: the
+         * element starts on the next line with all it holds, its opening edge too. */
+        {"an inline element whose first word does not fit starts on the next line", "#p { width: 100px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc dddd</span></p>)", "s", {0, 24, 90, 24}},
+        {"its opening edge goes along", "#p { width: 100px; } #s { padding-left: 10px; }",
+         R"(<p id="p">aaaa bbb <span id="s">cc</span></p>)", "s", {0, 24, 30, 24}},
+        {"the opening edge alone may not fit", "#p { width: 100px; } #s { padding-left: 15px; }",
+         R"(<p id="p">aaaa bbb <span id="s">c</span></p>)", "s", {0, 24, 25, 24}},
+        {"nested inline elements start together", "#p { width: 100px; }",
+         R"(<p id="p">aaaa bbb <span id="o"><span id="i">cccc</span></span></p>)", "o", {0, 24, 40, 24}},
+        {"the space before it stays on the line before", "#p { width: 100px; text-align: right; }",
+         R"(<p id="p">aaaa bbb <span id="s">cccc</span></p>)", "s", {60, 24, 40, 24}},
+        {"an inline element that fits stays", "#p { width: 100px; }",
+         R"(<p id="p">aaaa bb <span id="s">c</span></p>)", "s", {80, 0, 10, 24}},
+        /* Broken over lines, the first fragment has the opening edge and not the closing. */
+        {"the first fragment has no closing edge", "#p { width: 100px; } #s { padding: 0 10px; border-width: 2px; }",
+         R"(<p id="p">aa <span id="s">bbb ccc ddd</span></p>)", "s", {30, -2, 42, 28}},
+        {"a fragment that ends where it starts has both", "#p { width: 200px; } #s { padding: 0 10px; border-width: 2px; }",
+         R"(<p id="p">aa <span id="s">bbb</span></p>)", "s", {30, -2, 54, 28}},
+        /* vertical-align of atomic boxes; top and bottom ones do not move the baseline. */
+        {"a tall top-aligned box leaves the baseline", ".ib { display: inline-block; width: 20px; height: 60px; }",
+         R"(<div id="r">ab <span class="ib" style="vertical-align: top;"/><span id="t">cd</span></div>)", "t",
+         {50, 0, 20, 24}},
+        {"a tall top-aligned box hangs from the line's top", ".ib { display: inline-block; width: 20px; height: 60px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: top;"/> cd</div>)", "ib", {30, 0, 20, 60}},
+        {"and makes the line as tall as itself", ".ib { display: inline-block; width: 20px; height: 60px; }",
+         R"(<div id="r">ab <span class="ib" style="vertical-align: top;"/> cd</div>)", "r", {0, 0, 1920, 60}},
+        {"a tall bottom-aligned box leaves the baseline too",
+         ".ib { display: inline-block; width: 20px; height: 60px; }",
+         R"(<div id="r">ab <span class="ib" style="vertical-align: bottom;"/><span id="t">cd</span></div>)", "t",
+         {50, 0, 20, 24}},
+        {"a bottom-aligned box sits on the line's bottom", ".ib { display: inline-block; width: 20px; height: 10px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: bottom;"/></div>)", "ib", {30, 14, 20, 10}},
+        {"a middle-aligned box centred half an x-height above the baseline",
+         ".ib { display: inline-block; width: 20px; height: 20px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: middle;"/></div>)", "ib", {30, 2, 20, 20}},
+        {"text-top", ".ib { display: inline-block; width: 20px; height: 10px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: text-top;"/></div>)", "ib", {30, 2, 20, 10}},
+        {"text-bottom", ".ib { display: inline-block; width: 20px; height: 10px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: text-bottom;"/></div>)", "ib",
+         {30, 12, 20, 10}},
+        {"baseline", ".ib { display: inline-block; width: 20px; height: 10px; }",
+         R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: baseline;"/></div>)", "ib", {30, 7, 20, 10}},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(std::string("body { font-family: cell; font-size: 20px; line-height: 24px; }\n") + c.style,
+                        c.body);
+        ASSERT_NE(doc, nullptr) << c.rule;
+        Rml::Element *e = doc->GetElementById(c.id);
+        ASSERT_NE(e, nullptr) << c.rule;
+        EXPECT_EQ(Rect(e), c.rect) << c.rule;
+        doc->Close();
+        context->Update();
+    }
+    EXPECT_FALSE(system.Logged("vertical-align")) << "the property is known";
+}
+
+/* A scroll box makes room for its vertical scrollbar (as wide as the document makes
+ * "scrollbarvertical") inside its padding box: what it holds is laid out that much
+ * narrower, always with overflow-y: scroll, with auto only once it overflows. */
+TEST_F(RmlLayoutTest, AScrollbarTakesItsWidthFromTheContent)
+{
+    const char *sheet = "body { font-family: cell; font-size: 20px; line-height: 24px; }"
+                        " #box { width: 100px; height: 40px; padding: 5px; overflow-y: auto; }"
+                        " scrollbarvertical { width: 10px; } #box > scrollbarvertical { width: 20px; }"
+                        " #c { height: 30px; }";
+    const struct {
+        const char *what;
+        const char *box_style;
+        const char *content;
+        float child_width, client_width;
+        size_t lines; /* of the text, when there is one */
+    } cases[] = {
+        {"auto, content that fits: no scrollbar", "", R"(<div id="c"/>)", 100, 110, 0},
+        {"auto, content that overflows", "", R"(<div id="c"/><div id="c2" style="height: 30px;"/>)", 80, 90, 0},
+        {"scroll: always", "overflow-y: scroll;", R"(<div id="c"/>)", 80, 90, 0},
+        {"hidden: never", "overflow-y: hidden;", R"(<div id="c"/><div style="height: 30px;"/>)", 100, 110, 0},
+        /* Two lines at 100 overflow 40; at 80 the text takes three. */
+        {"text wraps in what the scrollbar leaves", "", R"(<p id="c" style="height: auto;">aaaa bbbb cccc</p>)", 80,
+         90, 3},
+        {"max-height limits as height does", "height: auto; max-height: 40px;", R"(<p id="c" style="height: auto;">aaaa bbbb cccc</p>)",
+         80, 90, 3},
+        {"percentages of the content width", "", R"(<div id="c" style="width: 50%;"/><div style="height: 30px;"/>)", 40,
+         90, 0},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(sheet, std::string("<div id=\"box\" style=\"") + c.box_style + "\">" + c.content + "</div>");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        Rml::Element *child = doc->GetElementById("c");
+        EXPECT_FLOAT_EQ(child->GetBox().GetSize(Rml::BoxArea::Border).x, c.child_width) << c.what;
+        EXPECT_FLOAT_EQ(box->GetClientWidth(), c.client_width) << c.what;
+        /* The box itself keeps its size. */
+        EXPECT_FLOAT_EQ(box->GetBox().GetSize(Rml::BoxArea::Border).x, 110.f) << c.what;
+        if (c.lines) {
+            auto *text = dynamic_cast<Rml::ElementText *>(child->GetFirstChild());
+            ASSERT_NE(text, nullptr) << c.what;
+            EXPECT_EQ(text->GetLines().size(), c.lines) << c.what;
+        }
+        doc->Close();
+        context->Update();
+    }
+    /* Only a scrollbar of this box's own is selected; without a rule there is none. */
+    auto *doc = Doc("body { font-family: cell; font-size: 20px; } #box { width: 100px; height: 40px; overflow-y: scroll; }"
+                    " .other > scrollbarvertical { width: 20px; } #c { height: 10px; }",
+                    R"(<div class="other"><div id="box"><div id="c"/></div></div>)");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FLOAT_EQ(doc->GetElementById("c")->GetBox().GetSize().x, 100.f);
+    EXPECT_FLOAT_EQ(doc->GetElementById("box")->GetClientWidth(), 100.f);
+}
+
 TEST_F(RmlLayoutTest, InlineEdgesAreDrawn)
 {
-    auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }"
-                    "#s { padding: 0 40px; border-width: 2px; border-color: #ff0000; background-color: #0000ff; }",
-                    R"(<p>ab <span id="s">cd</span> ef</p>)");
-    ASSERT_NE(doc, nullptr);
-    render.draws.clear();
-    context->Render();
-    /* The span's background and border come at its border box, as wide as its edges. */
-    Rml::Element *span = doc->GetElementById("s");
-    const auto draws = DrawsOf(span);
-    ASSERT_FALSE(draws.empty());
-    float right = 0.f;
-    for (const auto *draw : draws)
-        for (const Rml::Vertex &v : draw->vertices)
-            right = std::max(right, v.position.x);
-    EXPECT_FLOAT_EQ(right, 104.f);
+    /* The span's background and border come at its border box, as wide as its edges;
+     * broken over lines, its first fragment ends at what it holds there, with no
+     * closing padding or border. */
+    const struct {
+        const char *body;
+        float right;
+    } cases[] = {
+        {R"(<p>ab <span id="s">cd</span> ef</p>)", 104.f},
+        {R"(<p style="width: 100px;">ab <span id="s">cd efgh</span></p>)", 62.f},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }"
+                        "#s { padding: 0 40px; border-width: 2px; border-color: #ff0000; background-color: #0000ff; }",
+                        c.body);
+        ASSERT_NE(doc, nullptr);
+        render.draws.clear();
+        context->Render();
+        Rml::Element *span = doc->GetElementById("s");
+        const auto draws = DrawsOf(span);
+        ASSERT_FALSE(draws.empty()) << c.body;
+        float right = 0.f;
+        for (const auto *draw : draws)
+            for (const Rml::Vertex &v : draw->vertices)
+                right = std::max(right, v.position.x);
+        EXPECT_FLOAT_EQ(right, c.right) << c.body;
+        doc->Close();
+        context->Update();
+    }
 }
 
 /* Text that no font-family reaches is not drawn; each document says so once, and only
@@ -412,6 +547,65 @@ TEST_F(RmlLayoutTest, TextWithoutAFontFamilyWarnsOncePerDocument)
         doc->Close();
         context->Update();
     }
+}
+
+/* An engine that takes handle 0 as the bug it is: every per-face call with it is counted
+ * (an engine may assert or crash there). */
+class StrictFontEngine : public CellFontEngine {
+public:
+    int null_calls = 0;
+    const Rml::FontMetrics &GetFontMetrics(Rml::FontFaceHandle handle) override
+    {
+        null_calls += handle == 0;
+        return CellFontEngine::GetFontMetrics(handle);
+    }
+    int GetStringWidth(Rml::FontFaceHandle handle, const Rml::String &string, float letter_spacing,
+                       Rml::Character prior) override
+    {
+        null_calls += handle == 0;
+        return CellFontEngine::GetStringWidth(handle, string, letter_spacing, prior);
+    }
+    int GenerateString(Rml::FontFaceHandle handle, Rml::FontEffectsHandle effects, const Rml::String &string,
+                       const Rml::Vector2f &position, const Rml::Colourb &colour, float opacity, float letter_spacing,
+                       Rml::GeometryList &geometry) override
+    {
+        null_calls += handle == 0;
+        return CellFontEngine::GenerateString(handle, effects, string, position, colour, opacity, letter_spacing,
+                                              geometry);
+    }
+    int GetVersion(Rml::FontFaceHandle handle) override
+    {
+        null_calls += handle == 0;
+        return CellFontEngine::GetVersion(handle);
+    }
+    Rml::FontEffectsHandle PrepareFontEffects(Rml::FontFaceHandle handle, const Rml::FontEffectList &list) override
+    {
+        null_calls += handle == 0;
+        return CellFontEngine::PrepareFontEffects(handle, list);
+    }
+};
+
+/* Text that no font-family reaches is laid out with a height guessed from its size and
+ * never hands the engine a null face, whatever white space, wrapping or edges it has. */
+TEST_F(RmlLayoutTest, TextWithoutAFontFamilyNeverAsksTheEngineAboutHandleZero)
+{
+    StrictFontEngine strict;
+    Rml::SetFontEngineInterface(&strict);
+    const char *bodies[] = {
+        "<p id=\"t\">one two</p>",
+        "<p id=\"t\" style=\"white-space: pre; font-effect: shadow(1px 1px black);\">a\n\nb</p>",
+        "<p id=\"t\" style=\"width: 10px;\">aa <span style=\"padding: 0 4px;\">bb cc</span><br/>dd</p>",
+    };
+    for (const char *body : bodies) {
+        auto *doc = Doc("p { font-size: 20px; line-height: 30px; }", body);
+        ASSERT_NE(doc, nullptr) << body;
+        context->Render();
+        EXPECT_EQ(strict.null_calls, 0) << body;
+        EXPECT_GT(doc->GetElementById("t")->GetBox().GetSize().y, 0.f) << body;
+        doc->Close();
+        context->Update();
+    }
+    Rml::SetFontEngineInterface(&fonts);
 }
 
 /* The title document as the game ships it, at 1920 x 1080 (dp ratio 1) with the cell

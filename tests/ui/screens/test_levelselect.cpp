@@ -6,6 +6,7 @@
  */
 #include <algorithm>
 
+#include "tests/support/log_capture.h"
 #include "tests/ui/screens/film_island_fake.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/levelselectcontroller.h"
@@ -262,7 +263,11 @@ TEST_F(LevelSelectScreen, EveryLevelNameIsLoadedWithTheDocument)
         fake->names[level] = std::string(words[level % 7]) + " of " + std::to_string(level);
     for (int i = 0; i < 45; i++)
         fake->words[i] = unsigned(i % 7);
-    testing::internal::CaptureStderr();
+    /* The report is a debug line of the game's log: every priority is let through. */
+    const SDL_LogPriority app = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_VERBOSE);
+    CapturedLog().clear();
+    CaptureSdlLog();
     SDL_Event resize = {};
     resize.type = SDL_WINDOWEVENT;
     resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -275,8 +280,9 @@ TEST_F(LevelSelectScreen, EveryLevelNameIsLoadedWithTheDocument)
         select->RefreshLevelData();
         root->Render(0.016f);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("New glyph loaded"), std::string::npos) << err;
+    ReleaseLogs();
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, app);
+    EXPECT_EQ(CountLog("New glyph loaded"), 0);
     EXPECT_EQ(Text("level-select-name"), "Knoll of 54");
 }
 

@@ -48,6 +48,7 @@ struct ComputedValues {
     Style::Overflow overflow_x = Style::Overflow::Visible, overflow_y = Style::Overflow::Visible;
     Style::Clip clip = Style::Clip::Auto;
     Style::Visibility visibility = Style::Visibility::Visible;
+    Style::VerticalAlign vertical_align = Style::VerticalAlign::Baseline;
 
     Colourb background_color{0, 0, 0, 0};
     DecoratorsPtr decorator;

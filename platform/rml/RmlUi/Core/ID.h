@@ -45,6 +45,7 @@ enum class PropertyId : uint16_t {
     OverflowY,
     Clip,
     Visibility,
+    VerticalAlign,
 
     BackgroundColor,
     Decorator,

@@ -15,6 +15,8 @@ enum class FontWeight : uint16_t { Auto = 0, Normal = 400, Bold = 700 };
 enum class Display : uint8_t { None, Block, Inline, InlineBlock };
 enum class Position : uint8_t { Static, Relative, Absolute, Fixed };
 enum class Visibility : uint8_t { Visible, Hidden };
+/* Where an atomic inline box (an inline-block, an image) sits on its line. */
+enum class VerticalAlign : uint8_t { Baseline, Top, Bottom, Middle, TextTop, TextBottom };
 enum class Overflow : uint8_t { Visible, Hidden, Auto, Scroll };
 enum class Clip : uint8_t { Auto, None };
 enum class BoxSizing : uint8_t { ContentBox, BorderBox };

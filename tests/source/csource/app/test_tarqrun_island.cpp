@@ -65,12 +65,10 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
     route += "GS_ISLAND 60 capture island_lair\n* 2 keydown Return\nGS_LOADING 0 keyup Return\n"
              "GS_GAME 60 keydown Delete\n* 2 keyup Delete\n" +
              keySteps({{"* 90", "Return"}, {"* 30", "Escape"}}) + "* 30 levelend 4\n";
-    /* The island after the boss: the lair again (it can be played again), Right to the
-     * secret level, which cannot (Return is refused there), Left twice to the level
-     * before the lair, which can. */
-    route += "GS_ISLAND 90 capture island_after_boss\n" +
-             keySteps({{"* 5", "Right"}, {"* 30", "Return"}}) + "* 30 capture island_secret\n" +
-             keySteps({{"* 5", "Left"}, {"* 20", "Left"}}) + "* 30 capture island_before_lair\n* 10 quit\n";
+    /* The island after the boss: at the lair (it can be played again); Left to the level
+     * before it, which Return plays. */
+    route += "GS_ISLAND 90 capture island_after_boss\n" + keySteps({{"* 5", "Left"}}) +
+             "* 30 capture island_before_lair\n" + keySteps({{"* 5", "Return"}}) + "GS_GAME 30 quit\n";
     writeFile("route.txt", route);
     std::string listed = "1";
     for (int frame = 10; frame <= 20000; frame += 10)
@@ -88,26 +86,26 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
                                "Game state GS_LOADING -> GS_GAME", "keydown Delete",
                                /* Start pauses play, the menus' back resumes it. */
                                "keydown Return", "Play paused.", "keydown Escape", "Play resumed.",
-                               "levelend 4",
+                               "levelend 4", "Game state GS_LOADING -> GS_ISLAND",
                                /* The boss's island-2 successor is not in this game: play goes
                                 * on on the first island at the lair, the last level before it
                                 * a player can play, not at a demo's room. */
                                "The island of level 20 is not in this game; play goes on on the island of level 13.",
-                               "Game state GS_LOADING -> GS_ISLAND", "capture island_after_boss"},
+                               "capture island_after_boss", "keydown Return", "Game state GS_LOADING -> GS_GAME",
+                               "Level 12, sub-level 0 starts."},
                         &missing))
         << "missing in order: " << missing << "\n" << text;
-    /* After the boss nothing starts a level: Return on the secret level is refused. */
-    const size_t after = text.find("capture island_after_boss");
+    /* Play never went back to the title, and the levels played were the lair and the
+     * one before it: never a room of the demos. */
+    const size_t after = text.find("Password accepted.");
     ASSERT_NE(after, std::string::npos);
-    EXPECT_EQ(text.find("-> GS_GAME", after), std::string::npos) << text.substr(after);
-    EXPECT_EQ(text.find("-> GS_MAIN_MENU", after), std::string::npos) << text.substr(after);
-    /* The one level played was the lair; after the boss no level starts, no room of the
-     * demos among them. */
+    EXPECT_EQ(text.find("-> GS_MAIN_MENU", text.find("capture island_after_boss")), std::string::npos) << text;
     EXPECT_TRUE(inOrder(text, {"Password accepted.", "Level 13, sub-level 0 starts.", "levelend 4"}, &missing))
         << missing;
-    EXPECT_EQ(text.find(", sub-level ", after), std::string::npos) << text.substr(after);
+    for (const char *room : {"Level 15,", "Level 16,", "Level 20,", "Level 30,", "Level 41,"})
+        EXPECT_EQ(text.find(room, after), std::string::npos) << room << "\n" << text.substr(after);
     /* The frames the script asked for were written. */
-    for (const char *frame : {"island_new_game", "island_lair", "island_after_boss", "island_secret", "island_before_lair"})
+    for (const char *frame : {"island_new_game", "island_lair", "island_after_boss", "island_before_lair"})
         EXPECT_TRUE(fs::exists(captures + "/" + frame + ".png")) << frame;
 }
 

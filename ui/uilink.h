@@ -23,9 +23,6 @@ struct TarqDatabase;
 struct OptionBlock;
 struct GameConfig;
 
-/* One control the game binds, for the controls screen: the database token (without
- * '#') of what it does, and the names of its keyboard key and its pad input as
- * config.ini writes them ("KEY_SPACE", "GP1_BTN_A", "AXIS_GP1_LT"; empty: none). */
 /* The game states (the Application core's GS_* numbers) the screens ask for or read. */
 inline constexpr int kGameStateMainMenu = 3;
 inline constexpr int kGameStateBonusContent = 4;
@@ -33,10 +30,16 @@ inline constexpr int kGameStatePlay = 5;
 inline constexpr int kGameStateIsland = 8;
 inline constexpr int kGameStateDead = 10;
 
+/* One control the game reads, for the controls screen: the database token (without
+ * '#') of what it does, and the names of its keyboard keys and its pad inputs as
+ * config.ini writes them ("KEY_SPACE", "GP1_BTN_A", "AXIS_GP1_LT"), several separated by
+ * spaces, keys pressed together joined by '+' ("KEY_ALT+KEY_ENTER"); empty: none. A row
+ * of the menus (and of what acts everywhere) is listed apart from the play's. */
 struct UIControlBinding {
     std::string action;
     std::string key;
     std::string pad;
+    bool menu = false;
 };
 
 /* What the UI asks of the game; every entry may be null. Copied when installed. */

@@ -14,6 +14,10 @@ INSERT INTO MapInfo (entry_id, name, `count`) VALUES
     (30, 'Frost Hollow',   2),
     (41, 'Ember Vault',    1);
 
+-- The recorded demos' levels above are one small room, made for the demos alone: no
+-- level of the sample to play.
+INSERT INTO DemoRooms (entry_id) VALUES (15), (16), (20), (30), (41);
+
 -- The other levels of the island map, named for the level-select screen; the sample game
 -- has no maps for them, so they list no sub-levels and cannot be played or warped to.
 INSERT INTO MapInfo (entry_id, name, `count`) VALUES

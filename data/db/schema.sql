@@ -54,6 +54,12 @@ CREATE TABLE MapInfo (
     `count`  INTEGER NOT NULL
 );
 
+-- Levels whose maps in this game folder are only the room a recorded demo replays in:
+-- the island names them, but they are no level to play or to be sent to.
+CREATE TABLE DemoRooms (
+    entry_id INTEGER NOT NULL
+);
+
 -- Background colours of the screen and the sky, 0..255 per channel.
 CREATE TABLE BackgroundClear (
     `index`      INTEGER NOT NULL,

@@ -36,6 +36,7 @@ const struct {
     {"KEY_RSHIFT", "#KeyRightShift"},
     {"KEY_LCTRL", "#KeyLeftCtrl"},
     {"KEY_RCTRL", "#KeyRightCtrl"},
+    {"KEY_ALT", "#KeyAlt"}, /* either Alt key */
     {"KEY_LALT", "#KeyLeftAlt"},
     {"KEY_RALT", "#KeyRightAlt"},
     {"KEY_INSERT", "#KeyInsert"},
@@ -84,7 +85,78 @@ std::string WithoutPad(const std::string &name)
     return name;
 }
 
+/* Inputs that read as one where all of a group are listed. */
+const struct {
+    const char *names[4];
+    const char *label;
+} kInputGroups[] = {
+    {{"KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT"}, "#KeyArrows"},
+    {{"KEY_NUMPAD_8", "KEY_NUMPAD_2", "KEY_NUMPAD_4", "KEY_NUMPAD_6"}, "#KeyNumpadArrows"},
+    {{"BTN_DPAD_UP", "BTN_DPAD_DOWN", "BTN_DPAD_LEFT", "BTN_DPAD_RIGHT"}, "#PadDpad"},
+};
+
+std::string Translated(const std::string &label)
+{
+    Rml::String text = label;
+    if (Rml::SystemInterface *system = Rml::GetSystemInterface())
+        system->TranslateString(text, label);
+    return text;
+}
+
 } // namespace
+
+std::string UI_InputListLabel(const std::string &names)
+{
+    std::vector<std::string> inputs;
+    for (size_t at = 0; at < names.size();) {
+        const size_t end = std::min(names.find(' ', at), names.size());
+        if (end > at)
+            inputs.push_back(WithoutPad(names.substr(at, end - at)));
+        at = end + 1;
+    }
+    std::vector<std::string> labels;
+    auto add = [&labels](const std::string &label) {
+        if (std::find(labels.begin(), labels.end(), label) == labels.end())
+            labels.push_back(label);
+    };
+    std::vector<bool> grouped(inputs.size(), false);
+    for (const auto &group : kInputGroups) {
+        std::vector<size_t> found;
+        for (const char *name : group.names)
+            for (size_t i = 0; i < inputs.size(); i++)
+                if (inputs[i] == name)
+                    found.push_back(i);
+        if (found.size() != std::size(group.names))
+            continue;
+        for (size_t i : found)
+            grouped[i] = true;
+    }
+    for (size_t i = 0; i < inputs.size(); i++) {
+        for (const auto &group : kInputGroups)
+            if (grouped[i] && inputs[i] == group.names[0])
+                add(group.label);
+        if (grouped[i])
+            continue;
+        /* Keys pressed together: each named, joined by '+'. */
+        std::string chord;
+        for (size_t at = 0; at <= inputs[i].size();) {
+            const size_t end = std::min(inputs[i].find('+', at), inputs[i].size());
+            const std::string label = UI_InputLabel(inputs[i].substr(at, end - at));
+            chord += (chord.empty() ? "" : " + ") + (inputs[i].find('+') == std::string::npos ? label : Translated(label));
+            at = end + 1;
+        }
+        add(chord);
+    }
+    if (labels.empty())
+        return "-";
+    if (labels.size() == 1)
+        return labels[0];
+    /* The document translates one token of a text: several are translated here. */
+    std::string text;
+    for (const std::string &label : labels)
+        text += (text.empty() ? "" : ", ") + Translated(label);
+    return text;
+}
 
 std::string UI_InputLabel(const std::string &full_name)
 {
@@ -129,6 +201,7 @@ ShowControlsController::ShowControlsController(Rml::Context *context_, std::stri
     }
     modelConstructor.RegisterArray<std::vector<Binding>>();
     modelConstructor.Bind("bindings", &bindings);
+    modelConstructor.Bind("menu_bindings", &menuBindings);
     modelConstructor.BindEventCallback("update_invert_x", [this](Rml::DataModelHandle, Rml::Event &event,
                                                                  const Rml::VariantList &) {
         StepInvert(event, UI_CAMERA_AXIS_X);
@@ -173,9 +246,10 @@ void ShowControlsController::AddGlyphPreloaders(GlyphPreloaderMap &preloaders)
     preloaders["controls-bindings"] = [this](Rml::FontFaceHandle face) {
         RefreshBindings();
         std::vector<std::string> texts;
-        for (const Binding &b : bindings)
-            for (const std::string *text : {&b.action, &b.key, &b.pad})
-                texts.push_back(*text);
+        for (const std::vector<Binding> *list : {&bindings, &menuBindings})
+            for (const Binding &b : *list)
+                for (const std::string *text : {&b.action, &b.key, &b.pad})
+                    texts.push_back(*text);
         return UI::PreloadTranslatedGlyphs(face, texts);
     };
 }
@@ -183,13 +257,16 @@ void ShowControlsController::AddGlyphPreloaders(GlyphPreloaderMap &preloaders)
 void ShowControlsController::RefreshBindings()
 {
     const UIGameLink &link = UI_GetGameLink();
-    std::vector<Binding> rows;
+    std::vector<Binding> rows, menuRows;
     if (link.controlBindings)
         for (const UIControlBinding &b : link.controlBindings())
-            rows.push_back({"#" + b.action, UI_InputLabel(b.key), UI_InputLabel(b.pad)});
-    if (modelHandle)
+            (b.menu ? menuRows : rows).push_back({"#" + b.action, UI_InputListLabel(b.key), UI_InputListLabel(b.pad)});
+    if (modelHandle) {
         modelHandle.DirtyVariable("bindings");
+        modelHandle.DirtyVariable("menu_bindings");
+    }
     bindings = std::move(rows);
+    menuBindings = std::move(menuRows);
 }
 
 bool ShowControlsController::Initialize(UIController *owner_, UI::MenuElement *entry_)

@@ -4,12 +4,14 @@
  * takes effect at once through the game link; leaving the sub-screen writes the option
  * block. While shown, the 3D view behind the menu is darkened by a pre-fade colour.
  *
- * The layout is every control the game binds, as the game has them now (the keys
- * config.ini gave, the pad's buttons and sticks), read again at each entry.
+ * The layout is every control the game reads, as the game has them now (the keys
+ * config.ini gave, the pad's buttons and sticks, and the menus' own keys), read again at
+ * each entry.
  *
  * Data model (named by the owner, "controls"): "invert_x" and "invert_y" (0 normal, 1
- * inverted), "bindings" (rows of "action", "key" and "pad": texts to show, a "#" token
- * where the input has a name in the database) and the events "update_invert_x" and
+ * inverted), "bindings" and "menu_bindings" (the play's rows and the menus' rows, each
+ * of "action", "key" and "pad": texts to show, a "#" token where the input has a name in
+ * the database) and the events "update_invert_x" and
  * "update_invert_y", which read the event's "key_identifier". The glyph preloader
  * "controls-bindings" loads the glyphs of the rows' texts.
  *
@@ -30,6 +32,11 @@ extern const float kControlsPreFadeColour[4];
  * ("#KeyLeftShift"), the character itself for letters and digits, the name made
  * readable for the rest; "-" for none (an empty name or "KEY_NONE"). */
 std::string UI_InputLabel(const std::string &name);
+/* The text shown for a list of inputs separated by spaces (keys pressed together joined
+ * by '+'): each as UI_InputLabel gives it, a whole group as one (the four arrow keys,
+ * the four d-pad buttons), each text once; several are translated and joined by ", ".
+ * "-" for none. */
+std::string UI_InputListLabel(const std::string &names);
 
 class ShowControlsController : public UITemplateController {
 public:
@@ -54,6 +61,7 @@ public:
 
     int GetInvertX() const { return invert_x; }
     const std::vector<Binding> &GetBindings() const { return bindings; }
+    const std::vector<Binding> &GetMenuBindings() const { return menuBindings; }
     int GetInvertY() const { return invert_y; }
     bool IsPreFadePushed() const { return preFadePushed; }
 
@@ -66,5 +74,6 @@ private:
     int invert_x = 0;
     int invert_y = 0;
     std::vector<Binding> bindings;
+    std::vector<Binding> menuBindings;
     bool preFadePushed = false;
 };

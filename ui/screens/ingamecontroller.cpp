@@ -495,6 +495,7 @@ void InGameUIController::ProcessEvent(Rml::Event &event)
 void InGameUIController::SetVisible(bool show)
 {
     UIController::SetVisible(show);
+    startWasHeld = true;
     if (show) {
         UpdateCounterVisibility();
         const IngameGameLink &g = UI_GetIngameLink();
@@ -530,6 +531,15 @@ void InGameUIController::Update(float dt)
     } else if (pauseGuard > 0) {
         pauseGuard--;
     }
+    /* The game's Start pauses play as the menus' start action (Escape, a pad's Start)
+     * does: on the keyboard it is Enter unless config.ini binds another key. A Start
+     * still held from the island's Play or the pause menu's Resume is no new press. */
+    const bool startHeld = g.startHeld && g.startHeld() != 0;
+    if (startHeld && !startWasHeld && GetActiveMenu() == INGAME_MENU_OVERLAY && !GamePaused()) {
+        RequestPause();
+        inPlay = false;
+    }
+    startWasHeld = startHeld;
     if (exitPending && !FadeRunning())
         FinishExitLevel();
     if (pausePending)
@@ -596,6 +606,7 @@ void InGameUIController::RequestPause()
 
 void InGameUIController::Resume()
 {
+    startWasHeld = true;
     SetActiveMenu(TallyIdle() ? INGAME_MENU_OVERLAY : INGAME_MENU_STATS);
     SetGamePaused(0);
     /* Only the veil of the pause menu: a "resume" sent outside it must not take away a

@@ -159,6 +159,9 @@ private:
     float skipPromptTimer = 0.f;
     int pauseGuard = 0;
     bool pausePending = false;
+    /* The game's Start control was held at the last update (or when play was shown or
+     * resumed): only a new press pauses. */
+    bool startWasHeld = true;
     BossTracker *currentBoss = nullptr;
     /* The veil this screen pushed and has not popped yet. */
     bool veilPushed = false;

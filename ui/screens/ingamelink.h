@@ -49,6 +49,9 @@ typedef struct IngameGameLink {
     int (*levelIntroStarted)(void);
     /* Non-zero while actor programs hold the hero. */
     int (*playerPauseCount)(void);
+    /* Non-zero while the game's Start control is held (its key as config.ini binds it,
+     * Enter by default, or a pad's Start). */
+    int (*startHeld)(void);
     /* Non-zero while a screen fade runs; starts a fade of a kind (8: out to black). */
     int (*fadeRunning)(void);
     void (*fadeStart)(int kind);

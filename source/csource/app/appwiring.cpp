@@ -104,7 +104,12 @@ static int ui_decode_password(const unsigned char *code)
 }
 static void ui_disable_achievements(void) { g_progress.bytes[PROGRESS_ACHIEVEMENTS] = 0; }
 static int ui_load_slot(void) { return SAVE_LoadSlot(); }
-static void set_game_paused(int paused) { GamePaused = paused ? 1 : 0; }
+static void set_game_paused(int paused)
+{
+    if ((GamePaused != 0) != (paused != 0))
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, paused ? "Play paused." : "Play resumed.");
+    GamePaused = paused ? 1 : 0;
+}
 static void request_cutscene_skip(void) { CutsceneSkipRequested = 1; }
 static void skip_film(void) { SkipFMVPlayback(); }
 static int logo_films_seen(void) { return g_OptionBlock.canSkipPublisher; }
@@ -123,12 +128,6 @@ static int jigsaw_piece(int piece)
     return piece >= 0 && piece < PLAYER_CONTROL_ISLAND - PLAYER_CONTROL_JIGSAW ? PlayerControl[PLAYER_CONTROL_JIGSAW + piece] : 0;
 }
 static const char *map_name(int level) { return TARQDB_GetMapName(g_TarqDatabase, level); }
-/* A level starts on its first sub-level's map: the database must list the level's maps
- * and the maps archive hold that one. */
-static int level_playable(int level)
-{
-    return TARQDB_GetSublevelCount(g_TarqDatabase, level) > 0 && MAP_Exists(level, 0);
-}
 /* The UI actions' predicates and consumes of the input context, by UI action. */
 typedef int (*NavPredicate)(const Input2Context *);
 typedef void (*NavConsume)(Input2Context *);
@@ -216,17 +215,49 @@ static std::vector<std::string> find_tokens(const char *text)
 {
     return TARQDB_FindTokens(g_TarqDatabase, text, text ? SDL_strlen(text) : 0);
 }
-/* The controls screen's list: the logical keys in their order, with the inputs that act
- * as well where the keys have none of their own (the triggers for the camera up and
- * down) or where no key stands for them (the two sticks). */
+/* The controls screen's list. Play: the logical keys in their order, with the inputs
+ * that act as well where the keys have none of their own (the triggers for the camera up
+ * and down) or where no key stands for them (the two sticks). Menus: Start, which pauses
+ * play as the menus' start action does, the look change, and every key and button the
+ * menus and screens read, found through the menu predicates themselves, so that the list
+ * names each key the game answers to. */
 static std::string input_short_name(const char *name)
 {
     const char *prefix = "INPUT2_";
     return name && SDL_strncmp(name, prefix, SDL_strlen(prefix)) == 0 ? name + SDL_strlen(prefix) : "";
 }
+static std::string axis_short_name(int axis) { return input_short_name(INPUT2_AxisName(axis)); }
+/* Appends a name to a list of names separated by spaces, once. */
+static void add_input_name(std::string &list, const std::string &name)
+{
+    if (name.empty() || (" " + list + " ").find(" " + name + " ") != std::string::npos)
+        return;
+    list += (list.empty() ? "" : " ") + name;
+}
+/* The keyboard keys and the first pad's buttons a menu predicate answers to. */
+static void add_menu_inputs(UIControlBinding &row, int (*isKey)(int))
+{
+    for (int id = 1; id < INPUT2_FIRST_PAD_BUTTON; id++)
+        if (isKey(id))
+            add_input_name(row.key, INPUT2_KeyShortName(id));
+    for (int id = INPUT2_FIRST_PAD_BUTTON; id < INPUT2_FIRST_PAD_BUTTON + INPUT2_PAD_BUTTONS; id++)
+        if (isKey(id))
+            add_input_name(row.pad, INPUT2_KeyShortName(id));
+}
+static int is_menu_direction_key(int key)
+{
+    return INPUT2_IsNavUpKey(key) || INPUT2_IsNavDownKey(key) || INPUT2_IsNavLeftKey(key) || INPUT2_IsNavRightKey(key);
+}
+static int is_menu_tab_key(int key) { return INPUT2_IsNavTabPrevKey(key) || INPUT2_IsNavTabNextKey(key); }
+/* The look keys of the pictures (the look predicates have no key test of their own). */
+static int is_menu_look_key(int key)
+{
+    return key == INPUT2_KEY_W || key == INPUT2_KEY_A || key == INPUT2_KEY_S || key == INPUT2_KEY_D;
+}
 static std::vector<UIControlBinding> control_bindings(void)
 {
     std::vector<UIControlBinding> rows;
+    std::vector<UIControlBinding> menus;
     for (int k = 0; k < LKEY_COUNT; k++) {
         int key = 0, button = 0;
         GetLogicalKeyBinding(k, &key, &button);
@@ -236,15 +267,49 @@ static std::vector<UIControlBinding> control_bindings(void)
         if (button)
             row.pad = INPUT2_KeyShortName(button);
         else if (k == LKEY_CAMERA_UP)
-            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LT));
+            row.pad = axis_short_name(INPUT2_AXIS_GP1_LT);
         else if (k == LKEY_CAMERA_DOWN)
-            row.pad = input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RT));
+            row.pad = axis_short_name(INPUT2_AXIS_GP1_RT);
+        if (k == LKEY_START || k == LKEY_SELECT) {
+            add_menu_inputs(row, k == LKEY_START ? INPUT2_IsNavStartKey : INPUT2_IsNavSelectKey);
+            row.menu = true;
+            menus.push_back(row);
+            continue;
+        }
         rows.push_back(row);
         if (k == LKEY_ROTATE_RIGHT)
-            rows.push_back({"ControlsSteer", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_LX))});
+            rows.push_back({"ControlsSteer", "", axis_short_name(INPUT2_AXIS_GP1_LX)});
         if (k == LKEY_CAMERA_DOWN)
-            rows.push_back({"ControlsLook", "", input_short_name(INPUT2_AxisName(INPUT2_AXIS_GP1_RX))});
+            rows.push_back({"ControlsLook", "", axis_short_name(INPUT2_AXIS_GP1_RX)});
     }
+    static const struct {
+        const char *action;
+        int (*isKey)(int);
+        int axes[2];
+    } kMenuRows[] = {
+        {"ControlsMenuMove", is_menu_direction_key, {INPUT2_AXIS_GP1_LX, 0}},
+        {"ControlsMenuChoose", INPUT2_IsNavAcceptKey, {0, 0}},
+        {"ControlsMenuBack", INPUT2_IsNavBackKey, {0, 0}},
+        {"ControlsMenuPassword", INPUT2_IsNavAltKey, {0, 0}},
+        {"ControlsMenuErase", INPUT2_IsNavDeleteKey, {0, 0}},
+        {"ControlsMenuZoom", is_menu_tab_key, {INPUT2_AXIS_GP1_LT, INPUT2_AXIS_GP1_RT}},
+        {"ControlsMenuPan", is_menu_look_key, {INPUT2_AXIS_GP1_RX, 0}},
+    };
+    for (const auto &m : kMenuRows) {
+        UIControlBinding row;
+        row.action = m.action;
+        row.menu = true;
+        add_menu_inputs(row, m.isKey);
+        for (int axis : m.axes)
+            if (axis)
+                add_input_name(row.pad, axis_short_name(axis));
+        menus.push_back(row);
+    }
+    /* The window's own keys: Alt with Enter changes the window mode (the main loop), the
+     * semicolon shows or hides the legacy 2-D overlay (the scene). */
+    menus.push_back({"ControlsWindowMode", "KEY_ALT+KEY_ENTER", "", true});
+    menus.push_back({"ControlsOverlay", INPUT2_KeyShortName(INPUT2_KEY_SEMICOLON), "", true});
+    rows.insert(rows.end(), menus.begin(), menus.end());
     return rows;
 }
 static void render_ui(float frameTime)
@@ -470,7 +535,7 @@ void APP_BuildGameLinks(AppGameLinks *links)
     ui.islandPrevTarget = IslandPrevTarget;
     ui.islandNextTarget = IslandNextTarget;
     ui.mapName = map_name;
-    ui.levelPlayable = level_playable;
+    ui.levelPlayable = LEVEL_IsPlayable;
 
     ui.database = game_database;
     ui.uiActionDown = ui_action_down;
@@ -572,6 +637,7 @@ static void set_secrets_on(uint32_t mask)
 static int save_current_slot(void) { return SAVE_SaveSlot(g_OptionBlock.currentSlot); }
 static int current_level(void) { return g_levelNumber; }
 static int level_intro_started(void) { return LevelIntroStarted; }
+static int start_held(void) { return g_LogicalKeys[LKEY_START] != 0; }
 static int player_pause_count(void) { return PlayerPauseCount; }
 static void set_cutscene_skip(int skip) { CutsceneSkipRequested = skip ? 1 : 0; }
 static void pause_streams(void) { SOUND_PauseStreams(g_soundContext); }
@@ -601,6 +667,7 @@ void APP_BuildIngameLink(IngameGameLink *link)
     link->currentLevel = current_level;
     link->levelIntroStarted = level_intro_started;
     link->playerPauseCount = player_pause_count;
+    link->startHeld = start_held;
     link->fadeRunning = FADE_IsRunning;
     link->fadeStart = FADE_Start;
     link->setCutsceneSkip = set_cutscene_skip;

@@ -490,6 +490,13 @@ static void level_end(void)
         TransitionFadeWait = 1;
         if (g_pendingEndCutscene) {
             play_end_cutscene();
+        } else if (!LEVEL_IsPlayable(g_levelNumber)) {
+            /* A level this game cannot play (no maps, or a demo's room): the island,
+             * which shows where play can go on, instead of a level that is none. */
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "Level %d after the boss is not playable in this game; play goes on on the island.",
+                        (int)g_levelNumber);
+            SetGameState(GS_ISLAND);
         } else {
             /* Without an end cut-scene the chosen level is played once the fade is done. */
             g_worldReload = 1;
@@ -604,18 +611,15 @@ void IntroProc(int state, int phase)
  * does not have. Going on to it would only bounce the player to the main menu, and the
  * slot, saved there, would bounce them again at every load: play goes on instead on the
  * last island before it that has its map, at the last level before the missing one that
- * can be played, and the island's start saves the slot there. */
+ * a player can play (as the island's level select judges it; a room made only for the
+ * recorded demos is none), and the island's start saves the slot there. */
 static int reachable_island_index(int index)
 {
     if (LEVEL_IslandMapExists(LevelOrder[index]))
         return index;
     for (int back = index - 1; back >= 0; back--) {
-        /* Playable as the island's level select judges it: the database lists the
-         * level's maps and the archive holds its first (the attract demo's maps alone
-         * make no level). */
         const int level = LevelOrder[back];
-        const int listed = g_TarqDatabase ? TARQDB_GetSublevelCount(g_TarqDatabase, level) : 0;
-        if (LEVEL_IslandMapExists(level) && listed > 0 && MAP_Exists(level, 0)) {
+        if (LEVEL_IslandMapExists(level) && LEVEL_IsPlayable(level)) {
             VxLogWarning("TARQ", "The island of level %d is not in this game; play goes on on the island of level %d.",
                          (int)LevelOrder[index], level);
             CurrentLevelIndex = back;

@@ -492,6 +492,23 @@ int TARQDB_GetSublevelCount(TarqDatabase *db, int level)
     return sqlite3_column_int(stmt, 0);
 }
 
+int TARQDB_IsDemoRoom(TarqDatabase *db, int level)
+{
+    if (!db || !db->db)
+        return 0;
+    /* A game's own database has no such table: the query does not prepare, and every
+     * level it lists is one to play. */
+    sqlite3_stmt *stmt = NULL;
+    if (sqlite3_prepare_v2(db->db, "SELECT 1 FROM DemoRooms WHERE entry_id = ?1;", -1, &stmt, NULL) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return 0;
+    }
+    sqlite3_bind_int64(stmt, 1, level);
+    const int found = stepQuery(stmt, 1) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
 int TARQDB_GetStratIndex(TarqDatabase *db, const char *name, StratIndexEntry *entry)
 {
     if (!db || !name || !entry)

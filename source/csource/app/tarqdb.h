@@ -89,6 +89,10 @@ int TARQDB_ForEachStratDirectoryEntry(TarqDatabase *db, TarqStratEntryFn *fn, vo
 
 const char *TARQDB_GetMapName(TarqDatabase *db, int level);  /* null when unknown */
 int TARQDB_GetSublevelCount(TarqDatabase *db, int level);    /* 0 when unknown */
+/* 1 when the database names the level's maps a room that only a recorded demo plays in
+ * (table DemoRooms), not a level to play; 0 otherwise, also for a database without that
+ * table, whose levels are all played. Prepared on each call, outside the fifteen. */
+int TARQDB_IsDemoRoom(TarqDatabase *db, int level);
 /* 1 found, -1 unknown or failure. */
 int TARQDB_GetStratIndex(TarqDatabase *db, const char *name, StratIndexEntry *entry);
 /* 0, or -1 with screen 0, sky 0, clear 1. Colours are 0xRRGGBB. */

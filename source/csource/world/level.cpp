@@ -117,13 +117,20 @@ static void set_current_map(LevelMap *map)
     RendererSetLevelMapModel(HDAssetsGetMapSweepPart(map));
 }
 
-/* A start that cannot go on (no map for the running sub-level): the level stays
- * stopped and the game goes back to the main menu. */
 int LEVEL_IslandMapExists(int world)
 {
     return world >= 10 && MAP_Exists(LEVEL_ISLAND_MAPS, world / 10);
 }
 
+int LEVEL_IsPlayable(int level)
+{
+    if (!g_TarqDatabase || TARQDB_GetSublevelCount(g_TarqDatabase, level) <= 0 || !MAP_Exists(level, 0))
+        return 0;
+    return !TARQDB_IsDemoRoom(g_TarqDatabase, level);
+}
+
+/* A start that cannot go on (no map for the running sub-level): the level stays
+ * stopped and the game goes back to the main menu. */
 static void abandon_start(void)
 {
     if (WorldMark)
@@ -313,6 +320,7 @@ void LEVEL_Start(int world, int subLevel)
         set_current_map(map);
         RendererSetupLevelEnvironment(CurrentLevelMap);
         PANEL_Init();
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level %d, sub-level %d starts.", (int)CurrentWorld, (int)CurrentSubLevel);
     }
 
     /* Common tail: the theme of the level's map picks the themed high-definition models. */

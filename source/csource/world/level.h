@@ -43,6 +43,10 @@ void PROGRESS_ApplyCodeFlags(void);
 /* 1 when the maps archive holds the island map of a world's island (world 20 and 23 are
  * both on island 2). */
 int LEVEL_IslandMapExists(int world);
+/* 1 when a player can play the level: the database lists its maps, the maps archive
+ * holds the first, and it is no room made for a recorded demo alone. Where it is 0 the
+ * island refuses Play and play after a level is not sent there. */
+int LEVEL_IsPlayable(int level);
 /* The level arena: reset, and a zeroed block (null when it does not fit). */
 void LEVEL_ResetArena(void);
 void *LEVEL_Alloc(size_t size);

@@ -4,6 +4,11 @@
  * leave, the pre-fade colour pushed once per entry and taken off by the leave, and the
  * control layout: the game's bindings read at each entry and shown by their names.
  */
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
 #include "tests/ui/screens/screen_fixture.h"
 #include "ui/screens/controlsoptions.h"
 
@@ -123,6 +128,37 @@ TEST(InputLabel, NamesReadAsTheKeysAndButtonsArePrinted)
         EXPECT_EQ(UI_InputLabel(c.name), c.label) << c.name;
 }
 
+/* A list of inputs: a whole group as one, each text once, a chord joined by '+', and
+ * several joined by commas (each translated there, as the document translates only one
+ * token of a text). */
+TEST_F(Controls, AListOfInputsReadsAsItsGroupsAndChords)
+{
+    const struct {
+        const char *names;
+        const char *label;
+    } cases[] = {
+        {"", "-"},
+        {"KEY_ESCAPE", "#KeyEscape"},
+        {"KEY_UP KEY_DOWN KEY_LEFT KEY_RIGHT", "#KeyArrows"},
+        {"GP1_BTN_DPAD_UP GP1_BTN_DPAD_DOWN GP1_BTN_DPAD_LEFT GP1_BTN_DPAD_RIGHT", "#PadDpad"},
+        {"AXIS_GP1_LX AXIS_GP1_LY", "#PadLeftStick"},
+        {"KEY_UP KEY_DOWN", "Up, Down"},
+        {"KEY_Z KEY_X", "Z, X"},
+    };
+    for (const auto &c : cases) {
+        std::string label = UI_InputListLabel(c.names);
+        /* Where this fixture's database does not translate, the tokens stay. */
+        for (const char *word : {"Up", "Down"})
+            if (size_t at = label.find(std::string("#Key") + word); at != std::string::npos)
+                label.replace(at, 4 + strlen(word), word);
+        EXPECT_EQ(label, c.label) << c.names;
+    }
+    const std::string chord = UI_InputListLabel("KEY_ALT+KEY_ENTER");
+    EXPECT_NE(chord.find(" + "), std::string::npos) << chord;
+    const std::string many = UI_InputListLabel("KEY_ENTER KEY_ESCAPE GP1_BTN_START");
+    EXPECT_EQ(std::count(many.begin(), many.end(), ','), 2) << many;
+}
+
 TEST_F(Controls, TheLayoutShowsTheGamesBindingsAsTheyAreAtEachEntry)
 {
     static std::vector<UIControlBinding> bound;
@@ -139,10 +175,15 @@ TEST_F(Controls, TheLayoutShowsTheGamesBindingsAsTheyAreAtEachEntry)
     /* Bound again elsewhere (another config.ini read): the next entry shows it. */
     bound[0].key = "KEY_J";
     bound.push_back({"ControlsStart", "", "GP1_BTN_START"});
+    bound.push_back({"ControlsMenuBack", "KEY_ESCAPE", "GP1_BTN_B", true});
     ASSERT_TRUE(controls->Initialize(owner.get(), &entry));
     ASSERT_EQ(controls->GetBindings().size(), 3u);
     EXPECT_EQ(controls->GetBindings()[0].key, "J");
     EXPECT_EQ(controls->GetBindings()[2].key, "-");
+    /* A menu's row is listed apart. */
+    ASSERT_EQ(controls->GetMenuBindings().size(), 1u);
+    EXPECT_EQ(controls->GetMenuBindings()[0].action, "#ControlsMenuBack");
+    EXPECT_EQ(controls->GetMenuBindings()[0].pad, "B");
     controls->HandleEscape(UI_ACTION_BACK);
 }
 

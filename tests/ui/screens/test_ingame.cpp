@@ -27,6 +27,7 @@ struct FakeIngame {
     uint8_t debugUnlocked = 0;
     uint32_t unlocked = 0, on = 0;
     int level = 10, introStarted = 0, holds = 0, fade = 0, tallyActive = 0, skip = 0;
+    int start = 0;
     int veilDepth = 0, saves = 0, streamsPaused = 0, globalSaves = 0, quits = 0, killMarks = 0;
     std::vector<int> states, fades;
     std::vector<BossListener *> listeners;
@@ -56,6 +57,7 @@ struct FakeIngame {
         l.currentLevel = [] { return Get().level; };
         l.levelIntroStarted = [] { return Get().introStarted; };
         l.playerPauseCount = [] { return Get().holds; };
+        l.startHeld = [] { return Get().start; };
         l.fadeRunning = [] { return Get().fade; };
         l.fadeStart = [](int kind) { Get().fades.push_back(kind); };
         l.setCutsceneSkip = [](int s) { Get().skip = s; };
@@ -244,6 +246,32 @@ TEST_F(InGame, StartAfterEnteringPlayPausesOnTheTenthUpdate)
     Frame();
     EXPECT_EQ(screen->GetActiveMenu(), INGAME_MENU_PAUSE);
     screen->Resume();
+    EXPECT_EQ(fake->veilDepth, 0);
+}
+
+/* The game's Start key (Enter unless config.ini binds another) pauses play as the start
+ * action does, on a new press only: one held from the island's Play when play shows
+ * pauses nothing until it is let go and pressed again. */
+TEST_F(InGame, TheGamesStartKeyPausesOnANewPressOnly)
+{
+    /* Shown with Start still held from the island's Play. */
+    screen->SetVisible(false);
+    fake->start = 1;
+    screen->SetVisible(true);
+    screen->EnterPlay();
+    for (int i = 0; i < 2 * INGAME_PAUSE_GUARD_FRAMES; i++)
+        Frame();
+    EXPECT_EQ(screen->GetActiveMenu(), INGAME_MENU_OVERLAY);
+    EXPECT_EQ(game->paused, 0);
+    fake->start = 0;
+    Frame();
+    fake->start = 1;
+    Frame();
+    EXPECT_EQ(screen->GetActiveMenu(), INGAME_MENU_PAUSE);
+    EXPECT_EQ(game->paused, 1);
+    fake->start = 0;
+    EXPECT_TRUE(screen->HandleAction(UI_ACTION_BACK));
+    EXPECT_EQ(game->paused, 0);
     EXPECT_EQ(fake->veilDepth, 0);
 }
 

@@ -204,10 +204,16 @@ TEST_F(LevelSelectScreen, ALevelWithoutItsMapSaysSoAndRefusesToStart)
         EXPECT_EQ(Shown("level-select-unplayable"), !c.playable);
         Rml::ElementList prompts;
         select->GetDocument()->GetElementsByClassName(prompts, "prompt");
-        int prompts_shown = 0;
-        for (Rml::Element *p : prompts)
+        int prompts_shown = 0, password_shown = 0;
+        for (Rml::Element *p : prompts) {
             prompts_shown += p->IsVisible(true);
-        EXPECT_EQ(prompts_shown, c.playable ? 2 : 1) << "Play is offered only where it works";
+            /* The password panel, which the alternate action (E, a pad's Y) opens, is
+             * offered wherever the player chooses a level. */
+            Rml::Element *button = p->GetNumChildren() > 0 ? p->GetChild(0) : nullptr;
+            password_shown += p->IsVisible(true) && button && button->GetAttribute<Rml::String>("action", "") == "alt";
+        }
+        EXPECT_EQ(prompts_shown, c.playable ? 3 : 2) << "Play is offered only where it works";
+        EXPECT_EQ(password_shown, 1);
         fake->states.clear();
         Sounds().clear();
         Key(Rml::Input::KI_RETURN);

@@ -458,18 +458,18 @@ TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTh
     EXPECT_EQ(screen->GetCurrentBoss(), nullptr);
     /* The level's end leads past the island's secret level (too few creatures rescued) to
      * the next island, whose map the sample does not have: play goes on on the first
-     * island, at its last level that can be played (the demo's Lantern Fen), with a
-     * logged line, and the slot is written there, so that loading it does not lead to
-     * the missing island again. */
+     * island, at its last level that a player can play (the lair itself: the demos' room
+     * of Lantern Fen before it is no level), with a logged line, and the slot is written
+     * there, so that loading it does not lead to the missing island again. */
     ASSERT_EQ(GetGameState(), GS_ISLAND) << seen << "\n" << logText();
-    EXPECT_NE(logText().find("The island of level 20 is not in this game; play goes on on the island of level 16."),
+    EXPECT_NE(logText().find("The island of level 20 is not in this game; play goes on on the island of level 13."),
               std::string::npos)
         << logText();
-    EXPECT_EQ(CurrentLevelIndex, 7);
+    EXPECT_EQ(CurrentLevelIndex, 3);
     EXPECT_EQ(lives, 3);
     ProgressBlock slot, other;
     ASSERT_TRUE(ReadSlots(&slot, &other));
-    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 7);
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 3);
     /* The island stays: no bounce to the main menu. */
     for (int frame = 0; frame < 60; frame++)
         MainLoopPass(&accumulator);
@@ -547,7 +547,8 @@ TEST_F(LevelFlow, AHurtBlinkingHeroStillStompsTheWindedZudivu)
 /* A slot saved at a position on an island the game has no map of (past the first boss,
  * by a build that went on to the missing second island, or from a password) is played on
  * from the last island before it that has its map, at the last level before it that the
- * level select lets a player start (the sample's is the demo's Lantern Fen, position 7),
+ * level select lets a player start (the sample's is the lair, position 3: the demos' room
+ * at Lantern Fen, position 7, is none),
  * where the slot's next save puts it; a position on an island that exists is left as it
  * is. */
 /* Every room of the sample sets the hero down on floor: started at each sub-level as a
@@ -607,7 +608,7 @@ TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)
     const struct {
         int index, expected;
         bool logged;
-    } cases[] = {{10, 7, true}, {19, 7, true}, {2, 2, false}, {8, 8, false}};
+    } cases[] = {{10, 3, true}, {19, 3, true}, {2, 2, false}, {8, 8, false}};
     float accumulator = 0.0f;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);

@@ -367,9 +367,9 @@ TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
     EXPECT_EQ(Failures(), "");
 }
 
-/* The controls panel lists every control the game binds, as the player's config.ini binds
+/* The controls panel lists every control the game reads, as the player's config.ini binds
  * the keys (a key it names, a key it leaves without one) and the pads' buttons, triggers
- * and sticks, in both owners. */
+ * and sticks, and the menus' own keys beside them, in both owners. */
 TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
 {
     writeFile("config.ini", "[Input]\nJump=KEY_J\nTailSwipe=KEY_NONE\nSelect=GP1_BTN_A\n");
@@ -388,8 +388,17 @@ TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
         {"Jump", "J", "A"},                        {"Change direction", "Left Shift", "B"},
         {"Camera control", "W", "Y"},              {"Camera up", "Q", "LT"},
         {"Camera down", "A", "RT"},                {"Look around", "-", "Right stick"},
-        {"Camera reset", "R", "RS"},               {"Start", "Enter", "Start"},
-        {"Change the look", "-", "Back"},
+        {"Camera reset", "R", "RS"},
+        /* Beside them, the menus' and what acts everywhere: Start pauses play as Escape
+         * does; the look changes by Tab as well as by the key config.ini gives. */
+        {"Pause", "Enter, Esc", "Start"},          {"Change the look", "Tab", "Back"},
+        /* And every key and button the menus and screens read. */
+        {"Move in a menu", "Arrow keys, Numpad 8 2 4 6", "D-pad, Left stick"},
+        {"Choose", "Enter, Space, Numpad Enter", "A"},
+        {"Back", "Esc", "B"},                      {"Password (island)", "E", "Y"},
+        {"Skip intro, erase", "Delete", "X"},      {"Zoom a picture", "Z, X", "LB, RB, LT, RT"},
+        {"Move a picture", "W, A, S, D", "Right stick"},
+        {"Window mode", "Alt + Enter", "-"},       {"Legacy overlay", ";", "-"},
     };
     const struct {
         int screen;
@@ -560,6 +569,31 @@ protected:
         const double back = Luminance(rgb);
         return (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
     }
+    /* The contrast of a picture as drawn: its content box's two commonest colours (the
+     * picture's shape and what shows around it), as relative luminances. */
+    static double PictureContrast(const std::vector<uint8_t> &px, Rml::Element *element)
+    {
+        const LayoutCheck::Rect r = LayoutCheck::BoxOf(element, Rml::BoxArea::Content);
+        std::map<uint32_t, int> colours;
+        for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                colours[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
+            }
+        if (colours.size() < 2)
+            return 0.0;
+        std::vector<std::pair<int, uint32_t>> byCount;
+        for (const auto &[colour, count] : colours)
+            byCount.push_back({count, colour});
+        std::sort(byCount.rbegin(), byCount.rend());
+        double l[2];
+        for (int i = 0; i < 2; i++) {
+            const uint32_t c = byCount[size_t(i)].second;
+            const uint8_t rgb[3] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+            l[i] = Luminance(rgb);
+        }
+        return (std::max(l[0], l[1]) + 0.05) / (std::min(l[0], l[1]) + 0.05);
+    }
     static double Luminance(const uint8_t *p)
     {
         double c[3];
@@ -620,7 +654,15 @@ TEST_F(ScreenFrames, TheTitlesOptionPanelsAsGoldens)
         ASSERT_NE(panel, nullptr);
         const LayoutCheck::Rect box = LayoutCheck::BoxOf(panel);
         EXPECT_GT(Drawn(px, box), int(box.Area() * 0.9f)) << "the panel is not drawn where it is laid out";
-        EXPECT_EQ(Drawn(px, LayoutCheck::Rect{box.x0, box.y1 + 1, box.x1, box.y1 + 80}), 0)
+        /* Below the frame, left of the title's prompts (the wide controls panel reaches
+         * over their column, above them). */
+        Rml::ElementList prompts;
+        fe->GetDocument()->GetElementsByClassName(prompts, "prompts");
+        float right = box.x1;
+        for (Rml::Element *e : prompts)
+            if (e->IsVisible(true))
+                right = std::min(right, LayoutCheck::BoxOf(e).x0);
+        EXPECT_EQ(Drawn(px, LayoutCheck::Rect{box.x0, box.y1 + 1, right, box.y1 + 80}), 0)
             << "something of the panel is drawn below its frame";
         ExpectMatchesGolden(frame, golden + "menu_" + p.name + ".png", kWidth, kHeight, 0);
     }
@@ -650,18 +692,29 @@ TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
     for (Rml::Element *prompt : prompts(title))
         EXPECT_GE(Contrast(px, prompt), kReadable) << "a title prompt";
 
-    /* The first level, whose map the game has (this fixture opens no archives to look). */
+    /* The first level, whose map the game has (this fixture opens no archives to look),
+     * with a level to either side, so that both arrows show. */
     UIGameLink link = UI_GetGameLink();
     link.levelPlayable = [](int level) { return level == 10 ? 1 : 0; };
+    link.islandPrevTarget = [] { return 0; };
+    link.islandNextTarget = [] { return 1; };
     UI_SetGameLink(&link);
     ui_->SwitchScreen(UI_SCREEN_ISLAND);
     UIController *island = ui_->GetRoot()->GetScreen(UI_SCREEN_ISLAND);
     Settle(1.f);
     px = Draw(kSand);
     Save(px, "island_over_sand.png");
-    ASSERT_EQ(prompts(island).size(), 2u);
+    ASSERT_EQ(prompts(island).size(), 3u);
     for (Rml::Element *prompt : prompts(island))
         EXPECT_GE(Contrast(px, prompt), kReadable) << "an island prompt";
+    /* The arrows toward the levels either side: the arrow against what shows around it
+     * in its picture's box. */
+    for (const char *id : {"level-select-arrow-left", "level-select-arrow-right"}) {
+        Rml::Element *arrow = island->GetDocument()->GetElementById(id);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_TRUE(arrow->IsVisible(true)) << id;
+        EXPECT_GE(PictureContrast(px, arrow), kReadable) << id;
+    }
 
     /* A level without its map: the panel says so, readably; Back is the prompt left. */
     link.levelPlayable = [](int) { return 0; };
@@ -677,7 +730,7 @@ TEST_F(ScreenFrames, PromptsAndTheSubtitleStayReadableOverABrightScene)
     int offered = 0;
     for (Rml::Element *prompt : prompts(island))
         offered += prompt->IsVisible(true);
-    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(offered, 2);
 }
 
 /* The level statistics' numbers stand in one column: the crystals and the bank, pulsing

@@ -2,9 +2,15 @@
  * The game's link of the menu interface: UI files under the platform's "remaster/ui" and
  * "#" tokens translated from the sample game's database.
  */
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "source/csource/app/appwiring.h"
+#include "source/csource/app/config.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
@@ -101,4 +107,57 @@ TEST_F(UiScreenLink, ScreensSetTheInvertBytesThePauseAndTheSkip)
     EXPECT_EQ(CutsceneSkipRequested, 0);
     link.requestCutsceneSkip();
     EXPECT_EQ(CutsceneSkipRequested, 1);
+}
+
+/* The controls screen's list names every key the game answers to: each key a logical
+ * key is bound to and each key a menu action reads, on the keyboard, and the pad's
+ * buttons of the menus; Start, which pauses play, lists Escape beside its own key. */
+TEST_F(UiScreenLink, TheControlsListNamesEveryKeyTheGameReads)
+{
+    CONFIG_SetDefaults(&g_GameConfig);
+    const UIGameLink &link = UI_GetGameLink();
+    ASSERT_TRUE(link.controlBindings);
+    const std::vector<UIControlBinding> rows = link.controlBindings();
+    auto listed = [&rows](const std::string &name, bool pad) {
+        for (const UIControlBinding &row : rows) {
+            std::string names = " " + (pad ? row.pad : row.key) + " ";
+            for (char &c : names)
+                c = c == '+' ? ' ' : c;
+            if (names.find(" " + name + " ") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    int (*const menus[])(int) = {INPUT2_IsNavDownKey, INPUT2_IsNavUpKey,     INPUT2_IsNavLeftKey,
+                                 INPUT2_IsNavRightKey, INPUT2_IsNavAcceptKey, INPUT2_IsNavStartKey,
+                                 INPUT2_IsNavBackKey, INPUT2_IsNavDeleteKey, INPUT2_IsNavAltKey,
+                                 INPUT2_IsNavTabPrevKey, INPUT2_IsNavTabNextKey, INPUT2_IsNavSelectKey};
+    std::vector<int> bound;
+    for (int k = 0; k < LKEY_COUNT; k++) {
+        int key = 0, button = 0;
+        GetLogicalKeyBinding(k, &key, &button);
+        bound.push_back(key);
+        bound.push_back(button);
+    }
+    int keys = 0;
+    for (int id = 1; id < INPUT2_FIRST_PAD_BUTTON + INPUT2_PAD_BUTTONS; id++) {
+        bool read = std::find(bound.begin(), bound.end(), id) != bound.end();
+        for (auto menu : menus)
+            read = read || menu(id);
+        if (!read)
+            continue;
+        keys++;
+        EXPECT_TRUE(listed(INPUT2_KeyShortName(id), id >= INPUT2_FIRST_PAD_BUTTON)) << INPUT2_KeyShortName(id);
+    }
+    EXPECT_GT(keys, 30);
+    /* The keys the menus read without a key test of their own, and the window's. */
+    for (const char *name : {"KEY_W", "KEY_A", "KEY_S", "KEY_D", "KEY_SEMICOLON", "KEY_ALT", "KEY_ENTER"})
+        EXPECT_TRUE(listed(name, false)) << name;
+    const auto start = std::find_if(rows.begin(), rows.end(), [](const UIControlBinding &r) {
+        return r.action == "ControlsStart";
+    });
+    ASSERT_NE(start, rows.end());
+    EXPECT_TRUE(start->menu);
+    EXPECT_EQ(start->key, "KEY_ENTER KEY_ESCAPE");
+    EXPECT_EQ(start->pad, "GP1_BTN_START");
 }

@@ -1,0 +1,112 @@
+/* The real game after its first boss, as a player meets it: a new game taken by a
+ * password to the lair, Start (Enter) pausing there and Escape resuming, the boss's fall
+ * ending the level (the scripted shortcut sets the level end its program sets), and the
+ * island after it, which offers play only where there is a level to play: the rooms the
+ * recorded demos replay in are never started from it. Each wait is on the game's log
+ * lines and its exit, with one generous limit. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/source/csource/app/tarqrun_harness.h"
+
+namespace {
+
+using namespace tarqrun;
+
+constexpr int kLimit = 600;
+
+/* A game's password that has done the first island's first three levels and resumes at
+ * its boss's lair, Thornback Lair (the encoder's scramble of last done 2, resume 3). */
+const char kLairPassword[] = "312421344132324";
+
+class TarqRunIsland : public GameRun {
+protected:
+    static std::string typed(const std::string &first, const std::string &symbols)
+    {
+        static const char *const keys[] = {"", "Up", "Right", "Down", "Left"};
+        std::vector<std::pair<std::string, std::string>> steps;
+        for (char c : symbols)
+            steps.push_back({steps.empty() ? first : "* 6", keys[c - '0']});
+        return keySteps(steps);
+    }
+    /* Whether the parts stand in the text in this order. */
+    static bool inOrder(const std::string &text, const std::vector<std::string> &parts, std::string *missing)
+    {
+        size_t pos = 0;
+        for (const std::string &p : parts) {
+            const size_t at = text.find(p, pos);
+            if (at == std::string::npos) {
+                *missing = p;
+                return false;
+            }
+            pos = at + p.size();
+        }
+        return true;
+    }
+};
+
+TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
+{
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* A new game into the first slot, then E on the island: the title's password panel. */
+    std::string route = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                        "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
+                        "GS_ISLAND 60 capture island_new_game\n"
+                        "* 5 keydown E\n* 2 keyup E\n";
+    /* The lair's password; its question (achievements go off) answered Yes, left of No. */
+    route += typed("GS_MAIN_MENU 30", kLairPassword) + keySteps({{"* 40", "Left"}, {"* 10", "Return"}});
+    /* Play on the lair; the entrance cut-scene skipped; Start (Enter) pauses, Escape
+     * resumes; then the boss's fall ends the level. */
+    route += "GS_ISLAND 60 capture island_lair\n* 2 keydown Return\nGS_LOADING 0 keyup Return\n"
+             "GS_GAME 60 keydown Delete\n* 2 keyup Delete\n" +
+             keySteps({{"* 90", "Return"}, {"* 30", "Escape"}}) + "* 30 levelend 4\n";
+    /* The island after the boss: at the lair (it can be played again); Left to the level
+     * before it, which Return plays. */
+    route += "GS_ISLAND 90 capture island_after_boss\n" + keySteps({{"* 5", "Left"}}) +
+             "* 30 capture island_before_lair\n" + keySteps({{"* 5", "Return"}}) + "GS_GAME 30 quit\n";
+    writeFile("route.txt", route);
+    std::string listed = "1";
+    for (int frame = 10; frame <= 20000; frame += 10)
+        listed += "," + std::to_string(frame);
+    const pid_t pid = start({}, 20000,
+                            {{"TARQ_RUN_SCRIPT", path("route.txt")}, {"KIT_CAPTURE_DIR", captures},
+                             {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+    ASSERT_EQ(finish(pid, kLimit), 0) << log();
+    const std::string text = log();
+    const std::string quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
+    ASSERT_NE(text.find(quit), std::string::npos) << text;
+
+    std::string missing;
+    EXPECT_TRUE(inOrder(text, {"Password accepted.", "Game state GS_LOADING -> GS_ISLAND", "keydown Return",
+                               "Game state GS_LOADING -> GS_GAME", "keydown Delete",
+                               /* Start pauses play, the menus' back resumes it. */
+                               "keydown Return", "Play paused.", "keydown Escape", "Play resumed.",
+                               "levelend 4", "Game state GS_LOADING -> GS_ISLAND",
+                               /* The boss's island-2 successor is not in this game: play goes
+                                * on on the first island at the lair, the last level before it
+                                * a player can play, not at a demo's room. */
+                               "The island of level 20 is not in this game; play goes on on the island of level 13.",
+                               "capture island_after_boss", "keydown Return", "Game state GS_LOADING -> GS_GAME",
+                               "Level 12, sub-level 0 starts."},
+                        &missing))
+        << "missing in order: " << missing << "\n" << text;
+    /* Play never went back to the title, and the levels played were the lair and the
+     * one before it: never a room of the demos. */
+    const size_t after = text.find("Password accepted.");
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(text.find("-> GS_MAIN_MENU", text.find("capture island_after_boss")), std::string::npos) << text;
+    EXPECT_TRUE(inOrder(text, {"Password accepted.", "Level 13, sub-level 0 starts.", "levelend 4"}, &missing))
+        << missing;
+    for (const char *room : {"Level 15,", "Level 16,", "Level 20,", "Level 30,", "Level 41,"})
+        EXPECT_EQ(text.find(room, after), std::string::npos) << room << "\n" << text.substr(after);
+    /* The frames the script asked for were written. */
+    for (const char *frame : {"island_new_game", "island_lair", "island_after_boss", "island_before_lair"})
+        EXPECT_TRUE(fs::exists(captures + "/" + frame + ".png")) << frame;
+}
+
+} // namespace

@@ -4,7 +4,8 @@
  *   - an element that reaches outside the window (the UI context's area);
  *   - an element of a framed panel (class "panel") that reaches outside the panel's frame;
  *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
- *     row, whose highlight then misses it or paints over the row below;
+ *     row, whose highlight then misses it or paints over the row below, or a text that
+ *     touches the row's left or right edge (the highlight's edge runs into its letters);
  *   - an option row whose value ("option-value", "pips" or "setting") does not stand on
  *     the line of its label ("option-label", or the row's own first text);
  *   - text that runs past the box it is laid out in, or is cut by a box that clips;
@@ -42,6 +43,8 @@ namespace LayoutCheck {
 constexpr float kSlack = 0.75f;
 /* Texts overlapping by less than this many square pixels only touch. */
 constexpr float kOverlapArea = 4.f;
+/* The least room between a row's text and the row's left and right edges. */
+constexpr float kRowMargin = 2.f;
 
 struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -459,8 +462,18 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
         if (HasClass(e, "panel"))
             CheckContained(e, BoxOf(e, Rml::BoxArea::Padding), "panel", faults);
         if (e->GetTagName() == "li" && HasClass(e->GetParentNode(), "menuitems")) {
-            CheckContained(e, BoxOf(e), "row", faults);
+            const Rect row = BoxOf(e);
+            CheckContained(e, row, "row", faults);
             CheckOptionRow(e, faults);
+            std::vector<Rml::Element *> inside;
+            Shown(e, inside);
+            for (Rml::Element *t : inside)
+                for (const Rect &r : IsText(t) ? LineRects(dynamic_cast<Rml::ElementText *>(t)) : std::vector<Rect>())
+                    if (r.Inside(row) && (r.x0 < row.x0 + kRowMargin || r.x1 > row.x1 - kRowMargin)) {
+                        faults.push_back("the text " + Name(t) + " " + r.Text() + " touches the edge of its row " +
+                                         Name(e) + " " + row.Text());
+                        break;
+                    }
         }
     }
 

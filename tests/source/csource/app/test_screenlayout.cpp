@@ -268,9 +268,6 @@ protected:
 TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
 {
     g_OptionBlock.debugUnlocked = 1;
-    /* Secrets 0, 1 and 3 found, 0 switched on: the secrets menu shows a row of each kind. */
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED, 0x0b);
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, 0x01);
     const struct {
         int w, h;
     } sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
@@ -301,6 +298,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->CloseModal();
         }
 
+        /* Secrets 0, 1 and 3 found, 0 switched on: the secrets menu shows a row of each
+         * kind (the title's password panel has just reset the progress). */
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED, 0x0b);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, 0x01);
         ui_->SwitchScreen(UI_SCREEN_GAME);
         InGameUIController *game = ui_->GetRoot()->GetInGame();
         ASSERT_NE(game, nullptr);

@@ -253,7 +253,10 @@ void TarqUIRoot::CreateScreens()
     levelSelect->SetFrontendMenuStateCall([this](int state) { SetFrontendMenuState(state); });
     build(demo, std::make_unique<DemoUIController>(context));
     build(credits, std::make_unique<CreditsUIController>(context, "frontend/credits-html.html"));
-    credits->SetFrontendMenuStateCall([this](int state) { SetFrontendMenuState(state); });
+    credits->SetFrontendMenuStateCall([this](int state) {
+        if (frontend)
+            frontend->ReturnToMenuState(state);
+    });
     build(continueScreen, std::make_unique<ContinueUIController>(context));
     build(dead, std::make_unique<DeadUIController>(context));
     build(bonusContent, std::make_unique<BonusContentUIController>(context));

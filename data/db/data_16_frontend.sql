@@ -7,7 +7,6 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('SaveHintPlay',       NULL, 'Return: play this slot'),
     ('SaveHintDelete',     NULL, 'Delete: clear this slot'),
     ('SlotName',           NULL, 'Slot'),
-    ('SlotWorld',          NULL, 'World'),
     ('SlotLives',          NULL, 'Lives'),
     ('SlotJigsaw',         NULL, 'Jigsaw'),
     ('SlotNoAchievements', NULL, 'No achievements'),

@@ -15,6 +15,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('OptFullscreen',    NULL, 'Fullscreen'),
     ('OptResolution',    NULL, 'Resolution'),
     ('OptRefreshRate',   NULL, 'Refresh Rate'),
+    ('OptRefreshDefault', NULL, 'Default'),
     ('OptVsync',         NULL, 'Vertical Sync'),
     ('OptAntiAliasing',  NULL, 'Anti-Aliasing'),
     ('OptOcclusion',     NULL, 'Ambient Occlusion'),
@@ -47,4 +48,5 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('OptCRT',           NULL, 'CRT'),
     ('OptVGA',           NULL, 'VGA'),
     ('PasswordEnter',    NULL, 'Password'),
-    ('PasswordHint',     NULL, 'Arrows: enter a symbol   Delete: erase the last one');
+    ('PasswordHintEnter', NULL, 'Arrows: enter a symbol'),
+    ('PasswordHintErase', NULL, 'Delete: erase the last one');

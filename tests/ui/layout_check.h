@@ -4,15 +4,20 @@
  *   - an element that reaches outside the window (the UI context's area);
  *   - an element of a framed panel (class "panel") that reaches outside the panel's frame;
  *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
- *     row, whose highlight then misses it or paints over the row below;
+ *     row, whose highlight then misses it or paints over the row below, or a text that
+ *     touches the row's left or right edge (the highlight's edge runs into its letters);
  *   - an option row whose value ("option-value", "pips" or "setting") does not stand on
  *     the line of its label ("option-label", or the row's own first text);
  *   - text that runs past the box it is laid out in, or is cut by a box that clips;
- *   - two texts drawn over one another.
+ *   - two texts drawn over one another;
+ *   - text that stands out from what the document paints behind it by less than a
+ *     contrast of 4.5 to 1 (the accessibility guideline for text).
  * Only what is shown counts: elements hidden by display or visibility (theirs or an
  * ancestor's) and lines a scrolling box (overflow auto or scroll) has scrolled out of
  * view are left out.
- * Positions are layout positions: transforms and animations are not applied.
+ * Positions are layout positions: transforms and animations are not applied. Colours
+ * are those computed at the moment of the check: let transitions and entrances end
+ * first.
  *
  * Each fault is one line naming the elements and their boxes in context pixels.
  */
@@ -25,7 +30,10 @@
 
 #include <stdio.h>
 
+#include <math.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +43,8 @@ namespace LayoutCheck {
 constexpr float kSlack = 0.75f;
 /* Texts overlapping by less than this many square pixels only touch. */
 constexpr float kOverlapArea = 4.f;
+/* The least room between a row's text and the row's left and right edges. */
+constexpr float kRowMargin = 2.f;
 
 struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -273,6 +283,168 @@ inline void CheckOptionRow(Rml::Element *row, std::vector<std::string> &faults)
     }
 }
 
+/* ---- Contrast --------------------------------------------------------------------- */
+
+/* The least contrast of a text with what is behind it. */
+constexpr double kReadableContrast = 4.5;
+/* A text whose backing lets more than this share of the scene behind the document show
+ * through stands over the game's picture, which only a drawn frame shows. */
+constexpr double kSceneShare = 0.5;
+
+/* A colour in 0..1 per channel. */
+struct Colour {
+    double r = 0, g = 0, b = 0;
+};
+
+inline Colour ColourOf(const Rml::Colourb &c)
+{
+    return Colour{c.red / 255.0, c.green / 255.0, c.blue / 255.0};
+}
+
+inline double Luminance(const Colour &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+inline double ContrastOf(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+/* What is painted at a point, as a known colour laid over a share of what lies below the
+ * document (the game's picture, unknown here). */
+struct Backing {
+    Colour known;
+    double scene = 1.0;
+    /* Paints a colour at alpha over it. */
+    void Over(const Colour &c, double alpha)
+    {
+        known.r = known.r * (1.0 - alpha) + c.r * alpha;
+        known.g = known.g * (1.0 - alpha) + c.g * alpha;
+        known.b = known.b * (1.0 - alpha) + c.b * alpha;
+        scene *= 1.0 - alpha;
+    }
+    /* Paints a picture at alpha over it: what a picture shows is as unknown as the scene. */
+    void Picture(double alpha)
+    {
+        known.r *= 1.0 - alpha;
+        known.g *= 1.0 - alpha;
+        known.b *= 1.0 - alpha;
+        scene = scene * (1.0 - alpha) + alpha;
+    }
+    /* The backing with the unknown share black (dark) or white. */
+    Colour With(double unknown) const
+    {
+        return Colour{known.r + scene * unknown, known.g + scene * unknown, known.b + scene * unknown};
+    }
+};
+
+/* The elements of a document in the order the library paints them: document order within
+ * a stacking context, positioned boxes after those in flow, and a box with a z-index
+ * (a stacking context) by its z-index among them. */
+inline void PaintOrder(Rml::Element *root, std::vector<Rml::Element *> &order, int depth = 0)
+{
+    struct Entry {
+        Rml::Element *element;
+        int layer; /* 0 negative z, 1 in flow, 2 positioned at z auto or 0, 3 positive z */
+        float z;
+        bool context;
+    };
+    std::vector<Entry> entries;
+    auto forms_context = [](Rml::Element *e) {
+        const Rml::ComputedValues &cv = e->GetComputedValues();
+        return cv.position != Rml::Style::Position::Static && !cv.z_index_auto;
+    };
+    std::function<void(Rml::Element *, int)> collect = [&](Rml::Element *e, int base) {
+        for (int i = 0; i < e->GetNumChildren(); i++) {
+            Rml::Element *child = e->GetChild(i);
+            if (!child || !child->IsVisible(false))
+                continue;
+            const Rml::ComputedValues &cv = child->GetComputedValues();
+            if (forms_context(child)) {
+                entries.push_back({child, cv.z_index < 0 ? 0 : (cv.z_index > 0 ? 3 : 2), cv.z_index, true});
+                continue;
+            }
+            const int layer = cv.position != Rml::Style::Position::Static ? 2 : base;
+            entries.push_back({child, layer, 0.f, false});
+            collect(child, layer);
+        }
+    };
+    order.push_back(root);
+    collect(root, 1);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+    });
+    for (const Entry &entry : entries) {
+        if (entry.context && depth < 64)
+            PaintOrder(entry.element, order, depth + 1);
+        else
+            order.push_back(entry.element);
+    }
+}
+
+inline bool Covers(const Rect &box, float x, float y)
+{
+    return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+}
+
+/* What the elements painted before `text` (in `order`) leave at the point. */
+inline Backing BackingAt(const std::vector<Rml::Element *> &order, Rml::Element *text, float x, float y)
+{
+    Backing backing;
+    for (Rml::Element *e : order) {
+        if (e == text)
+            break;
+        if (IsText(e))
+            continue;
+        const Rect box = BoxOf(e, Rml::BoxArea::Padding);
+        if (!Covers(box, x, y))
+            continue;
+        const Rml::ComputedValues &cv = e->GetComputedValues();
+        const double opacity = cv.opacity;
+        if (cv.background_color.alpha > 0)
+            backing.Over(ColourOf(cv.background_color), cv.background_color.alpha / 255.0 * opacity);
+        if (cv.decorator)
+            for (const Rml::DecoratorDeclaration &d : cv.decorator->list) {
+                if (d.type == Rml::DecoratorDeclaration::Type::Image) {
+                    backing.Picture(opacity);
+                    continue;
+                }
+                const double along = d.gradient_vertical ? (y - box.y0) / std::max(1.f, box.y1 - box.y0)
+                                                         : (x - box.x0) / std::max(1.f, box.x1 - box.x0);
+                const Rml::Colourb &a = d.gradient_start, &b = d.gradient_stop;
+                auto mix = [&](uint8_t from, uint8_t to) { return (from + (to - from) * along) / 255.0; };
+                backing.Over(Colour{mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)},
+                             mix(a.alpha, b.alpha) * opacity);
+            }
+        if (e->GetTagName() == "img")
+            backing.Picture(opacity);
+    }
+    return backing;
+}
+
+/* The least contrast of a text's letters with what is behind them, whatever the scene
+ * shows through (its unknown share taken black and white, and every grey between);
+ * negative when the text stands over the scene. */
+inline double TextContrast(const std::vector<Rml::Element *> &order, Rml::Element *text, const Rect &line)
+{
+    const Backing backing = BackingAt(order, text, (line.x0 + line.x1) * 0.5f, (line.y0 + line.y1) * 0.5f);
+    if (backing.scene > kSceneShare)
+        return -1.0;
+    const Rml::ComputedValues &cv = text->GetComputedValues();
+    const double alpha = cv.color.alpha / 255.0 * cv.opacity;
+    const Colour ink = ColourOf(cv.color);
+    double worst = 1e9;
+    for (int step = 0; step <= 8; step++) {
+        const Colour behind = backing.With(step / 8.0);
+        const Colour letters{behind.r + (ink.r - behind.r) * alpha, behind.g + (ink.g - behind.g) * alpha,
+                             behind.b + (ink.b - behind.b) * alpha};
+        worst = std::min(worst, ContrastOf(Luminance(letters), Luminance(behind)));
+    }
+    return worst;
+}
+
 /* Every fault of the shown part of a document; empty when a player would see none. */
 inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
 {
@@ -290,8 +462,18 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
         if (HasClass(e, "panel"))
             CheckContained(e, BoxOf(e, Rml::BoxArea::Padding), "panel", faults);
         if (e->GetTagName() == "li" && HasClass(e->GetParentNode(), "menuitems")) {
-            CheckContained(e, BoxOf(e), "row", faults);
+            const Rect row = BoxOf(e);
+            CheckContained(e, row, "row", faults);
             CheckOptionRow(e, faults);
+            std::vector<Rml::Element *> inside;
+            Shown(e, inside);
+            for (Rml::Element *t : inside)
+                for (const Rect &r : IsText(t) ? LineRects(dynamic_cast<Rml::ElementText *>(t)) : std::vector<Rect>())
+                    if (r.Inside(row) && (r.x0 < row.x0 + kRowMargin || r.x1 > row.x1 - kRowMargin)) {
+                        faults.push_back("the text " + Name(t) + " " + r.Text() + " touches the edge of its row " +
+                                         Name(e) + " " + row.Text());
+                        break;
+                    }
         }
     }
 
@@ -332,6 +514,29 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
             }
             if (!out_of_view && !r.Empty())
                 texts.push_back({e, r});
+        }
+    }
+
+    /* Texts that do not stand out from what is behind them. A panel set aside behind a
+     * dialog (class "disabled") is not there to be read. */
+    std::vector<Rml::Element *> order;
+    PaintOrder(doc, order);
+    std::vector<Rml::Element *> judged;
+    for (const Placed &p : texts) {
+        if (std::find(judged.begin(), judged.end(), p.text) != judged.end())
+            continue;
+        bool set_aside = false;
+        for (Rml::Element *a = p.text->GetParentNode(); a; a = a->GetParentNode())
+            set_aside = set_aside || HasClass(a, "disabled");
+        if (set_aside)
+            continue;
+        const double contrast = TextContrast(order, p.text, p.rect);
+        if (contrast >= 0.0 && contrast < kReadableContrast) {
+            char figure[32];
+            snprintf(figure, sizeof figure, "%.2f", contrast);
+            faults.push_back("the text " + Name(p.text) + " " + p.rect.Text() + " has a contrast of " + figure +
+                             " to 1 with what is behind it");
+            judged.push_back(p.text);
         }
     }
 

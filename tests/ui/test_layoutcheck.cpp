@@ -16,7 +16,8 @@ protected:
         const std::string base =
             "body { font-family: cell; font-size: 20px; }"
             ".panel { position: absolute; left: 100px; top: 100px; width: 400px; padding: 10px; border-width: 2px; }"
-            "ul, li, p, h2 { display: block; } li { height: 40px; line-height: 40px; font-size: 20px; }"
+            "ul, li, p, h2 { display: block; }"
+            "li { height: 40px; line-height: 40px; font-size: 20px; padding-left: 10px; padding-right: 10px; }"
             ".option-label { display: inline-block; width: 150px; }"
             ".option-value { display: inline-block; width: 200px; text-align: right; }";
         Rml::ElementDocument *doc = LoadShown("judge.rml", base + style, body);
@@ -66,6 +67,14 @@ TEST_F(LayoutJudge, EachFaultIsNamed)
         {"text cut by a box", "",
          R"(<div class="panel"><div style="width: 60px; height: 40px; overflow: hidden;"><p>Longer text</p></div></div>)",
          {"is cut by div"}},
+        /* A value set against the row's right edge. */
+        {"text touching its row", "li { padding-right: 0px; } .option-value { width: 240px; }", kRows,
+         {"touches the edge of its row li#one"}},
+        /* Text on a bar of nearly its own colour, and grey on the dark panel. */
+        {"text on a bar of its colour", "li { background-color: #f0c020; color: #60e070; }", kRows,
+         {"has a contrast of 1.0"}},
+        {"grey on a dark panel", ".panel { background-color: #1e3a5ae6; } li { color: #6c7480; }", kRows,
+         {"has a contrast of 1.8"}},
         /* Two texts in one place. */
         {"texts over texts", "",
          R"(<div class="panel"><p>First</p><p style="position: absolute; left: 10px; top: 10px;">Second</p></div>)",
@@ -76,6 +85,18 @@ TEST_F(LayoutJudge, EachFaultIsNamed)
         for (const char *text : c.says)
             EXPECT_TRUE(Says(faults, text)) << c.name << ": expected \"" << text << "\" in\n"
                                             << LayoutCheck::Describe(faults);
+    }
+}
+
+/* Text that stands out enough is not named, and text with no backing of the document's
+ * own stands over the game's picture, which only a drawn frame shows. */
+TEST_F(LayoutJudge, ReadableTextAndTextOverTheSceneAreNotNamedForContrast)
+{
+    for (const std::string &style : {std::string(".panel { background-color: #1e3a5ae6; } li { color: #f0e6c8; }"),
+                                     std::string("li { background-color: #f0c020; color: #1e3a5a; }"),
+                                     std::string("li { color: #f0c020; }")}) {
+        const std::vector<std::string> faults = FaultsOf(style, kRows);
+        EXPECT_TRUE(faults.empty()) << style << "\n" << LayoutCheck::Describe(faults);
     }
 }
 

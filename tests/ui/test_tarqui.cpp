@@ -502,6 +502,10 @@ TEST_F(UiRoot, TheBackActionReturnsToTheItemThePanelWasLeftFrom)
  * walked by Down. Nothing is saved. */
 TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
 {
+    /* The UI's clock, which the countdown counts: a second a frame below. */
+    static uint64_t clock;
+    clock = 0;
+    root->GetSystemInterface().SetCounter([] { return clock; }, [] { return uint64_t(1000); });
     WithOptions();
     options->config.windowMode = 0;
     AtTitle();
@@ -518,6 +522,7 @@ TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
     display->ApplyChanges();
     EXPECT_EQ(options->config.windowedX, 1366);
     ui->OnSDLEvent(Resize(1366, 768));
+    clock += 16;
     root->Render(0.016f);
     ASSERT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
     EXPECT_EQ(TitleFocus(), "keep-no-button");
@@ -529,8 +534,10 @@ TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
     Rml::Element *panel = root->GetFrontend()->GetDocument()->GetElementById("display-settings");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsVisible(true)) << "the panel shows beneath the dialog";
-    for (int frame = 0; frame < 3; frame++)
+    for (int frame = 0; frame < 3; frame++) {
+        clock += 1000;
         root->Render(1.0f);
+    }
     EXPECT_EQ(display->GetKeepTimerShown(), 11);
 
     Press(UI_ACTION_BACK);

@@ -543,8 +543,20 @@ bool DisplayOptionsController::DiscardUnkeptChange()
     return true;
 }
 
-void DisplayOptionsController::Update(float dt)
+float DisplayOptionsController::ClockSeconds(float dt)
 {
+    Rml::SystemInterface *system = Rml::GetSystemInterface();
+    if (!system)
+        return dt;
+    const double now = system->GetElapsedTime();
+    const double last = lastClock;
+    lastClock = now;
+    return last < 0.0 ? dt : float(std::max(0.0, now - last));
+}
+
+void DisplayOptionsController::Update(float frame_dt)
+{
+    const float dt = ClockSeconds(frame_dt);
     if (awaitingConfirm) {
         UI::ConsumeButtonActions();
         /* A setter that refused its value pushes no size-changed event: the keep modal
@@ -582,6 +594,7 @@ bool DisplayOptionsController::Initialize(UIController *owner_, UI::MenuElement 
     if (!UITemplateController::Initialize(owner_, entry_))
         return false;
     ReadDesktopMode("DisplayOptionsController::Initialize");
+    lastClock = -1.0;
     Rml::ElementDocument *document = entry->element ? entry->element->GetOwnerDocument() : nullptr;
     settingsList = document ? document->GetElementById("display-settings-list") : nullptr;
     if (!settingsList) {

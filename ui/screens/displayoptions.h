@@ -75,7 +75,9 @@ public:
     /* The settings list and the modals from the owner's new document; an open modal (an
      * apply waiting for its answer, the keep countdown) stays open and focused there. */
     bool Rebind(UIController *owner, UI::MenuElement *entry) override;
-    /* The keep countdown, then the desktop watch. */
+    /* The keep countdown, then the desktop watch. The countdown (and the wait for the size
+     * event) runs on the UI's clock, the player's seconds: dt is the game's frame step,
+     * which a slow machine's long frames cut short. */
     void Update(float dt) override;
 
     /* On every window size-changed event: an apply still waiting for it starts the keep
@@ -130,6 +132,8 @@ private:
     void Dirty(const char *name);
     void StepRow(Rml::Event &event, int *value, const char *name, int highest, void (DisplayOptionsController::*after)());
     void AfterResolutionStep();
+    /* Seconds on the UI's clock since the previous Update; dt on the first one. */
+    float ClockSeconds(float dt);
 
     UI::MenuElement modals[DISPLAY_MODAL_NONE];
     unsigned int modalState = DISPLAY_MODAL_NONE;
@@ -149,6 +153,8 @@ private:
     int keepTimer = 0;
     bool awaitingConfirm = false;
     float awaitingSeconds = 0.f;
+    /* The UI's clock at the previous Update, negative before the first. */
+    double lastClock = -1.0;
     bool haveSnapshot = false;
     OptionBlock savedOptionBlock = {};
     GameConfig savedGameConfig = {};

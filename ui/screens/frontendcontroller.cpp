@@ -420,10 +420,20 @@ void FrontendUIController::SetMenuState(int state)
         if (context)
             context->Update();
     }
-    const bool back = goingBack && from != state && model->GetModalState() == FRONTEND_MODAL_NONE && IsVisible();
+    const bool returned = returningTo == state && IsVisible();
+    if (returningTo != state || IsVisible())
+        returningTo = -1;
+    const bool back = (returned || (goingBack && from != state)) && model->GetModalState() == FRONTEND_MODAL_NONE &&
+                      IsVisible();
     if (!back || !RestoreFocus(leftFrom[state], false))
         FocusCurrentEntry();
     RestartEntryAnimation();
+}
+
+void FrontendUIController::ReturnToMenuState(int state)
+{
+    returningTo = state;
+    SetMenuState(state);
 }
 
 void FrontendUIController::RestoreMenuState()

@@ -83,6 +83,9 @@ public:
     /* Enters panel 0..9 (others are ignored); an open dialog stays open and focused. The
      * back action's return to a panel focuses the item the player left it from. */
     void SetMenuState(int state);
+    /* Enters the panel as a return from another screen (the credits started from the
+     * options menu): once shown, the item the player left the panel from has the focus. */
+    void ReturnToMenuState(int state);
     int GetMenuState() const { return model->GetMenuState(); }
     /* Opens dialog 0..3 over the current panel (others are ignored). */
     void OpenModal(int modal);
@@ -146,4 +149,7 @@ private:
      * action returns there; and whether a back action is being run. */
     std::string leftFrom[FRONTEND_MENU_STATES];
     bool goingBack = false;
+    /* The panel a return from another screen entered, until the screen shows it; -1
+     * without one. */
+    int returningTo = -1;
 };

@@ -45,6 +45,9 @@ bool ScrollReaderController::Initialize(UIController *owner_, UI::MenuElement *e
     scrollBox = entry->element ? entry->element->GetElementById("scroll-box") : nullptr;
     position = 0.f;
     velocity = SpeedOf(SCROLL_READER_BASE_PER_1080);
+    holdLeft = SCROLL_READER_START_HOLD;
+    if (scrollBox)
+        scrollBox->ScrollTo(Rml::Vector2f(0.f, position), Rml::ScrollBehavior::Instant);
     return true;
 }
 
@@ -72,6 +75,10 @@ void ScrollReaderController::Update(float dt)
         scrollHeight = scrollBox->GetScrollHeight();
     if (velocity == 0.f)
         velocity = SpeedOf(SCROLL_READER_BASE_PER_1080);
+    if (holdLeft > 0.f) {
+        holdLeft -= dt;
+        return;
+    }
     if (position > scrollHeight && velocity > 0.f)
         return;
     position = std::max(0.f, position + velocity * dt);
@@ -85,6 +92,8 @@ void ScrollReaderController::UpdateVelocity(Rml::DataModelHandle, Rml::Event &ev
     const int key = event.GetParameter<int>("key_identifier", 0);
     const int pressed = arguments[0].Get<int>();
     if (pressed) {
+        if (key == Rml::Input::KI_UP || key == Rml::Input::KI_DOWN)
+            holdLeft = 0.f;
         if (key == Rml::Input::KI_UP)
             velocity = -SpeedOf(SCROLL_READER_FAST_PER_1080);
         else if (key == Rml::Input::KI_DOWN)

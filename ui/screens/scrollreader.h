@@ -3,7 +3,8 @@
  * made, shown in the box "scroll-box" of the sub-screen's element. The box scrolls by
  * itself at its base speed (30 / 1080 of its client height per second) and at twenty
  * times that while Up or Down is held; it rests once the position has passed the box's
- * scroll height.
+ * scroll height. Opened, the text first rests at its top for a few seconds (or until a
+ * key moves it), so that its first lines can be read before they scroll away.
  *
  * Data model (named by the owner, "licenses"): "scroll_text" and the event
  * "update_velocity" (pressed flag), which reads the event's "key_identifier".
@@ -17,6 +18,8 @@
 /* Speeds as fractions of the box's client height per second. */
 #define SCROLL_READER_BASE_PER_1080 30.0
 #define SCROLL_READER_FAST_PER_1080 600.0
+/* Seconds the text rests at its top when the reader opens. */
+#define SCROLL_READER_START_HOLD 3.f
 
 class ScrollReaderController : public UITemplateController {
 public:
@@ -27,7 +30,8 @@ public:
     void ProcessEvent(Rml::Event &event) override;
     bool HandleEscape(int escape_action) override;
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
-    /* The base's set-up; then the text starts again at the top at the base speed. */
+    /* The base's set-up; then the text starts again at the top, resting there before it
+     * scrolls at the base speed. */
     bool Initialize(UIController *owner, UI::MenuElement *entry) override;
     /* The box of the owner's new document, scrolled to where the reader was. */
     bool Rebind(UIController *owner, UI::MenuElement *entry) override;
@@ -53,4 +57,6 @@ private:
     float position = 0.f;
     float velocity = 0.f;
     float scrollHeight = 0.f;
+    /* Seconds the text still rests at its top before it scrolls by itself. */
+    float holdLeft = 0.f;
 };

@@ -63,11 +63,15 @@ protected:
         display.reset();
         OptionScreens::TearDown();
     }
-    /* Frames of the sub-screen, dt seconds each. */
-    void Run(int frames, float dt)
+    /* Frames of the sub-screen, dt seconds each on the UI's clock; the game's frame step
+     * passed is dt too unless a step is given (a slow machine's step is cut to its
+     * limit while the clock goes on). */
+    void Run(int frames, float dt, float step = -1.f)
     {
-        for (int i = 0; i < frames; i++)
-            display->Update(dt);
+        for (int i = 0; i < frames; i++) {
+            system.time += dt;
+            display->Update(step < 0.f ? dt : step);
+        }
     }
     std::unique_ptr<DisplayOptionsController> display;
 };
@@ -220,6 +224,44 @@ TEST_F(DisplayOptions, ApplyThenTheCountdownRevertsEverythingAndSavesNothing)
     EXPECT_EQ(display->GetModeIndex(), 1);
     EXPECT_EQ(display->GetMeshQuality(), 1);
     EXPECT_FALSE(display->HasUnsavedChanges());
+    EXPECT_EQ(fake->saves, 0);
+}
+
+/* The keep countdown counts the player's seconds: on a slow machine, whose frames of a
+ * ninth of a second reach the sub-screen as the game's longest step (a fifteenth), the
+ * 15 seconds still end after 15 seconds, and what it shows follows the clock. Frames of
+ * uneven length (a stall of two seconds among short ones) count as long as they last. */
+TEST_F(DisplayOptions, TheKeepCountdownCountsThePlayersSeconds)
+{
+    fake->config.windowMode = 0;
+    Build();
+    const float slowFrame = 1.f / 9.f, gameStep = 1.f / 15.f;
+    Fire("resolution", 92); /* 1366 x 768 */
+    display->ApplyChanges();
+    display->RestartKeepTimer();
+    Run(1, slowFrame, gameStep);
+    ASSERT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+    Run(45, slowFrame, gameStep); /* 5 seconds more */
+    EXPECT_EQ(display->GetKeepTimerShown(), 9);
+    Run(88, slowFrame, gameStep); /* 14.8 seconds in all */
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+    EXPECT_EQ(display->GetKeepTimerShown(), 0);
+    Run(2, slowFrame, gameStep); /* past 15 */
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
+    EXPECT_EQ(fake->config.windowedX, 1280);
+
+    Fire("resolution", 92);
+    display->ApplyChanges();
+    display->RestartKeepTimer();
+    Run(1, 0.016f);
+    Run(10, 0.1f, 0.016f);
+    Run(1, 2.f, gameStep); /* a stall */
+    EXPECT_EQ(display->GetKeepTimerShown(), 11);
+    Run(110, 0.1f, 0.016f);
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+    Run(10, 0.1f, 0.016f);
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
+    EXPECT_EQ(fake->config.windowedX, 1280);
     EXPECT_EQ(fake->saves, 0);
 }
 

@@ -231,9 +231,9 @@ TEST_F(FrontendScreen, SaveRowsShowEachSlotsProgress)
     struct Case {
         uint32_t code;
         const char *place; /* as the document holds it, before translation */
-    } cases[] = {{10, "#SlotWorld 1-1"}, {12, "#SlotWorld 1-3"}, {13, "#SlotWorld 1-B1"}, {17, "#SlotWorld 1-B2"},
-                 {19, "#SlotWorld 1-S2"}, {28, "#SlotWorld 2-S1"}, {53, "#SlotWorld 5-4"}, {54, "#SlotWorld 5-B"},
-                 {59, "#SlotWorld 5-10"}, {0, "#Empty"}};
+    } cases[] = {{10, "#LevelIsland 1 - 1"}, {12, "#LevelIsland 1 - 3"}, {13, "#LevelIsland 1 - B1"}, {17, "#LevelIsland 1 - B2"},
+                 {19, "#LevelIsland 1 - S2"}, {28, "#LevelIsland 2 - S1"}, {53, "#LevelIsland 5 - 4"}, {54, "#LevelIsland 5 - B"},
+                 {59, "#LevelIsland 5 - 10"}, {0, "#Empty"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         fake->PutSlot(1, c.code, 7, 0x1FF, 42, 0);
@@ -297,7 +297,7 @@ TEST_F(FrontendScreen, WithoutASaveFileThePanelWritesThreeEmptySlots)
         EXPECT_STREQ((const char *)stored + SAVE_SLOT_OFFSET(slot), "Vide");
         EXPECT_EQ(Read32(stored + SAVE_SLOT_PROGRESS_OFFSET(slot) + PROGRESS_WORLD), 10);
         EXPECT_EQ(Read32(stored + SAVE_SLOT_PROGRESS_OFFSET(slot) + PROGRESS_LIVES), 3);
-        EXPECT_EQ(SlotPlace(slot), "#SlotWorld 1-1");
+        EXPECT_EQ(SlotPlace(slot), "#LevelIsland 1 - 1");
     }
     /* BACK leaves for the main menu. */
     Press(UI_ACTION_BACK);
@@ -594,6 +594,31 @@ TEST_F(FrontendScreen, OptionPanelsReturnToTheOptionsMenu)
     Press(UI_ACTION_BACK);
     EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
     EXPECT_EQ(RendererPreFadeDepth(), 0);
+}
+
+/* The credits, chosen in the options menu and left with the back action, come back to
+ * the options menu with the cursor on Credits; the options menu entered afresh from the
+ * main menu starts on its first item again. */
+TEST_F(FrontendScreen, BackingOutOfTheCreditsPutsTheCursorOnCredits)
+{
+    fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+    for (int i = 0; i < 4; i++)
+        Press(UI_ACTION_DOWN);
+    ASSERT_EQ(Focused(), "credits-button");
+    Press(UI_ACTION_ACCEPT);
+    ASSERT_EQ(fake->states, std::vector<int>{kStateCredits});
+    root->SwitchScreen(UI_SCREEN_CREDITS);
+    UIController *credits = root->GetScreen(UI_SCREEN_CREDITS);
+    ASSERT_NE(credits, nullptr);
+    EXPECT_TRUE(credits->HandleAction(UI_ACTION_BACK));
+    root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_OPTIONS);
+    EXPECT_EQ(Focused(), "credits-button");
+
+    Press(UI_ACTION_BACK);
+    ASSERT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
+    fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+    EXPECT_EQ(Focused(), "controls-button");
 }
 
 } // namespace

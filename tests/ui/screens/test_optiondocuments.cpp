@@ -4,6 +4,7 @@
  * block, and every dialog opened and closed with the dim balanced.
  */
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/test_support.h"
 #include "tests/ui/screens/option_fixture.h"
@@ -97,7 +98,7 @@ TEST_F(OptionDocuments, EachSubScreenWorksInBothOwnersWithTheDimBalanced)
         o.show(1);
         ASSERT_TRUE(Enter(o.screen, display, "display-settings", "window-setting"));
         EXPECT_TRUE(Shown(o.screen, "window-setting"));
-        EXPECT_FALSE(Shown(o.screen, "refresh-setting")); /* fullscreen only */
+        EXPECT_TRUE(Shown(o.screen, "refresh-setting")); /* shown, chosen in fullscreen only */
         const char *modal_buttons[] = {"apply-no-button", "keep-no-button", "cancel-no-button", "back-no-button"};
         for (unsigned m = 0; m < 4; m++) {
             display->OpenModal(m);
@@ -117,6 +118,52 @@ TEST_F(OptionDocuments, EachSubScreenWorksInBothOwnersWithTheDimBalanced)
         ASSERT_TRUE(Enter(o.screen, graphics, "graphics-settings", "render-setting"));
         EXPECT_TRUE(Shown(o.screen, "render-setting"));
         EXPECT_TRUE(Shown(o.screen, "shader-setting"));
+        o.screen->SetVisible(false);
+    }
+}
+
+/* The refresh rate and vertical sync rows stay in the display panel in every window mode
+ * (in both documents): in fullscreen they are rows of the up/down ring with their values
+ * between arrows; windowed and borderless, where the desktop's rate and synchronisation
+ * hold, they show those values greyed and the ring passes them over. A display that
+ * reports no rate (0, as an X server may) shows "Default", not "0 Hz". */
+TEST_F(OptionDocuments, TheRefreshAndSyncRowsStayInEveryWindowMode)
+{
+    fake->desktop.refresh_rate = 0;
+    fake->modes = {SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1920, 1080, 0, nullptr},
+                   SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1280, 720, 0, nullptr}};
+    fake->options.refreshRate = 0;
+    struct Owner {
+        UIController *screen;
+        std::function<void()> show;
+    } owners[] = {
+        {root->GetFrontend(), [this] { root->GetFrontend()->SetMenuState(6); }},
+        {root->GetInGame(), [this] { root->GetInGame()->SetActiveMenu(9); }},
+    };
+    for (const Owner &o : owners) {
+        SCOPED_TRACE(o.screen->GetDocumentPath());
+        o.screen->SetVisible(true);
+        DisplayOptionsController *display = o.screen->FindSubScreen<DisplayOptionsController>();
+        for (int config_mode : {0, 2, 1}) {
+            SCOPED_TRACE(config_mode);
+            const bool fullscreen = config_mode == 1;
+            fake->config.windowMode = config_mode;
+            o.show();
+            ASSERT_TRUE(Enter(o.screen, display, "display-settings", "window-setting"));
+            Rml::ElementDocument *doc = o.screen->GetDocument();
+            for (const char *id : {"refresh-setting", "vsync-setting"}) {
+                ASSERT_TRUE(Shown(o.screen, id)) << id;
+                EXPECT_EQ(doc->GetElementById(id)->IsClassSet("buttondisabled"), !fullscreen) << id;
+            }
+            const std::string rate = doc->GetElementById("refresh-setting")->GetInnerRML();
+            EXPECT_NE(rate.find("#OptRefreshDefault"), std::string::npos) << rate;
+            EXPECT_EQ(rate.find("Hz"), std::string::npos) << rate;
+            const std::string sync = doc->GetElementById("vsync-setting")->GetInnerRML();
+            EXPECT_NE(sync.find("#OptOn"), std::string::npos) << sync;
+            const Rml::Property *down = doc->GetElementById("resolution-setting")->GetProperty("nav-down");
+            ASSERT_NE(down, nullptr);
+            EXPECT_EQ(down->ToString(), fullscreen ? "#refresh-setting" : "#msaa-setting");
+        }
         o.screen->SetVisible(false);
     }
 }

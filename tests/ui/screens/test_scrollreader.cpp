@@ -1,7 +1,8 @@
 /*
  * The licence reader on the title screen's markup and the sample licence text: the box's
- * speeds from its height, the held keys, the clamp at the top, the end rule (the full
- * scroll height), a new start on every entry, and a text that is missing or empty.
+ * speeds from its height, the held keys, the rest at the top when it opens, the clamp at
+ * the top, the end rule (the full scroll height), a new start on every entry, and a text
+ * that is missing or empty.
  */
 #include "tests/ui/screens/screen_fixture.h"
 #include "ui/screens/scrollreader.h"
@@ -80,6 +81,32 @@ TEST_F(Reader, TheTextScrollsToItsFullScrollHeightAndRestsThereUntilAKeyMovesIt)
     ASSERT_TRUE(reader->Initialize(owner.get(), &entry));
     EXPECT_EQ(reader->GetPosition(), 0.f);
     EXPECT_FLOAT_EQ(reader->GetVelocity(), 15.f);
+}
+
+/* Opened, the text rests at its top for a few seconds, so its first line is read before
+ * it scrolls away under the heading; then it scrolls at the base speed. A key moves it at
+ * once, and every opening rests again. */
+TEST_F(Reader, TheTextRestsAtItsTopWhenTheReaderOpens)
+{
+    EnterReader();
+    Rml::Element *box = reader->GetScrollBox();
+    for (float t = 0.f; t + 0.5f < SCROLL_READER_START_HOLD; t += 0.5f) {
+        reader->Update(0.5f);
+        ASSERT_EQ(reader->GetPosition(), 0.f) << "after " << t + 0.5f << " s";
+        ASSERT_EQ(box->GetScrollTop(), 0.f);
+    }
+    reader->Update(0.5f);
+    reader->Update(1.f);
+    EXPECT_FLOAT_EQ(reader->GetPosition(), 15.f);
+
+    /* Left scrolled down, opened again: at the top from its first frame, resting. */
+    ASSERT_TRUE(reader->Initialize(owner.get(), &entry));
+    EXPECT_EQ(box->GetScrollTop(), 0.f);
+    reader->Update(1.f);
+    EXPECT_EQ(reader->GetPosition(), 0.f);
+    Key(viewer, Rml::Input::KI_DOWN);
+    reader->Update(0.1f);
+    EXPECT_FLOAT_EQ(reader->GetPosition(), 30.f);
 }
 
 /* A missing or empty text is logged and leaves nothing to scroll: the reader stays at

@@ -5,9 +5,11 @@
  * and 800 by 600 (where the text's smallest bitmap sizes leave a row the least room).
  * Each is judged by what a player would see wrong (tests/ui/layout_check.h): a part
  * outside its panel or row, an option's value off its label's line, text running past
- * its box, texts over texts, anything outside the window. The option rows are
- * stepped through every value they offer, so the longest one is laid out too. The film,
- * island and bonus screens are judged the same way.
+ * its box, texts over texts, anything outside the window, text that does not stand out
+ * from what is painted behind it. The option rows are stepped through every value they
+ * offer, so the longest one is laid out too, and every row is judged selected. The film,
+ * island and bonus screens are judged the same way, the bonus music rows in every state a
+ * track can take.
  *
  * Then the same screens drawn by the render context offscreen and read back: the title's
  * option panels against their golden frames, and what a frame must show for a player to
@@ -47,6 +49,7 @@
 #include "ui/screens/displayoptions.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/ingamecontroller.h"
+#include "ui/screens/musicmodel.h"
 #include "ui/screens/optioncontrollers.h"
 #include "ui/tarqui.h"
 #include "ui/tarquiroot.h"
@@ -75,6 +78,11 @@ const DisplayModeSource kModeSource = {
 };
 
 const int kKeyLeft = 90, kKeyRight = 92;
+
+/* The UI's clock, moved by the test: the entrance animations and the selected item's
+ * breathing stand where they stand at that time, whatever the machine's speed. */
+uint64_t g_uiClock = 0;
+const uint64_t kUiClockRate = 1000;
 
 class ScreenLayout : public GameFileTest {
 protected:
@@ -105,6 +113,8 @@ protected:
         if (HasFatalFailure())
             return;
         ui_ = std::make_unique<TarqUI>(nullptr);
+        g_uiClock = 0;
+        ui_->GetRoot()->GetSystemInterface().SetCounter([] { return g_uiClock; }, [] { return kUiClockRate; });
         ui_->GetRoot()->CreateScreens();
     }
     /* What must exist before the UI starts (a fixture that draws: the render context). */
@@ -132,11 +142,14 @@ protected:
     }
     Rml::Context *Context() const { return ui_->GetRoot()->GetContext(); }
 
-    /* The faults of a screen's document as it stands, each prefixed by where it was seen. */
+    /* The faults of a screen's document as it comes to rest (its entrances and fades
+     * ended on the UI's clock), each prefixed by where it was seen. */
     void Judge(UIController *screen, const std::string &where)
     {
-        Context()->Update();
-        Context()->Update();
+        for (int i = 0; i < 4; i++) {
+            g_uiClock += kUiClockRate / 2;
+            Context()->Update();
+        }
         seen_++;
         for (const std::string &fault : LayoutCheck::Faults(screen->GetDocument())) {
             /* One line per fault, whatever the boxes' numbers are at this value. */
@@ -165,6 +178,23 @@ protected:
                 Judge(screen, where + ", row " + id + " at value " + std::to_string(i));
                 Key(screen, id, kKeyRight);
             }
+        }
+    }
+    /* Each row of the panel's menu lists that a player can reach, selected in turn. */
+    void JudgeEveryRowSelected(UIController *screen, Rml::Element *panel, const std::string &where)
+    {
+        if (!panel)
+            return;
+        Context()->Update();
+        Rml::ElementList rows;
+        panel->GetElementsByTagName(rows, "li");
+        for (Rml::Element *row : rows) {
+            /* As the menus' navigation: a row that cannot be chosen is passed over. */
+            if (!row->IsVisible(true) || !LayoutCheck::HasClass(row->GetParentNode(), "menuitems") ||
+                row->IsClassSet("buttondisabled"))
+                continue;
+            row->Focus();
+            Judge(screen, where + ", row " + LayoutCheck::Name(row) + " selected");
         }
     }
     /* The dialogs of the audio sub-screen (its reset) or the display sub-screen (apply,
@@ -256,6 +286,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
              * licence's long lines in that face are wider than the reader there. */
             if (state == FRONTEND_MENU_LICENSES && size.h >= 720)
                 ExpectLinesAsWritten(fe, where);
+            JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
             JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
@@ -267,6 +298,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->CloseModal();
         }
 
+        /* Secrets 0, 1 and 3 found, 0 switched on: the secrets menu shows a row of each
+         * kind (the title's password panel has just reset the progress). */
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED, 0x0b);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, 0x01);
         ui_->SwitchScreen(UI_SCREEN_GAME);
         InGameUIController *game = ui_->GetRoot()->GetInGame();
         ASSERT_NE(game, nullptr);
@@ -277,6 +312,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
                 game->SetActiveMenu(state);
             const std::string where = at + " pause menu state " + std::to_string(state);
             Judge(game, where);
+            JudgeEveryRowSelected(game, game->GetStateRow(state).element, where);
             if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS)
                 JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
             JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
@@ -367,6 +403,62 @@ TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
     EXPECT_EQ(Failures(), "");
 }
 
+/* The bonus browser's music pages with a track's row in each state it can take:
+ * selected or not, and playing, paused or neither. */
+TEST_F(ScreenLayout, EveryMusicRowStateShowsWhole)
+{
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+    for (const auto &size : sizes) {
+        Resize(size.first, size.second);
+        const std::string at = std::to_string(size.first) + "x" + std::to_string(size.second);
+        ui_->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+        auto *bonus = static_cast<BonusContentUIController *>(ui_->GetRoot()->GetScreen(UI_SCREEN_BONUS_CONTENT));
+        ASSERT_NE(bonus, nullptr);
+        for (int state : {BC_STATE_OGS, BC_STATE_WIP}) {
+            bonus->SetVisible(true);
+            bonus->SetState(state);
+            const std::string where = at + " bonus state " + std::to_string(state);
+            Judge(bonus, where);
+            /* Three tracks of the album (this fixture opens no music to scan). */
+            MusicUIModel *music = bonus->GetMusicModel();
+            std::vector<MusicUIModel::TrackData> tracks(3);
+            for (int track = 0; track < 3; track++) {
+                tracks[size_t(track)].name = "#BCAudioTrackom0" + std::to_string(track + 1);
+                tracks[size_t(track)].length_min = 2;
+                tracks[size_t(track)].length_sec = 5 + track * 20;
+            }
+            music->SetTracks(tracks);
+            const struct {
+                bool playing, paused;
+            } marks[] = {{true, false}, {false, true}, {false, false}};
+            for (int selected = 0; selected < 3; selected++) {
+                for (int track = 0; track < 3; track++) {
+                    music->GetTrack(track)->playing = marks[track].playing;
+                    music->GetTrack(track)->paused = marks[track].paused;
+                }
+                music->DirtyTracks();
+                music->SetSelectedTrackIndex(selected);
+                Judge(bonus, where + ", track " + std::to_string(selected + 1) + " selected");
+                Rml::ElementList found, rows;
+                bonus->GetDocument()->GetElementsByClassName(found, "bc-track");
+                for (Rml::Element *row : found)
+                    if (row->IsVisible(true))
+                        rows.push_back(row);
+                ASSERT_EQ(rows.size(), 3u) << where;
+                EXPECT_TRUE(rows[size_t(selected)]->IsClassSet("selected") && rows[0]->IsClassSet("playing") &&
+                            rows[1]->IsClassSet("paused"))
+                    << where;
+            }
+            for (int track = 0; track < 3; track++)
+                music->GetTrack(track)->playing = music->GetTrack(track)->paused = false;
+            music->DirtyTracks();
+        }
+        bonus->SetVisible(true);
+        bonus->SetState(BC_STATE_TOP);
+    }
+    EXPECT_EQ(Failures(), "");
+}
+
 /* The controls panel lists every control the game reads, as the player's config.ini binds
  * the keys (a key it names, a key it leaves without one) and the pads' buttons, triggers
  * and sticks, and the menus' own keys beside them, in both owners. */
@@ -436,11 +528,6 @@ TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
 
 namespace {
 
-/* The UI's clock, moved by the test: the entrance animations and the selected item's
- * breathing stand where they stand at that time, whatever the machine's speed. */
-uint64_t g_uiClock = 0;
-const uint64_t kUiClockRate = 1000;
-
 /* The UI drawn alone by the render context on the Vulkan device (offscreen, validation
  * on) into its post target, over a plain backdrop, and read back. */
 class ScreenFrames : public ScreenLayout {
@@ -459,8 +546,6 @@ protected:
         ScreenLayout::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        g_uiClock = 0;
-        ui_->GetRoot()->GetSystemInterface().SetCounter([] { return g_uiClock; }, [] { return kUiClockRate; });
         Resize(kWidth, kHeight);
     }
     void BeforeUI() override

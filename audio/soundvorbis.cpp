@@ -15,6 +15,7 @@
  *   set-up fails is refused, and a stream whose decoder has failed once (a later link,
  *   a seek) is never asked again: it has ended.
  */
+#include <errno.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -224,19 +225,16 @@ static void vorbis_uninit(void *user, ma_data_source *backend, const ma_allocati
 /* The backend's file opening: the name found without regard to case where the exact one
  * is missing (as on the file system the data was made for), every link's header pages
  * whole, the first link's decoder set up, the format one miniaudio carries. */
-static ma_result vorbis_init_file(void *user, const char *path, const ma_decoding_backend_config *config,
-                                  const ma_allocation_callbacks *allocation, ma_data_source **backend)
+static ma_result vorbis_open_file(const char *path, ma_data_source **backend)
 {
-    (void)user;
-    (void)config;
-    (void)allocation;
     VorbisSource *v = (VorbisSource *)calloc(1, sizeof(VorbisSource));
     if (!v)
         return MA_OUT_OF_MEMORY;
     v->file = VxHostFileOpen(path, "rb");
     if (!v->file) {
+        const ma_result why = errno == ENOENT ? MA_DOES_NOT_EXIST : MA_ACCESS_DENIED;
         free(v);
-        return MA_DOES_NOT_EXIST;
+        return why;
     }
     const ov_callbacks callbacks = {vorbis_file_read, vorbis_file_seek, NULL, vorbis_file_tell};
     if (ov_open_callbacks(v->file, &v->vorbis, NULL, 0, callbacks) != 0) {
@@ -268,6 +266,19 @@ static ma_result vorbis_init_file(void *user, const char *path, const ma_decodin
     return MA_SUCCESS;
 }
 
+/* miniaudio reports only that no backend took the file: the backend's own answer goes
+ * to the caller through the user pointer, so that a missing file is told from a bad one. */
+static ma_result vorbis_init_file(void *user, const char *path, const ma_decoding_backend_config *config,
+                                  const ma_allocation_callbacks *allocation, ma_data_source **backend)
+{
+    (void)config;
+    (void)allocation;
+    const ma_result result = vorbis_open_file(path, backend);
+    if (user)
+        *(ma_result *)user = result;
+    return result;
+}
+
 static ma_decoding_backend_vtable vorbis_backend = {NULL, vorbis_init_file, NULL, NULL, vorbis_uninit};
 static ma_decoding_backend_vtable *vorbis_backends[] = {&vorbis_backend};
 
@@ -281,12 +292,20 @@ int SOUND_OpenOggStream(ma_engine *engine, ma_sound_group *group, const char *pa
     config.encodingFormat = ma_encoding_format_vorbis;
     config.ppCustomBackendVTables = vorbis_backends;
     config.customBackendCount = 1;
+    ma_result opened = MA_INVALID_FILE;
+    config.pCustomBackendUserData = &opened;
     ma_result result = MA_INVALID_FILE;
     if (path)
         result = ma_decoder_init_file(path, &config, &ogg->decoder);
     if (result != MA_SUCCESS) {
         free(ogg);
-        VxLogError(SOUND_LOG, "Error loading %s: %s", path ? path : "(null)", ma_result_description(MA_INVALID_FILE));
+        /* A sound the game folder does not hold leaves its group silent, as the game
+         * plays on; a file that is there and does not decode is a fault. */
+        if (opened == MA_DOES_NOT_EXIST)
+            VxLogWarning(SOUND_LOG, "%s is missing; that sound stays silent.", path);
+        else
+            VxLogError(SOUND_LOG, "Error loading %s: %s", path ? path : "(null)",
+                       ma_result_description(MA_INVALID_FILE));
         return -1;
     }
     result = ma_sound_init_from_data_source(engine, &ogg->decoder, MA_SOUND_FLAG_NO_SPATIALIZATION, group, sound);

@@ -212,7 +212,7 @@ TEST_F(SoundMusic, ModesVolumesAndFailures)
     /* A file that does not open leaves its entry free; the eviction was still logged. */
     Link().tracks[{1, 1}] = {"missing.ogg", 201, 0, -1};
     EXPECT_EQ(SOUND_PreloadMusic(ctx_, 1), -1);
-    EXPECT_EQ(SoundLog("missing.ogg: Invalid file", VX_LOG_ERROR), 1);
+    EXPECT_EQ(SoundLog("missing.ogg is missing; that sound stays silent.", VX_LOG_WARNING), 1);
     EXPECT_EQ(ctx_->musicCache[1].fileTrack, -1);
     EXPECT_EQ(ctx_->musicCache[1].slot.live, nullptr);
     /* A loop that ends before it begins is refused by the data source: the track plays once. */

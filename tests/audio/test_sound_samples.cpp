@@ -322,7 +322,8 @@ TEST_F(SoundSamples, AmbienceTableRowsAndTheReverb)
 
     /* A row whose file is missing leaves the group silent. */
     SOUND_PlayAmbient(ctx_, 3);
-    EXPECT_EQ(SoundLog("Error loading " + dir_ + "/gdata/ambient/ambinght.ogg: Invalid file", VX_LOG_ERROR), 1);
+    EXPECT_EQ(SoundLog(dir_ + "/gdata/ambient/ambinght.ogg is missing; that sound stays silent.", VX_LOG_WARNING), 1);
+    EXPECT_EQ(SoundLog("ambinght.ogg: Invalid file"), 0) << "a missing file is not called invalid";
     EXPECT_EQ(ctx_->ambience.slots[0].live, nullptr);
 
     /* An ambience plays once to its end, and stopping it stops it. */

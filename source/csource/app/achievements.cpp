@@ -22,6 +22,8 @@
 #include "source/csource/world/levelstate.h"
 
 #define LOG_ERROR(...) SDL_LogError(SDL_LOG_CATEGORY_ERROR, __VA_ARGS__)
+/* What follows from a condition already said once (a report while achievements are off). */
+#define LOG_QUIET(...) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, __VA_ARGS__)
 
 #define NO_KILL_SLOTS 5
 #define NO_KILL_FREE 56    /* a noKill slot holding 56 or more is free */
@@ -51,7 +53,15 @@ public:
     }
     void OnAuthFailure(galaxy::api::FailureReason reason) override
     {
-        LOG_ERROR("GOGAuthListener::OnAuthFailure Failed with %X.", (unsigned)reason);
+        /* The game plays the same without the store: a sign-in that does not happen is
+         * said once, with what it means for the run. An offline store is the usual case
+         * here; any other refusal is worth a warning. */
+        if (reason == galaxy::api::FAILURE_REASON_GALAXY_SERVICE_NOT_AVAILABLE)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "Store: offline (sign-in answered %X); achievements are off for this run.", (unsigned)reason);
+        else
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "Store: the sign-in failed with %X; achievements are off for this run.", (unsigned)reason);
         done = failed = true;
     }
     void OnAuthLost() override
@@ -310,7 +320,7 @@ bool AchievementManager::Shutdown()
 double AchievementManager::GetAchievementValue(const char *id)
 {
     if (!s_initialised) {
-        LOG_ERROR("AchievementManager::GetAchievementValue: Achievements not initialized.");
+        LOG_QUIET("AchievementManager::GetAchievementValue: Achievements not initialized.");
         return 0.0;
     }
     std::string stat = std::string(id ? id : "") + "Stat";
@@ -320,7 +330,7 @@ double AchievementManager::GetAchievementValue(const char *id)
 bool AchievementManager::SetAchievementValue(const char *id, double value)
 {
     if (!s_initialised) {
-        LOG_ERROR("AchievementManager::SetAchievementValue: Achievements not initialized.");
+        LOG_QUIET("AchievementManager::SetAchievementValue: Achievements not initialized.");
         return false;
     }
     if (!id)
@@ -379,8 +389,20 @@ void ACHIEVEMENTS_Init(TarqDatabase *db)
         LOG_ERROR("Error initializing AchievementManager: Invalid achievements file.");
         return;
     }
-    if (!AchievementManager::Initialize())
+    if (AchievementManager::Initialize())
+        return;
+    /* A refused sign-in has said so, with its consequence, already. */
+    if (s_auth.done && s_auth.failed)
+        LOG_QUIET("AchievementManager: not initialised, the store did not sign in.");
+    else
         LOG_ERROR("Error initializing AchievementManager.");
+}
+
+/* A report refused because achievements are off for the run (the start said why): not
+ * a fault of its own. */
+static bool off_for_the_run(void)
+{
+    return !AchievementManager::IsInitialized() && !s_local.inUse;
 }
 
 void ACHIEVEMENTS_Shutdown(void)
@@ -393,7 +415,11 @@ void ACHIEVEMENTS_IncrementAchievement(const char *id, double delta)
 {
     if (!enabled())
         return;
-    if (!AchievementManager::IncrementAchievementValue(id, delta))
+    if (AchievementManager::IncrementAchievementValue(id, delta))
+        return;
+    if (off_for_the_run())
+        LOG_QUIET("ACHIEVEMENTS_IncrementAchievement: %s not reported, achievements are off.", id ? id : "(null)");
+    else
         LOG_ERROR("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed.");
 }
 
@@ -401,7 +427,11 @@ void ACHIEVEMENTS_SetAchievement(const char *id, double value)
 {
     if (!enabled())
         return;
-    if (!AchievementManager::SetAchievementValue(id, value))
+    if (AchievementManager::SetAchievementValue(id, value))
+        return;
+    if (off_for_the_run())
+        LOG_QUIET("ACHIEVEMENTS_SetAchievement: %s not reported, achievements are off.", id ? id : "(null)");
+    else
         LOG_ERROR("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed.");
 }
 
@@ -409,7 +439,11 @@ void ACHIEVEMENTS_WriteAchievements(void)
 {
     if (!enabled())
         return;
-    if (!AchievementManager::WriteAchievements())
+    if (AchievementManager::WriteAchievements())
+        return;
+    if (off_for_the_run())
+        LOG_QUIET("ACHIEVEMENTS_WriteAchievements: nothing to write, achievements are off.");
+    else
         LOG_ERROR("ACHIEVEMENTS_WriteAchievements: failed.");
 }
 

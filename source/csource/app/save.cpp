@@ -68,6 +68,10 @@ static struct {
     std::string configPath;
 } s_held;
 
+/* Whether the run has said that there is no save file yet (said once, until a read finds
+ * one again). */
+static bool s_missingSaid;
+
 void SAVE_Reset(void)
 {
     g_OptionBlock = OptionBlockDefaults;
@@ -75,6 +79,7 @@ void SAVE_Reset(void)
     s_savePath = "game.sav";
     s_configPath.clear();
     s_held.on = s_held.save = s_held.config = false;
+    s_missingSaid = false;
 }
 
 void SAVE_SetGameLink(const SaveGameLink *link)
@@ -319,9 +324,10 @@ static bool isSaveBlob(const char *name)
     return SAVE_BlobName(s_savePath.c_str(), own, sizeof own) && strcmp(own, name) == 0;
 }
 
-uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
+/* SAVE_ReadFile with the blob's status: Missing when there is no file yet. */
+static uint8_t *readSave(const char *path, uint8_t *payload, BlobStatus *statusOut)
 {
-    (void)platform; /* only the path's file name is used */
+    *statusOut = BlobStatus::Unreadable;
     if (!path || !payload)
         return NULL;
     char name[256];
@@ -332,8 +338,15 @@ uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
         memcpy(payload, s_held.payload, SAVE_PAYLOAD_SIZE);
         return payload;
     }
-    BlobStatus status;
+    BlobStatus &status = *statusOut;
     std::vector<uint8_t> content = SaveManager::ReadBlob(name, &status);
+    if (content.empty() && status == BlobStatus::Missing) {
+        /* A first start: nothing is wrong, and the first save writes the file. */
+        if (!s_missingSaid)
+            VxLog(VX_LOG_INFO, CAT, "No save file yet: the defaults stand in until the first save writes %s.", name);
+        s_missingSaid = true;
+        return NULL;
+    }
     if (content.empty()) {
         VxLog(VX_LOG_ERROR, CAT, "Error loading save file.");
         /* The player's file stays on the disk under another name: the defaults that the
@@ -351,7 +364,15 @@ uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
     }
     memcpy(payload, content.data() + 4, SAVE_PAYLOAD_SIZE);
     checkPayload(payload);
+    s_missingSaid = false;
     return payload;
+}
+
+uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload)
+{
+    (void)platform; /* only the path's file name is used */
+    BlobStatus status;
+    return readSave(path, payload, &status);
 }
 
 /* The payload into the blob, now. */
@@ -439,8 +460,11 @@ int SAVE_SaveGlobalData(void)
 {
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
-    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
-        VxLog(VX_LOG_ERROR, CAT, "Save file not found.");
+    BlobStatus status;
+    if (!readSave(s_savePath.c_str(), payload, &status)) {
+        /* No file yet was said by the read; anything else is a fault. */
+        if (status != BlobStatus::Missing)
+            VxLog(VX_LOG_ERROR, CAT, "Save file not found.");
         SAVE_DefaultPayload(payload);
     }
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);

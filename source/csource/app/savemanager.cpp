@@ -292,7 +292,12 @@ std::vector<uint8_t> SaveManager::ReadBlob(const char *name, BlobStatus *status)
     FILE *fp = VxHostFileOpen(path.c_str(), "rb");
     if (!fp) {
         *status = errno == ENOENT ? BlobStatus::Missing : BlobStatus::Unreadable;
-        logError("SaveManager::ReadBlob: Failed to open file.");
+        /* A blob not written yet is the usual state of a first start: its caller says
+         * what stands in for it. A file that is there and does not open is a fault. */
+        if (*status == BlobStatus::Missing)
+            SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "SaveManager::ReadBlob: %s is not there yet.", name);
+        else
+            logError("SaveManager::ReadBlob: Failed to open file.");
         endFileWork(false);
         return {};
     }

@@ -122,6 +122,14 @@ void GetNativeWindowHandle(SDL_Window *window, NativeWindowHandle *handle)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    /* A window made without Vulkan (a video driver that offers none, such as offscreen)
+     * has no native handle to give: the renderer draws offscreen, as planned. */
+    if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_VULKAN)) {
+        SDL_zerop(handle);
+        VxLogDebug("SDL", "No native window handle on the %s video driver: the renderer draws offscreen.",
+                   SDL_GetCurrentVideoDriver());
+        return;
+    }
     if (!SDL_GetWindowWMInfo(window, &info)) {
         VxLogError("SDL", "Error getting native window handle: %s", SDL_GetError());
         return;

@@ -132,7 +132,8 @@ protected:
         return display;
     }
     /* Starts tarq with args and the extra environment `env` (a DISPLAY among it gives the
-     * game that X display instead of offscreen video); its output goes to "tarq.err". */
+     * game that X display instead of offscreen video) in the working folder workDir_ when
+     * set (scripts/play runs it in the game folder); its output goes to "tarq.err". */
     pid_t start(std::vector<std::string> args, int frames, const std::vector<std::pair<std::string, std::string>> &env = {})
     {
         pid_t pid = fork();
@@ -157,6 +158,8 @@ protected:
                 dup2(out, 2);
                 close(out);
             }
+            if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
+                _exit(127);
             std::string exe = game_ + "/tarq";
             std::vector<char *> argv{(char *)exe.c_str()};
             for (std::string &a : args)
@@ -217,6 +220,7 @@ protected:
     std::string pref(const std::string &name = "") const { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() const { return readFile("home/.local/share/TarqRemaster/output.log"); }
     std::string game_;
+    std::string workDir_; /* the child's working folder when set */
     int displayLock_ = -1;
     std::vector<pid_t> running_;
 };

@@ -86,8 +86,10 @@ TEST_F(Achievements, ScriptedStoreOutcomes)
         bool ready;
         const char *message;
     } cases[] = {
-        {"offline (the default)", true, STOREKIT_OFFLINE, STOREKIT_SUCCESS, false, "GOGAuthListener::OnAuthFailure Failed with 1."},
-        {"sign-in fails", true, STOREKIT_FAILURE, STOREKIT_SUCCESS, false, "GOGAuthListener::OnAuthFailure Failed with 3."},
+        {"offline (the default)", true, STOREKIT_OFFLINE, STOREKIT_SUCCESS, false,
+         "Store: offline (sign-in answered 1); achievements are off for this run."},
+        {"sign-in fails", true, STOREKIT_FAILURE, STOREKIT_SUCCESS, false,
+         "Store: the sign-in failed with 3; achievements are off for this run."},
         {"sign-in lost", true, STOREKIT_LOST, STOREKIT_SUCCESS, false, "AchievementManager: GOG Auth lost."},
         {"no answer to the sign-in", true, STOREKIT_NO_ANSWER, STOREKIT_SUCCESS, false, nullptr},
         {"statistics request fails", true, STOREKIT_SUCCESS, STOREKIT_FAILURE, false,
@@ -110,10 +112,13 @@ TEST_F(Achievements, ScriptedStoreOutcomes)
         if (c.message) {
             EXPECT_EQ(errors(c.message), 1);
         }
-        /* A report while not ready is refused with its two lines and changes nothing. */
+        /* A report while not ready is refused and changes nothing; the cause was said
+         * once, so the refusal is no error line of its own. */
+        const size_t before = CapturedLog().size();
         ACHIEVEMENTS_IncrementAchievement("collectSix", 1.0);
-        EXPECT_EQ(errors("AchievementManager::SetAchievementValue: Achievements not initialized."), c.ready ? 0 : 1);
-        EXPECT_EQ(errors("ACHIEVEMENTS_IncrementAchievement: Increment Achievement failed."), c.ready ? 0 : 1);
+        ACHIEVEMENTS_WriteAchievements();
+        for (size_t i = before; i < CapturedLog().size(); i++)
+            EXPECT_NE(CapturedLog()[i].level, -(int)SDL_LOG_PRIORITY_ERROR) << CapturedLog()[i].text;
         /* The secret is never written to the log or the call log. */
         for (const CapturedLine &line : CapturedLog())
             EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
@@ -385,8 +390,8 @@ TEST_F(Achievements, TheSampleGamesFilesRunEndToEnd)
     /* Offline, as the game runs: the file passes its check, the sign-in fails cleanly. */
     ACHIEVEMENTS_Init(db);
     EXPECT_EQ(errors("Error initializing AchievementManager: Invalid achievements file."), 0);
-    EXPECT_EQ(errors("GOGAuthListener::OnAuthFailure Failed with 1."), 1);
-    EXPECT_EQ(errors("Error initializing AchievementManager."), 1);
+    EXPECT_EQ(errors("Store: offline (sign-in answered 1); achievements are off for this run."), 1);
+    EXPECT_EQ(errors("Error initializing AchievementManager."), 0) << "the offline store is said once, not as a fault";
     EXPECT_FALSE(AchievementManager::IsInitialized());
 
     /* A store that answers: a boss level finished without a hit or a kill. */

@@ -100,7 +100,10 @@ TEST_F(BonusTracks, MissingOrDamagedTracksAreRefusedWithALogLine)
     for (const std::string &p : {std::string("missing.ogg"), std::string("damaged.ogg")}) {
         EXPECT_EQ(link.openTrack(p.c_str()), nullptr) << p;
     }
-    EXPECT_EQ(CountLog("Error loading", VX_LOG_ERROR, SOUND_LOG), 2);
+    /* The missing file is said to be missing; the damaged one is an error. */
+    EXPECT_EQ(CountLog("missing.ogg is missing; that sound stays silent.", VX_LOG_WARNING, SOUND_LOG), 1);
+    EXPECT_EQ(CountLog("Error loading damaged.ogg: Invalid file", VX_LOG_ERROR, SOUND_LOG), 1);
+    EXPECT_EQ(CountLog("Error loading", VX_LOG_ERROR, SOUND_LOG), 1);
     EXPECT_FALSE(link.trackAtEnd(nullptr));
     EXPECT_EQ(link.trackLength(nullptr), 0.f);
 }

@@ -114,10 +114,17 @@ TEST_F(SaveFile, FirstStartWritesTheDefaults)
 {
     EXPECT_EQ(SAVE_LoadGlobalData(), -1);
     EXPECT_FALSE(std::filesystem::exists(folder_ + "game.sav"));
-    EXPECT_EQ(CountLog("Error loading save file.", VX_LOG_ERROR, "SAVE"), 1);
+    /* A first start is not a fault: one line says what stands in, and the save that
+     * writes the file adds none. */
+    EXPECT_EQ(CountLog("Error loading save file.", VX_LOG_ERROR, "SAVE"), 0);
+    EXPECT_EQ(CountLog("No save file yet: the defaults stand in until the first save writes game.sav.", VX_LOG_INFO,
+                       "SAVE"),
+              1);
     EXPECT_EQ(memcmp(&g_OptionBlock, &OptionBlockDefaults, sizeof g_OptionBlock), 0);
 
     EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+    EXPECT_EQ(CountLog("Save file not found.", VX_LOG_ERROR, "SAVE"), 0);
+    EXPECT_EQ(CountLog("No save file yet"), 1);
     std::string file = saveBytes();
     ASSERT_EQ(file.size(), (size_t)SAVE_FILE_SIZE);
     EXPECT_EQ(file.substr(8, 4), "0.11");
@@ -376,7 +383,7 @@ TEST_F(SaveFile, ManagerMessagesAndWrites)
     EXPECT_EQ(status, BlobStatus::Ok);
     SaveManager::ReadBlob("y.bin", &status);
     EXPECT_EQ(status, BlobStatus::Missing);
-    EXPECT_EQ(CountLog("SaveManager::ReadBlob: Failed to open file."), 1);
+    EXPECT_EQ(CountLog("SaveManager::ReadBlob: Failed to open file."), 0) << "a blob not written yet is no fault";
     EXPECT_FALSE(SaveManager::WriteBlob("x.bin", nullptr, 0));
     EXPECT_TRUE(SaveManager::DeleteBlob("x.bin"));
     EXPECT_FALSE(SaveManager::DeleteBlob("x.bin"));

@@ -154,7 +154,9 @@ TEST_F(GameProcs, LevelEndStatesOfPlay)
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
 }
 
-TEST_F(GameProcs, ABossLevelEndWithoutACutscenePlaysTheChosenLevel)
+/* The sample has no level after a boss that can be played (the one chosen has no map, or
+ * is a demo's room): the island, which offers only what can be played, stands in for it. */
+TEST_F(GameProcs, ABossLevelEndWithoutACutsceneGoesOnAtTheIslandWhenTheChosenLevelCannotBePlayed)
 {
     FADE_Start(FADE_CANCEL);
     CurrentLevelIndex = 8;
@@ -166,7 +168,7 @@ TEST_F(GameProcs, ABossLevelEndWithoutACutscenePlaysTheChosenLevel)
     EXPECT_EQ(g_levelNumber, 19);
     EXPECT_EQ(g_subLevel, 0);
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
-    EXPECT_EQ(GetFinalRequestedState(), GS_GAME) << "not left waiting after the fade";
+    EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND) << "not left waiting after the fade, nor sent to no level";
     EXPECT_EQ(g_slotSaveDue, 1);
 
     /* With an end cut-scene pending, the cut-scene plays instead. */

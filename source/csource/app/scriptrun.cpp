@@ -15,6 +15,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/levelend.h"
 #include "source/csource/strat/progress.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/levelstate.h"
@@ -96,7 +97,13 @@ void run(const Step &step)
         break;
     }
     case ACT_LEVELEND:
-        LevelTransition = step.args[0];
+        /* A death is the hero's death whoever asks: a life taken and the restart at the
+         * start door. Set alone, the restart placed the hero wherever the door last used
+         * left it (nowhere, on a map started by name), and it fell to a second death. */
+        if (step.args[0] == LEVEL_TRANSITION_DIED)
+            STRAT_HeroDied();
+        else
+            LevelTransition = step.args[0];
         break;
     case ACT_CODE:
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: the code gives %d.", PROGRESS_DecodePassword(step.code));

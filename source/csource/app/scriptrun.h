@@ -21,7 +21,9 @@
  *   keydown KEY, keyup KEY
  *                    the key (an SDL key name such as Up or Space) pressed or released,
  *                    as the keyboard would: the scripted pad of the hero;
- *   levelend N       the level-end state N, as the level-end strat commands set it;
+ *   levelend N       the level-end state N, as the level-end strat commands set it (1,
+ *                    a death, as the hero's death command: a life taken, the restart
+ *                    at the start door);
  *   code SYMBOLS     PROGRESS_DecodePassword of 15 symbols 1..4, as the title screen's
  *                    password entry passes a password or a secret code;
  *   where            nothing but the step's log line, which tells where the hero is: a

@@ -9,6 +9,8 @@
 
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/scriptrun.h"
+#include "source/csource/strat/stratglobals.h"
+#include "source/csource/world/door.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/game_test_support.h"
 
@@ -110,6 +112,29 @@ TEST_F(ScriptRun, StepsFireOnTheStateTheGameIsIn)
     for (int i = 0; i < 10; i++)
         SCRIPTRUN_Frame();
     EXPECT_EQ(SCRIPTRUN_StepsLeft(), 1);
+}
+
+/* "levelend 1" is the hero's death as the game counts one: a life taken, the crystals
+ * gone, and the restart at the start door (left at the door last used, the hero was
+ * restarted nowhere and fell to a second death). A death already pending takes nothing
+ * more. */
+TEST_F(ScriptRun, ALevelEndDeathCostsOneLifeAndRestartsAtTheStartDoor)
+{
+    static const MapDoor start{}, other{};
+    lives = 3;
+    crystalCount = 7;
+    StartDoor = &start;
+    CurrentDoor = &other;
+    std::string error;
+    ASSERT_TRUE(SCRIPTRUN_Parse("* 0 levelend 1\n* 0 levelend 1\n", &error)) << error;
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_DIED);
+    EXPECT_EQ(lives, 2);
+    EXPECT_EQ(crystalCount, 0);
+    EXPECT_EQ(CurrentDoor, &start);
+    SCRIPTRUN_Frame();
+    EXPECT_EQ(lives, 2) << "one death at a time";
+    StartDoor = CurrentDoor = nullptr;
 }
 
 TEST_F(ScriptRun, ACodeStepIsTakenAsThePasswordEntryTakesIt)

@@ -272,8 +272,8 @@ def start_xvfb():
 
 
 # The probe script's steps: one every PROBE_FRAMES frames of play, enough for hours.
-PROBE_FRAMES = 8
-PROBE_STEPS = 40000
+PROBE_FRAMES = 2
+PROBE_STEPS = 150000
 
 
 class Game:
@@ -1190,12 +1190,16 @@ def stage_stomp(run):
     lines = g.log_lines()
     at = min(i for i, l in enumerate(lines) if 'MarshCrawler: Print "stomped"' in l and i >= begun)
     end = next(i for i in range(at, len(lines)) if re.search(r'Tarq: Print "(dies|hurt)', lines[i]))
+    again = next((i for i in range(end, len(lines)) if "Level restarted at its door" in lines[i]), len(lines))
     stomps = sum(1 for l in lines[at:end] if 'MarshCrawler: Print "stomped"' in l)
-    places = g.hero_places(lines[at:end + 1])
+    places = g.hero_places(lines[at:end])
     floor = places[0][1] if places else None  # where it came down on the crawler
-    last = places[-1][1] if places else None
+    # Where it died: it stays there (its body floats) until the restart.
+    after = g.hero_places(lines[end:again])
+    last = after[0][1] if after else None
     # A burst crawler is not stomped twice, nor does it hurt: one stomp, then the fall.
-    fell = stomps == 1 and died.group(1) == "dies" and floor is not None and last < floor - 1.0
+    fell = (stomps == 1 and died.group(1) == "dies" and floor is not None and last is not None and
+            last < floor - 1.0)
     if not fell:
         return run.check("stomp", False, "the crawler was not gone after the stomp: stomped %d times, then the hero "
                          "%s at height %s, having come down at %s" % (stomps, died.group(1), last, floor))

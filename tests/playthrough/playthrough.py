@@ -736,6 +736,19 @@ def shows_prompt(frame):
     return frame.count((0.77, 0.93, 0.98, 0.975), lambda r, g, b: r > 140 and g > 140 and b > 140) > 30
 
 
+def question_choice(frame):
+    """The button a yes-or-no question shows chosen, its two buttons side by side under
+    the question (Yes left, No right), the chosen one gold: "yes", "no", or None when the
+    frame shows no such question."""
+    y0, y1 = 0.47, 0.5
+    yes = frame.share((0.4, y0, 0.48, y1), is_menu_gold)
+    no = frame.share((0.52, y0, 0.6, y1), is_menu_gold)
+    panel = frame.share((0.36, 0.37, 0.64, 0.38), is_dim_panel)
+    if panel < 0.7:
+        return None
+    return "yes" if yes > 0.5 and no < 0.2 else "no" if no > 0.5 and yes < 0.2 else None
+
+
 def shows_password_panel(frame):
     """The title's password panel: the wide panel under the game's name with "Password"
     in gold at its top and the hint in light letters at its foot, no title menu."""
@@ -1443,12 +1456,11 @@ def stage_quit_from_title(run):
     g.key("Up")  # from the first entry the menu wraps round to its last, Quit
     run.until_shown(lambda f: chosen_title_entry(f) == 4, "26_title_quit_entry", what="the title menu, Quit chosen")
     g.key("Return")
-    run.until_shown(lambda f: chosen_title_entry(f) < 0 and bar_height(f) is not None, "27_title_quit_dialog",
-                    what="the quit question")
-    no = bar_height(run.screen.grab())
+    run.until_shown(lambda f: (question_choice(f) == "no", question_choice(f)), "27_title_quit_dialog",
+                    what="the quit question, No chosen")
     g.key("Left")
-    run.until_shown(lambda f: bar_height(f) is not None and bar_height(f) != no, "27b_title_quit_yes",
-                    what="the quit question's bar moved to Yes")
+    run.until_shown(lambda f: (question_choice(f) == "yes", question_choice(f)), "27b_title_quit_yes",
+                    what="the quit question's Yes chosen")
     g.key("Return")
     awaiting(lambda: not g.alive(), bound=BOUND_SWITCH, what="the game's end after Yes to Quit",
              seen=g.last_seen)
@@ -1553,12 +1565,11 @@ def confirm_password(run):
     """Yes to the question an accepted password asks (achievements are off for the slot;
     it opens on No, Yes is left of it): play goes to the island."""
     g = run.game
-    _, asked = run.until_shown(lambda f: bar_height(f) is not None, "28b_password_question",
-                               what="the question an accepted password asks, its bar on No")
-    no = bar_height(run.screen.grab())
+    run.until_shown(lambda f: (question_choice(f) == "no", question_choice(f)), "28b_password_question",
+                    what="the question an accepted password asks, No chosen")
     g.key("Left")
-    run.until_shown(lambda f: bar_height(f) is not None and bar_height(f) != no, "28c_password_yes",
-                    what="the question's bar moved to Yes (from %s)" % no)
+    run.until_shown(lambda f: (question_choice(f) == "yes", question_choice(f)), "28c_password_yes",
+                    what="the question's Yes chosen")
     g.key("Return")
     return run.until_state({"GS_ISLAND"})
 

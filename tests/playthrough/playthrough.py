@@ -466,13 +466,18 @@ def read_number(frame, box, out_path):
             line += (b"\x00" if blue > brightest * 0.6 and red >= blue else b"\xff") * 6
         rgb += line + line
     Frame(w * 2, h * 2, bytes(rgb)).save_png(out_path)
-    try:
-        r = subprocess.run(["tesseract", out_path, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"],
-                           capture_output=True, text=True, timeout=60)
-    except (OSError, subprocess.TimeoutExpired):
-        return None
-    numbers = re.findall(r"\d+", r.stdout)
-    return int(numbers[-1]) if len(numbers) == 1 else None
+    # A line of text first; a lone digit (a 0 above all) the line mode often reads as
+    # nothing, and the block mode reads it.
+    for psm in ("7", "6"):
+        try:
+            r = subprocess.run(["tesseract", out_path, "stdout", "--psm", psm, "-c",
+                                "tessedit_char_whitelist=0123456789"], capture_output=True, text=True, timeout=60)
+        except (OSError, subprocess.TimeoutExpired):
+            return None
+        numbers = re.findall(r"\d+", r.stdout)
+        if numbers:
+            return int(numbers[-1]) if len(numbers) == 1 else None
+    return None
 
 
 # ---------------------------------------------------------------------------------------

@@ -745,13 +745,19 @@ def question_choice(frame):
     """The button a yes-or-no question shows chosen, its two buttons side by side under
     the question (Yes left, No right), the chosen one gold: "yes", "no", or None when the
     frame shows no such question."""
-    y0, y1 = 0.47, 0.5
-    yes = frame.share((0.4, y0, 0.48, y1), is_menu_gold)
-    no = frame.share((0.52, y0, 0.6, y1), is_menu_gold)
-    panel = frame.share((0.36, 0.37, 0.64, 0.38), is_dim_panel)
-    if panel < 0.7:
+    if frame.share((0.36, 0.37, 0.64, 0.38), is_dim_panel) < 0.7:
         return None
-    return "yes" if yes > 0.5 and no < 0.2 else "no" if no > 0.5 and yes < 0.2 else None
+    # The buttons stand under the question, one line of it or two: their row is looked
+    # for below it.
+    for k in range(16):
+        y = 0.42 + k * 0.006
+        yes = frame.share((0.4, y - 0.01, 0.48, y + 0.01), is_menu_gold)
+        no = frame.share((0.52, y - 0.01, 0.6, y + 0.01), is_menu_gold)
+        if yes > 0.5 and no < 0.2:
+            return "yes"
+        if no > 0.5 and yes < 0.2:
+            return "no"
+    return None
 
 
 def shows_password_panel(frame):

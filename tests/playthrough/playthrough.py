@@ -3,12 +3,15 @@
 its own (Xvfb), keys pressed through the server (xdotool), what the player sees read
 back from the server's screen, what they hear written by SDL's disk sound driver.
 
-The only things read from the game are its window and the lines of its own log. Every
-wait is on the game: a state it logs, what its window shows, its exit; none has a clock
-of its own, so a slow machine takes longer and never fails for it. One overall limit
-(--limit) ends a game that gets nowhere. Each stage saves the frame it judged as a PNG
-under the output folder, with the sound file and the log, so a reviewer can look at what
-the run saw.
+The things read from the game are its window and the lines of its own log (among them
+the hero's place, which a scripted run of harmless steps logs now and then). Every wait
+is on the game: a state it logs, what its window shows, a line of its log, its exit; each
+has a bound of its own, set from what it waits for with room for a loaded machine (a
+state switch, a level's load, a picture once its state is on, a walk to a death), and a
+wait that runs out fails its stage at once, naming what it waited for and what it saw
+last. No verdict depends on a fixed sleep. One overall limit (--limit) stays as a last
+resort. Each stage saves the frame it judged as a PNG under the output folder, with the
+sound file and the log, so a reviewer can look at what the run saw.
 
 Usage: playthrough.py --game BUILD/game --out DIR [--stages a,b,c] [--keep-going] [--limit S]
 Exit status 0 when every stage passed.
@@ -45,14 +48,43 @@ def end_with_parent():
         pass
 
 
-def awaiting(done, alive=lambda: True, poll=0.1):
-    """Polls done() until it holds; False once alive() says the game has ended without
-    it, or at the run's overall limit."""
+# The bounds of the waits, in seconds, by what they wait for; each is many times what a
+# quiet machine needs, and well within what a machine at a load of 100 took. TARQ_PLAY_SLACK
+# scales them all (a sanitizer build is slower).
+SLACK = max(0.1, float(os.environ.get("TARQ_PLAY_SLACK", "1") or 1))
+BOUND_SWITCH = 60     # a state switch asked by a key or a menu (a fade, no level load)
+BOUND_LOAD = 150      # a state switch through the loading screen, a level's or the title's
+BOUND_SHOWN = 60      # a picture once the state that shows it is on
+BOUND_WALK = 90       # a line of play that a held key brings (a death, a stomp, the tally)
+BOUND_SOUND = 60      # seconds of sound written by the disk driver
+
+
+class Stalled(Exception):
+    """A wait ran out of its bound, or the game ended during it: the message names what
+    was waited for and what was seen last."""
+
+
+def awaiting(done, alive=lambda: True, poll=0.1, bound=None, what=None, seen=None):
+    """Polls done() until it holds and returns True. At `bound` seconds (scaled by
+    TARQ_PLAY_SLACK), or when alive() says the game has ended, it raises Stalled naming
+    `what` was waited for and `seen()`, what was seen last; without a bound (a wait that
+    may run out, as a film that ends) it returns False then instead. The run's overall
+    limit ends every wait."""
+    end = min(DEADLINE, time.time() + bound * SLACK) if bound is not None else DEADLINE
+    started = time.time()
     while True:
         if done():
             return True
-        if not alive() or time.time() >= DEADLINE:
-            return bool(done())
+        ended = not alive()
+        if ended or time.time() >= end:
+            if done():
+                return True
+            if bound is None and what is None:
+                return False
+            last = seen() if seen else None
+            raise Stalled("%s %s after %.0f s%s" %
+                          (what or "the wait", "stopped: the game ended" if ended else "did not come",
+                           time.time() - started, "; last seen: %s" % last if last else ""))
         time.sleep(poll)
 
 # ---------------------------------------------------------------------------------------
@@ -239,6 +271,11 @@ def start_xvfb():
 # The game
 
 
+# The probe script's steps: one every PROBE_FRAMES frames of play, enough for hours.
+PROBE_FRAMES = 2
+PROBE_STEPS = 150000
+
+
 class Game:
     def __init__(self, game_dir, out_dir, display, args=(), config=None, env_extra=None, home=None):
         """`home`: the home folder of an earlier run to start in again (its preference
@@ -260,13 +297,24 @@ class Game:
         self.sound_path = os.path.join(out_dir, "sound.raw")
         self.display = display
         env = dict(os.environ)
+        # Every XDG folder in the run's home: the Vulkan driver writes its shader cache to
+        # XDG_CACHE_HOME, which must not be the account's own.
         env.update({"DISPLAY": display, "HOME": self.home, "XDG_DATA_HOME": os.path.join(self.home, "share"),
-                    "XDG_RUNTIME_DIR": self.home, "SDL_AUDIODRIVER": "disk",
+                    "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+                    "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+                    "XDG_STATE_HOME": os.path.join(self.home, "state"), "XDG_RUNTIME_DIR": self.home, "SDL_AUDIODRIVER": "disk",
                     "SDL_DISKAUDIOFILE": self.sound_path, "SDL_VIDEODRIVER": "x11",
                     "TARQ_VIRTUAL_PAD": self.pad_path})
         env.pop("WAYLAND_DISPLAY", None)
         for key in ("KIT_CAPTURE_DIR", "KIT_CAPTURE_FRAMES", "TARQ_RUN_SCRIPT", "TARQ_QUIT_AFTER_FRAMES"):
             env.pop(key, None)
+        # The probe: a scripted run whose only steps, every PROBE_FRAMES frames of play, do
+        # nothing but log the hero's place, which the stages read where a frame cannot
+        # tell (whether the hero still walks, how high it jumped).
+        probe = os.path.join(self.home, "probe.txt")
+        with open(probe, "w") as f:
+            f.write("GS_GAME %d where\n" % PROBE_FRAMES * PROBE_STEPS)
+        env["TARQ_RUN_SCRIPT"] = probe
         env.update(env_extra or {})
         self.stdout = open(os.path.join(out_dir, "tarq.stdout"), "wb")
         self.started = time.time()
@@ -285,13 +333,18 @@ class Game:
     def alive(self):
         return self.proc.poll() is None
 
-    def wait_log(self, pattern, timeout=None, since_start=False):
-        """Waits for a new log line matching pattern while the game runs, at most timeout
-        seconds when given (tools) and else until the run's overall limit; returns the
-        match or None."""
+    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None):
+        """Waits for a new log line matching pattern while the game runs and returns the
+        match. With `bound` (seconds) it raises Stalled at the bound or the game's end,
+        naming `what` (the pattern by default) and the state and last line seen; with
+        `timeout` it returns None then instead (a timeout of 0 only looks)."""
         regex = re.compile(pattern)
-        deadline = time.time() + timeout if timeout is not None else DEADLINE
-        while True:  # looked at once at least (a timeout of 0 only looks)
+        if bound is not None:
+            deadline = min(DEADLINE, time.time() + bound * SLACK)
+        else:
+            deadline = time.time() + timeout if timeout is not None else DEADLINE
+        started = time.time()
+        while True:  # looked at once at least
             lines = self.log_lines()
             start = 0 if since_start else self.log_seen
             for i in range(start, len(lines)):
@@ -299,9 +352,26 @@ class Game:
                 if m:
                     self.log_seen = i + 1
                     return m
-            if self.proc.poll() is not None or time.time() >= deadline:
-                return None
+            ended = self.proc.poll() is not None
+            if ended or time.time() >= deadline:
+                if bound is None:
+                    return None
+                raise Stalled("the log line %s %s after %.0f s; last seen: %s" %
+                              (what or "/%s/" % pattern, "stopped: the game ended" if ended else "did not come",
+                               time.time() - started, self.last_seen(lines)))
             time.sleep(0.1)
+
+    def last_seen(self, lines=None):
+        """The state and the last lines of the log, for a failure's message."""
+        lines = self.log_lines() if lines is None else lines
+        tail = [l for l in lines if not l.startswith("INFO: Script: step")][-2:]
+        return "state %s, the log ending %s" % (self.state(lines), " | ".join(tail))
+
+    def hero_places(self, lines=None):
+        """The hero's places the probe script logged, (x, y, z) each, oldest first."""
+        lines = self.log_lines() if lines is None else lines
+        return [tuple(float(v) for v in m.groups()) for m in
+                (re.search(r"Script: step \d+: .*\(the hero at (\S+) (\S+) (\S+),", l) for l in lines) if m]
 
     def state(self, lines=None):
         """The game's last logged state; `lines`: the log as already read."""
@@ -314,15 +384,16 @@ class Game:
         return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30)
 
     def find_window(self):
-        while time.time() < DEADLINE and self.proc.poll() is None:
+        def found():
             r = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid))
             ids = r.stdout.split()
             if ids:
                 self.window = ids[-1]
-                self.xdotool("windowfocus", "--sync", self.window)
-                return True
-            time.sleep(0.2)
-        return False
+            return bool(ids)
+        awaiting(found, self.alive, poll=0.2, bound=BOUND_LOAD, what="the game's window",
+                 seen=lambda: self.last_seen())
+        self.xdotool("windowfocus", "--sync", self.window)
+        return True
 
     def key(self, name, hold=0.12):
         """A press and release as a person makes one: down, a short hold, up."""
@@ -335,11 +406,14 @@ class Game:
         """Writes one line to the game's virtual pad ("button a 1", "axis leftx -32768")."""
         if self.pad_fd < 0:
             # The game opens its end of the FIFO at start-up.
-            while self.pad_fd < 0 and self.alive() and time.time() < DEADLINE:
+            def opened():
                 try:
                     self.pad_fd = os.open(self.pad_path, os.O_WRONLY | os.O_NONBLOCK)
                 except OSError:
-                    time.sleep(0.1)
+                    pass
+                return self.pad_fd >= 0
+            awaiting(opened, self.alive, bound=BOUND_LOAD, what="the game's virtual pad opened",
+                     seen=self.last_seen)
         if self.pad_fd >= 0:
             os.write(self.pad_fd, (line + "\n").encode())
 
@@ -348,13 +422,6 @@ class Game:
         time.sleep(hold)
         self.pad("button %s 0" % name)
         time.sleep(0.1)
-
-    def hold(self, names, seconds):
-        for n in names:
-            self.xdotool("keydown", n)
-        time.sleep(seconds)
-        for n in names:
-            self.xdotool("keyup", n)
 
     def stop(self, timeout=15, keep_home=False):
         if self.pad_fd >= 0:
@@ -399,13 +466,18 @@ def read_number(frame, box, out_path):
             line += (b"\x00" if blue > brightest * 0.6 and red >= blue else b"\xff") * 6
         rgb += line + line
     Frame(w * 2, h * 2, bytes(rgb)).save_png(out_path)
-    try:
-        r = subprocess.run(["tesseract", out_path, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"],
-                           capture_output=True, text=True, timeout=60)
-    except (OSError, subprocess.TimeoutExpired):
-        return None
-    numbers = re.findall(r"\d+", r.stdout)
-    return int(numbers[-1]) if len(numbers) == 1 else None
+    # A line of text first; a lone digit (a 0 above all) the line mode often reads as
+    # nothing, and the block mode reads it.
+    for psm in ("7", "6"):
+        try:
+            r = subprocess.run(["tesseract", out_path, "stdout", "--psm", psm, "-c",
+                                "tessedit_char_whitelist=0123456789"], capture_output=True, text=True, timeout=60)
+        except (OSError, subprocess.TimeoutExpired):
+            return None
+        numbers = re.findall(r"\d+", r.stdout)
+        if numbers:
+            return int(numbers[-1]) if len(numbers) == 1 else None
+    return None
 
 
 # ---------------------------------------------------------------------------------------
@@ -624,6 +696,79 @@ def shows_audio_options(frame):
     return all(0.15 < frame.share((0.46, y - 0.008, 0.69, y + 0.008), gold, step=1) < 0.85 for y in (0.39, 0.437))
 
 
+def is_dim_gold(r, g, b):
+    """A gold bar at any brightness (a screen fading in shows it dim): red over green
+    well over blue."""
+    return r > b + 40 and g > b + 20 and r >= g
+
+
+def is_dim_panel(r, g, b):
+    """A dark blue panel at any brightness."""
+    return b > r + 10 and r + g + b < 330
+
+
+def shows_continue(frame, row):
+    """The continue screen: its small panel above the middle, the question in light
+    letters at its top and its two rows, Yes and No, the gold bar on `row` (0 Yes, 1 No)
+    and the panel showing through the other. (A level or any other screen has no such
+    panel there.)"""
+    rows = (0.417, 0.467)
+    bar = [frame.share((0.41, y - 0.012, 0.59, y + 0.012), is_dim_gold) for y in rows]
+    plain = [frame.share((0.5, y - 0.012, 0.59, y + 0.012), is_dim_panel) for y in rows]
+    question = frame.count((0.45, 0.36, 0.55, 0.39), lambda r, g, b: r + g + b > 240 and abs(r - b) < 60)
+    letters = [frame.count((0.415, y - 0.012, 0.46, y + 0.012), lambda r, g, b: not is_dim_gold(r, g, b) and
+                           not is_dim_panel(r, g, b)) for y in rows]
+    seen = {"bars": [round(b, 2) for b in bar], "panel": [round(p, 2) for p in plain], "question": question,
+            "letters": letters}
+    other = 1 - row
+    ok = bar[row] > 0.6 and plain[other] > 0.8 and bar[other] < 0.2 and question > 20 and letters[other] > 10
+    return ok, seen
+
+
+def shows_game_over(frame):
+    """The game-over screen: "Game Over" in large gold letters across the middle over the
+    cut-scene, which plays between black bars (not a fade still near black)."""
+    seen = {"gold": frame.count((0.38, 0.44, 0.62, 0.53), is_title_gold),
+            "bars": round(min(frame.share((0, 0, 1, 0.05), lambda r, g, b: r + g + b < 30),
+                              frame.share((0.05, 0.95, 0.7, 1), lambda r, g, b: r + g + b < 30)), 2),
+            "scene": round(frame.share((0, 0.1, 1, 0.9), lambda r, g, b: r + g + b > 200), 2)}
+    return seen["gold"] > 400 and seen["bars"] > 0.9 and seen["scene"] > 0.3, seen
+
+
+def shows_prompt(frame):
+    """The game-over screen's prompt at the lower right: its light letters ("Press Delete
+    to skip"), hidden until a key is pressed."""
+    return frame.count((0.77, 0.93, 0.98, 0.975), lambda r, g, b: r > 140 and g > 140 and b > 140) > 30
+
+
+def question_choice(frame):
+    """The button a yes-or-no question shows chosen, its two buttons side by side under
+    the question (Yes left, No right), the chosen one gold: "yes", "no", or None when the
+    frame shows no such question."""
+    if frame.share((0.36, 0.37, 0.64, 0.38), is_dim_panel) < 0.7:
+        return None
+    # The buttons stand under the question, one line of it or two: their row is looked
+    # for below it.
+    for k in range(16):
+        y = 0.42 + k * 0.006
+        yes = frame.share((0.4, y - 0.01, 0.48, y + 0.01), is_menu_gold)
+        no = frame.share((0.52, y - 0.01, 0.6, y + 0.01), is_menu_gold)
+        if yes > 0.5 and no < 0.2:
+            return "yes"
+        if no > 0.5 and yes < 0.2:
+            return "no"
+    return None
+
+
+def shows_password_panel(frame):
+    """The title's password panel: the wide panel under the game's name with "Password"
+    in gold at its top and the hint in light letters at its foot, no title menu."""
+    seen = {"panel": round(frame.share((0.28, 0.26, 0.72, 0.42), is_menu_panel), 2),
+            "heading": frame.count((0.45, 0.27, 0.55, 0.3), is_title_gold),
+            "hint": frame.count((0.38, 0.38, 0.62, 0.405), lambda r, g, b: r > 150 and g > 150 and b > 140)}
+    return seen["panel"] > 0.5 and seen["heading"] > 20 and seen["hint"] > 20 and chosen_title_entry(frame) < 0, seen
+
+
 def film_colours(frame):
     """How many of the test pattern's six saturated bar colours fill a good part of the
     frame above its grey ramp."""
@@ -655,10 +800,10 @@ class Run:
         print("%-14s %s  %s" % (stage, "ok  " if ok else "FAIL", detail), flush=True)
         return ok
 
-    def until_state(self, wanted, press=None, every=1.0, press_in=None):
+    def until_state(self, wanted, press=None, every=1.0, press_in=None, bound=BOUND_LOAD):
         """Waits for the game to enter one of the wanted states, pressing a key now and
         then (as an impatient person would) when asked, in the states press_in only when
-        given."""
+        given; raises Stalled at the bound."""
         last = [0.0]
 
         def reached():
@@ -669,11 +814,14 @@ class Run:
                 self.game.key(press)
                 last[0] = time.time()
             return False
-        return awaiting(reached, self.game.alive)
+        return awaiting(reached, self.game.alive, bound=bound, what="the state %s" % "/".join(sorted(wanted)),
+                        seen=self.game.last_seen)
 
-    def until_shown(self, judge, name=None):
+    def until_shown(self, judge, name=None, what=None, bound=BOUND_SHOWN):
         """Grabs the screen until judge(frame) holds (a judge may return (ok, detail));
-        returns (ok, detail of the last frame), saving that frame as name."""
+        returns (True, detail of that frame), saving it as name. At the bound it raises
+        Stalled naming `what` (the frame's name by default) and the detail of the last
+        frame, which is saved too."""
         seen = [None, None]
 
         def shown():
@@ -682,10 +830,15 @@ class Run:
             ok, detail = result if isinstance(result, tuple) else (result, None)
             seen[0], seen[1] = frame, detail
             return ok
-        ok = awaiting(shown, self.game.alive, poll=0.2)
+
+        def last():
+            if name and seen[0]:
+                seen[0].save_png(os.path.join(self.out, name + ".png"))
+            return "%s (frame %s); %s" % (seen[1], name or "not kept", self.game.last_seen())
+        awaiting(shown, self.game.alive, poll=0.2, bound=bound, what=what or "a frame showing %s" % name, seen=last)
         if name and seen[0]:
             seen[0].save_png(os.path.join(self.out, name + ".png"))
-        return ok, seen[1]
+        return True, seen[1]
 
     def sound_size(self):
         try:
@@ -696,7 +849,8 @@ class Run:
 
 def stage_start(run):
     g = run.game
-    ok = g.find_window() and g.wait_log(r"Game state GS_MIN -> ", since_start=True) is not None
+    ok = g.find_window() and g.wait_log(r"Game state GS_MIN -> ", since_start=True, bound=BOUND_LOAD,
+                                        what="the first state switch") is not None
     return run.check("start", ok, "window %s, state %s" % (g.window, g.state()))
 
 
@@ -717,8 +871,10 @@ def stage_films(run):
             best[0] = colours
             frame.save_png(os.path.join(run.out, "01_film.png"))
         return colours >= 5
-    awaiting(pattern, g.alive, poll=0.05)
-    awaiting(lambda: g.state() not in ("GS_FMV", None), g.alive)
+    awaiting(pattern, g.alive, poll=0.05, bound=BOUND_LOAD, what="the films' pattern or their end",
+             seen=lambda: "%d of the pattern's colours; %s" % (best[0], g.last_seen()))
+    awaiting(lambda: g.state() not in ("GS_FMV", None), g.alive, bound=BOUND_LOAD, what="the films' end",
+             seen=g.last_seen)
     run.film_sound = (0, run.sound_size())
     return run.check("films", ok and best[0] >= 5, "state %s, %d of the pattern's 6 colours seen (from byte %d)" %
                      (g.state(), best[0], start))
@@ -734,7 +890,8 @@ def stage_title(run):
     start = run.sound_size()
     shown, _ = run.until_shown(lambda f: chosen_title_entry(f) == 0, "02_title")
     # A few seconds of the title's music.
-    awaiting(lambda: run.sound_size() >= start + 48000 * 8 * 3, g.alive)
+    awaiting(lambda: run.sound_size() >= start + 48000 * 8 * 3, g.alive, bound=BOUND_SOUND,
+             what="three seconds of the title's sound", seen=lambda: "%d bytes" % (run.sound_size() - start))
     run.title_sound = (start, run.sound_size())
     return run.check("title", ok and shown, "state %s, menu with New Game chosen %s" % (g.state(), shown))
 
@@ -778,17 +935,21 @@ def stage_first_level(run):
     return run.check("first level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
 
 
-def play_to_statistics(run, what, stats_frame, after_frame, key="Down"):
+def play_to_statistics(run, what, stats_frame, after_frame, key="Down", bound=BOUND_WALK):
     """Holds a key (Down by default) until the level's statistics start (the log says
     when), waits for their panel, then Return accepts them and play goes on to the island."""
     g = run.game
     g.xdotool("keydown", key)
-    tally = g.wait_log(r"UI: OnTallyStart") is not None
-    g.xdotool("keyup", key)
+    try:
+        tally = g.wait_log(r"UI: OnTallyStart", bound=bound, what="the level's statistics (UI: OnTallyStart) "
+                           "with %s held" % key) is not None
+    finally:
+        g.xdotool("keyup", key)
     stats, seen = run.until_shown(shows_statistics, stats_frame)
     # Return until play leaves the level: a press while the panel still counts is not
     # taken, so it is pressed again now and then, as a person would.
-    left = run.until_state({"GS_LOADING", "GS_ISLAND"}, press="Return", every=3.0, press_in={"GS_GAME"})
+    left = run.until_state({"GS_LOADING", "GS_ISLAND"}, press="Return", every=3.0, press_in={"GS_GAME"},
+                           bound=BOUND_SWITCH)
     on = left and run.until_state({"GS_ISLAND"})
     island, _ = run.until_shown(shows_island, after_frame)
     return run.check(what, tally and stats and on and island,
@@ -800,18 +961,40 @@ def play_to_statistics(run, what, stats_frame, after_frame, key="Down"):
 LIVES_BOX = (0.825, 0.042, 0.975, 0.097)
 
 
-def lives_on_screen(run, name, timeout=8.0):
-    """Watches the lives panel for a while and reads its number from the frames: the
-    first number read, or None."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        frame = run.screen.grab()
-        number = read_number(frame, LIVES_BOX, os.path.join(run.out, name + "_lives.png"))
-        if number is not None:
-            frame.save_png(os.path.join(run.out, name + ".png"))
-            return number
-        time.sleep(0.25)
-    return None
+def counter_on_screen(run, name, box, what, wanted=lambda n: True, bound=BOUND_SHOWN):
+    """Watches a counter of the heads-up display until it shows and its number is read
+    from the frame: the number, which `wanted` accepts. A counter that does not show, or
+    shows a number that cannot be read, fails the stage (Stalled) at the bound, with the
+    last frame and its crop kept."""
+    got = [None]
+
+    def read(frame):
+        # The panel slides in and out again: frames are grabbed quickly until it shows
+        # whole (its blue and its light digits), and only those are read.
+        shown = frame.share(box, is_menu_panel) > 0.3 and frame.count(box, is_light_letter, step=1) > 15
+        got[0] = read_number(frame, box, os.path.join(run.out, name + "_%s.png" % what)) if shown else None
+        return got[0] is not None and wanted(got[0]), "its panel %s, read %s" % (
+            "shown" if shown else "not shown", got[0])
+    run.until_shown(read, name, what="the %s read on the heads-up display" % what, bound=bound)
+    return got[0]
+
+
+def lives_on_screen(run, name):
+    """The spare lives the heads-up display shows, read once its panel shows them. The
+    panel shows for a moment of the game's clock at a level's (re)start: a loaded machine
+    may present no frame in that moment, and then the lives are looked up as a player
+    would, in the pause menu, which shows the counters (and Escape resumes play)."""
+    g = run.game
+    try:
+        return counter_on_screen(run, name, LIVES_BOX, "lives", bound=BOUND_SHOWN / 3)
+    except Stalled:
+        pass
+    g.key("Escape")
+    run.until_shown(shows_pause_menu_any, name + "_pause", what="the pause menu, to see the lives")
+    number = counter_on_screen(run, name, LIVES_BOX, "lives")
+    g.key("Escape")
+    run.until_shown(lambda f: bar_height(f) is None, what="play again after the pause menu")
+    return number
 
 
 def blobs(frame, box, test, step=2, widest=None):
@@ -887,18 +1070,10 @@ def find_hero(frame):
 CRYSTALS_BOX = (0.022, 0.042, 0.19, 0.097)
 
 
-def crystals_on_screen(run, name, wanted=lambda n: True, timeout=8.0):
-    """Watches the crystal counter for a while and reads its number from the frames: the
-    first number read that is wanted, or None."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        frame = run.screen.grab()
-        number = read_number(frame, CRYSTALS_BOX, os.path.join(run.out, name + "_crystals.png"))
-        if number is not None and wanted(number):
-            frame.save_png(os.path.join(run.out, name + ".png"))
-            return number
-        time.sleep(0.2)
-    return None
+def crystals_on_screen(run, name, wanted=lambda n: True):
+    """The crystal count the heads-up display shows, read once its counter shows one
+    that is wanted."""
+    return counter_on_screen(run, name, CRYSTALS_BOX, "crystals", wanted)
 
 
 def hero_above_shadow(frame):
@@ -936,41 +1111,47 @@ def hero_above_shadow(frame):
     return top
 
 
-def walk_until_stopped(run, key, box=(0, 0.6, 1, 1)):
-    """Holds a key until the hero has stopped against something: the camera follows a
-    walking hero, so the floor in front of the camera moves under it until then. Returns
-    the held key's last frame (the key stays held)."""
+def hero_place(run):
+    """The hero's last place the probe logged, with how many places it has logged."""
+    places = run.game.hero_places()
+    return (places[-1] if places else None), len(places)
+
+
+def walk_until_stopped(run, key, what):
+    """Holds a key until the hero has stopped against something: the game logs its place
+    (the probe) every few frames, and the last three places are the same. Returns the
+    frame grabbed then (the key stays held)."""
     g = run.game
     g.xdotool("keydown", key)
-    last = [run.screen.grab(), 0]
+    _, first = hero_place(run)
 
     def stopped():
-        frame = run.screen.grab()
-        moved = frame.changed(last[0], box)
-        last[0] = frame
-        last[1] = last[1] + 1 if moved < 0.01 else 0
-        return last[1] >= 3
-    time.sleep(1.0)
-    awaiting(stopped, g.alive, poll=0.4)
-    return last[0]
+        places = g.hero_places()[first:]
+        return len(places) >= 4 and all(max(abs(a - b) for a, b in zip(p, places[-1])) < 0.01 for p in places[-3:])
+    awaiting(stopped, g.alive, poll=0.2, bound=BOUND_WALK, what=what,
+             seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()))
+    return run.screen.grab()
 
 
 def stage_jump(run):
     """On the first level Up walks the hero up the ramp onto the ledge, where the lift's
-    side stops it: a frame there shows it standing on its shadow. The jump key (Space),
-    Up still held, jumps it up onto the lift: frames in the air show it above its shadow
-    on the ledge with clear ground between them, well above what the standing frame
-    measured. Up stays held for the stomp."""
+    side stops it (its place, which the game logs, stops changing): a frame there shows it
+    standing on its shadow. The jump key (Space), Up still held, jumps it up onto the
+    lift: frames in the air show it above its shadow on the ledge with clear ground
+    between them, well above what the standing frame measured. Up stays held for the
+    stomp."""
     g = run.game
-    standing = walk_until_stopped(run, "Up")
+    standing = walk_until_stopped(run, "Up", "the hero stopped on the ledge by the lift")
     standing.save_png(os.path.join(run.out, "16_on_the_ledge.png"))
     stood = hero_above_shadow(standing)
-    # Space is held (jump control: letting go early gives a short jump) until the frames
-    # show the hero coming down from the top of its jump, however slowly the game runs;
-    # a hero that has not left the ground after forty frames never jumped.
+    ground, _ = hero_place(run)
+    # Space is held (jump control: letting go early gives a short jump) until the game
+    # logs the hero coming down from the top of its jump (or standing on the lift, higher
+    # than the ledge), however slowly the game runs; the frames are grabbed meanwhile.
     base = find_hero(standing)
     frames = []
     peak, peak_frame = [], []
+    _, before = hero_place(run)
     g.xdotool("keydown", "space")
 
     def past_the_top():
@@ -980,12 +1161,18 @@ def stage_jump(run):
         if hero and (not peak or hero[3] < peak[0][3]):
             peak[:] = [hero]
             peak_frame[:] = [frame]
-        risen = bool(peak) and base is not None and peak[0][3] < base[3] - 10
-        if not risen:
-            return len(frames) >= 40
-        return hero is not None and hero[3] > peak[0][3] + 10
-    awaiting(past_the_top, g.alive, poll=0.05)
-    g.xdotool("keyup", "space")
+        heights = [p[1] for p in g.hero_places()[before:]]
+        if not heights or ground is None or max(heights) < ground[1] + 0.3:
+            return False
+        top = heights.index(max(heights))
+        after = heights[top + 1:]
+        return bool(after) and (after[-1] < max(heights) - 0.05 or
+                                (len(after) >= 3 and max(after[-3:]) - min(after[-3:]) < 0.01))
+    try:
+        awaiting(past_the_top, g.alive, poll=0.05, bound=BOUND_SHOWN, what="the hero's jump, up and past its top",
+                 seen=lambda: "the hero at %s, from %s on the ledge" % (hero_place(run)[0], ground))
+    finally:
+        g.xdotool("keyup", "space")
     # The top of the jump: the frame where the hero is highest on the screen (a lift it
     # may land on rises less high), judged against the standing frame.
     peak = peak[0] if peak else None
@@ -1010,18 +1197,44 @@ def stage_stomp(run):
     open side of the crawler's floor, out of the level: a life is lost, the level starts
     again at its door and the heads-up display shows one life fewer."""
     g = run.game
+    begun = len(g.log_lines())
     g.xdotool("keydown", "Up")
-    stomped = g.wait_log(r"MarshCrawler: Print \"stomped\"") is not None
-    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left")
-    g.xdotool("keyup", "Up")
+    try:
+        stomped = g.wait_log(r"MarshCrawler: Print \"stomped\"", bound=BOUND_WALK,
+                             what="the crawler stomped, Up held off the lift") is not None
+        # The crawler burst under the hero is gone from its floor: the hero hops off it and
+        # walks on over that floor unhurt, and its end comes as a fall out of the level,
+        # well below that floor, not as a touch of a crawler still there.
+        died = g.wait_log(r"Tarq: Print \"(dies|hurt)", bound=BOUND_WALK,
+                          what="the hero's fall out of the level after the stomp")
+        restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", bound=BOUND_WALK,
+                               what="the level's restart after the fall")
+    finally:
+        g.xdotool("keyup", "Up")
+    lines = g.log_lines()
+    at = min(i for i, l in enumerate(lines) if 'MarshCrawler: Print "stomped"' in l and i >= begun)
+    end = next(i for i in range(at, len(lines)) if re.search(r'Tarq: Print "(dies|hurt)', lines[i]))
+    again = next((i for i in range(end, len(lines)) if "Level restarted at its door" in lines[i]), len(lines))
+    stomps = sum(1 for l in lines[at:end] if 'MarshCrawler: Print "stomped"' in l)
+    places = g.hero_places(lines[at:end])
+    floor = places[0][1] if places else None  # where it came down on the crawler
+    # Where it died: it stays there (its body floats) until the restart.
+    after = g.hero_places(lines[end:again])
+    last = after[0][1] if after else None
+    # A burst crawler is not stomped twice, nor does it hurt: one stomp, then the fall.
+    fell = (stomps == 1 and died.group(1) == "dies" and floor is not None and last is not None and
+            last < floor - 1.0)
+    if not fell:
+        return run.check("stomp", False, "the crawler was not gone after the stomp: stomped %d times, then the hero "
+                         "%s at height %s, having come down at %s" % (stomps, died.group(1), last, floor))
     before = run.lives_at_start
     shown = lives_on_screen(run, "18_lives_after_stomp")
-    left = int(restarted.group(1)) if restarted else None
+    left = int(restarted.group(1))
     run.lives_at_start = run.lives_after_fall = shown
-    return run.check("stomp", stomped and left is not None and before is not None and shown == before - 1 and
-                     shown == left - 1,
-                     "the crawler stomped %s; %s lives on screen before, %s after the fall (the log: %s left)" %
-                     (stomped, before, shown, left))
+    return run.check("stomp", stomped and fell and before is not None and shown == before - 1 and shown == left - 1,
+                     "the crawler stomped %s; then the hero %s at height %s, landed at %s (gone crawler: %s); "
+                     "%s lives on screen before, %s after the fall (the log: %s left)" %
+                     (stomped, died.group(1), last, floor, fell, before, shown, left))
 
 
 def lose_a_life(run, held, what, name):
@@ -1033,11 +1246,16 @@ def lose_a_life(run, held, what, name):
     # The keys go up as the hero dies, while its death plays: held on until the restart,
     # they would walk the hero away from the door before the next stage starts there. A
     # walk that ends the level instead of the hero's life fails at once.
-    died = g.wait_log(r"Tarq: Print \"dies\"|UI: OnTallyStart")
-    g.xdotool("keyup", *held)
-    died = died is not None and "dies" in died.group(0)
-    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> GS_CONTINUE") if died else None
-    restarted = restarted if restarted and restarted.group(1) else None
+    try:
+        died = g.wait_log(r"Tarq: Print \"dies\"|UI: OnTallyStart", bound=BOUND_WALK,
+                          what="the hero's death (\"dies\") with %s held" % "+".join(held))
+    finally:
+        g.xdotool("keyup", *held)
+    if "dies" not in died.group(0):
+        return run.check(what, False, "the walk ended the level (its statistics started) instead of a life")
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> GS_CONTINUE", bound=BOUND_WALK,
+                           what="the level's restart after the death")
+    restarted = restarted if restarted.group(1) else None
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
     before = run.lives_at_start
@@ -1086,18 +1304,23 @@ def lose_every_life(run, name):
     the last life is gone and the continue screen shows; its frame is kept."""
     g = run.game
     g.xdotool("keydown", "Up")
-    ok = run.until_state({"GS_CONTINUE"})
-    g.xdotool("keyup", "Up")
+    # Each life is waited for on its own: a death and the restart, or the continue screen
+    # after the last.
+    restarts = 0
+    try:
+        while True:
+            m = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> (GS_CONTINUE)", bound=BOUND_WALK,
+                           what="a life lost with Up held (a restart, or the continue screen after the last; "
+                                "%d restarts so far)" % restarts)
+            if m.group(2):
+                break
+            restarts += 1
+    finally:
+        g.xdotool("keyup", "Up")
     # The screen fades in: its question is judged once it shows (a slow machine fades
     # slowly).
-    seen = [None]
-
-    def shown(frame):
-        seen[0] = frame.measures(CENTRE_BOX)
-        return seen[0]["edges"] > 0.005 and seen[0]["colours"] > 4
-    run.until_shown(shown, name)
-    restarts = sum(1 for line in g.log_lines() if "Level restarted at its door" in line)
-    return ok, seen[0], restarts
+    _, seen = run.until_shown(lambda f: shows_continue(f, 0), name, what="the continue screen with Yes chosen")
+    return True, seen, restarts
 
 
 def stage_continue(run):
@@ -1105,13 +1328,11 @@ def stage_continue(run):
     play goes back to the island with the lives restored."""
     g = run.game
     ok, m, restarts = lose_every_life(run, "20_continue")
-    shown = m["edges"] > 0.005 and m["colours"] > 4
     g.key("Return")
     island = run.until_state({"GS_ISLAND"})
-    time.sleep(2.0)
-    run.look("21_island_after_continue")
-    return run.check("continue", ok and shown and island, "continue screen %s (%s), %d restarts on the way; "
-                     "state %s" % (ok, m, restarts, g.state()))
+    shown, _ = run.until_shown(shows_island, "21_island_after_continue")
+    return run.check("continue", ok and island and shown, "continue screen %s, %d restarts on the way; "
+                     "state %s" % (m, restarts, g.state()))
 
 
 def stage_game_over(run):
@@ -1121,30 +1342,23 @@ def stage_game_over(run):
     g = run.game
     g.key("Return")
     started = run.until_state({"GS_GAME"})
-    time.sleep(3.0)
+    run.until_shown(shows_level, "22a_level_again")
     ok, m, _ = lose_every_life(run, "22_continue_again")
     g.key("Down")
-    time.sleep(0.5)
+    run.until_shown(lambda f: shows_continue(f, 1), "22b_continue_no", what="the continue screen with No chosen")
     g.key("Return")
-    dead = run.until_state({"GS_DEAD"})
-    time.sleep(1.5)
-    over = run.screen.grab()
-    over.save_png(os.path.join(run.out, "23_game_over.png"))
+    dead = run.until_state({"GS_DEAD"}, bound=BOUND_SWITCH)
+    _, over_seen = run.until_shown(shows_game_over, "23_game_over", what="the game-over screen")
     g.key("Delete")
-    time.sleep(0.6)
-    prompt = run.screen.grab()
-    prompt.save_png(os.path.join(run.out, "24_game_over_prompt.png"))
-    shown = prompt.changed(over)
+    run.until_shown(lambda f: shows_game_over(f)[0] and shows_prompt(f), "24_game_over_prompt",
+                                     what="the game-over screen's skip prompt after Delete")
     still = g.state() == "GS_DEAD"  # the first press only shows the prompt
     g.key("Delete")
     menu = run.until_state({"GS_MAIN_MENU"})
-    time.sleep(2.0)
-    run.look("25_title_after_game_over")
-    m = over.measures()
-    seen = m["spread"] > 10 and m["colours"] > 8
-    return run.check("game over", started and ok and dead and seen and still and shown > 0.002 and menu,
-                     "level %s, continue %s, game over %s %s, prompt shown %.4f while still %s, title %s" %
-                     (started, ok, dead, m, shown, still, menu))
+    slots, _ = run.until_shown(shows_save_slots, "25_title_after_game_over", what="the save slots after game over")
+    return run.check("game over", started and ok and dead and still and menu and slots,
+                     "level %s, continue %s, game over %s, prompt shown while still %s, title's slots %s" %
+                     (started, ok, over_seen, still, slots))
 
 def stage_play_level(run):
     """The hero walked by the keys along the crystal trail until the level's statistics
@@ -1184,7 +1398,8 @@ def stage_audio_options(run):
     screen shows the step before it."""
     g = run.game
     a = run.sound_size()
-    awaiting(lambda: run.sound_size() >= a + 48000 * 8 * 2, g.alive)  # two seconds of play
+    awaiting(lambda: run.sound_size() >= a + 48000 * 8 * 2, g.alive, bound=BOUND_SOUND,
+             what="two seconds of play's sound")
     b = run.sound_size()
     steps = []
     g.key("Escape")
@@ -1209,7 +1424,8 @@ def stage_audio_options(run):
     g.key("Escape")
     steps.append(run.until_shown(lambda f: bar_height(f) is None)[0])
     c = run.sound_size()
-    awaiting(lambda: run.sound_size() >= c + 48000 * 8 * 2, g.alive)
+    awaiting(lambda: run.sound_size() >= c + 48000 * 8 * 2, g.alive, bound=BOUND_SOUND,
+             what="two seconds of play's sound after the options")
     d = run.sound_size()
     before, after = rms_between(g.sound_path, a, b), rms_between(g.sound_path, c, d)
     quieter = before > 0.001 and after < before * 0.8
@@ -1234,11 +1450,9 @@ def stage_quit_from_menu(run):
                                "15_quit_dialog")
     dialog = bar_height(run.screen.grab())
     g.key("Down")  # the dialog offers No first, then Yes
-    run.until_shown(lambda f: bar_height(f) is not None and bar_height(f) != dialog)
+    run.until_shown(lambda f: bar_height(f) is not None and bar_height(f) != dialog, what="the dialog's bar on Yes")
     g.key("Return")
-    ended = awaiting(lambda: not g.alive())
-    if not ended:
-        return run.check("quit menu", False, "still running at the run's limit, state %s" % g.state())
+    awaiting(lambda: not g.alive(), bound=BOUND_SWITCH, what="the game's end after Yes to Quit", seen=g.last_seen)
     return run.check("quit menu", paused and last and asked and g.proc.returncode == 0,
                      "pause %s, Quit chosen %s, asked %s; exit status %d" % (paused, last, asked, g.proc.returncode))
 
@@ -1249,20 +1463,18 @@ def stage_quit_from_title(run):
     game ends by itself."""
     g = run.game
     g.key("Escape")
-    time.sleep(1.0)
+    run.until_shown(lambda f: chosen_title_entry(f) == 0, "26a_title_menu", what="the title menu, New Game chosen")
     g.key("Up")  # from the first entry the menu wraps round to its last, Quit
-    time.sleep(0.8)
-    run.look("26_title_quit_entry", CENTRE_BOX)
+    run.until_shown(lambda f: chosen_title_entry(f) == 4, "26_title_quit_entry", what="the title menu, Quit chosen")
     g.key("Return")
-    time.sleep(1.0)
-    run.look("27_title_quit_dialog", CENTRE_BOX)
+    run.until_shown(lambda f: (question_choice(f) == "no", question_choice(f)), "27_title_quit_dialog",
+                    what="the quit question, No chosen")
     g.key("Left")
-    time.sleep(0.5)
+    run.until_shown(lambda f: (question_choice(f) == "yes", question_choice(f)), "27b_title_quit_yes",
+                    what="the quit question's Yes chosen")
     g.key("Return")
-    try:
-        g.proc.wait(30)
-    except subprocess.TimeoutExpired:
-        return run.check("quit title", False, "still running 30 s after Quit was chosen, state %s" % g.state())
+    awaiting(lambda: not g.alive(), bound=BOUND_SWITCH, what="the game's end after Yes to Quit",
+             seen=g.last_seen)
     return run.check("quit title", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
@@ -1292,7 +1504,6 @@ def stage_password(run):
     run.until_shown(shows_island)
     g.key("e")
     panel = run.until_state({"GS_MAIN_MENU"})
-    time.sleep(1.5)
     answer = type_password(run, THIRD_LEVEL_PASSWORD)
     run.look("28_password_accepted", CENTRE_BOX)
     accepted = answer == "accepted"
@@ -1336,7 +1547,8 @@ def stage_third_level(run):
     seen_ok, seen = run.until_shown(shows_third_level, "30_third_level")
     run.check("third level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
     before = restarts(run)
-    played = play_to_statistics(run, "play third", "31_third_statistics", "32_island_after_third", key="Up")
+    played = play_to_statistics(run, "play third", "31_third_statistics", "32_island_after_third", key="Up",
+                                bound=BOUND_LOAD)
     lost = restarts(run) - before
     return run.check("third alive", played and lost == 0, "lives lost on the way %d" % lost) and ok and seen_ok
 
@@ -1364,10 +1576,11 @@ def confirm_password(run):
     """Yes to the question an accepted password asks (achievements are off for the slot;
     it opens on No, Yes is left of it): play goes to the island."""
     g = run.game
-    time.sleep(1.0)
-    run.look("28b_password_question", CENTRE_BOX)
+    run.until_shown(lambda f: (question_choice(f) == "no", question_choice(f)), "28b_password_question",
+                    what="the question an accepted password asks, No chosen")
     g.key("Left")
-    time.sleep(0.5)
+    run.until_shown(lambda f: (question_choice(f) == "yes", question_choice(f)), "28c_password_yes",
+                    what="the question's Yes chosen")
     g.key("Return")
     return run.until_state({"GS_ISLAND"})
 
@@ -1376,10 +1589,12 @@ def type_password(run, code):
     """Types a password on the title's password panel with the arrow keys; the game's
     logged answer (accepted or refused), None without one."""
     g = run.game
+    run.until_shown(shows_password_panel, "28a_password_panel", what="the password panel")
     for symbol in code:
         g.key(PASSWORD_KEYS[symbol], hold=0.08)
-    answer = g.wait_log(r"Password (accepted|refused)\.")
-    return answer.group(1) if answer else None
+    answer = g.wait_log(r"Password (accepted|refused)\.", bound=BOUND_SWITCH,
+                        what="the game's answer to the password typed")
+    return answer.group(1)
 
 
 # What Zudivu's program tells the log of each phase of its rounds, and the lines of the
@@ -1425,8 +1640,11 @@ def stage_boss(run):
             g.xdotool("keydown", "Up")
             pressed[0] = time.time()
         return found[0] is not None
-    awaiting(in_arena, g.alive, poll=0.1)
-    g.xdotool("keyup", "Up")
+    try:
+        awaiting(in_arena, g.alive, poll=0.1, bound=BOUND_LOAD, what="the boss found in its arena (BOSS START Zudivu)",
+                 seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()))
+    finally:
+        g.xdotool("keyup", "Up")
     start = found[0]
     panel_ok, pits = run.until_shown(lambda f: (boss_panel(f)[0] and boss_panel(f)[1] >= 2.5, boss_panel(f)[1]),
                                      "33_boss_panel")
@@ -1440,9 +1658,8 @@ def stage_boss(run):
     crystals_after = None
     defeated = restarted = False
     while not defeated:
-        m = g.wait_log(BOSS_EVENTS.pattern)
-        if not m:
-            break
+        m = g.wait_log(BOSS_EVENTS.pattern, bound=BOUND_WALK,
+                       what="the fight's next move (%d blows, events %s)" % (blows, " ".join(events[-4:])))
         event = next(x for x in m.groups() if x)
         events.append(event)
         if event == "paws the ground":
@@ -1463,9 +1680,10 @@ def stage_boss(run):
             # Blinking, it cannot be hurt for two seconds: the boss, braking a few ticks
             # later if it has not yet, is jumped on first, the counter looked at after.
             if not winded:
-                m = g.wait_log(r'Zudivu: Print "(winded)"|Level (restarted) at its door')
-                if not m or m.group(2):
-                    restarted = m is not None
+                m = g.wait_log(r'Zudivu: Print "(winded)"|Level (restarted) at its door', bound=BOUND_WALK,
+                               what="the boss winded after the hurt")
+                if m.group(2):
+                    restarted = True
                     break
                 events.append("winded")
                 stances += 1
@@ -1475,8 +1693,8 @@ def stage_boss(run):
             # 0 of this face: the panel's showing is judged and the frame kept with its
             # crop).
             counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5,
-                                         "35_hurt_crystals_scattered")
-            crystals_after = crystals_on_screen(run, "35b_hurt_counter", timeout=2.0)
+                                         "35_hurt_crystals_scattered", what="the crystal counter after the hurt")
+            crystals_after = crystals_on_screen(run, "35b_hurt_counter")
         elif event in ("struck", "DEFEAT"):
             # The game's tracker tells the last blow as the defeat, before the boss's
             # program tells it struck.
@@ -1486,25 +1704,23 @@ def stage_boss(run):
             # The panel marks the pit at once; the frames are watched a short while only,
             # as the next round goes on meanwhile.
             # (After the last blow the panel may go with its boss: none left to show.)
-            read = None
-            deadline = time.time() + 2.0
-            while time.time() < deadline:
-                frame = run.screen.grab()
+            got = [None]
+
+            def marked(frame):
                 panel, red = boss_panel(frame)
-                read = round(red) if panel else 0 if want == 0 else None
-                if read == want:
-                    break
-            frame.save_png(os.path.join(run.out, "34_boss_blow_%d.png" % blows))
-            pits_after.append(read)
+                got[0] = round(red) if panel else 0 if want == 0 else None
+                return got[0] == want, "the panel %s with %s red pits" % (panel, red)
+            run.until_shown(marked, "34_boss_blow_%d" % blows, what="%d red pits after blow %d" % (want, blows))
+            pits_after.append(got[0])
         elif event == "restarted":
             restarted = True
             break
     # The fall: the level ends, its end cut-scene plays, and play goes on to the island.
     where = g.wait_log(r"The island of level (\d+) is not in this game; play goes on on the island of "
-                       r"level (\d+)\.") if defeated else None
+                       r"level (\d+)\.", bound=BOUND_LOAD, what="where play goes on after the boss") if defeated else None
     island = defeated and run.until_state({"GS_ISLAND"})
     shown, _ = run.until_shown(shows_island, "36_island_after_zudivu") if island else (False, None)
-    run.check("hurt", hurt is not None and counter and crystals_after in (None, 0),
+    run.check("hurt", hurt is not None and counter and crystals_after == 0,
               "hurt logged %s, the crystal counter shown %s (read %s) after it" % (hurt, counter, crystals_after))
     return run.check("zudivu", bool(ok and start is not None and panel_ok and hurt is not None and counter and
                                     blows == 3 and pits_after == [2, 1, 0] and where and shown),
@@ -1547,17 +1763,24 @@ def stage_missing_island(run):
     g = run.game
     g.key("e")
     panel = run.until_state({"GS_MAIN_MENU"})
-    time.sleep(1.5)
     answer = type_password(run, NEXT_ISLAND_PASSWORD)
     back = answer == "accepted" and confirm_password(run)
-    where = g.wait_log(r"The island of level (\d+) is not in this game; play goes on on the island of level (\d+)\.")
+    where = g.wait_log(r"The island of level (\d+) is not in this game; play goes on on the island of level (\d+)\.",
+                       bound=BOUND_LOAD, what="where play goes on for the missing island")
     shown, seen = run.until_shown(shows_island, "37_island_for_the_missing_one")
-    time.sleep(2.0)
+    # It stays: the island shows in ten grabs running, with no switch away meanwhile.
+    running = [0]
+
+    def island_again(frame):
+        ok, _ = shows_island(frame)
+        running[0] = running[0] + 1 if ok and g.state() == "GS_ISLAND" else 0
+        return running[0] >= 10, "%d island frames running, state %s" % (running[0], g.state())
+    run.until_shown(island_again, what="the island staying on screen")
     stays = g.state() == "GS_ISLAND"
     missing = [line for line in g.log_lines() if "island map of world" in line]
     g.key("Escape")
     title = run.until_state({"GS_MAIN_MENU"})
-    time.sleep(1.5)
+    run.until_shown(shows_save_slots, "37b_slots_after_the_island", what="the save slots after Escape")
     return run.check("missing island", panel and back and where is not None and where.group(1) == "20" and shown and
                      stays and not missing and title,
                      "password %s; logged %s; island %s %s, stays %s, missing-map lines %d; title %s" %
@@ -1592,9 +1815,8 @@ def stage_quit(run):
     g = run.game
     if g.window:
         run.screen.close_window(int(g.window))
-    ended = awaiting(lambda: not g.alive())
-    if not ended:
-        return run.check("quit", False, "still running at the run's limit after its window was closed")
+    awaiting(lambda: not g.alive(), bound=BOUND_SWITCH, what="the game's end after its window was closed",
+             seen=g.last_seen)
     return run.check("quit", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
@@ -1640,7 +1862,11 @@ def main():
         game = Game(os.path.abspath(a.game), os.path.abspath(a.out), display, config="[Display]\nLogLevel=3\n")
         run = Run(game, screen, a.out)
         for name in a.stages.split(","):
-            if not STAGES[name](run):
+            try:
+                passed = STAGES[name](run)
+            except Stalled as e:
+                passed = run.check(name, False, "waited in vain: %s" % e)
+            if not passed:
                 failed = True
                 if not a.keep_going:
                     break

@@ -39,6 +39,8 @@ def main():
     with open(os.path.join(prefs, "config.ini"), "w") as f:
         f.write("[Config]\nLogLevel=4\n")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "share"), XDG_RUNTIME_DIR=home,
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_STATE_HOME=os.path.join(home, "state"),
                SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "TARQ_RUN_SCRIPT", "TARQ_QUIT_AFTER_FRAMES", "KIT_CAPTURE_DIR"):
         env.pop(key, None)

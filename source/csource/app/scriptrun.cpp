@@ -15,6 +15,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/levelend.h"
 #include "source/csource/strat/progress.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/levelstate.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_CAPTURE, ACT_QUIT };
+enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_CAPTURE, ACT_WHERE, ACT_QUIT };
 
 struct Step {
     int state;  /* SCRIPT_ANY_STATE: any */
@@ -96,7 +97,13 @@ void run(const Step &step)
         break;
     }
     case ACT_LEVELEND:
-        LevelTransition = step.args[0];
+        /* A death is the hero's death whoever asks: a life taken and the restart at the
+         * start door. Set alone, the restart placed the hero wherever the door last used
+         * left it (nowhere, on a map started by name), and it fell to a second death. */
+        if (step.args[0] == LEVEL_TRANSITION_DIED)
+            STRAT_HeroDied();
+        else
+            LevelTransition = step.args[0];
         break;
     case ACT_CODE:
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: the code gives %d.", PROGRESS_DecodePassword(step.code));
@@ -110,6 +117,8 @@ void run(const Step &step)
         RendererCaptureNextFrame((std::string(dir) + "/" + step.name + ".png").c_str());
         break;
     }
+    case ACT_WHERE:
+        break; /* the log line above is all */
     case ACT_QUIT:
         RequestQuit();
         break;
@@ -184,6 +193,8 @@ bool SCRIPTRUN_Parse(const std::string &text, std::string *error)
                 step.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
                     std::string::npos)
                 return fail("capture: expected a name of letters, digits, '_' and '-'");
+        } else if (action == "where") {
+            step.action = ACT_WHERE;
         } else if (action == "quit") {
             step.action = ACT_QUIT;
         } else {
@@ -244,8 +255,17 @@ void SCRIPTRUN_Frame(void)
     bool due;
     if (step.state == SCRIPT_ANY_STATE)
         due = s_frame - s_lastStepFrame >= step.frames;
-    else
-        due = state == step.state && s_enteredFrame > s_lastStepFrame && s_frame - s_enteredFrame >= step.frames;
+    else {
+        /* The state the game is in, however it got there: entered before the step was
+         * reached (a fast game, or one that never left it) counts as well as entered
+         * after. Frames count from the later of the entry and the previous step. A state
+         * the game is about to leave (a switch requested, as a warp or a state step asks)
+         * is not yet the one waited for: its next entry is. */
+        const bool fresh = s_enteredFrame > s_lastStepFrame;
+        const bool leaving = GetRequestedGameState() != GS_MAX;
+        const long since = s_frame - (fresh ? s_enteredFrame : s_lastStepFrame);
+        due = state == step.state && (fresh || !leaving) && since >= step.frames;
+    }
     if (!due)
         return;
     run(step);

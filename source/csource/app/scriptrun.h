@@ -5,9 +5,11 @@
  *
  * A script has one step per line, "STATE FRAMES ACTION [ARGUMENTS]", '#' starting a
  * comment. Steps run in order, once each. A step waits until the game is in STATE (a
- * state name such as GS_MAIN_MENU), entered after the previous step ran, and has been
- * in it for FRAMES frames; STATE "*" instead waits FRAMES frames after the previous step
- * in whatever state the game is. The actions are what the menus, the hero and the strats
+ * state name such as GS_MAIN_MENU), whether it entered it before or after the previous
+ * step ran, and has been in it for FRAMES frames since the later of its entry and the
+ * previous step; a state the game has been asked to leave (a state switch pending, as
+ * after a warp) counts only once entered again. STATE "*" instead waits FRAMES frames
+ * after the previous step in whatever state the game is. The actions are what the menus, the hero and the strats
  * do where they are not there to do it:
  *   state NAME       SetGameState (NAME), as a screen asks for a state (the main menu's
  *                    idle time-out for GS_DEMO, a new game for GS_ISLAND, the island
@@ -19,9 +21,14 @@
  *   keydown KEY, keyup KEY
  *                    the key (an SDL key name such as Up or Space) pressed or released,
  *                    as the keyboard would: the scripted pad of the hero;
- *   levelend N       the level-end state N, as the level-end strat commands set it;
+ *   levelend N       the level-end state N, as the level-end strat commands set it (1,
+ *                    a death, as the hero's death command: a life taken, the restart
+ *                    at the start door);
  *   code SYMBOLS     PROGRESS_DecodePassword of 15 symbols 1..4, as the title screen's
  *                    password entry passes a password or a secret code;
+ *   where            nothing but the step's log line, which tells where the hero is: a
+ *                    test reads the hero's place from these as the game goes on (a key
+ *                    event would show on screen: the heads-up display hides at input);
  *   capture NAME     the next frame presented written as NAME.png (letters, digits, '_'
  *                    and '-') in the kit's capture folder KIT_CAPTURE_DIR, so a test
  *                    sees the same moment of the game however long the loading took;

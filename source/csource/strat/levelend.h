@@ -25,6 +25,11 @@ extern StratLevelCalls StratLevel;
  * sub-level 0. 0 (logged, nothing changed) when the index has no next level. */
 int STRAT_AdvanceLevel(void);
 
+/* The hero's death as the game counts it: a life taken (none below 0), the world's pickups
+ * back, the crystals gone, and the level to restart at its start door. Nothing when a
+ * transition is already pending. */
+void STRAT_HeroDied(void);
+
 /* Registers the commands (run by stBuildCommandTable). */
 void stRegisterLevelCommands(void);
 /* The calls back to the game's own. */

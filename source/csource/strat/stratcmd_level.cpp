@@ -143,6 +143,11 @@ static void restore_pickups(void)
 static void stPlayerDead(Strat *s)
 {
     s->pc++;
+    STRAT_HeroDied();
+}
+
+void STRAT_HeroDied(void)
+{
     if (LevelTransition != LEVEL_TRANSITION_NONE)
         return;
     if (lives != 0) {

@@ -451,11 +451,15 @@ TEST_F(InGame, BossPitsFollowTheHealth)
 {
     ASSERT_EQ(fake->listeners.size(), 1u);
     FakeTracker boss;
-    screen->OnBossStart(&boss, 30, 0);
     Frame();
     Rml::Element *panel = El("panel-boss");
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->IsClassSet("onscreen"));
+    EXPECT_FALSE(panel->IsVisible(true)) << "no boss yet";
+    screen->OnBossStart(&boss, 30, 0);
+    Frame();
+    /* Shown as the document says it shows: its data-visible (the slide-in class only
+     * animates it). */
+    EXPECT_TRUE(panel->IsVisible(true));
     EXPECT_EQ(screen->GetBossModel().GetHealthBar(), (std::vector<int32_t>{1, 1, 1}));
     for (int i = 0; i < 3; i++)
         ASSERT_NE(El("pit-" + std::to_string(i)), nullptr) << i;
@@ -482,7 +486,8 @@ TEST_F(InGame, BossPitsFollowTheHealth)
     /* After the defeat the overlay closes the panel. */
     screen->OnBossDefeated(&boss);
     screen->EnterPlay();
-    EXPECT_FALSE(panel->IsClassSet("onscreen"));
+    Frame();
+    EXPECT_FALSE(panel->IsVisible(true));
     EXPECT_EQ(screen->GetBossModel().GetBoss(), nullptr);
 }
 

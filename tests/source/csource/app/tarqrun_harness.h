@@ -2,7 +2,9 @@
  * tarqrun_harness.h -- runs of the real game executable for the game-level tests: the
  * build's game folder started in a temporary HOME with dummy audio, offscreen video or
  * an X display of the test's own, a scripted run when asked, captured frames; waits on
- * the lines the game logs and on its exit, with one overall limit per wait.
+ * the lines the game logs, its window and its exit. Each wait has a bound of its own, set
+ * from what it waits for with room for a loaded machine (kStartBound, kStepBound,
+ * kKeyBound), and a wait that runs out says what it waited for and how the log ended.
  */
 #pragma once
 
@@ -29,6 +31,11 @@
 namespace tarqrun {
 
 namespace fs = std::filesystem;
+
+/* Bounds of the waits on a game, in seconds: many times what a quiet machine needs. */
+constexpr int kStartBound = 240; /* a start-up to the title, or a level's load */
+constexpr int kStepBound = 120;  /* one step of a scripted route, a state switch among them */
+constexpr int kKeyBound = 60;    /* what a key, a quit or a window change brings */
 
 /* The game folder: from the test environment, else the build's game folder found from
  * the test executable's place in the build tree (tests/source/csource/). */
@@ -140,6 +147,10 @@ protected:
         if (pid == 0) {
             setenv("HOME", path("home").c_str(), 1);
             setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
+            /* The Vulkan driver's shader cache goes under XDG_CACHE_HOME: the run's own. */
+            setenv("XDG_CACHE_HOME", path("home/.cache").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", path("home/.config").c_str(), 1);
+            setenv("XDG_STATE_HOME", path("home/.local/state").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
@@ -216,6 +227,41 @@ protected:
         for (const auto &[wait, key] : steps)
             script += wait + " keydown " + key + "\n* 2 keyup " + key + "\n";
         return script;
+    }
+    /* Waits as waitForLog() does, at most `seconds`; a failure names the text, whether the
+     * game had ended, and the log's last lines. */
+    testing::AssertionResult logShows(pid_t pid, const std::string &text, size_t from, int seconds)
+    {
+        if (waitForLog(pid, text, from, seconds))
+            return testing::AssertionSuccess();
+        const bool ended = pid > 0 && kill(pid, 0) != 0;
+        return testing::AssertionFailure() << "\"" << text << "\" was not logged "
+                                           << (ended ? "before the game ended" : "within " + std::to_string(seconds) + " s")
+                                           << "; the log ends:\n" << logTail(12);
+    }
+    /* The log's last `lines` lines. */
+    std::string logTail(int lines) const
+    {
+        const std::string text = log();
+        size_t at = text.size();
+        for (int n = 0; n <= lines && at > 0; n++)
+            at = text.rfind('\n', at - 1);
+        return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
+    }
+    /* Waits for a scripted run's steps from `first` to `last` in turn, each at most
+     * kStepBound seconds after the one before: a step the game never reaches fails naming
+     * it, not at the run's end. */
+    testing::AssertionResult stepsRun(pid_t pid, int first, int last)
+    {
+        for (int step = first; step <= last; step++) {
+            /* The first step comes after the start-up. */
+            testing::AssertionResult r = logShows(pid, "Script: step " + std::to_string(step) + ":", 0,
+                                                  step == first ? kStartBound : kStepBound);
+            if (!r)
+                return testing::AssertionFailure() << "the scripted step " << step << " of " << last
+                                                   << " never ran: " << r.message();
+        }
+        return testing::AssertionSuccess();
     }
     std::string pref(const std::string &name = "") const { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() const { return readFile("home/.local/share/TarqRemaster/output.log"); }

@@ -2,9 +2,10 @@
  * offscreen video, dummy audio, no display, and TARQ_QUIT_AFTER_FRAMES for the quit.
  *
  * Every wait of these tests is on the game itself: the states and lines it logs, the
- * frames it presents and its exit. None has a clock of its own, so a slow or loaded
- * machine takes longer and never fails for it; a game that gets nowhere meets the one
- * overall limit of the test (TARQ_GAME_RUN_LIMIT) and is ended with its log shown. */
+ * frames it presents and its exit. Each has a bound set from what it waits for, with
+ * room for a loaded machine (the harness's bounds, or four times what a quiet machine
+ * needs), so a game that gets nowhere fails at the wait that did not end, with its log;
+ * the test's overall limit (TARQ_GAME_RUN_LIMIT) stays as a last resort. */
 #include <fcntl.h>
 #include <math.h>
 #include <stddef.h>
@@ -32,6 +33,7 @@
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "tests/source/csource/app/golden_frame.h"
+#include "tests/source/csource/app/tarqrun_harness.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/test_support.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -39,16 +41,17 @@
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/pixelmap/vxpmfile.h"
 
-#include <stb/stb_image.h>
-
-/* Last: Xlib's macros (None, Bool, Status ...) would clash with names above. */
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using tarqrun::GameFolder;
+using tarqrun::kKeyBound;
+using tarqrun::kStartBound;
+using tarqrun::kStepBound;
+using tarqrun::WindowOfProcess;
 
 /* The exit code of a child that was to run as a user but could not shed root's rights. */
 constexpr int kCannotRunAsUser = 125;
@@ -87,17 +90,25 @@ bool PastTheRunLimit()
     return std::chrono::steady_clock::now() >= g_run.deadline;
 }
 
-/* Polls done() until it holds: false when the game ended without it, or at the test's
- * overall limit. */
-bool Await(const std::function<bool()> &done)
+/* Polls done() until it holds: false when the game ended without it, at `bound` seconds
+ * (a bound set from what is waited for; 0 for none), or at the test's overall limit. */
+bool Await(const std::function<bool()> &done, int bound = kStepBound)
 {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(bound > 0 ? bound : 1 << 20);
     for (;;) {
         if (done())
             return true;
-        if (ProcessEnded(g_run.child) || PastTheRunLimit())
+        if (ProcessEnded(g_run.child) || PastTheRunLimit() || std::chrono::steady_clock::now() >= end)
             return done();
         usleep(50 * 1000);
     }
+}
+
+/* A bound for a wait that a quiet machine gets through in `seconds`: room for a loaded
+ * machine (and the sanitizers) on top. */
+int RoomFor(int seconds)
+{
+    return std::max(kKeyBound, seconds * 4);
 }
 
 /* Root passes every permission check: a run that must meet a read-only folder drops the
@@ -189,18 +200,20 @@ struct CaptureSearch {
 };
 
 /* Waits while the game runs for a whole capture in folder, numbered above `after`, that
- * shows what `shows` looks for; its frame number, 0 when none came. */
-int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows)
+ * shows what `shows` looks for, at most `bound` seconds; its frame number, 0 when none
+ * came. */
+int AwaitCapture(const std::string &folder, int after, const std::function<bool(const std::string &)> &shows,
+                 int bound = kStepBound)
 {
     CaptureSearch search{folder, shows, {}, 0};
     int found = 0;
-    Await([&] { return (found = search.next(after)) != 0; });
+    Await([&] { return (found = search.next(after)) != 0; }, bound);
     return found;
 }
 
-/* Whether a capture of w x h comes into the folder while the game runs. (`seconds`, what
- * a quiet machine needs, is no limit: the game's end or the test's overall limit is.) */
-bool WaitForCapture(const std::string &folder, int w, int h, int /*seconds*/)
+/* Whether a capture of w x h comes into the folder while the game runs, within the room
+ * for what a quiet machine needs (`seconds`). */
+bool WaitForCapture(const std::string &folder, int w, int h, int seconds)
 {
     return Await([&] {
         std::error_code ec;
@@ -210,37 +223,7 @@ bool WaitForCapture(const std::string &folder, int w, int h, int /*seconds*/)
                 return true;
         }
         return false;
-    });
-}
-
-/* The top-level window that process `pid` made (its _NET_WM_PID), waited for while the
- * game runs (`seconds` is no limit, as above); 0 when none appeared. */
-Window WindowOfProcess(Display *x, pid_t pid, int /*seconds*/)
-{
-    Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Window found = 0;
-    Await([&] {
-        Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(x, root, &root, &parent, &children, &count)) {
-            for (unsigned int c = 0; c < count && !found; c++) {
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char *data = nullptr;
-                if (XGetWindowProperty(x, children[c], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                       &after, &data) == Success &&
-                    data && items == 1 && format == 32 && *reinterpret_cast<unsigned long *>(data) == (unsigned long)pid)
-                    found = children[c];
-                if (data)
-                    XFree(data);
-            }
-            if (children)
-                XFree(children);
-        }
-        return found != 0;
-    });
-    return found;
+    }, RoomFor(seconds));
 }
 
 /* One key event of a sequence sent to a window. */
@@ -281,20 +264,6 @@ void PressAltReturn(Display *x, Window window)
 {
     SendKeys(x, window, {{XK_Alt_L, 0, KeyPress}, {XK_Return, Mod1Mask, KeyPress},
                          {XK_Return, Mod1Mask, KeyRelease}, {XK_Alt_L, Mod1Mask, KeyRelease}});
-}
-
-/* The game folder: from the test environment, else the build's game folder found from
- * this executable's place in the build tree (tests/source/csource/). */
-std::string GameFolder()
-{
-    std::string dir = TestGameDir();
-    if (dir != "." && fs::exists(dir + "/tarq"))
-        return dir;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return dir;
-    return (exe.parent_path() / "../../../game").lexically_normal().string();
 }
 
 class TarqRun : public TempDirTest {
@@ -368,6 +337,10 @@ protected:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("HOME", path("home").c_str(), 1);
             setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
+            /* The Vulkan driver's shader cache goes under XDG_CACHE_HOME: the run's own. */
+            setenv("XDG_CACHE_HOME", path("home/.cache").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", path("home/.config").c_str(), 1);
+            setenv("XDG_STATE_HOME", path("home/.local/state").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
@@ -421,17 +394,21 @@ protected:
         return pid > 0 ? finish(pid, 240) : -1;
     }
     /* Waits for the child started by start() to end: its exit code, or -1 when it had not
-     * ended at the test's overall limit (it is then killed). `seconds`, what the run needs
-     * on a quiet machine, is no limit: a longer run is only reported. */
+     * ended within the room for `seconds`, what the run needs on a quiet machine (it is
+     * then killed, and the log's end printed). */
     int finish(pid_t pid, int seconds)
     {
         if (pid <= 0)
             return -1;
-        const bool ended = Await([&] { return ProcessEnded(pid); });
+        const bool ended = Await([&] { return ProcessEnded(pid); }, RoomFor(seconds));
         int status = 0;
         if (!ended) {
-            printf("the game was still running at the test's overall limit of %d s; it is ended\n",
-                   GameRunLimitSeconds());
+            const std::string text = log();
+            printf("the game was still running %d s after its start, where a quiet machine needs about %d s; it is "
+                   "ended. The log ends:\n%s\n",
+                   (int)std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
+                       .count(),
+                   seconds, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return -1;
@@ -453,11 +430,11 @@ protected:
         fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
         return copy;
     }
-    /* Whether the log comes to hold `text` while the game runs (`seconds` is no limit:
-     * the game's end or the test's overall limit is). */
-    bool waitForLog(const std::string &text, int /*seconds*/)
+    /* Whether the log comes to hold `text` while the game runs, within the room for
+     * `seconds`, what a quiet machine needs. */
+    bool waitForLog(const std::string &text, int seconds)
     {
-        return Await([&] { return log().find(text) != std::string::npos; });
+        return Await([&] { return log().find(text) != std::string::npos; }, RoomFor(seconds));
     }
     std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
@@ -840,11 +817,11 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
                       {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
                        {"KIT_CAPTURE_FRAMES", listed}});
     ASSERT_GT(pid, 0);
-    Window window = WindowOfProcess(x, pid, 30);
+    Window window = WindowOfProcess(x, pid, kStartBound);
     /* The main loop runs (start-up has set the window's mode and size) once frames are
      * presented: the resize comes after. */
     int w = 0, h = 0;
-    bool presented = Await([&] { return PngSize(captures + "/frame_00010.png", &w, &h); });
+    bool presented = Await([&] { return PngSize(captures + "/frame_00010.png", &w, &h); }, kStartBound);
     bool resized = window && presented;
     if (resized) {
         XResizeWindow(x, window, 640, 360);
@@ -859,7 +836,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     if (resized) {
         size_t before = log().size();
         PressAltReturn(x, window);
-        fullscreen = Await([&] { return log().find("kit: window swap chain", before) != std::string::npos; });
+        fullscreen = Await([&] { return log().find("kit: window swap chain", before) != std::string::npos; }, kKeyBound);
     }
     kill(pid, SIGTERM);
     int code = finish(pid, 60);
@@ -1145,7 +1122,7 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
     pid_t pid = start(game_, {}, 4000, {{"DISPLAY", display}, {"KIT_CAPTURE_DIR", captures},
                                         {"KIT_CAPTURE_FRAMES", listed}});
     ASSERT_GT(pid, 0);
-    Window window = WindowOfProcess(x, pid, 30);
+    Window window = WindowOfProcess(x, pid, kStartBound);
     bool island = false;
     auto showsTitle = [](const std::string &file) {
         Capture shown;
@@ -1235,7 +1212,7 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
     ASSERT_GT(pid, 0);
     Display *x = XOpenDisplay(display);
     ASSERT_NE(x, nullptr);
-    const Window window = WindowOfProcess(x, pid, 60);
+    const Window window = WindowOfProcess(x, pid, kStartBound);
     ASSERT_NE(window, 0u) << log();
 
     auto showing = [](bool (*judge)(const Capture &)) {
@@ -1383,7 +1360,7 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
     ASSERT_GT(pid, 0);
     Display *x = XOpenDisplay(display);
     ASSERT_NE(x, nullptr);
-    Window window = WindowOfProcess(x, pid, 60);
+    Window window = WindowOfProcess(x, pid, kStartBound);
     EXPECT_NE(window, 0u);
     ASSERT_TRUE(waitForLog("UI: SwitchScreen 6\n", 60)) << log();
 

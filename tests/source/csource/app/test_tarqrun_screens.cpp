@@ -1,7 +1,7 @@
 /* The real game played through its screens by key presses, as a player meets them: the
  * display change that only Keep writes, and the lives of a new game whose player backed
  * out of the password panel. Each run waits on the lines the game logs, its frames and
- * its exit, with one generous limit per wait. */
+ * its exit, each wait with the harness's bound for what it waits for. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +13,6 @@
 namespace {
 
 using namespace tarqrun;
-
-/* Seconds any one wait on the game may take before the test gives up on it. */
-constexpr int kLimit = 600;
 
 class ScreenRun : public GameRun {
 protected:
@@ -84,50 +81,51 @@ TEST_F(ScreenRun, ADisplayChangeReachesConfigIniOnlyWhenKept)
 
     /* Killed during the countdown. */
     pid_t pid = startFresh(env);
-    Window window = WindowOfProcess(x, pid, kLimit);
-    ASSERT_NE(window, 0u) << log();
-    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kLimit)) << WindowSize(x, window);
+    Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, countdown, 0, kStartBound + kStepBound));
+    /* The new size is applied before the countdown starts: a short wait for the server. */
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kKeyBound)) << WindowSize(x, window);
     EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
     kill(pid, SIGKILL);
-    finish(pid, kLimit);
+    finish(pid, kKeyBound);
     EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
 
     /* The next start opens at the old size; Revert (offered first) keeps it. */
     pid = startFresh(env);
-    window = WindowOfProcess(x, pid, kLimit);
-    ASSERT_NE(window, 0u) << log();
-    ASSERT_TRUE(waitForLog(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kLimit)) << log();
+    window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
     EXPECT_EQ(WindowSize(x, window), "960x540");
-    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kLimit)) << WindowSize(x, window);
+    ASSERT_TRUE(logShows(pid, countdown, 0, kStepBound));
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1024x576", kKeyBound)) << WindowSize(x, window);
     tapKeys(window, "Return");
-    EXPECT_TRUE(waitForLog(pid, "Display settings reverted.", 0, kLimit)) << log();
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "960x540", kLimit)) << WindowSize(x, window);
+    EXPECT_TRUE(logShows(pid, "Display settings reverted.", 0, kKeyBound));
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "960x540", kKeyBound)) << WindowSize(x, window);
     kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
     EXPECT_TRUE(HasWindowedSize(config(), 960, 540)) << config();
     EXPECT_EQ(log().find("Display settings kept"), std::string::npos) << log();
 
     /* Keep: config.ini takes the new size. */
     pid = startFresh(env);
-    window = WindowOfProcess(x, pid, kLimit);
-    ASSERT_NE(window, 0u) << log();
-    ASSERT_TRUE(waitForLog(pid, countdown, 0, kLimit)) << log();
+    window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, countdown, 0, kStartBound + kStepBound));
     tapKeys(window, "Left Return");
-    EXPECT_TRUE(waitForLog(pid, "Display settings kept and saved.", 0, kLimit)) << log();
+    EXPECT_TRUE(logShows(pid, "Display settings kept and saved.", 0, kKeyBound));
     EXPECT_TRUE(HasWindowedSize(config(), 1024, 576)) << config();
     kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
 
     /* And the next start opens at it. */
     pid = startFresh({{"DISPLAY", display}});
-    window = WindowOfProcess(x, pid, kLimit);
-    ASSERT_NE(window, 0u) << log();
-    ASSERT_TRUE(waitForLog(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kLimit)) << log();
+    window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
     EXPECT_EQ(WindowSize(x, window), "1024x576");
     kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, kLimit), 0) << log();
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
     EXPECT_TRUE(HasWindowedSize(config(), 1024, 576)) << config();
     XCloseDisplay(x);
 }
@@ -195,11 +193,11 @@ TEST_F(ScreenRun, BackingOutOfThePasswordPanelStartsTheLevelWithANewGamesLives)
         const pid_t pid = startFresh({{"TARQ_RUN_SCRIPT", path("route" + run + ".txt")}, {"KIT_CAPTURE_DIR", captures},
                                       {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}},
                                      6000);
-        ASSERT_EQ(finish(pid, kLimit), 0) << log();
+        /* Step by step: a screen that never comes fails at its own step. */
+        const int steps = int(std::count(route.begin(), route.end(), '\n'));
+        ASSERT_TRUE(stepsRun(pid, 1, steps));
+        ASSERT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
         const std::string text = log();
-        ASSERT_NE(text.find("Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":"),
-                  std::string::npos)
-            << text;
         if (run == "1") {
             /* The password panel is the title's: E leaves the island for it, Escape comes back. */
             expectInOrder(text, {"Script: step 5: GS_ISLAND 60 keydown E", "Game state GS_LOADING -> GS_MAIN_MENU",
@@ -231,12 +229,14 @@ TEST_F(ScreenRun, APasswordFromTheCodeTableIsAcceptedAndAWrongOneRefused)
             steps.push_back({steps.empty() ? first : "* 6", keys[c - '0']});
         return keySteps(steps);
     };
-    writeFile("route.txt", "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n* 20 keydown Return\n"
-                           "GS_LOADING 0 keyup Return\nGS_ISLAND 60 keydown E\n* 2 keyup E\n" +
-                               typed("GS_MAIN_MENU 30", "111111111111111") + typed("* 20", "432114321143211") +
-                               "* 30 quit\n");
+    const std::string route = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n* 20 keydown Return\n"
+                              "GS_LOADING 0 keyup Return\nGS_ISLAND 60 keydown E\n* 2 keyup E\n" +
+                              typed("GS_MAIN_MENU 30", "111111111111111") + typed("* 20", "432114321143211") +
+                              "* 30 quit\n";
+    writeFile("route.txt", route);
     const pid_t pid = startFresh({{"TARQ_RUN_SCRIPT", path("route.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}, 6000);
-    ASSERT_EQ(finish(pid, kLimit), 0) << log();
+    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    ASSERT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
     const std::string text = log();
     expectInOrder(text, {"Game state GS_ISLAND -> GS_LOADING", "Game state GS_LOADING -> GS_MAIN_MENU", "Password refused.",
                          "Password accepted.", "30 quit"});

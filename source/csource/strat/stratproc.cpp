@@ -11,6 +11,7 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/animset.h"
+#include "source/csource/world/collision.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/modelset.h"
 
@@ -327,7 +328,18 @@ __attribute__((always_inline)) static inline void update_nodes(Strat *s)
         s->pose = s->parent->pose;
     }
     int onStrat = (s->contact & STRAT_CONTACT_FLOOR_MASK) == STRAT_CONTACT_ON_STRAT;
-    if ((s->flags & STRAT_F_SHADOW) && set->modelCount > 0 && set->models) {
+    /* Over a pit (either no-floor marker) there is nothing to cast on: the shadow shrinks
+     * to nothing at the strat's feet at once, rather than hanging at the marker's height
+     * or staying behind on the ledge. */
+    const int onFloor = s->floorHeight != COLL_NO_FLOOR_HEIGHT && s->floorHeight != COLL_NO_GROUND_HEIGHT;
+    if ((s->flags & STRAT_F_SHADOW) && !onFloor) {
+        InterpVec3 pos = {world_units(s->pose.pos[0]), world_units(s->pose.pos[1]), world_units(s->pose.pos[2])};
+        InterpVec3 rot = {0, radians(s->pose.angle[1]), 0};
+        InterpVec3 none = {0, 0, 0};
+        INTERP_ResetNode(&s->shadowNode);
+        INTERP_SetNode(&s->shadowNode, &pos, &rot, &none, INTERP_TICK);
+    }
+    if ((s->flags & STRAT_F_SHADOW) && onFloor && set->modelCount > 0 && set->models) {
         vx_int32 r = (vx_int32)set->models[0].radius;
         vx_int64 size = (vx_int64)((r >> 2) + (r >> 3)) * s->shadowScale >> 16;
         vx_int32 h = s->pose.pos[1] - s->floorHeight;

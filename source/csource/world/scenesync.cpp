@@ -19,6 +19,7 @@
 #define SHADOW_RADIUS_PART 0.375f       /* the shadow spans three eighths of the radius */
 #define SHADOW_LIFT (1.0f / 256.0f)     /* just above the floor, clear of its faces */
 #define STRAT_NO_FLOOR (-65536)         /* a strat's floor height without a floor */
+#define STRAT_NO_GROUND (-40960)        /* the same, left by the walls' pass over a pit */
 
 #define SNOW_SIZE_ONE 4096.0f          /* a flake's size: 4096 = 1.0 */
 
@@ -116,7 +117,10 @@ void SCENE_SyncStrats(void)
         const ModelSet *set = s->modelSet;
         if (!s->visible || !set || !set->models || set->modelCount == 0 || (s->flags & STRAT_F_HIDDEN))
             continue;
-        if (s->floorHeight != STRAT_NO_FLOOR && shadows < SCENE_CHARACTERS)
+        /* Over a pit there is nothing to cast on: a shadow at the marker's height would
+         * hang far below the strat. */
+        const int onFloor = s->floorHeight != STRAT_NO_FLOOR && s->floorHeight != STRAT_NO_GROUND;
+        if (onFloor && shadows < SCENE_CHARACTERS)
             place_shadow(ShadowActors[shadows++], s);
         vx_matrix34 m;
         strat_matrix(s, &m);

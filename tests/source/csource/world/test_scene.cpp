@@ -601,6 +601,38 @@ TEST_F(SceneBuildTest, StratsOnTheCharacterAndShadowActors)
     StratActiveList = nullptr;
 }
 
+/* A strat over a pit, whichever pass found no floor under it, casts no shadow; one on a
+ * floor far below still casts it there. */
+TEST_F(SceneBuildTest, AStratOverAPitCastsNoShadow)
+{
+    MATERIAL_InitHooks();
+    SetModel model = {};
+    model.radius = 4096;
+    ModelSet set = {};
+    set.modelCount = 1;
+    set.models = &model;
+    set.firstSlot = 1;
+    const struct {
+        vx_int32 floor;
+        bool shadow;
+    } cases[] = {{-65536, false}, {-40960, false}, {-40960 - 4096, true}, {-8 * 4096, true}, {0, true}};
+    for (const auto &c : cases) {
+        Strat s = {};
+        s.visible = 1;
+        s.modelSet = &set;
+        s.scale[0] = s.scale[1] = s.scale[2] = 4096;
+        s.pose.pos[1] = 2 * 4096;
+        s.floorHeight = c.floor;
+        StratActiveList = &s;
+        SCENE_SyncStrats();
+        EXPECT_EQ(ShadowActors[0]->render_style == VX_RSTYLE_DEFAULT, c.shadow) << "floor " << c.floor;
+        if (c.shadow) {
+            EXPECT_NEAR(ShadowActors[0]->t.t.mat.m[3][1], c.floor / 4096.0f, 0.01f) << "floor " << c.floor;
+        }
+        StratActiveList = nullptr;
+    }
+}
+
 /* The option models: 80 actors and "optmodel1" models in a group under the camera,
  * numbered by their own counter; a shown set turns the group by the spin in front of the
  * camera and shows one actor per model; freeing leaves the camera as it was. */

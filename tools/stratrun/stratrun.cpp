@@ -15,6 +15,8 @@
  */
 #include <stdarg.h>
 #include <stdio.h>
+
+#include <SDL2/SDL_log.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -330,6 +332,11 @@ int main(int argc, char **argv)
     static vx_loghandler log = {"stratrun", log_to_stderr};
     VxLogHandlerSet(&log);
     VxLogLevelSet(logLevel);
+    /* The game's own lines written through SDL's log follow the same level. */
+    SDL_LogSetAllPriority(logLevel >= VX_LOG_INFO      ? SDL_LOG_PRIORITY_INFO
+                          : logLevel >= VX_LOG_WARNING ? SDL_LOG_PRIORITY_WARN
+                          : logLevel >= VX_LOG_ERROR   ? SDL_LOG_PRIORITY_ERROR
+                                                       : SDL_LOG_PRIORITY_CRITICAL);
 
     g_platform = open_game_folder(game);
     if (!g_platform) {

@@ -320,7 +320,7 @@ void LEVEL_Start(int world, int subLevel)
         set_current_map(map);
         RendererSetupLevelEnvironment(CurrentLevelMap);
         PANEL_Init();
-        VxLogInfo(LEVEL_CATEGORY, "Level %d, sub-level %d starts.", (int)CurrentWorld, (int)CurrentSubLevel);
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level %d, sub-level %d starts.", (int)CurrentWorld, (int)CurrentSubLevel);
     }
 
     /* Common tail: the theme of the level's map picks the themed high-definition models. */

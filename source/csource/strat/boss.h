@@ -16,8 +16,8 @@
  * variable; one outside the strat's block reads 0.
  *
  * Platform services: the strat pool's active list and the hero's flags (strat.h), the
- * level's achievement record (app/achievements.h), the log. Main thread only: every hook runs in the logic tick or a level start, and
- * listeners are called synchronously.
+ * level's achievement record (app/achievements.h), the log. Main thread only: every
+ * hook runs in the logic tick or a level start, and listeners are called synchronously.
  */
 #pragma once
 

@@ -87,5 +87,5 @@ int STRAT_SecretModeOn(vx_uint32 bit);
  * and stays), then as PROGRESS_CodeFlagsChanged. */
 void PROGRESS_SetSecretModes(vx_uint32 mask);
 /* After any change of the code flags: with invulnerability off, the hero collides again
- * at once (the strat tick only ever turns his collision off while it is on). */
+ * at once (the strat tick only ever turns its collision off while it is on). */
 void PROGRESS_CodeFlagsChanged(void);

@@ -190,7 +190,7 @@ TEST_F(GameLinks, ThePadReaderReachesTheHero)
 /* The secrets switched from the in-game screen: the mask goes into the progress block,
  * secret k switches the entered-code flag SaveSecretCodeFlag[k], which is the secret mode
  * of bit k (as the fixed codes set them and as the save slot folds them back), and
- * switching the no-collision mode off gives the hero his collision back at once. */
+ * switching the no-collision mode off gives the hero its collision back at once. */
 TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
 {
     IngameGameLink link;
@@ -222,7 +222,7 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
 
 /* The secrets a slot was saved with come back into play when a later run of the game
  * loads it: secret 0 keeps the hero's collision off in the strat tick (so no touch hurts
- * him) as it did before the save, and secret 3 holds the keys. */
+ * it) as it did before the save, and secret 3 holds the keys. */
 TEST_F(GameLinks, ALoadedSlotBringsItsSecretModesBackIntoPlay)
 {
     auto openSave = [this] {

@@ -164,7 +164,7 @@ TEST_F(GameProcs, LevelEndStatesOfPlay)
 
 /* Each of the six code flags, switched on alone (as the debug overlay's box of that name,
  * a fixed code or a secret switches it), does in play what its name says and nothing
- * else: Invulnerable keeps the hero's player collision off, so no touch hurts him; Has All
+ * else: Invulnerable keeps the hero's player collision off, so no touch hurts it; Has All
  * Bonuses holds the five coloured crystals; All Islands opens every level of a new game;
  * Infinite Lives gives the last life lost back as three; Has All Keys holds both keys;
  * Camera Freelook lets the camera-reset key free the camera in the pause. */
@@ -189,7 +189,7 @@ TEST_F(GameProcs, EachCodeFlagDoesWhatItsNameSaysInPlay)
         if (c.flag >= 0)
             EnteredCodeFlags[c.flag] = 1;
 
-        /* A tick of play in which the hero loses his last life. */
+        /* A tick of play in which the hero loses its last life. */
         Strat hero = {};
         PlayerStrat = &hero;
         colourCrystals = 0;

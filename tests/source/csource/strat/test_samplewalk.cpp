@@ -162,10 +162,10 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
 }
 
 /* A foe stands on the trail before the first crystal, and the hero, holding none yet,
- * walks into it. Invulnerable (the first code flag), he walks through it unhurt and still
- * picks up every crystal (his touches of pickups still count) to the level end; without
- * it, the touch kills him, by his own standard death, which is no kill: the level keeps
- * its no-kill mark. */
+ * walks into it. Invulnerable (the first code flag), the hero walks through the foe
+ * unhurt and still picks up every crystal (its touches of pickups still count) to the
+ * level end; without that, the touch kills it, by its own standard death, which is no
+ * kill: the level keeps its no-kill mark. */
 TEST_F(SampleWalk, AnInvulnerableHeroWalksThroughAFoe)
 {
     for (int invulnerable = 0; invulnerable < 2; invulnerable++) {

@@ -940,6 +940,8 @@ void DebugUIRunDeferredActions(DebugUI *ui)
             if (g_link.hasKey2)
                 *g_link.hasKey2 = 1;
         }
+        if (g_link.codeFlagsChanged)
+            g_link.codeFlagsChanged();
     }
     if ((a & DEBUGUI_ACTION_WARP) && g_link.warpToLevel)
         g_link.warpToLevel(ui->levelSelect, ui->subLevelSelect, 1);

@@ -35,7 +35,10 @@ struct vx_light;
 #define DEBUGUI_GROUP_STREAMS 8
 /* The code flags the "Cheats" panel shows, in the game's order. */
 #define DEBUGUI_CODE_FLAGS 6
+#define DEBUGUI_CODE_FLAG_INVULNERABLE 0
+#define DEBUGUI_CODE_FLAG_ALL_BONUSES 1
 #define DEBUGUI_CODE_FLAG_ALL_ISLANDS 2
+#define DEBUGUI_CODE_FLAG_INFINITE_LIVES 3
 #define DEBUGUI_CODE_FLAG_ALL_KEYS 4
 #define DEBUGUI_CODE_FLAG_FREELOOK 5
 /* The renderer's per-pass GPU times (milliseconds), in the order GPU Timings reads them. */
@@ -87,6 +90,8 @@ typedef struct DebugUIGameLink {
     int32_t *hasKey2;
     void (*currentLevel)(int *level, int *subLevel);
     void (*applyCodeFlags)(void);
+    /* After a code flag was switched: the game brings play in line (the hero's collision). */
+    void (*codeFlagsChanged)(void);
     void (*playUISound)(const char *name, int volume);
     void (*warpToLevel)(int level, int subLevel, int flag);
     /* Music and group volumes. */

@@ -20,7 +20,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('IngameStatsCrystals', NULL, 'Crystals'),
     ('IngameStatsBank',     NULL, 'Crystal bank'),
     ('IngamePromptContinue', NULL, 'Press Enter to continue'),
-    ('IngameSecret0',       NULL, 'Ghost Walk'),
+    ('IngameSecret0',       NULL, 'Invulnerable'),
     ('IngameSecret1',       NULL, 'Infinite Lives'),
     ('IngameSecret2',       NULL, 'All Bonuses'),
     ('IngameSecret3',       NULL, 'All Keys'),

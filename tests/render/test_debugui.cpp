@@ -63,6 +63,7 @@ DebugUIGameLink FakeLink()
     link.hasKey = &g_game->hasKey;
     link.hasKey2 = &g_game->hasKey2;
     link.applyCodeFlags = [] { Call("apply code flags"); };
+    link.codeFlagsChanged = [] { Call("code flags changed"); };
     link.playUISound = [](const char *name, int volume) { Call("ui " + std::string(name) + " " + std::to_string(volume)); };
     link.warpToLevel = [](int level, int sub, int flag) {
         Call("warp " + std::to_string(level) + " " + std::to_string(sub) + " " + std::to_string(flag));
@@ -301,9 +302,9 @@ TEST_F(DebugUITest, CodeFlagChangesPlayStartAndApplyIslandsAndKeys)
         std::vector<std::string> calls;
         int keys;
     } cases[] = {
-        {0, 0, {"ui START 75"}, 0},
-        {1, 0, {"ui START 75", "apply code flags"}, 0},
-        {0, 1, {"ui START 75"}, 1},
+        {0, 0, {"ui START 75", "code flags changed"}, 0},
+        {1, 0, {"ui START 75", "apply code flags", "code flags changed"}, 0},
+        {0, 1, {"ui START 75", "code flags changed"}, 1},
     };
     for (const auto &c : cases) {
         game.calls.clear();

@@ -839,9 +839,6 @@ void InGameUIController::OnBossHealthChanged(BossTracker *tracker, vx_uint32 fro
     if (!tracker)
         return;
     if (from > to) {
-        const IngameGameLink &g = UI_GetIngameLink();
-        if (g.setLevelKillFlag)
-            g.setLevelKillFlag();
         if (Rml::Element *pit = Pit((long)to))
             pit->SetClass("onhit", true);
         return;

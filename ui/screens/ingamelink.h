@@ -69,8 +69,6 @@ typedef struct IngameGameLink {
     /* Asks for a game state (GS_*); ends the program in order. */
     void (*setGameState)(int state);
     void (*requestQuit)(void);
-    /* The boss was hit in this level (the level-end achievement check reads it). */
-    void (*setLevelKillFlag)(void);
     /* The boss hub's listener list. */
     void (*addBossListener)(BossListener *listener);
     void (*removeBossListener)(BossListener *listener);

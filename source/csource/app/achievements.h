@@ -41,9 +41,9 @@ struct TarqDatabase;
 #define ACHIEVEMENTS_WAIT_NS 4999999999ull   /* the longest wait for a store answer */
 
 /* The running level's record for the level-end achievements: set by the strat system
- * (the collectables, a creature taken back, an enemy's death) and by a boss losing health
- * (through the in-game screen's link), read by ACHIEVEMENTS_EvaluateLevelEnd, cleared by
- * it and by the island's entry before the next level. */
+ * (the collectables, a creature taken back, a foe's death, a boss losing health or
+ * defeated), read by ACHIEVEMENTS_EvaluateLevelEnd, cleared by it and by the island's
+ * entry before the next level. */
 typedef struct LevelAchievementFlagsRecord {
     int32_t killed;    /* an enemy was killed */
     int32_t collected; /* something was collected */

@@ -620,19 +620,12 @@ static uint32_t secrets_on(void)
 {
     return (uint32_t)ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE);
 }
-/* Secret k is the secret mode of bit k and the entered-code flag SaveSecretCodeFlag[k],
- * as the fixed codes set them and the save slot folds them back into the mask. */
+/* The mask goes into the progress block and switches the secret modes' code flags, as
+ * the save slot folds them back into the mask. */
 static void set_secrets_on(uint32_t mask)
 {
     ProgressSetI32(&g_progress, PROGRESSBLOCK_ACTIVE, (vx_int32)mask);
-    for (int k = 0; k < SECRET_MODE_COUNT; k++) {
-        SecretModeFlags[k] = (vx_int32)((mask >> k) & 1u);
-        EnteredCodeFlags[SaveSecretCodeFlag[k]] = SecretModeFlags[k];
-    }
-    /* The strat tick turns the hero's collision off each tick while the mode is on;
-     * switched off, the hero collides again at once. */
-    if (!STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION) && PlayerStrat)
-        PlayerStrat->flags &= ~STRAT_F_NO_PLAYER_COLLISION;
+    PROGRESS_SetSecretModes(mask);
 }
 static int save_current_slot(void) { return SAVE_SaveSlot(g_OptionBlock.currentSlot); }
 static int current_level(void) { return g_levelNumber; }
@@ -644,8 +637,6 @@ static void pause_streams(void) { SOUND_PauseStreams(g_soundContext); }
 static void resume_streams(void) { SOUND_ResumeStreams(g_soundContext); }
 static void add_boss_listener(BossListener *listener) { BOSS_AddListener(listener); }
 static void remove_boss_listener(BossListener *listener) { BOSS_RemoveListener(listener); }
-/* A boss that loses health was hit by the hero: the level is not one without a kill. */
-static void set_level_kill_flag(void) { LevelAchievementFlags.killed = 1; }
 
 void APP_BuildIngameLink(IngameGameLink *link)
 {
@@ -681,7 +672,6 @@ void APP_BuildIngameLink(IngameGameLink *link)
     link->requestQuit = RequestQuit;
     link->addBossListener = add_boss_listener;
     link->removeBossListener = remove_boss_listener;
-    link->setLevelKillFlag = set_level_kill_flag;
 }
 
 void APP_InstallLayerLinks(void)

@@ -18,6 +18,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/world/camera.h"
@@ -121,6 +122,15 @@ static void interp_debug_line(const InterpVec3 *from, const InterpVec3 *to, vx_u
     DebugDrawLine(a, b, colour, DEBUG_INTERP_LINE_FRAMES, (uint32_t)width, 0);
 }
 
+/* The overlay's boxes edit the game's code flags in place: each label names the flag that
+ * play reads. */
+static_assert(DEBUGUI_CODE_FLAGS == CODE_FLAG_COUNT && DEBUGUI_CODE_FLAG_INVULNERABLE == CODE_FLAG_INVULNERABLE &&
+                  DEBUGUI_CODE_FLAG_ALL_BONUSES == CODE_FLAG_ALL_CRYSTALS &&
+                  DEBUGUI_CODE_FLAG_ALL_ISLANDS == CODE_FLAG_ALL_LEVELS &&
+                  DEBUGUI_CODE_FLAG_INFINITE_LIVES == CODE_FLAG_INFINITE_LIVES &&
+                  DEBUGUI_CODE_FLAG_ALL_KEYS == CODE_FLAG_ALL_KEYS && DEBUGUI_CODE_FLAG_FREELOOK == CODE_FLAG_FREELOOK,
+              "the overlay's code flags are the game's");
+
 void APP_InstallDebugUILink(void)
 {
     InterpDebugLine = interp_debug_line;
@@ -137,6 +147,7 @@ void APP_InstallDebugUILink(void)
     link.hasKey2 = &hasKey2;
     link.currentLevel = current_level;
     link.applyCodeFlags = PROGRESS_ApplyCodeFlags;
+    link.codeFlagsChanged = PROGRESS_CodeFlagsChanged;
     link.playUISound = play_ui_sound;
     link.warpToLevel = WarpToLevel;
     link.musicVolume = music_volume;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/strat/gameplay.h"
 #include "vorlex/core/fw/vxdiag.h"
 
@@ -365,6 +366,9 @@ void XBossTracker::OnBossHealthChanged(BossTracker *tracker, vx_uint32 from, vx_
     int n;
     const char *name = name_of(tracker, &n);
     VxLogInfo(BOSS_CATEGORY, "BOSS HP CHANGE %.*s... %u -> %u", n, name, from, to);
+    /* A blow to the boss makes the level one with a kill, whether or not a screen hears. */
+    if (from > to)
+        LevelAchievementFlags.killed = 1;
     for (BossListener *l : listeners_)
         l->OnBossHealthChanged(tracker, from, to);
 }
@@ -374,6 +378,7 @@ void XBossTracker::OnBossDefeated(BossTracker *tracker)
     int n;
     const char *name = name_of(tracker, &n);
     VxLogInfo(BOSS_CATEGORY, "BOSS DEFEAT %.*s!!!", n, name);
+    LevelAchievementFlags.killed = 1;
     for (BossListener *l : listeners_)
         l->OnBossDefeated(tracker);
 }

@@ -4,7 +4,8 @@
  * sub-level, its strat name, which of its variables holds the hit points or the
  * countdown), finds the boss strat when its level starts, and reports the start, each
  * change of the value and the defeat to the hub, XBossTracker, which logs every event
- * under "TARQ" and passes it on to the registered listeners in registration order.
+ * under "TARQ", marks a blow or the defeat in the level's achievement record as a kill,
+ * and passes the event on to the registered listeners in registration order.
  *
  * A tracker is inactive until a level start finds its boss; it stays active until it
  * reports the defeat, its boss strat is freed (silently) or the next level start. The
@@ -15,8 +16,8 @@
  * variable; one outside the strat's block reads 0.
  *
  * Platform services: the strat pool's active list and the hero's flags (strat.h), the
- * log. Main thread only: every hook runs in the logic tick or a level start, and
- * listeners are called synchronously.
+ * level's achievement record (app/achievements.h), the log. Main thread only: every
+ * hook runs in the logic tick or a level start, and listeners are called synchronously.
  */
 #pragma once
 

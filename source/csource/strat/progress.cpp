@@ -83,6 +83,27 @@ static int bit_count(vx_uint32 v)
     return n;
 }
 
+int STRAT_SecretModeOn(vx_uint32 bit)
+{
+    for (int k = 0; k < SECRET_MODE_COUNT; k++)
+        if (bit == (1u << k))
+            return EnteredCodeFlags[SaveSecretCodeFlag[k]] != 0;
+    return 0;
+}
+
+void PROGRESS_SetSecretModes(vx_uint32 mask)
+{
+    for (int k = 0; k < SECRET_MODE_COUNT; k++)
+        EnteredCodeFlags[SaveSecretCodeFlag[k]] = (vx_int32)((mask >> k) & 1u);
+    PROGRESS_CodeFlagsChanged();
+}
+
+void PROGRESS_CodeFlagsChanged(void)
+{
+    if (!STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION) && PlayerStrat)
+        PlayerStrat->flags &= ~STRAT_F_NO_PLAYER_COLLISION;
+}
+
 int PROGRESS_CheckSecretLevels(void)
 {
     const vx_int32 island = CurrentLevelIndex / PROGRESS_ISLAND_LEVELS;
@@ -153,14 +174,9 @@ static int take_fixed_code(int c)
 {
     if (c < 5) {
         const vx_uint32 mode = s_codeModes[c];
-        /* The level code and the save slots know these flags as the entered-code
-         * flags, the strats as the secret modes: both hear of the code. */
-        for (int k = 0; k < SECRET_MODE_COUNT; k++) {
-            if (mode == 1u << k) {
-                SecretModeFlags[k] = 1;
+        for (int k = 0; k < SECRET_MODE_COUNT; k++)
+            if (mode == 1u << k)
                 EnteredCodeFlags[SaveSecretCodeFlag[k]] = 1;
-            }
-        }
         ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED,
                        (vx_int32)((vx_uint32)ProgressGetI32(&g_progress, PROGRESSBLOCK_UNLOCKED) | mode));
         return PASSWORD_PROGRESS;

@@ -18,8 +18,8 @@
  * the fifth island without all pieces), and a rejected password changes nothing of the
  * player's progress. So an accepted password always encodes back to itself.
  *
- * Platform services, all in one place: the level state (world/levelstate.h), the shared
- * counters and secret-mode flags (stratglobals.h), the option block and its save
+ * Platform services, all in one place: the level state and its entered-code flags
+ * (world/levelstate.h), the shared counters (stratglobals.h), the option block and its save
  * (app/save.h, through ProgressSaveOptions). Main thread only.
  */
 #pragma once
@@ -50,6 +50,12 @@
 #define SECRET_MODE_CODE4 0x4u
 #define SECRET_MODE_CODE3 0x8u
 #define SECRET_MODE_CODE5 0x10u
+/* Secret k (mode bit 1 << k) has no state of its own: it is on while its entered-code
+ * flag SaveSecretCodeFlag[k] is set (world/levelstate.h), so the fixed codes, the
+ * secrets menu, a loaded slot and the debug overlay all switch the one flag that play
+ * reads. */
+#define SECRET_MODE_COUNT 5
+#define SECRET_MODE_NO_COLLISION 0x1u /* invulnerable: the hero's player collision stays off */
 
 /* PROGRESS_DecodePassword results. */
 #define PASSWORD_REJECTED 0
@@ -75,3 +81,11 @@ int PROGRESS_CheckSecretLevels(void);
 const vx_uint8 *PROGRESS_EncodePassword(void);
 /* Takes a password or fixed code (symbols 1..4, zero-terminated): PASSWORD_* result. */
 int PROGRESS_DecodePassword(const vx_uint8 *code);
+/* 1 while the secret mode with that bit is on. */
+int STRAT_SecretModeOn(vx_uint32 bit);
+/* Switches the five secret modes to the mask's bits (the all-levels flag is no secret
+ * and stays), then as PROGRESS_CodeFlagsChanged. */
+void PROGRESS_SetSecretModes(vx_uint32 mask);
+/* After any change of the code flags: with invulnerability off, the hero collides again
+ * at once (the strat tick only ever turns its collision off while it is on). */
+void PROGRESS_CodeFlagsChanged(void);

@@ -198,7 +198,9 @@ static void stCreateDeath(Strat *s)
         StratSound.playSfxAt(g_audioSlotDeathFx, STRAT_DEATH_VOLUME, 0, s);
     s->params[0] = 0;
     s->flags |= STRAT_F_HIDDEN | STRAT_F_TRIGGERS_PAUSED;
-    LevelAchievementFlags.killed = 1;
+    /* The hero's own death is no kill: the no-kill credit is about the foes. */
+    if (!(s->flags & STRAT_F_PLAYER))
+        LevelAchievementFlags.killed = 1;
 }
 
 /* Runs again at once until the strat has risen by eight steps. */

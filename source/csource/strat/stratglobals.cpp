@@ -15,7 +15,6 @@ vx_int32 hasKey2;
 vx_int32 colourCrystals;
 vx_int32 PlayerPauseCount;
 HeroAnimStateRecord HeroAnimState;
-vx_int32 SecretModeFlags[SECRET_MODE_COUNT];
 vx_int32 CodeSequenceCounter;
 vx_int32 SecretRoundState[2];
 vx_uint32 DarknessCounter;
@@ -41,21 +40,12 @@ vx_uint32 stRandState(void)
     return s_randState;
 }
 
-int STRAT_SecretModeOn(vx_uint32 bit)
-{
-    for (int k = 0; k < SECRET_MODE_COUNT; k++)
-        if (bit == (1u << k))
-            return SecretModeFlags[k] != 0;
-    return 0;
-}
-
 void STRATGLOBALS_Reset(void)
 {
     memset(PlayerControl, 0, sizeof PlayerControl);
     lives = crystalCount = crystalTotal = plimmCount = hasKey = hasKey2 = colourCrystals = 0;
     PlayerPauseCount = 0;
     memset(&HeroAnimState, 0, sizeof HeroAnimState);
-    memset(SecretModeFlags, 0, sizeof SecretModeFlags);
     CodeSequenceCounter = 0;
     memset(SecretRoundState, 0, sizeof SecretRoundState);
     DarknessCounter = 0;

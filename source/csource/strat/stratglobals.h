@@ -1,7 +1,7 @@
 /*
  * stratglobals.h -- the state that the strat commands share with each other and with the
  * rest of the game: the player control block, the collectable counters, the hold count
- * on the hero's control, the hero's animation state, the secret-mode flags, the
+ * on the hero's control, the hero's animation state, the code sequence, the
  * special effects' darkness counter, and the game's random-number generator.
  *
  * The expression evaluator reads all of these, while the command families that write
@@ -54,14 +54,9 @@ typedef struct HeroAnimStateRecord {
 } HeroAnimStateRecord;
 extern HeroAnimStateRecord HeroAnimState;
 
-/* Secret modes, by their bit in the progress block's mode words. */
-#define SECRET_MODE_COUNT 5
-#define SECRET_MODE_NO_COLLISION 0x1 /* the hero's player collision stays off */
-extern vx_int32 SecretModeFlags[SECRET_MODE_COUNT]; /* index k: mode bit 1 << k */
+/* The secret modes themselves are entered-code flags (progress.h). */
 extern vx_int32 CodeSequenceCounter;                /* the three-step code, 0..2 */
 extern vx_int32 SecretRoundState[2];                /* read by alien variables 87 and 88 */
-/* 1 while the secret mode with that bit is on. */
-int STRAT_SecretModeOn(vx_uint32 bit);
 
 /* The special effects' darkness counter: set by strat programs, lowered once per tick. */
 extern vx_uint32 DarknessCounter;

@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include "source/csource/app/gameinput.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"

@@ -95,12 +95,15 @@ extern void *MapsMark;                /* game arena after the maps of the world 
 /* The level's track model set (its pieces' models and collision polygons). */
 extern struct ModelSet LevelTrackSet;
 
-/* Flags set by entered codes; each 0 or 1. */
+/* Flags set by entered codes, the secrets menu and the debug overlay; each 0 or 1. Five
+ * of them are the secret modes (progress.h); all levels is a debug switch only. */
 #define CODE_FLAG_COUNT 6
-#define CODE_FLAG_ALL_CRYSTALS 0  /* coloured crystals held at all five */
-#define CODE_FLAG_ALL_KEYS 1      /* both keys held */
-#define CODE_FLAG_ALL_LEVELS 2    /* every level open */
-#define CODE_FLAG_INFINITE_LIVES 3
+#define CODE_FLAG_INVULNERABLE 0   /* the hero's player collision stays off: no touch hurts */
+#define CODE_FLAG_ALL_CRYSTALS 1   /* all bonuses: the five coloured crystals held */
+#define CODE_FLAG_ALL_LEVELS 2     /* every level open */
+#define CODE_FLAG_INFINITE_LIVES 3 /* the last life lost comes back as three */
+#define CODE_FLAG_ALL_KEYS 4       /* both keys held */
+#define CODE_FLAG_FREELOOK 5       /* the free camera while paused */
 extern vx_int32 EnteredCodeFlags[CODE_FLAG_COUNT];
 
 /* Level-progress word bits (ProgressBlock words 0..59). */

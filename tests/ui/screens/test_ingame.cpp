@@ -28,7 +28,7 @@ struct FakeIngame {
     uint32_t unlocked = 0, on = 0;
     int level = 10, introStarted = 0, holds = 0, fade = 0, tallyActive = 0, skip = 0;
     int start = 0;
-    int veilDepth = 0, saves = 0, streamsPaused = 0, globalSaves = 0, quits = 0, killMarks = 0;
+    int veilDepth = 0, saves = 0, streamsPaused = 0, globalSaves = 0, quits = 0;
     std::vector<int> states, fades;
     std::vector<BossListener *> listeners;
 
@@ -73,7 +73,6 @@ struct FakeIngame {
         l.setGameState = [](int s) { Get().states.push_back(s); };
         l.saveGlobalData = [] { return ++Get().globalSaves, 0; };
         l.requestQuit = [] { Get().quits++; };
-        l.setLevelKillFlag = [] { Get().killMarks++; };
         l.addBossListener = [](BossListener *b) { Get().listeners.push_back(b); };
         l.removeBossListener = [](BossListener *b) { std::erase(Get().listeners, b); };
         UI_SetIngameLink(&l);
@@ -476,8 +475,6 @@ TEST_F(InGame, BossPitsFollowTheHealth)
     EXPECT_EQ(hits(), "010");
     screen->OnBossHealthChanged(&boss, 1, 3);
     EXPECT_EQ(hits(), "000");
-    /* Each loss of health marks the level as one with a kill; health regained does not. */
-    EXPECT_EQ(fake->killMarks, 2);
     /* Entering play again re-marks the lost pits from the tracker's value. */
     boss.value = 1;
     screen->EnterPlay();

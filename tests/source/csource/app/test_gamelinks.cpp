@@ -23,12 +23,15 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/achievements.h"
+#include "source/csource/app/save.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/collect.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/strat/player.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/world/interp.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strattick.h"
@@ -185,9 +188,9 @@ TEST_F(GameLinks, ThePadReaderReachesTheHero)
 }
 
 /* The secrets switched from the in-game screen: the mask goes into the progress block,
- * secret k sets the entered-code flag and the secret mode of bit k (as the fixed codes do
- * and as the save slot folds them back), and switching the no-collision mode off gives
- * the hero its collision back at once. */
+ * secret k switches the entered-code flag SaveSecretCodeFlag[k], which is the secret mode
+ * of bit k (as the fixed codes set them and as the save slot folds them back), and
+ * switching the no-collision mode off gives the hero its collision back at once. */
 TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
 {
     IngameGameLink link;
@@ -197,16 +200,16 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
     hero.flags = STRAT_F_NO_PLAYER_COLLISION;
     link.setSecretsOn(0x9);
     EXPECT_EQ(link.secretsOn(), 0x9u);
-    EXPECT_EQ(SecretModeFlags[0], 1);
-    EXPECT_EQ(EnteredCodeFlags[0], 1);
-    EXPECT_EQ(EnteredCodeFlags[4], 1) << "secret 3 is the fifth code flag";
-    EXPECT_EQ(EnteredCodeFlags[3], 0);
+    EXPECT_TRUE(STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION));
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_INVULNERABLE], 1);
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_KEYS], 1) << "secret 3 is the fifth code flag";
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_INFINITE_LIVES], 0);
     EXPECT_NE(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u) << "kept while the mode is on";
     link.setSecretsOn(0x8);
     EXPECT_EQ(ProgressGetI32(&g_progress, PROGRESSBLOCK_ACTIVE), 0x8);
-    EXPECT_EQ(SecretModeFlags[0], 0);
-    EXPECT_EQ(EnteredCodeFlags[0], 0);
-    EXPECT_EQ(SecretModeFlags[3], 1);
+    EXPECT_FALSE(STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION));
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_INVULNERABLE], 0);
+    EXPECT_TRUE(STRAT_SecretModeOn(0x8));
     EXPECT_EQ(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u);
     /* All five on: every code flag but the third, the all-levels code. */
     link.setSecretsOn(0x1F);
@@ -214,19 +217,46 @@ TEST_F(GameLinks, SwitchedSecretsSetTheModesAndTheHerosCollision)
         EXPECT_EQ(EnteredCodeFlags[f], f == CODE_FLAG_ALL_LEVELS ? 0 : 1) << "flag " << f;
     PlayerStrat = nullptr;
     link.setSecretsOn(0); /* no hero: nothing to give back */
-    EXPECT_EQ(SecretModeFlags[3], 0);
+    EXPECT_FALSE(STRAT_SecretModeOn(0x8));
 }
 
-/* A boss hit, reported by the in-game screen, marks the running level's achievement record
- * as a level with a kill, so the level end does not count it among the no-kill levels. */
-TEST_F(GameLinks, ABossHitMarksTheLevelAsOneWithAKill)
+/* The secrets a slot was saved with come back into play when a later run of the game
+ * loads it: secret 0 keeps the hero's collision off in the strat tick (so no touch hurts
+ * it) as it did before the save, and secret 3 holds the keys. */
+TEST_F(GameLinks, ALoadedSlotBringsItsSecretModesBackIntoPlay)
 {
+    auto openSave = [this] {
+        SAVE_SetPaths(path("game.sav").c_str(), path("config.ini").c_str());
+        AppGameLinks links;
+        APP_BuildGameLinks(&links);
+        SAVE_SetGameLink(&links.save);
+        ASSERT_EQ(SAVE_Init(), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(openSave());
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
     IngameGameLink link;
     APP_BuildIngameLink(&link);
-    LevelAchievementFlags = LevelAchievementFlagsRecord{};
-    link.setLevelKillFlag();
-    EXPECT_EQ(LevelAchievementFlags.killed, 1);
-    EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.creatures, 0);
+    LEVEL_NewGame();
+    link.setSecretsOn(0x9); /* secrets 0 and 3 */
+    ASSERT_EQ(link.saveCurrentSlot(), 0);
+    SAVE_Shutdown();
+
+    GAME_ResetAll(); /* a new run of the game */
+    ASSERT_FALSE(STRAT_SecretModeOn(SECRET_MODE_NO_COLLISION));
+    ASSERT_NO_FATAL_FAILURE(openSave());
+    APP_BuildIngameLink(&link);
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(link.secretsOn(), 0x9u);
+    for (int k = 0; k < SECRET_MODE_COUNT; k++)
+        EXPECT_EQ(STRAT_SecretModeOn(1u << k), k == 0 || k == 3) << "secret " << k;
+    EXPECT_EQ(EnteredCodeFlags[CODE_FLAG_ALL_KEYS], 1);
+
+    Strat hero = {};
+    PlayerStrat = &hero;
+    stProcessStrategies();
+    EXPECT_NE(hero.flags & STRAT_F_NO_PLAYER_COLLISION, 0u) << "the hero's collision stays off";
+    PlayerStrat = nullptr;
+    SAVE_Shutdown();
 }
 
 } // namespace

@@ -2,21 +2,29 @@
  * The game-state procedures' rules: the next level after a boss level, the level-end
  * states of play, the boss intro before the level loads, the demo choice, the warp
  * refusals, the island's next and previous level with the level-select screen's arrows
- * over them, and the level labels.
+ * over them, the level labels, and what each code flag does in play.
  */
 #include <set>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include "render/debugui.h"
+#include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
+#include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/fade.h"
+#include "source/csource/world/followcamera.h"
+#include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldcalls.h"
@@ -152,6 +160,80 @@ TEST_F(GameProcs, LevelEndStatesOfPlay)
     EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND);
     EXPECT_EQ(g_slotSaveDue, 1);
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
+}
+
+/* Each of the six code flags, switched on alone (as the debug overlay's box of that name,
+ * a fixed code or a secret switches it), does in play what its name says and nothing
+ * else: Invulnerable keeps the hero's player collision off, so no touch hurts it; Has All
+ * Bonuses holds the five coloured crystals; All Islands opens every level of a new game;
+ * Infinite Lives gives the last life lost back as three; Has All Keys holds both keys;
+ * Camera Freelook lets the camera-reset key free the camera in the pause. */
+TEST_F(GameProcs, EachCodeFlagDoesWhatItsNameSaysInPlay)
+{
+    const struct {
+        int flag;
+        const char *name;
+        bool invulnerable, allBonuses, allIslands, infiniteLives, allKeys, freeLook;
+    } cases[] = {
+        {-1, "none", false, false, false, false, false, false},
+        {CODE_FLAG_INVULNERABLE, "Invulnerable", true, false, false, false, false, false},
+        {CODE_FLAG_ALL_CRYSTALS, "Has All Bonuses", false, true, false, false, false, false},
+        {CODE_FLAG_ALL_LEVELS, "All Islands", false, false, true, false, false, false},
+        {CODE_FLAG_INFINITE_LIVES, "Infinite Lives", false, false, false, true, false, false},
+        {CODE_FLAG_ALL_KEYS, "Has All Keys", false, false, false, false, true, false},
+        {CODE_FLAG_FREELOOK, "Camera Freelook Enabled", false, false, false, false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PROGRESS_ClearCodeFlags();
+        if (c.flag >= 0)
+            EnteredCodeFlags[c.flag] = 1;
+
+        /* A tick of play in which the hero loses its last life. */
+        Strat hero = {};
+        PlayerStrat = &hero;
+        colourCrystals = 0;
+        hasKey = hasKey2 = 0;
+        FADE_Start(FADE_CANCEL);
+        SetGameStateDirect(GS_MAX);
+        SetDeferredGameState(GS_MAX);
+        TransitionFadeWait = 0;
+        LevelTransition = LEVEL_TRANSITION_DIED;
+        lives = 0;
+        tick();
+        EXPECT_EQ((hero.flags & STRAT_F_NO_PLAYER_COLLISION) != 0, c.invulnerable);
+        EXPECT_EQ(colourCrystals, c.allBonuses ? COLOUR_CRYSTALS_ALL : 0);
+        EXPECT_EQ(hasKey, c.allKeys ? 1 : 0);
+        EXPECT_EQ(hasKey2, c.allKeys ? 1 : 0);
+        EXPECT_EQ(lives, c.infiniteLives ? 3 : 0);
+        EXPECT_EQ(GetRequestedGameState() == GS_CONTINUE, !c.infiniteLives) << "the continue screen";
+        PlayerStrat = nullptr;
+
+        /* A new game's progress, as the island's entry makes it. */
+        PROGRESS_Reset();
+        LEVEL_NewGame();
+        PROGRESS_ApplyCodeFlags();
+        EXPECT_EQ(ProgressGetLevelWord(&g_progress, 30) != 0, c.allIslands) << "a level of the fourth island";
+
+        /* Paused, with the camera-reset key down, through the game's debug wiring. */
+        DebugUIReset();
+        APP_InstallDebugUILink();
+        DebugUI *ui = DebugUICreate(nullptr);
+        ASSERT_NE(ui, nullptr);
+        GamePaused = 1;
+        g_LogicalKeys[LKEY_CAMERA_RESET] = 1;
+        SDL_Event motion = {};
+        motion.type = SDL_MOUSEMOTION;
+        int wantsMouse = 0, wantsKeyboard = 0;
+        DebugUIProcessEvent(ui, &motion, &wantsMouse, &wantsKeyboard);
+        EXPECT_EQ(g_debugFreeCamera, c.freeLook ? 1 : 0);
+        if (g_debugFreeCamera)
+            RendererPopPreFadeColour(); /* the pause's dimming, lifted for the free camera */
+        g_debugFreeCamera = 0;
+        g_LogicalKeys[LKEY_CAMERA_RESET] = 0;
+        GamePaused = 0;
+        DebugUIReset();
+    }
 }
 
 /* The sample has no level after a boss that can be played (the one chosen has no map, or

@@ -1,10 +1,12 @@
 /* The boss trackers: a hit tracker counting the hero's attacks down to the defeat, a
  * counter stepping down or jumping straight to 0, the crystal boss counting up, the ice
  * boss's pieces, silent removal, only the matching tracker activating on a level start,
- * and the hub logging every event with or without listeners. */
+ * the hub logging every event with or without listeners, and the blows and the defeat
+ * marking the level as one with a kill. */
 #include <string>
 #include <vector>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/strat/boss.h"
 #include "source/csource/strat/gameplay.h"
 #include "tests/source/csource/strat/strat_test_support.h"
@@ -216,6 +218,48 @@ TEST_F(Boss, IceBossPiecesAndTheLevelEnder)
     BOSS_OnLevelEnd(ender);
     EXPECT_EQ(take(), (std::vector<std::string>{"hp 3 7->6", "hp 3 6->5", "hp 3 1->0", "defeat 3"}));
     EXPECT_EQ(BOSS_Hub().GetActiveTracker(), nullptr);
+}
+
+/* The boss's blows and its defeat mark the level as one with a kill in the game itself,
+ * with no screen listening; a start, or health regained or unchanged, does not. */
+TEST_F(Boss, ABlowOrTheDefeatMarksTheLevelWithAKillWithoutAScreen)
+{
+    BOSS_RemoveListener(&rec);
+    Strat *boss = create("Zudivu");
+    setVar(boss, 8, 3);
+    setVar(boss, 5, 1);
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
+    BOSS_OnLevelStart(13, 2);
+    BossTracker *t = BOSS_Hub().GetActiveTracker();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(LevelAchievementFlags.killed, 0) << "a start is no kill";
+
+    const struct {
+        const char *what;
+        void (*event)(BossTracker *);
+        int killed;
+    } cases[] = {
+        {"health regained", [](BossTracker *b) { BOSS_Hub().OnBossHealthChanged(b, 1, 3); }, 0},
+        {"health unchanged", [](BossTracker *b) { BOSS_Hub().OnBossHealthChanged(b, 2, 2); }, 0},
+        {"a blow", [](BossTracker *b) { BOSS_Hub().OnBossHealthChanged(b, 3, 2); }, 1},
+        {"the defeat alone", [](BossTracker *b) { BOSS_Hub().OnBossDefeated(b); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelAchievementFlags = LevelAchievementFlagsRecord{};
+        c.event(t);
+        EXPECT_EQ(LevelAchievementFlags.killed, c.killed);
+        EXPECT_EQ(LevelAchievementFlags.hit | LevelAchievementFlags.collected | LevelAchievementFlags.creatures, 0);
+    }
+
+    /* The fight as the tick plays it: the hero's stomps count Zudivu down to its defeat. */
+    LevelAchievementFlags = LevelAchievementFlagsRecord{};
+    hero->flags |= STRAT_F_ATTACKING;
+    setVar(boss, 8, 1);
+    BOSS_OnStratHit(boss);
+    EXPECT_FALSE(t->IsActive()) << "defeated";
+    EXPECT_EQ(LevelAchievementFlags.killed, 1);
+    BOSS_AddListener(&rec);
 }
 
 /* The hub logs each event under "TARQ" also when no listener hears it; a listener

@@ -67,7 +67,6 @@ protected:
         ProgressBlock block;
         vx_int32 control[PLAYER_CONTROL_COUNT];
         vx_int32 world, subLevel, index, lives, sequence;
-        vx_int32 modes[SECRET_MODE_COUNT];
         vx_int32 codes[CODE_FLAG_COUNT];
         bool operator==(const Snapshot &o) const { return memcmp(this, &o, sizeof *this) == 0; }
     };
@@ -82,7 +81,6 @@ protected:
         s.index = CurrentLevelIndex;
         s.lives = lives;
         s.sequence = CodeSequenceCounter;
-        memcpy(s.modes, SecretModeFlags, sizeof s.modes);
         memcpy(s.codes, EnteredCodeFlags, sizeof s.codes);
         return s;
     }

@@ -18,6 +18,7 @@
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/collect.h"
 #include "source/csource/strat/player.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelmap.h"
@@ -100,8 +101,8 @@ protected:
     LevelMap *map_ = nullptr;
     Strat *hero_ = nullptr;
     std::vector<vx_int32> trail_;
-    ModelSet crystalSet_, heroSet_;
-    SetModel crystalModel_, heroModel_;
+    ModelSet crystalSet_, heroSet_, foeSet_;
+    SetModel crystalModel_, heroModel_, foeModel_;
 };
 
 TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
@@ -158,6 +159,64 @@ TEST_F(SampleWalk, ForwardWalksTheHeroAlongTheCrystalTrail)
         if (std::string(s->name) == "Crystal" && s->mapObject->z == 8 * 4096 && s->mapObject->x < trail[1]) {
             EXPECT_EQ(s->scale[0], 0);
         }
+}
+
+/* A foe stands on the trail before the first crystal, and the hero, holding none yet,
+ * walks into it. Invulnerable (the first code flag), the hero walks through the foe
+ * unhurt and still picks up every crystal (its touches of pickups still count) to the
+ * level end; without that, the touch kills it, by its own standard death, which is no
+ * kill: the level keeps its no-kill mark. */
+TEST_F(SampleWalk, AnInvulnerableHeroWalksThroughAFoe)
+{
+    for (int invulnerable = 0; invulnerable < 2; invulnerable++) {
+        SCOPED_TRACE(invulnerable ? "invulnerable" : "vulnerable");
+        LevelTransition = LEVEL_TRANSITION_NONE;
+        LevelAchievementFlags = LevelAchievementFlagsRecord{};
+        PROGRESS_ClearCodeFlags();
+        EnteredCodeFlags[CODE_FLAG_INVULNERABLE] = invulnerable;
+        ASSERT_NO_FATAL_FAILURE(startLevel());
+        lives = 3;
+        const int diedBefore = logged("Print \"dies\"");
+        /* The bursts of a death, as the run-wide preload keeps them. */
+        StratSolved solved = {0, 0, -1};
+        StratDeathFxEntry = {stSolveStrat("DeathFX", STRAT_SOLVE_PRELOAD, &solved), solved.start, solved.varClass};
+        ASSERT_NE(StratDeathFxEntry.program, nullptr) << allLogs();
+
+        stratasm::Program program;
+        std::string error;
+        ASSERT_TRUE(stratasm::Assemble("entry Foe M\n    stCollisionOn 0x10000\nidle: stWait 1\n    stGoto idle\n",
+                                       &program, &error))
+            << error;
+        vx_uint8 *body = stLoadProgramBuffer("FOE", program.bytes.data(), program.bytes.size());
+        ASSERT_NE(body, nullptr) << allLogs();
+        StratEntry entry = {body, program.entries[0].address, program.entries[0].varClass};
+        StratPlacement place = {};
+        place.position[0] = (hero_->pose.pos[0] + trail_[0]) / 2;
+        place.position[2] = hero_->pose.pos[2];
+        Strat *foe = stAddStrategy("Foe", &entry, &place, nullptr, nullptr, nullptr, STRAT_MODE_PLAIN, nullptr);
+        ASSERT_NE(foe, nullptr);
+        sphereSet(&foeSet_, &foeModel_, 1024);
+        foe->modelSet = &foeSet_;
+
+        g_PadType = PAD_NORMAL;
+        g_PadDigital = 1;
+        for (int tick = 1; tick <= 90 && LevelTransition == LEVEL_TRANSITION_NONE; tick++) {
+            g_PadHeld = PLAYER_PAD_UP;
+            stProcessStrategies();
+        }
+        if (invulnerable) {
+            EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NEXT) << allLogs();
+            EXPECT_EQ(crystalCount, (vx_int32)trail_.size());
+            EXPECT_GT(hero_->pose.pos[0], foe->pose.pos[0]) << "past the foe";
+            EXPECT_EQ(logged("Print \"dies\""), diedBefore) << allLogs();
+        } else {
+            EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_DIED) << allLogs();
+            EXPECT_EQ(logged("Print \"dies\""), diedBefore + 1) << allLogs();
+            EXPECT_EQ(lives, 2);
+        }
+        EXPECT_EQ(LevelAchievementFlags.killed, 0) << "no foe died";
+        CurrentLevelMap = nullptr;
+    }
 }
 
 /* A walk in which the hero is hit once, two creatures are rescued and one of them is taken

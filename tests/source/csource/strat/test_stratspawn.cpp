@@ -280,4 +280,29 @@ TEST_F(StratSpawn, ADeathMakesEightBurstsAroundTheStratAndLiftsItInOneTick)
     EXPECT_EQ(named("DeathFX").size(), 16u);
 }
 
+/* The standard death marks the level as one with a kill only when a foe dies: the hero's
+ * own death, however often, leaves the level's no-kill mark for the level end. */
+TEST_F(StratSpawn, OnlyAFoesDeathIsAKill)
+{
+    programs("entry Dying M\n    stCreateDeath\n    stDoDeath\nidle: stGoto idle\n");
+    const struct {
+        const char *what;
+        int mode;
+        int killed;
+    } cases[] = {
+        {"the hero dies", STRAT_MODE_HERO, 0},
+        {"a foe dies", STRAT_MODE_PLAIN, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        stInitStrategies(0);
+        LevelAchievementFlags = LevelAchievementFlagsRecord{};
+        Strat *s = create("Dying", c.mode);
+        ASSERT_NE(s, nullptr);
+        stProcessStrategies();
+        EXPECT_TRUE(s->flags & STRAT_F_HIDDEN) << "the death ran";
+        EXPECT_EQ(LevelAchievementFlags.killed, c.killed);
+    }
+}
+
 } // namespace

@@ -265,6 +265,16 @@ protected:
     }
     std::string pref(const std::string &name = "") const { return path("home/.local/share/TarqRemaster/" + name); }
     std::string log() const { return readFile("home/.local/share/TarqRemaster/output.log"); }
+    /* The texts appear in text in this order; fails naming the first one missing or early. */
+    static void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
+    {
+        size_t pos = 0;
+        for (const std::string &p : parts) {
+            const size_t at = text.find(p, pos);
+            ASSERT_NE(at, std::string::npos) << "missing after position " << pos << ": " << p << "\n" << text;
+            pos = at + p.size();
+        }
+    }
     std::string game_;
     std::string workDir_; /* the child's working folder when set */
     int displayLock_ = -1;

@@ -33,20 +33,6 @@ protected:
             steps.push_back({steps.empty() ? first : "* 6", keys[c - '0']});
         return keySteps(steps);
     }
-    /* Whether the parts stand in the text in this order. */
-    static bool inOrder(const std::string &text, const std::vector<std::string> &parts, std::string *missing)
-    {
-        size_t pos = 0;
-        for (const std::string &p : parts) {
-            const size_t at = text.find(p, pos);
-            if (at == std::string::npos) {
-                *missing = p;
-                return false;
-            }
-            pos = at + p.size();
-        }
-        return true;
-    }
 };
 
 TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
@@ -81,8 +67,7 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
     const std::string quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
     ASSERT_NE(text.find(quit), std::string::npos) << text;
 
-    std::string missing;
-    EXPECT_TRUE(inOrder(text, {"Password accepted.", "Game state GS_LOADING -> GS_ISLAND", "keydown Return",
+    expectInOrder(text, {"Password accepted.", "Game state GS_LOADING -> GS_ISLAND", "keydown Return",
                                "Game state GS_LOADING -> GS_GAME", "keydown Delete",
                                /* Start pauses play, the menus' back resumes it. */
                                "keydown Return", "Play paused.", "keydown Escape", "Play resumed.",
@@ -92,16 +77,13 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
                                 * a player can play, not at a demo's room. */
                                "The island of level 20 is not in this game; play goes on on the island of level 13.",
                                "capture island_after_boss", "keydown Return", "Game state GS_LOADING -> GS_GAME",
-                               "Level 12, sub-level 0 starts."},
-                        &missing))
-        << "missing in order: " << missing << "\n" << text;
+                               "Level 12, sub-level 0 starts."});
     /* Play never went back to the title, and the levels played were the lair and the
      * one before it: never a room of the demos. */
     const size_t after = text.find("Password accepted.");
     ASSERT_NE(after, std::string::npos);
     EXPECT_EQ(text.find("-> GS_MAIN_MENU", text.find("capture island_after_boss")), std::string::npos) << text;
-    EXPECT_TRUE(inOrder(text, {"Password accepted.", "Level 13, sub-level 0 starts.", "levelend 4"}, &missing))
-        << missing;
+    expectInOrder(text, {"Password accepted.", "Level 13, sub-level 0 starts.", "levelend 4"});
     for (const char *room : {"Level 15,", "Level 16,", "Level 20,", "Level 30,", "Level 41,"})
         EXPECT_EQ(text.find(room, after), std::string::npos) << room << "\n" << text.substr(after);
     /* The frames the script asked for were written. */

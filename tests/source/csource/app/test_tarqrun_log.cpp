@@ -42,15 +42,6 @@ protected:
             n++;
         return n;
     }
-    void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
-    {
-        size_t pos = 0;
-        for (const std::string &p : parts) {
-            const size_t at = text.find(p, pos);
-            ASSERT_NE(at, std::string::npos) << "missing after position " << pos << ": " << p << "\n" << text;
-            pos = at + p.size();
-        }
-    }
 };
 
 /* The first start of a player's life with the game, by the keys where a player presses

@@ -23,15 +23,6 @@ protected:
         fs::remove(pref("output.log"), ec);
         return start({}, frames, env);
     }
-    void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
-    {
-        size_t pos = 0;
-        for (const std::string &p : parts) {
-            const size_t at = text.find(p, pos);
-            ASSERT_NE(at, std::string::npos) << "missing after position " << pos << ": " << p << "\n" << text;
-            pos = at + p.size();
-        }
-    }
     std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
 };
 

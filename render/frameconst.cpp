@@ -13,7 +13,7 @@
 
 #include "render/hdmodel.h"
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "render/hdassets.h"
 #include "render/hdshadow.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 
 namespace {
 

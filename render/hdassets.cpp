@@ -14,7 +14,7 @@
 
 #include "render/hdmaterial.h"
 #include "render/hdsweep.h"
-#include "render/jsonparse.h"
+#include "formats/jsonparse.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"

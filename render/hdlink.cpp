@@ -12,9 +12,9 @@
 #include "render/hdassets.h"
 #include "render/hdsweep.h"
 #include "render/renderer.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 

@@ -29,7 +29,7 @@
 #include "render/scene.h"
 #include "render/ssao.h"
 #include "render/videooverlay.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 /* One logic tick of the game, in seconds: the unit of the interpolation factor. */

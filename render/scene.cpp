@@ -18,9 +18,9 @@
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == STRAT_F_SHADOW &&

@@ -18,8 +18,8 @@
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "tests/render/linked_model.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "render/frameconst.h"
 #include "render/hdmodel.h"
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "source/csource/app/platformlayer.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

@@ -3,7 +3,7 @@
  */
 #include "tools/jsonread/jsonread.h"
 
-#include "render/jsonparse.h"
+#include "formats/jsonparse.h"
 
 #include <stdio.h>
 

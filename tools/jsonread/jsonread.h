@@ -1,6 +1,6 @@
 /*
  * jsonread.h -- the JSON reading the tools share: a source file parsed into a RapidJSON
- * document by the game's own parser (render/jsonparse.h; comments and trailing commas
+ * document by the game's own parser (formats/jsonparse.h; comments and trailing commas
  * allowed), and typed fields that throw an Error naming the field's path
  * ("models[2].vertices[0]") and what was expected.
  */

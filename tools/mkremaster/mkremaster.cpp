@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/world/gamemath.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
 #include "tools/jsonread/jsonread.h"
 #include "tools/mkdds/ddswrite.h"
 #include "tools/mkhdmesh/hdmeshwrite.h"

@@ -40,11 +40,12 @@
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/worldcalls.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/v1db/vxv1db.h"
+#include "source/csource/app/worldwiring.h"
 
 #ifndef STRATRUN_GAME_DIR
 #define STRATRUN_GAME_DIR "."

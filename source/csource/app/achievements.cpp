@@ -14,7 +14,7 @@
 #include <rapidjson/document.h>
 
 #include "platform/storekit/storekit.h"
-#include "render/jsonparse.h"
+#include "formats/jsonparse.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"

@@ -29,7 +29,7 @@
 #include "source/csource/app/scriptrun.h"
 #include "source/csource/app/tarqlog.h"
 #include "source/csource/app/wadfile.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -38,6 +38,7 @@
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 #include "vorlex/core/v1db/vxv1db.h"
+#include "source/csource/app/worldwiring.h"
 
 SDL_Window *g_window;
 NativeWindowHandle g_nativeWindow;

@@ -5,7 +5,8 @@
  */
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
+#include "source/csource/app/worldwiring.h"
 
 static void *levelAlloc(size_t size)
 {

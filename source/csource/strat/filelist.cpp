@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "source/csource/app/tarqdb.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 FileListEntry *FileList;

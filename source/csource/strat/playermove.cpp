@@ -11,9 +11,9 @@
 #include "source/csource/world/camera.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/collision_internal.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 vx_int16 slideTurnStep;
 vx_uint16 swimPitch;

@@ -18,7 +18,7 @@
  *
  * Platform services, all in one place: the effect sound (SpecfxCalls: loaded and played
  * through the game's sound interface by default), the renderer's draw list
- * (RendererDrawModelPart), the flake model set (world/modelset.h) in the game arena
+ * (RendererDrawModelPart), the flake model set (formats/modelset.h) in the game arena
  * (GameMemAlloc), the scene's camera and lights (world/scene.h), the interpolation nodes
  * (world/interp.h), the hero strat, the level state and the game's random numbers.
  */
@@ -26,7 +26,7 @@
 
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/world/interp.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 #define SPECFX_CATEGORY "SPECFX"

@@ -25,7 +25,7 @@
 
 #include <string.h>
 
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "source/csource/world/interp.h"
 #include "vorlex/core/fw/vxtypes.h"
 

@@ -8,7 +8,7 @@
 
 #include "source/csource/strat/gameplaycmd.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 StratCommand *stCommandTable[256];

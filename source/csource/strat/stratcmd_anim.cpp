@@ -16,7 +16,7 @@
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_SOUND_VOLUME 100   /* stPlaySound without a volume */

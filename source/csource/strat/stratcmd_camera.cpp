@@ -10,7 +10,7 @@
  */
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 
 #define CAMERA_WOBBLE_NEAREST 0x10000 /* a shake is never stronger than from one unit away */
 #define LIGHT_FADE_MAX 100            /* percent */

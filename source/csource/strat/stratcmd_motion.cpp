@@ -8,8 +8,8 @@
  * absent player is logged and changes nothing.
  */
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/gamemath.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_ANGLE_MASK 0xfffu

@@ -17,9 +17,9 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/animset.h"
+#include "formats/animset.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_DEATH_BURSTS 8

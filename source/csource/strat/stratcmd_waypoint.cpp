@@ -11,8 +11,8 @@
  * longer lies in the list is refused like any other stack fault.
  */
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/gamemath.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_NO_WAYPOINT 0xffffffffu /* a pushed "no current waypoint" */

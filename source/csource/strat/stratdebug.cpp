@@ -12,7 +12,7 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 
 std::string stActiveListText(void)

@@ -15,10 +15,10 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/animset.h"
+#include "formats/animset.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/gamemath.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -13,9 +13,9 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_PRELOAD_CATEGORY "TARQ"

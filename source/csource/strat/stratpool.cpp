@@ -10,10 +10,10 @@
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 Strat *StratPool;

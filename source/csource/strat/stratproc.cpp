@@ -11,10 +11,10 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/animset.h"
+#include "formats/animset.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 vx_uint64 GameTickCount;
 vx_uint32 FrameTickCount;

@@ -8,7 +8,7 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 static void update_floor(Strat *s)
 {

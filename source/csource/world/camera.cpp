@@ -13,7 +13,7 @@
 #include "source/csource/world/camera_internal.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define CAMERA_CATEGORY "CAMERA"

@@ -34,8 +34,8 @@
 #pragma once
 
 #include "source/csource/world/collision.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 struct Strat;

@@ -14,7 +14,7 @@
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/interp.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are read as three floats");
 

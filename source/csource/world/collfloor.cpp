@@ -8,8 +8,8 @@
  */
 #include "source/csource/world/collision.h"
 
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 
 const SetModel *COLL_PieceModel(const ModelSet *set, const LevelMap *map, int piece)
 {

@@ -27,7 +27,7 @@
  */
 #pragma once
 
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 struct LevelMap;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "source/csource/world/collision.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 
 /* A local displacement being gathered in one piece's (or platform's) frame. */
 typedef struct CollPush {

@@ -9,7 +9,7 @@
  */
 #include "source/csource/world/collision.h"
 
-#include "source/csource/world/animset.h"
+#include "formats/animset.h"
 #include "source/csource/world/collision_internal.h"
 #include "source/csource/world/stratfields.h"
 

@@ -14,7 +14,7 @@
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

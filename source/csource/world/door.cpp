@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "source/csource/strat/strat.h"
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -18,7 +18,7 @@
  */
 #pragma once
 
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 struct Strat;

@@ -14,7 +14,7 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
 

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "source/csource/app/gamestate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 vx_uint32 LevelTickCount;
 int GamePaused;

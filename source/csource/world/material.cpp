@@ -16,7 +16,7 @@
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/texanim.h"
 #include "source/csource/world/worldguard.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"

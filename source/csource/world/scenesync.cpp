@@ -9,7 +9,7 @@
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/material.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "source/csource/world/scene.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/math/matrix34.h"

@@ -19,7 +19,7 @@
 #include "source/csource/world/menu.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldguard.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/math/matrix23.h"

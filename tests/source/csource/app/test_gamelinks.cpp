@@ -38,13 +38,14 @@
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/strat/tally.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "ui/screens/bonuslink.h"
 #include "ui/screens/frontendlink.h"
 #include "ui/screens/ingamelink.h"
 #include "ui/uilink.h"
 #include "video/fmv.h"
 #include "tests/source/csource/game_test_support.h"
+#include "source/csource/app/worldwiring.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include "render/hdassets.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/world/world_test_support.h"
 #include "tools/wadpack/wadencode.h"
+#include "source/csource/app/worldwiring.h"
 
 namespace {
 

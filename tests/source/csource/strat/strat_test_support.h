@@ -21,7 +21,7 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/world/world_test_support.h"
 #include "tools/mkdb/dbbuild.h"

@@ -9,7 +9,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/world/door.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 

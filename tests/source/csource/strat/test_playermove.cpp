@@ -13,7 +13,7 @@
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "source/csource/strat/progress.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

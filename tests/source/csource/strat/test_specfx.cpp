@@ -13,7 +13,7 @@
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/world/scene_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "render/scene.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "source/csource/strat/strattick.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

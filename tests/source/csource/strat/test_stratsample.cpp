@@ -15,9 +15,9 @@
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/door.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "source/csource/strat/filelist.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

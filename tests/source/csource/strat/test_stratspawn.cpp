@@ -11,10 +11,10 @@
 #include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strattick.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/strattick.h"
-#include "source/csource/world/animset.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "source/csource/app/gameinput.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 #include "tools/stratasm/stratops.h"
 

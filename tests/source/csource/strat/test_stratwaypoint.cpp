@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "source/csource/world/collision.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 
 namespace collbuild {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "source/csource/world/animset.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/world/world_test_support.h"
 
 namespace {

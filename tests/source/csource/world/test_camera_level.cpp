@@ -8,7 +8,7 @@
 #include "source/csource/app/onefile.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/followcamera.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/world/world_test_support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "source/csource/app/onefile.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/world/camera_test_support.h"
 #include "tests/source/csource/world/world_test_support.h"
 

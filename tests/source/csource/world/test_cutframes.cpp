@@ -12,7 +12,7 @@
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/cutframes.h"
 #include "source/csource/world/followcamera.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/corrupt_cases.h"

@@ -16,7 +16,7 @@
 #include "source/csource/world/door.h"
 #include "source/csource/world/fade.h"
 #include "source/csource/world/level.h"
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 #include "tests/source/csource/world/world_test_support.h"
 
 namespace {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "source/csource/app/gamestate.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/source/csource/world/material_test_support.h"
 #include "vorlex/core/fw/vxdatafile.h"
+#include "source/csource/app/worldwiring.h"
 
 namespace {
 

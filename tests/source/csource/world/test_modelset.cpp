@@ -5,8 +5,8 @@
  */
 #include <string>
 
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/world/world_test_support.h"
 
 namespace {

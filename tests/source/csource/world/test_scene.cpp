@@ -14,8 +14,8 @@
 
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/camera.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "tests/source/csource/world/scene_test_support.h"
 
 namespace {

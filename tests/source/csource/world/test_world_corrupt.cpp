@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/world/animset.h"
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/modelset.h"
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/wadfile.h"
 #include "tests/support/corrupt_cases.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "source/csource/app/tarqdb.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/log_capture.h"
 #include "vorlex/core/fw/vxdiag.h"

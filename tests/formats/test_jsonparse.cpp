@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "render/jsonparse.h"
+#include "formats/jsonparse.h"
 
 namespace {
 

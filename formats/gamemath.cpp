@@ -3,7 +3,7 @@
  * of the Vorlex 16.16 functions. The library is built with wrap-around signed
  * arithmetic, which the products and sums here rely on.
  */
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 
 #include <math.h>
 

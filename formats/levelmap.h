@@ -22,7 +22,7 @@
  */
 #pragma once
 
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 #define MAP_CATEGORY "MAP"

@@ -2,13 +2,13 @@
  * modelset.cpp -- reading model sets, the scope lists, the track-model filters and
  * the model slot numbering.
  */
-#include "source/csource/world/modelset.h"
+#include "formats/modelset.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "source/csource/world/levelmap.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/levelmap.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "source/csource/world/gamemath.h"
+#include "formats/gamemath.h"
 #include "vorlex/core/math/fixed.h"
 
 namespace {

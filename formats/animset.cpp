@@ -1,12 +1,12 @@
 /*
  * animset.cpp -- reading, listing and unpacking vertex animation sets.
  */
-#include "source/csource/world/animset.h"
+#include "formats/animset.h"
 
 #include <string.h>
 
-#include "source/csource/world/modelset.h"
-#include "source/csource/world/worldservices.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

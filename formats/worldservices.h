@@ -54,9 +54,6 @@ typedef struct WorldServices {
 void WORLD_SetServices(const WorldServices *services);
 /* No services and no error, as at program start. */
 void WORLD_Reset(void);
-/* Installs the platform layer's arenas, WAD selection, wad file system and game-data
- * path (after PLATFORM_Init), keeping the links already installed. */
-void WORLD_UsePlatform(void);
 /* The services in force (never null; entries may be null). */
 const WorldServices *WORLD_GetServices(void);
 

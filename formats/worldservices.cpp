@@ -1,7 +1,7 @@
 /*
  * worldservices.cpp -- services, errors and the bounded reader of the legacy world loaders.
  */
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 
 #include <stdarg.h>
 #include <stdio.h>

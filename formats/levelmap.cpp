@@ -1,13 +1,13 @@
 /*
  * levelmap.cpp -- reading level map files into LevelMap records.
  */
-#include "source/csource/world/levelmap.h"
+#include "formats/levelmap.h"
 
 #include <float.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "source/csource/world/worldservices.h"
+#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxres.h"

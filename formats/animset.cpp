@@ -205,12 +205,6 @@ int ANIM_UnpackSet(AnimSet *set)
     return 1;
 }
 
-int ANIM_UnpackStratSet(struct Strat *strat)
-{
-    AnimSet *set = strat ? STRAT_AnimSetOf(strat) : NULL;
-    return set ? ANIM_UnpackSet(set) : 1;
-}
-
 void ANIM_UnpackAll(void)
 {
     MODEL_AssignAllSlots();

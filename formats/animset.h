@@ -21,8 +21,6 @@
 #include "formats/gamemath.h"
 #include "vorlex/core/fw/vxtypes.h"
 
-struct Strat;
-
 typedef struct AnimVector {
     float x, y, z;
 } AnimVector;
@@ -70,9 +68,5 @@ void ANIM_Reset(void);
 void ANIM_UnpackAll(void);
 /* Unpacks one set into the level arena; 0 (vectors cleared) when it does not fit. */
 int ANIM_UnpackSet(AnimSet *set);
-/* Unpacks the animation set of a strat record (nothing when it has none). */
-int ANIM_UnpackStratSet(struct Strat *strat);
-/* The animation set of a strat record, null when none; the strat system defines it. */
-AnimSet *STRAT_AnimSetOf(const struct Strat *strat);
 /* One packed offset as a vector. */
 AnimVector ANIM_UnpackOffset(vx_uint32 packed);

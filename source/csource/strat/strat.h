@@ -284,6 +284,11 @@ Strat *stFreeStrat(Strat *s);
 int stVarCount(const Strat *s);
 /* Pool index of a record, or -1 when it is not one. */
 int stPoolIndex(const Strat *s);
+/* The animation set of a strat record, null when none. */
+struct AnimSet *STRAT_AnimSetOf(const Strat *s);
+/* Unpacks the animation set of a strat record (nothing, and 1, when it has none or for
+ * no record). */
+int ANIM_UnpackStratSet(Strat *strat);
 /* No pool, no strats, no links and no variable blocks taken, as at program start. */
 void STRAT_ResetPool(void);
 

@@ -55,6 +55,12 @@ AnimSet *STRAT_AnimSetOf(const Strat *s)
     return s->anim;
 }
 
+int ANIM_UnpackStratSet(Strat *strat)
+{
+    AnimSet *set = strat ? STRAT_AnimSetOf(strat) : NULL;
+    return set ? ANIM_UnpackSet(set) : 1;
+}
+
 int stPoolIndex(const Strat *s)
 {
     if (!StratPool || s < StratPool || s >= StratPool + STRAT_POOL_SIZE)

@@ -2,27 +2,23 @@
  * worldreset.cpp -- the reset list of the game world: one call per module with state
  * (see app/gamereset.h for what a reset does and how to add one).
  */
+#include "formats/formatsreset.h"
 #include "render/hdsweep.h"
 #include "source/csource/app/gamereset.h"
-#include "formats/animset.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/cutframes.h"
 #include "source/csource/world/cutscene.h"
 #include "source/csource/world/fade.h"
-#include "formats/gamemath.h"
 #include "source/csource/world/interp.h"
 #include "source/csource/world/level.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/menu.h"
-#include "formats/modelset.h"
 #include "source/csource/world/prelight.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/sprite.h"
 #include "source/csource/world/text.h"
 #include "source/csource/world/texanim.h"
-#include "formats/worldservices.h"
 
 void GAME_ResetWorldModules(void)
 {
@@ -36,14 +32,10 @@ void GAME_ResetWorldModules(void)
     PRELIGHT_Reset();
     TEXANIM_FreeAll();
     MATERIAL_Reset();
-    MODEL_Reset();
-    ANIM_Reset();
-    MAP_Reset();
+    FORMATS_Reset(); /* the readers, the maths' camera source, the world services */
     INTERP_ResetSettings();
-    MATH_SetCameraSource(NULL, NULL);
     CUTSCENE_ResetRing();
     CUTSCENE_ResetPlayer();
     CAMERA_Reset(); /* after the maths: it points their camera at CameraState again */
-    WORLD_Reset();
     RendererSetLevelMapModel(nullptr); /* no map: nothing for the camera sweep */
 }

@@ -134,6 +134,7 @@ TEST_F(StratSolve, AStratsAnimationUnpacksAndItsPointsRead)
     EXPECT_EQ(gate->anim->vectors[0], nullptr);
     EXPECT_EQ(STRAT_AnimSetOf(gate), gate->anim);
     EXPECT_EQ(ANIM_UnpackStratSet(gate), 1);
+    EXPECT_EQ(ANIM_UnpackStratSet(nullptr), 1);
     EXPECT_NE(gate->anim->vectors[0], nullptr);
 
     /* Point 0 of frame 2 lies 7 units along x from the parent; the frame has no point 1. */

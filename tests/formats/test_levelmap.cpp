@@ -8,13 +8,13 @@
 #include <string>
 
 #include "formats/levelmap.h"
-#include "tests/source/csource/world/world_test_support.h"
+#include "tests/formats/formats_test_support.h"
 
 namespace {
 
 using namespace worldtest;
 
-class LevelMapTest : public WorldTest {};
+class LevelMapTest : public FormatsTest {};
 
 void Put16(std::string &b, size_t at, unsigned v)
 {

@@ -9,13 +9,13 @@
 
 #include "formats/animset.h"
 #include "formats/modelset.h"
-#include "tests/source/csource/world/world_test_support.h"
+#include "tests/formats/formats_test_support.h"
 
 namespace {
 
 using namespace worldtest;
 
-class AnimSetTest : public WorldTest {};
+class AnimSetTest : public FormatsTest {};
 
 void PutAnim32(std::string &b, size_t at, unsigned v)
 {
@@ -64,8 +64,6 @@ TEST_F(AnimSetTest, ReadingKeepsTheFieldsTheFileDoesNotGive)
     EXPECT_EQ(set.reserved[0], 0xABu);
     EXPECT_EQ(set.reserved[1], 0xCDu);
     EXPECT_EQ(set.hdMorph, morph);
-
-    EXPECT_EQ(ANIM_UnpackStratSet(nullptr), 1);
 }
 
 TEST_F(AnimSetTest, SampleAnimationLoadsListsAndUnpacks)

@@ -7,13 +7,13 @@
 
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
-#include "tests/source/csource/world/world_test_support.h"
+#include "tests/formats/formats_test_support.h"
 
 namespace {
 
 using namespace worldtest;
 
-class ModelSetTest : public WorldTest {};
+class ModelSetTest : public FormatsTest {};
 
 void PutModel16(std::string &b, size_t at, unsigned v)
 {

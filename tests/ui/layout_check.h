@@ -6,15 +6,18 @@
  *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
  *     row, whose highlight then misses it or paints over the row below, or a text that
  *     touches the row's left or right edge (the highlight's edge runs into its letters);
+ *   - a menu row that a box hiding its overflow cuts in part;
  *   - an option row whose value ("option-value", "pips" or "setting") does not stand on
  *     the line of its label ("option-label", or the row's own first text);
  *   - text that runs past the box it is laid out in, or is cut by a box that clips;
  *   - two texts drawn over one another;
  *   - text that stands out from what the document paints behind it by less than a
  *     contrast of 4.5 to 1 (the accessibility guideline for text).
- * Only what is shown counts: elements hidden by display or visibility (theirs or an
- * ancestor's) and lines a scrolling box (overflow auto or scroll) has scrolled out of
- * view are left out.
+ * Only what is shown counts: elements hidden by display or visibility or faded out to
+ * an opacity of 0 (theirs or an ancestor's), lines a scrolling box (overflow auto or
+ * scroll) has scrolled out of view, and lines a box that hides its overflow keeps wholly
+ * out of view (the pages of a strip slid aside) are left out; a line such a box cuts in
+ * part is a fault.
  * Positions are layout positions: transforms and animations are not applied. Colours
  * are those computed at the moment of the check: let transitions and entrances end
  * first.
@@ -186,7 +189,7 @@ inline void Shown(Rml::Element *root, std::vector<Rml::Element *> &out)
 {
     for (int i = 0; i < root->GetNumChildren(); i++) {
         Rml::Element *c = root->GetChild(i);
-        if (!c || !c->IsVisible(false))
+        if (!c || !c->IsVisible(false) || c->GetComputedValues().opacity <= 0.f)
             continue;
         out.push_back(c);
         Shown(c, out);
@@ -464,6 +467,16 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
         if (e->GetTagName() == "li" && HasClass(e->GetParentNode(), "menuitems")) {
             const Rect row = BoxOf(e);
             CheckContained(e, row, "row", faults);
+            /* A row a box hides in part (a card of a strip standing lower than its
+             * neighbours) loses its frame and highlight there; one hidden wholly is out of
+             * view. */
+            for (Rml::Element *p = e->GetParentNode(); p; p = p->GetParentNode())
+                if (Clips(p) && !Scrolls(p)) {
+                    const Rect clip = BoxOf(p, Rml::BoxArea::Padding);
+                    if (!row.Intersect(clip).Empty() && !row.Inside(clip))
+                        faults.push_back("the row " + Name(e) + " " + row.Text() + " is cut by " + Name(p) + " " +
+                                         clip.Text());
+                }
             CheckOptionRow(e, faults);
             std::vector<Rml::Element *> inside;
             Shown(e, inside);
@@ -504,6 +517,11 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
                     if (!r.InsideX(clip))
                         faults.push_back("the text " + Name(e) + " " + r.Text() + " is cut at the side of " + Name(p) +
                                          " " + clip.Text());
+                    r = seen;
+                    continue;
+                }
+                if (seen.Empty()) {
+                    out_of_view = true;
                     r = seen;
                     continue;
                 }

@@ -67,6 +67,11 @@ TEST_F(LayoutJudge, EachFaultIsNamed)
         {"text cut by a box", "",
          R"(<div class="panel"><div style="width: 60px; height: 40px; overflow: hidden;"><p>Longer text</p></div></div>)",
          {"is cut by div"}},
+        /* A list in a box that hides its overflow, one row too low for it. */
+        {"row cut by a box", "",
+         R"(<div class="panel"><div style="height: 60px; overflow: hidden;"><ul class="menuitems">
+            <li id="one">One</li><li id="two">Two</li></ul></div></div>)",
+         {"the row li#two (112,152)-(512,192) is cut by div"}},
         /* A value set against the row's right edge. */
         {"text touching its row", "li { padding-right: 0px; } .option-value { width: 240px; }", kRows,
          {"touches the edge of its row li#one"}},
@@ -100,8 +105,10 @@ TEST_F(LayoutJudge, ReadableTextAndTextOverTheSceneAreNotNamedForContrast)
     }
 }
 
-/* What is not shown is not judged: a hidden part, and lines a scrolling box has out of
- * view (they may run past the box top and bottom, not past its sides). */
+/* What is not shown is not judged: a hidden part, a part faded out, lines a scrolling box
+ * has out of view (they may run past the box top and bottom, not past its sides), and a
+ * card of a strip that a box hiding its overflow keeps wholly out of view (one it cuts in
+ * part is named, above). */
 TEST_F(LayoutJudge, HiddenPartsAndScrolledLinesAreLeftOut)
 {
     std::vector<std::string> faults = FaultsOf(
@@ -109,7 +116,9 @@ TEST_F(LayoutJudge, HiddenPartsAndScrolledLinesAreLeftOut)
         R"(<div class="panel"><ul class="menuitems"><li id="one"><span class="option-label">A</span>
            <span class="option-value" style="display: none;">Hidden</span></li></ul>
            <div style="height: 48px; overflow: auto;"><p style="line-height: 24px;">one<br/>two<br/>three<br/>four</p></div>
-           <p style="visibility: hidden; position: absolute; left: 10px; top: 10px;">Unseen</p></div>)");
+           <p style="visibility: hidden; position: absolute; left: 10px; top: 10px;">Unseen</p>
+           <p style="opacity: 0; position: absolute; left: 10px; top: 10px;">Faded</p>
+           <div style="width: 100px; height: 40px; overflow: hidden;"><p style="margin-left: 120px; width: 100px;">Aside</p></div></div>)");
     EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
 
     faults = FaultsOf("", R"(<div class="panel"><div style="width: 80px; height: 48px; overflow: auto;">

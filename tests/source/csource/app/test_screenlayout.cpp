@@ -9,7 +9,8 @@
  * from what is painted behind it. The option rows are stepped through every value they
  * offer, so the longest one is laid out too, and every row is judged selected. The film,
  * island and bonus screens are judged the same way, the bonus music rows in every state a
- * track can take.
+ * track can take, and every page of the bonus browser with each of its cards selected and
+ * each of its pictures and films in front.
  *
  * Then the same screens drawn by the render context offscreen and read back: the title's
  * option panels against their golden frames, and what a frame must show for a player to
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,18 @@ protected:
         ui_->OnSDLEvent(e);
     }
     Rml::Context *Context() const { return ui_->GetRoot()->GetContext(); }
+    /* The window at the size, and its name as a fault's place gives it ("800x600"). */
+    std::string ResizeNamed(const std::pair<int, int> &size)
+    {
+        Resize(size.first, size.second);
+        return std::to_string(size.first) + "x" + std::to_string(size.second);
+    }
+    /* The bonus browser, switched to. */
+    BonusContentUIController *ShowBonus()
+    {
+        ui_->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+        return static_cast<BonusContentUIController *>(ui_->GetRoot()->GetScreen(UI_SCREEN_BONUS_CONTENT));
+    }
 
     /* The faults of a screen's document as it comes to rest (its entrances and fades
      * ended on the UI's clock), each prefixed by where it was seen. */
@@ -409,10 +423,8 @@ TEST_F(ScreenLayout, EveryMusicRowStateShowsWhole)
 {
     const std::pair<int, int> sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
     for (const auto &size : sizes) {
-        Resize(size.first, size.second);
-        const std::string at = std::to_string(size.first) + "x" + std::to_string(size.second);
-        ui_->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
-        auto *bonus = static_cast<BonusContentUIController *>(ui_->GetRoot()->GetScreen(UI_SCREEN_BONUS_CONTENT));
+        const std::string at = ResizeNamed(size);
+        BonusContentUIController *bonus = ShowBonus();
         ASSERT_NE(bonus, nullptr);
         for (int state : {BC_STATE_OGS, BC_STATE_WIP}) {
             bonus->SetVisible(true);
@@ -456,6 +468,104 @@ TEST_F(ScreenLayout, EveryMusicRowStateShowsWhole)
         bonus->SetVisible(true);
         bonus->SetState(BC_STATE_TOP);
     }
+    EXPECT_EQ(Failures(), "");
+}
+
+/* Every other page of the bonus browser a player reaches from its top menu: each row
+ * selected; each submenu with each card selected in turn, on each page of its strip (the
+ * cards beside it unselected); each gallery and book with each picture in front, plain and
+ * zoomed; each film list with each film in front. The music pages have their own test
+ * above. */
+TEST_F(ScreenLayout, EveryBonusPageShowsWhole)
+{
+    const int kKeyReturn = 72;
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+    int cards = 0, pictures = 0, films = 0;
+    for (const auto &size : sizes) {
+        const std::string at = ResizeNamed(size);
+        BonusContentUIController *bonus = ShowBonus();
+        ASSERT_NE(bonus, nullptr);
+        BonusContentUIModel *model = bonus->GetModel();
+        /* The states a player reaches, from the top menu down through the cards. */
+        std::vector<int> todo{BC_STATE_TOP};
+        std::set<int> walked;
+        while (!todo.empty()) {
+            const int state = todo.back();
+            todo.pop_back();
+            if (!walked.insert(state).second || state == BC_STATE_OGS || state == BC_STATE_WIP)
+                continue;
+            bonus->SetVisible(true);
+            bonus->SetState(state);
+            /* A single film's state plays it and hides the browser: no page of its own. */
+            if (!bonus->IsVisible() || model->GetState() != state)
+                continue;
+            const std::string where = at + " bonus state " + std::to_string(state);
+            switch (model->GetScreenType()) {
+            case BC_SCREEN_TOP: {
+                Judge(bonus, where);
+                Rml::Element *menu = bonus->GetDocument()->GetElementById("bc-top-screen");
+                JudgeEveryRowSelected(bonus, menu, where);
+                Rml::ElementList rows;
+                menu->GetElementsByTagName(rows, "li");
+                for (Rml::Element *row : rows) {
+                    const std::string click = row->GetAttribute<std::string>("data-event-click", "");
+                    const size_t open = click.find('(');
+                    if (open != std::string::npos)
+                        todo.push_back(atoi(click.c_str() + open + 1));
+                }
+                break;
+            }
+            case BC_SCREEN_SUBMENU:
+                for (const BCSubmenuData &item : model->GetSubmenu())
+                    todo.push_back(int(item.linked_state));
+                /* Each card as the browser enters it when it was the one left: its page
+                 * slid into view and the card focused. */
+                for (unsigned card = 0; card < model->GetSubmenuCount(); card++, cards++) {
+                    bonus->RememberFocus(state, "sub-" + std::to_string(card));
+                    bonus->SetState(state);
+                    Judge(bonus, where + ", card " + std::to_string(card) + " selected");
+                }
+                break;
+            case BC_SCREEN_CAROUSEL:
+                for (unsigned i = 0; i < model->GetCarousel().size(); i++, pictures++) {
+                    if (i > 0)
+                        Key(bonus, "bc-carousel-screen", kKeyRight);
+                    ASSERT_EQ(model->GetActiveCarouselIndex(), i) << where;
+                    Judge(bonus, where + ", picture " + std::to_string(i));
+                    Key(bonus, "bc-carousel-screen", kKeyReturn);
+                    ASSERT_EQ(model->GetScreenType(), BC_SCREEN_CAROUSEL_ZOOMED) << where;
+                    Judge(bonus, where + ", picture " + std::to_string(i) + " zoomed");
+                    Key(bonus, "bc-carousel-screen", kKeyReturn);
+                }
+                break;
+            case BC_SCREEN_VIDEO_SIMPLE:
+            case BC_SCREEN_VIDEO_DETAILED: {
+                const char *list = model->GetScreenType() == BC_SCREEN_VIDEO_SIMPLE ? "bc-carousel-screen"
+                                                                                    : "bc-vid-detailed-screen";
+                for (unsigned i = 0; i < model->GetCarousel().size(); i++, films++) {
+                    if (i > 0)
+                        Key(bonus, list, kKeyRight);
+                    ASSERT_EQ(model->GetActiveCarouselIndex(), i) << where;
+                    Judge(bonus, where + ", film " + std::to_string(i));
+                }
+                break;
+            }
+            default:
+                ADD_FAILURE() << where << ": a page of type " << model->GetScreenType() << " is not walked";
+                break;
+            }
+            /* Left as a player leaves it, by Back (the top menu's leads out of the browser). */
+            if (state != BC_STATE_TOP)
+                bonus->HandleAction(bonus->GetStateEntry(state).escapeAction);
+        }
+        bonus->SetVisible(true);
+        bonus->SetState(BC_STATE_TOP);
+    }
+    /* The sample's catalogue, at each size: every card, picture and film was on show. */
+    EXPECT_GT(cards, 3 * 20);
+    EXPECT_GT(pictures, 3 * 30);
+    EXPECT_GT(films, 3 * 3);
+    EXPECT_GT(seen_, 3 * 100);
     EXPECT_EQ(Failures(), "");
 }
 

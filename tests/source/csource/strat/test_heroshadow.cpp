@@ -4,7 +4,8 @@
  * at its x and z, and the feet stand within one tick's drop of it; past the edge, with no
  * floor under the hero, the shadow is gone instead of hanging at a marker's height. On
  * the ramp the blob is tilted into the floor's plane: a flat one would sink into the
- * slope on its uphill side and stand off it on the downhill side. */
+ * slope on its uphill side and stand off it on the downhill side. Through the lair's
+ * tunnel, a level floor, it stays flat under the feet. */
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -138,3 +139,42 @@ TEST_F(HeroShadow, OnTheRampUnderTheHeroAndGoneOverThePit)
 }
 
 } // namespace
+
+/* The lair's tunnel: a level floor between raised walls. Walked through holding Up, the
+ * hero's shadow stays flat on the floor under its feet the whole way, never on the walls'
+ * tops beside it. */
+TEST_F(HeroShadow, FlatUnderTheFeetThroughTheLairsTunnel)
+{
+    LEVEL_Stop();
+    CurrentWorld = 13;
+    CurrentSubLevel = 1;
+    WorldReload = 1;
+    LEVEL_Start(13, 1);
+    ASSERT_NE(CurrentLevelMap, nullptr);
+    Strat *hero = PlayerStrat;
+    ASSERT_NE(hero, nullptr);
+    g_PadType = PAD_NORMAL;
+    g_PadDigital = 1;
+    const vx_int32 startX = hero->pose.pos[0];
+    int onFloor = 0;
+    for (int t = 0; t < 90; t++) {
+        g_PadHeld = PLAYER_PAD_UP;
+        stProcessStrategies();
+        const InterpNode &shadow = hero->shadowNode;
+        SCOPED_TRACE(testing::Message() << "tick " << t << " hero at " << hero->pose.pos[0] << " "
+                                        << hero->pose.pos[1] << " floor " << hero->floorHeight);
+        if (hero->flags & (STRAT_F_FALLING | STRAT_F_RISING))
+            continue;
+        onFloor++;
+        EXPECT_EQ(hero->floorHeight, 0);
+        EXPECT_EQ(hero->pose.pos[1], 0);
+        EXPECT_NEAR(shadow.position.y, 0.0f, 0.03f);
+        EXPECT_FLOAT_EQ(shadow.position.x, hero->pose.pos[0] / 4096.0f);
+        EXPECT_FLOAT_EQ(shadow.position.z, hero->pose.pos[2] / 4096.0f);
+        EXPECT_EQ(shadow.rotation.x, 0.0f);
+        EXPECT_EQ(shadow.rotation.z, 0.0f);
+        EXPECT_GT(shadow.scale.x, 0.0f);
+    }
+    EXPECT_GT(onFloor, 80);
+    EXPECT_LT(hero->pose.pos[0], startX - 4096) << "the hero walked a unit or more down the tunnel";
+}

@@ -183,13 +183,19 @@ void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const f
     std::vector<DrawItem> &list = Scene().list;
     const ModelSet *set = s->modelSet;
     if (s->flags & STRAT_F_SHADOW) {
-        float scale[3], rot[3], pos[3], tr[16], ry[16], sc[16], a[16], w[16];
+        float scale[3], rot[3], pos[3], tr[16], rx[16], ry[16], rz[16], sc[16], a[16], b[16], w[16];
         int teleported = 0;
         NodePose(&s->shadowNode, t, scale, rot, pos, &teleported);
         DrawTranslation(tr, pos[0], pos[1], pos[2]);
+        /* Tilted onto a sloped floor (about x, then z; both 0 on level ground), then the
+         * strat's yaw: on a ramp a flat blob would sink into it on one side. */
+        DrawRotationZ(rz, rot[2]);
+        DrawRotationX(rx, rot[0]);
         DrawRotationY(ry, rot[1]);
         DrawScale(sc, scale[0], scale[1], scale[2]);
-        DrawMul(a, tr, ry);
+        DrawMul(a, tr, rz);
+        DrawMul(b, a, rx);
+        DrawMul(a, b, ry);
         DrawMul(w, a, sc);
         HDModelPart *part = HDAssetsShadowPart(s->rendererVariant != 0);
         if (part && !part->subMeshes.empty()) {

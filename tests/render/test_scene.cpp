@@ -16,6 +16,7 @@
 #include "render/hdassetlink.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
+#include "render/hdshadow.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "source/csource/strat/strat.h"
@@ -257,6 +258,49 @@ TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
     EXPECT_EQ(RendererDrawItemCount(), 2);
     ASSERT_EQ(RendererGetDrawList().size(), 1u);
     EXPECT_EQ(RendererGetDrawList()[0].noMorphBlend, 1);
+}
+
+/* The blob shadow is laid in the plane its node's tilt names (about x, then z), under
+ * its yaw and scale: on a ramp each corner of the quad sits on the floor's plane, at the
+ * x and z the yaw and scale give it, and level ground keeps the flat quad. */
+TEST_F(SceneTest, ABlobShadowLiesInTheTiltedPlaneOfItsNode)
+{
+    HDModel blob = MakeModel(1);
+    HDModel *const circle = g_blobShadows.circle;
+    g_blobShadows.circle = &blob;
+    struct Case {
+        float gx, gz, yaw;
+    } cases[] = {{0.0f, 0.0f, 0.7f}, {0.5f, 0.0f, 0.0f}, {0.0f, -0.5f, 1.2f}, {0.25f, 0.4f, -2.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "slope " << c.gx << ", " << c.gz << ", yaw " << c.yaw);
+        strats_.clear();
+        Strat &s = Add(0, 0);
+        s.flags |= STRAT_F_SHADOW;
+        set_.modelCount = 0; /* the shadow alone */
+        const float roll = atanf(c.gx), pitch = -atanf(c.gz * cosf(roll));
+        s.shadowNode.position = {3.0f, 1.5f, -2.0f};
+        s.shadowNode.rotation = {pitch, c.yaw, roll};
+        s.shadowNode.scale = {0.2f, 0.2f, 0.2f};
+        Link();
+        RendererBuildDrawList();
+        const std::vector<DrawItem> &list = RendererGetDrawList();
+        ASSERT_EQ(list.size(), 1u);
+        const float *w = list[0].world;
+        const float corners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        for (const float *corner : corners) {
+            const float x = w[0] * corner[0] + w[8] * corner[1] + w[12];
+            const float y = w[1] * corner[0] + w[9] * corner[1] + w[13];
+            const float z = w[2] * corner[0] + w[10] * corner[1] + w[14];
+            EXPECT_NEAR(y, 1.5f + c.gx * (x - 3.0f) + c.gz * (z + 2.0f), 1e-5f);
+            if (c.gx == 0.0f && c.gz == 0.0f) {
+                /* Flat: the yawed, scaled quad as before. */
+                EXPECT_NEAR(x - 3.0f, 0.2f * (cosf(c.yaw) * corner[0] + sinf(c.yaw) * corner[1]), 1e-5f);
+                EXPECT_NEAR(z + 2.0f, 0.2f * (-sinf(c.yaw) * corner[0] + cosf(c.yaw) * corner[1]), 1e-5f);
+            }
+        }
+    }
+    set_.modelCount = 2;
+    g_blobShadows.circle = circle;
 }
 
 TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)

@@ -13,6 +13,7 @@
 #include "source/csource/strat/stratvm.h"
 #include "formats/animset.h"
 #include "source/csource/world/collision.h"
+#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "formats/modelset.h"
 
@@ -31,6 +32,7 @@ static int (*s_doorTestAsked)(const char *name);
 #define STRAT_ANGLE_MASK 0xfffu
 #define STRAT_NODE_SHADOW_LIFT 0.011f /* world units above the floor */
 #define STRAT_NODE_LIFT 0.01f
+#define STRAT_SHADOW_SLOPE_SPAN 1024 /* half the run the floor's slope is measured over (1/4 unit) */
 
 void STRAT_ResetTickCounts(void)
 {
@@ -311,6 +313,41 @@ static float radians(vx_uint16 a)
     return (float)(vx_int16)a / 4096.0f * 2.0f * (float)M_PI;
 }
 
+/* The tilt that lays a blob shadow on the sloped map floor under a strat's centre: the
+ * shadow quad, flat in x-z, turned about x (pitch) then about z (roll) lies in the floor's
+ * plane. A flat quad at the centre's height sinks into a ramp on its uphill side and
+ * floats above it on the downhill side, so the player sees half a blob off the feet.
+ * Flat (0, 0) on level floors, on a strat's polygon, and whenever the centre's polygon
+ * is not what gave the floor height (a pushable block's points, a stale hint). */
+static void shadow_tilt(const Strat *s, float *pitch, float *roll)
+{
+    *pitch = 0.0f;
+    *roll = 0.0f;
+    const LevelMap *map = CurrentLevelMap;
+    if ((s->contact & STRAT_CONTACT_FLOOR_MASK) != STRAT_CONTACT_ON_MAP || !map)
+        return;
+    const int piece = s->probes[0].floorPiece;
+    const CollisionPoly *poly = COLL_FloorPoly(&LevelTrackSet, map, piece, s->probes[0].floorPolygon);
+    if (!poly || !(poly->flags & COLL_POLY_SLOPED))
+        return;
+    const MapPiece *p = &map->pieces[piece];
+    /* The polygon's plane, carried past its edges: the slope is the floor's own. */
+    auto heightAt = [&](vx_int32 dx, vx_int32 dz) {
+        vx_int32 lx, lz;
+        MATH_ToPieceLocal(s->pose.pos[0] + dx - p->x, s->pose.pos[2] + dz - p->z, p->angle[1], &lx, &lz);
+        return COLL_PolyHeight(poly, p->y, lx, lz);
+    };
+    if (heightAt(0, 0) != s->floorHeight)
+        return;
+    const float span = 2.0f * STRAT_SHADOW_SLOPE_SPAN;
+    const float gx = (float)(heightAt(STRAT_SHADOW_SLOPE_SPAN, 0) - heightAt(-STRAT_SHADOW_SLOPE_SPAN, 0)) / span;
+    const float gz = (float)(heightAt(0, STRAT_SHADOW_SLOPE_SPAN) - heightAt(0, -STRAT_SHADOW_SLOPE_SPAN)) / span;
+    /* Rz(roll) Rx(pitch) takes x to (cos r, sin r, 0), a rise of gx along x, and z to a
+     * direction that rises gz along z when pitch = -atan(gz cos r). */
+    *roll = atanf(gx);
+    *pitch = -atanf(gz * cosf(*roll));
+}
+
 /* Inline in both of the passes that take it, as each runs for every strat each tick. */
 __attribute__((always_inline)) static inline void update_nodes(Strat *s)
 {
@@ -351,6 +388,7 @@ __attribute__((always_inline)) static inline void update_nodes(Strat *s)
         float lift = STRAT_NODE_SHADOW_LIFT + (onStrat ? 0.0f : STRAT_NODE_LIFT);
         InterpVec3 pos = {world_units(s->pose.pos[0]), world_units(s->floorHeight) + lift, world_units(s->pose.pos[2])};
         InterpVec3 rot = {0, radians(s->pose.angle[1]), 0};
+        shadow_tilt(s, &rot.x, &rot.z);
         float sc = world_units((vx_int32)size) * 0.8f;
         InterpVec3 scale = {sc, sc, sc};
         INTERP_SetNode(&s->shadowNode, &pos, &rot, &scale, INTERP_TICK);

@@ -45,6 +45,7 @@
 
 /* Contact bits. */
 #define STRAT_CONTACT_FLOOR_MASK 0x3u
+#define STRAT_CONTACT_ON_MAP 1u     /* floor kind: the map's polygon */
 #define STRAT_CONTACT_ON_STRAT 2u   /* floor kind: a strat's polygon */
 #define STRAT_CONTACT_WALLS 0xcu
 #define STRAT_COLLFLAG_CEILING 0x100u

@@ -2,7 +2,11 @@
  * headless with its strat programs, the hero put on a ramp piece and walked down it and
  * off the map's edge. On the ramp the shadow lies on the floor under the hero's centre,
  * at its x and z, and the feet stand within one tick's drop of it; past the edge, with no
- * floor under the hero, the shadow is gone instead of hanging at a marker's height. */
+ * floor under the hero, the shadow is gone instead of hanging at a marker's height. On
+ * the ramp the blob is tilted into the floor's plane: a flat one would sink into the
+ * slope on its uphill side and stand off it on the downhill side. Through the lair's
+ * tunnel, a level floor, it stays flat under the feet. */
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -78,7 +82,7 @@ TEST_F(HeroShadow, OnTheRampUnderTheHeroAndGoneOverThePit)
     g_PadType = PAD_NORMAL;
     g_PadDigital = 1;
 
-    int onSlope = 0, overPit = 0;
+    int onSlope = 0, overPit = 0, rimOnRamp = 0;
     for (int t = 0; t < 60; t++) {
         g_PadHeld = PLAYER_PAD_UP;
         stProcessStrategies();
@@ -97,6 +101,31 @@ TEST_F(HeroShadow, OnTheRampUnderTheHeroAndGoneOverThePit)
         EXPECT_GT(shadow.scale.x, 0.0f);
         /* On the floor under the centre, just above it. */
         EXPECT_NEAR(shadow.position.y, floor / 4096.0f, 0.03f);
+        /* And lying on it: the quad's rim, tilted as the renderer tilts it (about x,
+         * then z), meets the floor the collision finds there, wherever that is this
+         * ramp (with the centre on it too: at the crest and the foot one quad cannot
+         * follow the bend); on level ground the quad is flat. */
+        const bool centreOnRamp = floor > piece.y && floor < piece.y + 2048;
+        const float roll = shadow.rotation.z, pitch = shadow.rotation.x;
+        const float r = shadow.scale.x;
+        const float rim[4][2] = {{r, 0}, {-r, 0}, {0, r}, {0, -r}};
+        for (const float *d : rim) {
+            MATH_PosBlock at = {{0, 0, 0},
+                                {hero->pose.pos[0] + (vx_int32)(d[0] * 4096.0f), hero->pose.pos[1] + 1024,
+                                 hero->pose.pos[2] + (vx_int32)(d[1] * 4096.0f)}};
+            CollHit hit;
+            COLL_FindFloorPoly(&hit, &at, &LevelTrackSet, CurrentLevelMap, nullptr);
+            if (!centreOnRamp || hit.floor.piece != ramp)
+                continue;
+            const float planeRise = tanf(roll) * d[0] - tanf(pitch) / cosf(roll) * d[1];
+            EXPECT_NEAR(floor / 4096.0f + planeRise, hit.floor.height / 4096.0f, 0.01f)
+                << "the rim at " << d[0] << ", " << d[1];
+            rimOnRamp++;
+        }
+        if (floor == piece.y + 2048 || floor == piece.y) {
+            EXPECT_EQ(pitch, 0.0f);
+            EXPECT_EQ(roll, 0.0f);
+        }
         if (!(hero->flags & (STRAT_F_FALLING | STRAT_F_RISING)) && floor != piece.y + 2048) {
             onSlope++;
             /* The feet took last tick's floor; the ramp drops half a unit a unit. */
@@ -105,7 +134,47 @@ TEST_F(HeroShadow, OnTheRampUnderTheHeroAndGoneOverThePit)
         }
     }
     EXPECT_GT(onSlope, 10);
+    EXPECT_GT(rimOnRamp, 40);
     EXPECT_GT(overPit, 10);
 }
 
 } // namespace
+
+/* The lair's tunnel: a level floor between raised walls. Walked through holding Up, the
+ * hero's shadow stays flat on the floor under its feet the whole way, never on the walls'
+ * tops beside it. */
+TEST_F(HeroShadow, FlatUnderTheFeetThroughTheLairsTunnel)
+{
+    LEVEL_Stop();
+    CurrentWorld = 13;
+    CurrentSubLevel = 1;
+    WorldReload = 1;
+    LEVEL_Start(13, 1);
+    ASSERT_NE(CurrentLevelMap, nullptr);
+    Strat *hero = PlayerStrat;
+    ASSERT_NE(hero, nullptr);
+    g_PadType = PAD_NORMAL;
+    g_PadDigital = 1;
+    const vx_int32 startX = hero->pose.pos[0];
+    int onFloor = 0;
+    for (int t = 0; t < 90; t++) {
+        g_PadHeld = PLAYER_PAD_UP;
+        stProcessStrategies();
+        const InterpNode &shadow = hero->shadowNode;
+        SCOPED_TRACE(testing::Message() << "tick " << t << " hero at " << hero->pose.pos[0] << " "
+                                        << hero->pose.pos[1] << " floor " << hero->floorHeight);
+        if (hero->flags & (STRAT_F_FALLING | STRAT_F_RISING))
+            continue;
+        onFloor++;
+        EXPECT_EQ(hero->floorHeight, 0);
+        EXPECT_EQ(hero->pose.pos[1], 0);
+        EXPECT_NEAR(shadow.position.y, 0.0f, 0.03f);
+        EXPECT_FLOAT_EQ(shadow.position.x, hero->pose.pos[0] / 4096.0f);
+        EXPECT_FLOAT_EQ(shadow.position.z, hero->pose.pos[2] / 4096.0f);
+        EXPECT_EQ(shadow.rotation.x, 0.0f);
+        EXPECT_EQ(shadow.rotation.z, 0.0f);
+        EXPECT_GT(shadow.scale.x, 0.0f);
+    }
+    EXPECT_GT(onFloor, 80);
+    EXPECT_LT(hero->pose.pos[0], startX - 4096) << "the hero walked a unit or more down the tunnel";
+}

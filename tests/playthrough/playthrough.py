@@ -62,10 +62,14 @@ BOUND_SOUND = 60      # seconds of sound written by the disk driver
 # Bounds in the game's own ticks (30 a second of its clock), for the waits on play itself:
 # the probe logs the level's tick count, and a game slowed down by a loaded machine plays
 # fewer ticks a second, so these bounds do not stretch with the load. Each is a few times
-# what the wait takes.
+# what the wait takes (a life on the second level with Up held takes about 100 ticks, a
+# death's fade to the restart 28, to the continue screen 20).
+# The hero dies once it is two units below its last floor with none under it: one twice
+# as deep as that below where a walk set out has fallen out of the level and lived.
+FALL_DEPTH = 6.0
 BOUND_STILL = 60      # a game in play that has played no tick for this long has stopped
-TICKS_LIFE = 900      # a life lost with the keys held: a walk off an edge, the fall and the death
-TICKS_RESTART = 450   # a death's fade to the level's restart, or to the continue screen
+TICKS_LIFE = 450      # a life lost with the keys held: a walk off an edge, the fall and the death
+TICKS_RESTART = 90    # a death's fade to the level's restart, or to the continue screen
 TICKS_TALLY = 1800    # a level walked to its end with a key held
 TICKS_ROUND = 900     # the boss's next move in its round
 TICKS_ARENA = 2400    # the lair's maps walked through to its arena, their cut-scene among them
@@ -383,14 +387,16 @@ class Game:
                 last = tick
         return total
 
-    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None, ticks=None):
+    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None, ticks=None, veto=None):
         """Waits for a new log line matching pattern while the game runs and returns the
         match. With `bound` (seconds) it raises Stalled at the bound or the game's end,
         naming `what` (the pattern by default) and the state and last line seen; with
         `timeout` it returns None then instead (a timeout of 0 only looks). With `ticks`
         it also raises Stalled once the game has played that many ticks meanwhile, and the
         bound in seconds counts from the last tick the game played (it only ends a wait in
-        which the game stands still)."""
+        which the game stands still). `veto(lines)`, when given, names what the game shows
+        that rules out the line ever coming (None while nothing does): the wait fails on it
+        at once."""
         regex = re.compile(pattern)
         if bound is not None:
             deadline = min(DEADLINE, time.time() + bound * SLACK)
@@ -412,6 +418,10 @@ class Game:
                                time.time() - started), flush=True)
                     return m
             self.check_errors(lines)
+            vetoed = veto(lines) if veto else None
+            if vetoed:
+                raise Stalled("the log line %s cannot come: %s; %s" % (what or "/%s/" % pattern, vetoed,
+                                                                      self.last_seen(lines)))
             ended = self.proc.poll() is not None
             played = 0
             if ticks is not None:
@@ -1333,13 +1343,25 @@ def lose_a_life(run, held, what, name):
     (the game logs each restart), then reads the heads-up display's lives from the screen:
     one fewer than at the level's start, and the spare lives the log gives."""
     g = run.game
+    start, _ = hero_place(run)
+    begun = len(g.log_lines())
+
+    def fallen_on(lines):
+        # A hero that has dropped well below every floor of the level and still lives
+        # will not die of the fall: the level lets it fall for ever.
+        places = g.hero_places(lines[begun:])
+        if start and places and places[-1][1] < start[1] - FALL_DEPTH:
+            return "the hero is at height %.1f, %.0f units below where it set out, and lives" % (
+                places[-1][1], start[1] - places[-1][1])
+        return None
     g.xdotool("keydown", *held)
     # The keys go up as the hero dies, while its death plays: held on until the restart,
     # they would walk the hero away from the door before the next stage starts there. A
     # walk that ends the level instead of the hero's life fails at once.
     try:
         died = g.wait_log(r"Tarq: Print \"dies\"|UI: OnTallyStart", bound=BOUND_WALK,
-                          what="the hero's death (\"dies\") with %s held" % "+".join(held), ticks=TICKS_LIFE)
+                          what="the hero's death (\"dies\") with %s held" % "+".join(held), ticks=TICKS_LIFE,
+                          veto=fallen_on)
     finally:
         g.xdotool("keyup", *held)
     if "dies" not in died.group(0):
@@ -1400,9 +1422,11 @@ def lose_every_life(run, name):
     restarts = 0
     try:
         while True:
+            g.wait_log(r"Tarq: Print \"dies\"", bound=BOUND_WALK, ticks=TICKS_LIFE,
+                       what="a life lost with Up held (the hero's death; %d restarts so far)" % restarts)
             m = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> (GS_CONTINUE)", bound=BOUND_WALK,
-                           what="a life lost with Up held (a restart, or the continue screen after the last; "
-                                "%d restarts so far)" % restarts, ticks=TICKS_LIFE + TICKS_RESTART)
+                           what="the level's restart, or the continue screen after the last life, after the death "
+                                "(%d restarts so far)" % restarts, ticks=TICKS_RESTART)
             if m.group(2):
                 break
             restarts += 1
@@ -1941,9 +1965,11 @@ STAGES = {"start": stage_start, "skip": stage_skip, "films": stage_films, "title
 # of the part's start, wherever the stage it breaks lies in a whole game. The later parts
 # reach their level through a new game and a password, as a player coming back would.
 PARTS = {
-    # From the start-up films through the first level (its deaths, its jump and stomp,
-    # its end and the slot it saves) to the second, its pause menu and audio options.
-    "opening": "start,films,title,menu,newgame,level,fall,jump,stomp,play,slot,next,pause,audio,sound,quitmenu",
+    # From the start-up films through the first level (a death, its end and the slot it
+    # saves) to the second, its pause menu and audio options.
+    "opening": "start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,sound,quitmenu",
+    # The first level's jump onto the lift and the stomp on the crawler below it.
+    "stomp": "start,skip,title,newgame,level,jump,stomp,quit",
     # The second level's lives all lost twice: yes to continue, then no and game over.
     "continue": "start,skip,title,newgame,password2,next,continue,gameover,quittitle",
     # The third level played through; then a password for an island the sample lacks.

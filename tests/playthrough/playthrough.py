@@ -1967,7 +1967,7 @@ STAGES = {"start": stage_start, "skip": stage_skip, "films": stage_films, "title
 PARTS = {
     # From the start-up films through the first level (a death, its end and the slot it
     # saves) to the second, its pause menu and audio options.
-    "opening": "start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,sound,quitmenu",
+    "opening": "start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,sound,quit",
     # The first level's jump onto the lift and the stomp on the crawler below it.
     "stomp": "start,skip,title,newgame,level,jump,stomp,quit",
     # The second level's lives all lost twice: yes to continue, then no and game over.

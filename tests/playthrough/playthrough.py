@@ -35,6 +35,8 @@ WIDTH, HEIGHT = 1280, 720
 
 # When the run's overall limit falls (time.time()); set by main().
 DEADLINE = float("inf")
+# When the run started (time.time()): each stage's line says how far into the run it ended.
+STARTED = time.time()
 
 
 def end_with_parent():
@@ -57,6 +59,21 @@ BOUND_LOAD = 150      # a state switch through the loading screen, a level's or 
 BOUND_SHOWN = 60      # a picture once the state that shows it is on
 BOUND_WALK = 90       # a line of play that a held key brings (a death, a stomp, the tally)
 BOUND_SOUND = 60      # seconds of sound written by the disk driver
+# Bounds in the game's own ticks (30 a second of its clock), for the waits on play itself:
+# the probe logs the level's tick count, and a game slowed down by a loaded machine plays
+# fewer ticks a second, so these bounds do not stretch with the load. Each is a few times
+# what the wait takes (a life on the second level with Up held takes about 100 ticks, a
+# death's fade to the restart 28, to the continue screen 20).
+# The hero dies once it is two units below its last floor with none under it: one twice
+# as deep as that below where a walk set out has fallen out of the level and lived.
+FALL_DEPTH = 6.0
+BOUND_STILL = 60      # a game in play that has played no tick for this long has stopped
+TICKS_LIFE = 450      # a life lost with the keys held: a walk off an edge, the fall and the death
+TICKS_RESTART = 90    # a death's fade to the level's restart, or to the continue screen
+TICKS_TALLY = 1800    # a level walked to its end with a key held
+TICKS_ROUND = 900     # the boss's next move in its round
+TICKS_ARENA = 2400    # the lair's maps walked through to its arena, their cut-scene among them
+TICKS_SHOWN = 150     # a panel of the heads-up display sliding in at what it counts
 
 
 class Stalled(Exception):
@@ -64,27 +81,40 @@ class Stalled(Exception):
     was waited for and what was seen last."""
 
 
-def awaiting(done, alive=lambda: True, poll=0.1, bound=None, what=None, seen=None):
+def awaiting(done, alive=lambda: True, poll=0.1, bound=None, what=None, seen=None, ticks=None, clock=None):
     """Polls done() until it holds and returns True. At `bound` seconds (scaled by
     TARQ_PLAY_SLACK), or when alive() says the game has ended, it raises Stalled naming
     `what` was waited for and `seen()`, what was seen last; without a bound (a wait that
-    may run out, as a film that ends) it returns False then instead. The run's overall
-    limit ends every wait."""
+    may run out, as a film that ends) it returns False then instead. With `ticks` it also
+    raises Stalled once clock() (the game's ticks of play) has gone that far on: a bound
+    in the game's own time, which a loaded machine does not stretch; the bound in seconds
+    then only ends a wait in which the game has played no tick for that long. The run's
+    overall limit ends every wait."""
     end = min(DEADLINE, time.time() + bound * SLACK) if bound is not None else DEADLINE
     started = time.time()
+    first_tick = last_tick = clock() if ticks is not None else 0
     while True:
         if done():
             return True
         ended = not alive()
-        if ended or time.time() >= end:
+        played = 0
+        if ticks is not None:
+            now = clock()
+            played = now - first_tick
+            if now != last_tick:  # the game plays on, however slowly: its bound is in ticks
+                last_tick = now
+                end = min(DEADLINE, time.time() + (bound or BOUND_STILL) * SLACK)
+        if ended or time.time() >= end or (ticks is not None and played > ticks):
             if done():
                 return True
             if bound is None and what is None:
                 return False
             last = seen() if seen else None
-            raise Stalled("%s %s after %.0f s%s" %
+            raise Stalled("%s %s after %.0f s%s%s" %
                           (what or "the wait", "stopped: the game ended" if ended else "did not come",
-                           time.time() - started, "; last seen: %s" % last if last else ""))
+                           time.time() - started,
+                           " and %d ticks of play (bound %d)" % (played, ticks) if ticks is not None else "",
+                           "; last seen: %s" % last if last else ""))
         time.sleep(poll)
 
 # ---------------------------------------------------------------------------------------
@@ -331,19 +361,49 @@ class Game:
             return []
 
     def alive(self):
+        """Whether the game still runs. An error the game logs ends every wait at once
+        (Stalled, naming it): a sound run logs none, and a faulty one (a level with no map)
+        logs it at the moment it goes wrong, long before a wait for what follows would run
+        out."""
+        self.check_errors()
         return self.proc.poll() is None
 
-    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None):
+    def check_errors(self, lines=None):
+        lines = self.log_lines() if lines is None else lines
+        error = next((l for l in lines if l.startswith("ERROR:")), None)
+        if error:
+            raise Stalled("the game logged an error: %s; %s" % (error, self.last_seen(lines)))
+
+    def ticks(self, lines=None):
+        """The game's ticks of play (a thirtieth of a second of its clock each) the probe has
+        logged so far: the level's tick count of each of its lines, added up across the
+        restarts of the count (a level's start)."""
+        lines = self.log_lines() if lines is None else lines
+        total, last = 0, None
+        for m in (re.search(r"Script: step \d+: .*, tick (\d+)\)", l) for l in lines):
+            if m:
+                tick = int(m.group(1))
+                total += tick - last if last is not None and tick >= last else 0
+                last = tick
+        return total
+
+    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None, ticks=None, veto=None):
         """Waits for a new log line matching pattern while the game runs and returns the
         match. With `bound` (seconds) it raises Stalled at the bound or the game's end,
         naming `what` (the pattern by default) and the state and last line seen; with
-        `timeout` it returns None then instead (a timeout of 0 only looks)."""
+        `timeout` it returns None then instead (a timeout of 0 only looks). With `ticks`
+        it also raises Stalled once the game has played that many ticks meanwhile, and the
+        bound in seconds counts from the last tick the game played (it only ends a wait in
+        which the game stands still). `veto(lines)`, when given, names what the game shows
+        that rules out the line ever coming (None while nothing does): the wait fails on it
+        at once."""
         regex = re.compile(pattern)
         if bound is not None:
             deadline = min(DEADLINE, time.time() + bound * SLACK)
         else:
             deadline = time.time() + timeout if timeout is not None else DEADLINE
         started = time.time()
+        first_tick = last_tick = self.ticks() if ticks is not None else 0
         while True:  # looked at once at least
             lines = self.log_lines()
             start = 0 if since_start else self.log_seen
@@ -351,14 +411,33 @@ class Game:
                 m = regex.search(lines[i])
                 if m:
                     self.log_seen = i + 1
+                    if ticks is not None:
+                        # What the wait took, beside its bound: the figures its bound is set from.
+                        print("        %s came after %d of %d ticks of play (%.0f s)" %
+                              (what or "/%s/" % pattern, self.ticks(lines[:i + 1]) - first_tick, ticks,
+                               time.time() - started), flush=True)
                     return m
+            self.check_errors(lines)
+            vetoed = veto(lines) if veto else None
+            if vetoed:
+                raise Stalled("the log line %s cannot come: %s; %s" % (what or "/%s/" % pattern, vetoed,
+                                                                      self.last_seen(lines)))
             ended = self.proc.poll() is not None
-            if ended or time.time() >= deadline:
-                if bound is None:
+            played = 0
+            if ticks is not None:
+                now = self.ticks(lines)
+                played = now - first_tick
+                if now != last_tick:  # the game plays on, however slowly: its bound is in ticks
+                    last_tick = now
+                    deadline = min(DEADLINE, time.time() + (bound or BOUND_STILL) * SLACK)
+            if ended or time.time() >= deadline or (ticks is not None and played > ticks):
+                if bound is None and ticks is None:
                     return None
-                raise Stalled("the log line %s %s after %.0f s; last seen: %s" %
+                raise Stalled("the log line %s %s after %.0f s%s; last seen: %s" %
                               (what or "/%s/" % pattern, "stopped: the game ended" if ended else "did not come",
-                               time.time() - started, self.last_seen(lines)))
+                               time.time() - started,
+                               " and %d ticks of play (bound %d)" % (played, ticks) if ticks is not None else "",
+                               self.last_seen(lines)))
             time.sleep(0.1)
 
     def last_seen(self, lines=None):
@@ -797,7 +876,7 @@ class Run:
 
     def check(self, stage, ok, detail):
         self.results.append((stage, ok, detail))
-        print("%-14s %s  %s" % (stage, "ok  " if ok else "FAIL", detail), flush=True)
+        print("%5.0f s %-14s %s  %s" % (time.time() - STARTED, stage, "ok  " if ok else "FAIL", detail), flush=True)
         return ok
 
     def until_state(self, wanted, press=None, every=1.0, press_in=None, bound=BOUND_LOAD):
@@ -817,11 +896,11 @@ class Run:
         return awaiting(reached, self.game.alive, bound=bound, what="the state %s" % "/".join(sorted(wanted)),
                         seen=self.game.last_seen)
 
-    def until_shown(self, judge, name=None, what=None, bound=BOUND_SHOWN):
+    def until_shown(self, judge, name=None, what=None, bound=BOUND_SHOWN, ticks=None):
         """Grabs the screen until judge(frame) holds (a judge may return (ok, detail));
-        returns (True, detail of that frame), saving it as name. At the bound it raises
-        Stalled naming `what` (the frame's name by default) and the detail of the last
-        frame, which is saved too."""
+        returns (True, detail of that frame), saving it as name. At the bound (or after
+        `ticks` ticks of play) it raises Stalled naming `what` (the frame's name by
+        default) and the detail of the last frame, which is saved too."""
         seen = [None, None]
 
         def shown():
@@ -835,7 +914,8 @@ class Run:
             if name and seen[0]:
                 seen[0].save_png(os.path.join(self.out, name + ".png"))
             return "%s (frame %s); %s" % (seen[1], name or "not kept", self.game.last_seen())
-        awaiting(shown, self.game.alive, poll=0.2, bound=bound, what=what or "a frame showing %s" % name, seen=last)
+        awaiting(shown, self.game.alive, poll=0.2, bound=bound, what=what or "a frame showing %s" % name, seen=last,
+                 ticks=ticks, clock=self.game.ticks)
         if name and seen[0]:
             seen[0].save_png(os.path.join(self.out, name + ".png"))
         return True, seen[1]
@@ -878,6 +958,26 @@ def stage_films(run):
     run.film_sound = (0, run.sound_size())
     return run.check("films", ok and best[0] >= 5, "state %s, %d of the pattern's 6 colours seen (from byte %d)" %
                      (g.state(), best[0], start))
+
+
+def stage_skip(run):
+    """The start-up films and the intro skipped as an impatient player skips them (Escape
+    while the films play, Return in the intro) to the title: for the parts of the play
+    that start from a new game of their own."""
+    g = run.game
+    last = [0.0]
+
+    def at_title():
+        state = g.state()
+        if state == "GS_MAIN_MENU":
+            return True
+        if state in ("GS_FMV", "GS_INTRO") and time.time() - last[0] >= 1.5:
+            g.key("Escape" if state == "GS_FMV" else "Return")
+            last[0] = time.time()
+        return False
+    ok = awaiting(at_title, g.alive, bound=BOUND_LOAD, what="the title, the films and the intro skipped",
+                  seen=g.last_seen)
+    return run.check("skip", ok, "state %s" % g.state())
 
 
 def stage_title(run):
@@ -942,7 +1042,7 @@ def play_to_statistics(run, what, stats_frame, after_frame, key="Down", bound=BO
     g.xdotool("keydown", key)
     try:
         tally = g.wait_log(r"UI: OnTallyStart", bound=bound, what="the level's statistics (UI: OnTallyStart) "
-                           "with %s held" % key) is not None
+                           "with %s held" % key, ticks=TICKS_TALLY) is not None
     finally:
         g.xdotool("keyup", key)
     stats, seen = run.until_shown(shows_statistics, stats_frame)
@@ -1129,7 +1229,8 @@ def walk_until_stopped(run, key, what):
         places = g.hero_places()[first:]
         return len(places) >= 4 and all(max(abs(a - b) for a, b in zip(p, places[-1])) < 0.01 for p in places[-3:])
     awaiting(stopped, g.alive, poll=0.2, bound=BOUND_WALK, what=what,
-             seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()))
+             seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()), ticks=TICKS_LIFE,
+             clock=g.ticks)
     return run.screen.grab()
 
 
@@ -1201,14 +1302,14 @@ def stage_stomp(run):
     g.xdotool("keydown", "Up")
     try:
         stomped = g.wait_log(r"MarshCrawler: Print \"stomped\"", bound=BOUND_WALK,
-                             what="the crawler stomped, Up held off the lift") is not None
+                             what="the crawler stomped, Up held off the lift", ticks=TICKS_LIFE) is not None
         # The crawler burst under the hero is gone from its floor: the hero hops off it and
         # walks on over that floor unhurt, and its end comes as a fall out of the level,
         # well below that floor, not as a touch of a crawler still there.
         died = g.wait_log(r"Tarq: Print \"(dies|hurt)", bound=BOUND_WALK,
-                          what="the hero's fall out of the level after the stomp")
+                          what="the hero's fall out of the level after the stomp", ticks=TICKS_LIFE)
         restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", bound=BOUND_WALK,
-                               what="the level's restart after the fall")
+                               what="the level's restart after the fall", ticks=TICKS_RESTART)
     finally:
         g.xdotool("keyup", "Up")
     lines = g.log_lines()
@@ -1242,19 +1343,31 @@ def lose_a_life(run, held, what, name):
     (the game logs each restart), then reads the heads-up display's lives from the screen:
     one fewer than at the level's start, and the spare lives the log gives."""
     g = run.game
+    start, _ = hero_place(run)
+    begun = len(g.log_lines())
+
+    def fallen_on(lines):
+        # A hero that has dropped well below every floor of the level and still lives
+        # will not die of the fall: the level lets it fall for ever.
+        places = g.hero_places(lines[begun:])
+        if start and places and places[-1][1] < start[1] - FALL_DEPTH:
+            return "the hero is at height %.1f, %.0f units below where it set out, and lives" % (
+                places[-1][1], start[1] - places[-1][1])
+        return None
     g.xdotool("keydown", *held)
     # The keys go up as the hero dies, while its death plays: held on until the restart,
     # they would walk the hero away from the door before the next stage starts there. A
     # walk that ends the level instead of the hero's life fails at once.
     try:
         died = g.wait_log(r"Tarq: Print \"dies\"|UI: OnTallyStart", bound=BOUND_WALK,
-                          what="the hero's death (\"dies\") with %s held" % "+".join(held))
+                          what="the hero's death (\"dies\") with %s held" % "+".join(held), ticks=TICKS_LIFE,
+                          veto=fallen_on)
     finally:
         g.xdotool("keyup", *held)
     if "dies" not in died.group(0):
         return run.check(what, False, "the walk ended the level (its statistics started) instead of a life")
     restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> GS_CONTINUE", bound=BOUND_WALK,
-                           what="the level's restart after the death")
+                           what="the level's restart after the death", ticks=TICKS_RESTART)
     restarted = restarted if restarted.group(1) else None
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
@@ -1309,9 +1422,11 @@ def lose_every_life(run, name):
     restarts = 0
     try:
         while True:
+            g.wait_log(r"Tarq: Print \"dies\"", bound=BOUND_WALK, ticks=TICKS_LIFE,
+                       what="a life lost with Up held (the hero's death; %d restarts so far)" % restarts)
             m = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> (GS_CONTINUE)", bound=BOUND_WALK,
-                           what="a life lost with Up held (a restart, or the continue screen after the last; "
-                                "%d restarts so far)" % restarts)
+                           what="the level's restart, or the continue screen after the last life, after the death "
+                                "(%d restarts so far)" % restarts, ticks=TICKS_RESTART)
             if m.group(2):
                 break
             restarts += 1
@@ -1458,10 +1573,15 @@ def stage_quit_from_menu(run):
 
 
 def stage_quit_from_title(run):
-    """Back from the save slots the game over left on screen to the title menu, whose last
-    entry quits the game after asking (the question opens on No, Yes is left of it): the
-    game ends by itself."""
+    """Back from the save slots the game over left on screen (or from the island, Escape
+    leaving it for them) to the title menu, whose last entry quits the game after asking
+    (the question opens on No, Yes is left of it): the game ends by itself."""
     g = run.game
+    if g.state() == "GS_ISLAND":
+        run.until_shown(shows_island, what="the island, to leave it")
+        g.key("Escape")
+        run.until_state({"GS_MAIN_MENU"})
+        run.until_shown(shows_save_slots, "26_slots_from_the_island", what="the save slots after Escape")
     g.key("Escape")
     run.until_shown(lambda f: chosen_title_entry(f) == 0, "26a_title_menu", what="the title menu, New Game chosen")
     g.key("Up")  # from the first entry the menu wraps round to its last, Quit
@@ -1492,19 +1612,20 @@ PASSWORD_KEYS = {"1": "Up", "2": "Right", "3": "Down", "4": "Left"}
 THIRD_LEVEL_PASSWORD = "234231121332242"
 
 
-def stage_password(run):
-    """From the save slots the game over left on screen, Return goes on with the first
-    slot to the island; E there opens the title's password panel, where a password typed
-    with the arrow keys is accepted (the game logs its answer), Return says yes to the
-    question it asks (achievements are off for the slot) and play goes back to the island,
-    at the third level."""
+def stage_password(run, code=THIRD_LEVEL_PASSWORD):
+    """From the island (or from the save slots the game over left on screen, where Return
+    goes on with the first slot to it), E opens the title's password panel, where a
+    password typed with the arrow keys is accepted (the game logs its answer), Return
+    says yes to the question it asks (achievements are off for the slot) and play goes
+    back to the island, at the level the password resumes at (the third by default)."""
     g = run.game
-    g.key("Return")
+    if g.state() != "GS_ISLAND":
+        g.key("Return")
     island = run.until_state({"GS_ISLAND"})
     run.until_shown(shows_island)
     g.key("e")
     panel = run.until_state({"GS_MAIN_MENU"})
-    answer = type_password(run, THIRD_LEVEL_PASSWORD)
+    answer = type_password(run, code)
     run.look("28_password_accepted", CENTRE_BOX)
     accepted = answer == "accepted"
     back = accepted and confirm_password(run)
@@ -1543,7 +1664,9 @@ def stage_third_level(run):
     lead back to the island."""
     g = run.game
     g.key("Return")
-    ok = run.until_state({"GS_GAME"})
+    # The loading screen comes at once (a level the island cannot start never does),
+    # the level after its load.
+    ok = run.until_state({"GS_LOADING", "GS_GAME"}, bound=BOUND_SWITCH) and run.until_state({"GS_GAME"})
     seen_ok, seen = run.until_shown(shows_third_level, "30_third_level")
     run.check("third level", ok and seen_ok, "state %s, %s" % (g.state(), seen))
     before = restarts(run)
@@ -1642,7 +1765,8 @@ def stage_boss(run):
         return found[0] is not None
     try:
         awaiting(in_arena, g.alive, poll=0.1, bound=BOUND_LOAD, what="the boss found in its arena (BOSS START Zudivu)",
-                 seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()))
+                 seen=lambda: "the hero at %s; %s" % (hero_place(run)[0], g.last_seen()), ticks=TICKS_ARENA,
+                 clock=g.ticks)
     finally:
         g.xdotool("keyup", "Up")
     start = found[0]
@@ -1659,7 +1783,8 @@ def stage_boss(run):
     defeated = restarted = False
     while not defeated:
         m = g.wait_log(BOSS_EVENTS.pattern, bound=BOUND_WALK,
-                       what="the fight's next move (%d blows, events %s)" % (blows, " ".join(events[-4:])))
+                       what="the fight's next move (%d blows, events %s)" % (blows, " ".join(events[-4:])),
+                       ticks=TICKS_ROUND)
         event = next(x for x in m.groups() if x)
         events.append(event)
         if event == "paws the ground":
@@ -1681,7 +1806,7 @@ def stage_boss(run):
             # later if it has not yet, is jumped on first, the counter looked at after.
             if not winded:
                 m = g.wait_log(r'Zudivu: Print "(winded)"|Level (restarted) at its door', bound=BOUND_WALK,
-                               what="the boss winded after the hurt")
+                               what="the boss winded after the hurt", ticks=TICKS_ROUND)
                 if m.group(2):
                     restarted = True
                     break
@@ -1693,7 +1818,8 @@ def stage_boss(run):
             # 0 of this face: the panel's showing is judged and the frame kept with its
             # crop).
             counter, _ = run.until_shown(lambda f: f.share(CRYSTALS_BOX, is_menu_panel) > 0.5,
-                                         "35_hurt_crystals_scattered", what="the crystal counter after the hurt")
+                                         "35_hurt_crystals_scattered", what="the crystal counter after the hurt",
+                                         ticks=TICKS_SHOWN)
             crystals_after = crystals_on_screen(run, "35b_hurt_counter")
         elif event in ("struck", "DEFEAT"):
             # The game's tracker tells the last blow as the defeat, before the boss's
@@ -1748,6 +1874,11 @@ def move_to_row(run, row, rows=PAUSE_ROWS):
         return False
     return awaiting(there, g.alive, poll=0.2)
 
+
+# The same for a game that has done the first level and resumes at the second, and one
+# that has done the first three and resumes at the lair of the island's boss, Zudivu.
+SECOND_LEVEL_PASSWORD = "123341231444433"
+LAIR_PASSWORD = "312421344132324"
 
 # A password of a game that has done every level up to the first island's last (its
 # level 19) and resumes at the next island's first level: an island the sample has no
@@ -1820,17 +1951,33 @@ def stage_quit(run):
     return run.check("quit", g.proc.returncode == 0, "exit status %d" % g.proc.returncode)
 
 
-STAGES = {"start": stage_start, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
+STAGES = {"start": stage_start, "skip": stage_skip, "films": stage_films, "title": stage_title, "menu": stage_menu_moves,
           "newgame": stage_new_game, "level": stage_first_level, "jump": stage_jump, "stomp": stage_stomp, "fall": stage_fall, "play": stage_play_level,
           "slot": stage_slot, "continue": stage_continue, "gameover": stage_game_over,
           "next": stage_next_level, "pause": stage_pause, "audio": stage_audio_options, "quitmenu": stage_quit_from_menu, "quittitle": stage_quit_from_title, "playnext": stage_play_next_level,
           "sound": stage_sound, "quit": stage_quit,
           "password": stage_password, "third": stage_third_level, "boss": stage_boss,
+          "password2": lambda run: stage_password(run, SECOND_LEVEL_PASSWORD),
+          "passwordlair": lambda run: stage_password(run, LAIR_PASSWORD),
           "island2": stage_missing_island}
-# After game over a password takes the game to the third level, which is played, and
-# on to the lair; a second password asks for the island the sample does not have.
-DEFAULT = ("start,films,title,menu,newgame,level,fall,jump,stomp,play,slot,next,pause,audio,continue,gameover,"
-           "password,third,boss,island2,sound,quittitle")
+# The play in parts, each a test of its own that starts the game afresh: a part's stages
+# start where the one before left the game, and a break fails its part within minutes
+# of the part's start, wherever the stage it breaks lies in a whole game. The later parts
+# reach their level through a new game and a password, as a player coming back would.
+PARTS = {
+    # From the start-up films through the first level (a death, its end and the slot it
+    # saves) to the second, its pause menu and audio options.
+    "opening": "start,films,title,menu,newgame,level,fall,play,slot,next,pause,audio,sound,quit",
+    # The first level's jump onto the lift and the stomp on the crawler below it.
+    "stomp": "start,skip,title,newgame,level,jump,stomp,quit",
+    # The second level's lives all lost twice: yes to continue, then no and game over.
+    "continue": "start,skip,title,newgame,password2,next,continue,gameover,quittitle",
+    # The third level played through; then a password for an island the sample lacks.
+    "third": "start,skip,title,newgame,password,third,island2,quittitle",
+    # Zudivu's lair and the fight.
+    "lair": "start,skip,title,newgame,passwordlair,boss,quittitle",
+}
+DEFAULT = PARTS["opening"]
 
 
 def main():
@@ -1838,6 +1985,7 @@ def main():
     p.add_argument("--game", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--stages", default=DEFAULT)
+    p.add_argument("--part", choices=sorted(PARTS), help="the stages of one part of the play (instead of --stages)")
     p.add_argument("--keep-going", action="store_true", help="run later stages after a failure")
     p.add_argument("--limit", type=float, default=1200,
                    help="seconds after which a game that has not got through is ended (default 1200)")
@@ -1861,7 +2009,7 @@ def main():
         # The log at its information level: the game's strats tell a stomp and a hurt there.
         game = Game(os.path.abspath(a.game), os.path.abspath(a.out), display, config="[Display]\nLogLevel=3\n")
         run = Run(game, screen, a.out)
-        for name in a.stages.split(","):
+        for name in (PARTS[a.part] if a.part else a.stages).split(","):
             try:
                 passed = STAGES[name](run)
             except Stalled as e:

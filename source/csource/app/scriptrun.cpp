@@ -61,10 +61,10 @@ int state_number(const std::string &name)
 void run(const Step &step)
 {
     if (PlayerStrat)
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: step %zu: %s (the hero at %.2f %.2f %.2f, facing %d)",
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: step %zu: %s (the hero at %.2f %.2f %.2f, facing %d, tick %u)",
                     s_next + 1, step.text.c_str(), PlayerStrat->pose.pos[0] / (double)WORLD_UNIT,
                     PlayerStrat->pose.pos[1] / (double)WORLD_UNIT, PlayerStrat->pose.pos[2] / (double)WORLD_UNIT,
-                    (int)PlayerStrat->pose.angle[1]);
+                    (int)PlayerStrat->pose.angle[1], (unsigned)LevelTickCount);
     else
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Script: step %zu: %s", s_next + 1, step.text.c_str());
     switch (step.action) {

@@ -26,8 +26,9 @@
  *                    at the start door);
  *   code SYMBOLS     PROGRESS_DecodePassword of 15 symbols 1..4, as the title screen's
  *                    password entry passes a password or a secret code;
- *   where            nothing but the step's log line, which tells where the hero is: a
- *                    test reads the hero's place from these as the game goes on (a key
+ *   where            nothing but the step's log line, which tells where the hero is and
+ *                    the level's tick count: a test reads the hero's place from these as
+ *                    the game goes on, and measures a wait in the game's own time (a key
  *                    event would show on screen: the heads-up display hides at input);
  *   capture NAME     the next frame presented written as NAME.png (letters, digits, '_'
  *                    and '-') in the kit's capture folder KIT_CAPTURE_DIR, so a test

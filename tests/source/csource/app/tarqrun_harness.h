@@ -9,12 +9,19 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +43,84 @@ namespace fs = std::filesystem;
 constexpr int kStartBound = 240; /* a start-up to the title, or a level's load */
 constexpr int kStepBound = 120;  /* one step of a scripted route, a state switch among them */
 constexpr int kKeyBound = 60;    /* what a key, a quit or a window change brings */
+
+/* The exit code of a child that was to run as a user but could not shed root's rights. */
+constexpr int kCannotRunAsUser = 125;
+
+/* The overall limit of one game-run test, in seconds, from the test's environment (the
+ * build sets it below ctest's own limit for these tests, so the test ends the game and
+ * shows its log first). */
+inline int GameRunLimitSeconds()
+{
+    const char *text = getenv("TARQ_GAME_RUN_LIMIT");
+    const int seconds = text ? atoi(text) : 0;
+    return seconds > 0 ? seconds : 1800;
+}
+
+/* The run in progress: when the test's overall limit falls and the game's process last
+ * started, whose end also ends every wait for it. */
+struct GameRunClock {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now();
+    pid_t child = 0;
+};
+inline GameRunClock g_run;
+
+/* Whether process pid has ended; it is left for finish() to collect. */
+inline bool ProcessEnded(pid_t pid)
+{
+    if (pid <= 0)
+        return true;
+    siginfo_t info{};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true; /* already collected */
+    return info.si_pid == pid;
+}
+
+inline bool PastTheRunLimit()
+{
+    return std::chrono::steady_clock::now() >= g_run.deadline;
+}
+
+/* Polls done() until it holds: false when the game last started ended without it, at
+ * `bound` seconds (a bound set from what is waited for; 0 for none), or at the test's
+ * overall limit. */
+inline bool Await(const std::function<bool()> &done, int bound = kStepBound)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(bound > 0 ? bound : 1 << 20);
+    for (;;) {
+        if (done())
+            return true;
+        if (ProcessEnded(g_run.child) || PastTheRunLimit() || std::chrono::steady_clock::now() >= end)
+            return done();
+        usleep(50 * 1000);
+    }
+}
+
+/* A bound for a wait that a quiet machine gets through in `seconds`: room for a loaded
+ * machine (and the sanitizers) on top. */
+inline int RoomFor(int seconds)
+{
+    return std::max(kKeyBound, seconds * 4);
+}
+
+/* Root passes every permission check: a run that must meet a read-only folder drops the
+ * rights that bypass them (for itself and what it executes) and keeps uid 0, the owner
+ * of the test's folders. False when the rights cannot be dropped. */
+inline bool DropRootFileRights()
+{
+    if (geteuid() != 0)
+        return true;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            return false;
+    /* Nothing inherited across exec gives them back. */
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].inheritable = data[1].inheritable = 0;
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 /* The game folder: from the test environment, else the build's game folder found from
  * the test executable's place in the build tree (tests/source/csource/). */
@@ -104,6 +189,9 @@ inline std::vector<unsigned char> ReadFrame(const std::string &file, int *w, int
     return rgb;
 }
 
+/* The fixture of every game run: the build's game folder (the test is skipped when it is
+ * not built), a temporary HOME, the games it starts and collects, the X display held for
+ * the test alone, the log and the waits on it, and the test's overall limit. */
 class GameRun : public TempDirTest {
 protected:
     void SetUp() override
@@ -114,37 +202,66 @@ protected:
             game_.pop_back();
         if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
             GTEST_SKIP() << "the game folder is not built: " << game_;
+        startTheRunClock();
     }
     void TearDown() override
     {
+        /* A game a failed assertion left running goes with the test. */
         for (pid_t pid : running_)
             if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
+        running_.clear();
+        g_run.child = 0;
         if (displayLock_ >= 0)
             close(displayLock_);
         displayLock_ = -1;
         TempDirTest::TearDown();
     }
-    /* The X display, held for this test alone until it ends (another test's window over
-     * the game's would take the keyboard focus, and the game pauses). Null without one. */
+    /* The X display, held for this test alone until it ends: with no window manager the
+     * keyboard focus follows the pointer, so another test's window opening over the
+     * game's takes the focus away and the game pauses, as it should for a player. Null
+     * without a display. */
     const char *ownDisplay()
     {
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             return nullptr;
-        if (displayLock_ < 0)
+        if (displayLock_ < 0) {
+            const auto asked = std::chrono::steady_clock::now();
             displayLock_ = VxTestHoldDisplay(display, true);
+            /* The time spent waiting for another test's game is not this test's. */
+            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked);
+            if (waited.count() > 0)
+                printf("waited %d s for the X display\n", (int)waited.count());
+            startTheRunClock();
+        }
         return display;
     }
-    /* Starts tarq with args and the extra environment `env` (a DISPLAY among it gives the
-     * game that X display instead of offscreen video) in the working folder workDir_ when
-     * set (scripts/play runs it in the game folder); its output goes to "tarq.err". */
+    /* The test's overall limit counts from now. */
+    void startTheRunClock()
+    {
+        g_run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GameRunLimitSeconds());
+    }
+    /* Starts tarq of the game folder with args, as start(folder, ...) does. */
     pid_t start(std::vector<std::string> args, int frames, const std::vector<std::pair<std::string, std::string>> &env = {})
     {
+        return start(game_, std::move(args), frames, env);
+    }
+    /* Starts tarq of `folder` with args, TARQ_QUIT_AFTER_FRAMES `frames` and the extra
+     * environment `env` (a DISPLAY among it gives the game that X display instead of
+     * offscreen video) in the working folder workDir_ when set (scripts/play runs it in the
+     * game folder); its output goes to "tarq.err", each run's own. With asUser_, root's
+     * rights over files are dropped first. Returns the child's id for finish(). */
+    pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
+                const std::vector<std::pair<std::string, std::string>> &env = {})
+    {
+        fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
+            /* A test ended from outside (its ctest limit) takes its game with it. */
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("HOME", path("home").c_str(), 1);
             setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
             /* The Vulkan driver's shader cache goes under XDG_CACHE_HOME: the run's own. */
@@ -156,22 +273,24 @@ protected:
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
             setenv("I_VALUE_MY_PRIVACY", "1", 1);
             LeaveLeaksToTheInProcessTests();
-            unsetenv("DISPLAY");
+            unsetenv("DISPLAY"); /* no error box may wait for a click */
             unsetenv("WAYLAND_DISPLAY");
             for (const auto &[name, value] : env) {
                 setenv(name.c_str(), value.c_str(), 1);
                 if (name == "DISPLAY")
                     unsetenv("SDL_VIDEODRIVER");
             }
-            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (asUser_ && !DropRootFileRights())
+                _exit(kCannotRunAsUser);
+            if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
+                _exit(126);
+            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out >= 0) {
                 dup2(out, 1);
                 dup2(out, 2);
                 close(out);
             }
-            if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
-                _exit(127);
-            std::string exe = game_ + "/tarq";
+            std::string exe = folder + "/tarq";
             std::vector<char *> argv{(char *)exe.c_str()};
             for (std::string &a : args)
                 argv.push_back((char *)a.c_str());
@@ -179,24 +298,60 @@ protected:
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
-        running_.push_back(pid);
+        if (pid > 0) {
+            running_.push_back(pid);
+            g_run.child = pid;
+            started_ = std::chrono::steady_clock::now();
+        }
         return pid;
     }
-    /* The child's exit code once it ends, at most `seconds` (then it is killed: -1). */
+    /* Runs tarq of `folder` as start() does and returns its exit code, or -1 when it had
+     * not ended within the room for `seconds`, what a quiet machine needs (RoomFor). */
+    int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 180)
+    {
+        return finish(start(folder, std::move(args), frames), RoomFor(seconds));
+    }
+    /* The child's exit code once it ends, at most `seconds` or the test's overall limit
+     * (then it is killed, the log's end is printed, and the result is -1). */
     int finish(pid_t pid, int seconds)
     {
         if (pid <= 0)
             return -1;
+        const auto began = std::chrono::steady_clock::now();
+        const auto end = began + std::chrono::seconds(seconds);
         int status = 0;
-        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
-            if (waited >= seconds * 20) {
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end || PastTheRunLimit()) {
+                printf("the game was still running %d s after its start (a bound of %d s from the wait); it is "
+                       "ended. The log ends:\n%s\n",
+                       (int)std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
+                           .count(),
+                       seconds, logTail(20).c_str());
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
+                running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
                 return -1;
             }
             usleep(50 * 1000);
         }
+        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    /* A copy of the game folder, to damage. */
+    std::string copyGame()
+    {
+        std::string copy = path("game");
+        fs::create_directories(copy);
+        fs::copy(game_ + "/tarq", copy + "/tarq");
+        fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
+        fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
+        return copy;
+    }
+    /* Whether the log holds `text` anywhere, waited for while the game last started lives,
+     * at most `seconds` or the test's overall limit. */
+    bool waitForLog(const std::string &text, int seconds)
+    {
+        return Await([&] { return log().find(text) != std::string::npos; }, seconds);
     }
     /* Whether the log holds `text` after position `from`, waited for while the game
      * lives, at most `seconds`. */
@@ -277,8 +432,10 @@ protected:
     }
     std::string game_;
     std::string workDir_; /* the child's working folder when set */
+    bool asUser_ = false;  /* the next start drops root's rights over files */
     int displayLock_ = -1;
     std::vector<pid_t> running_;
+    std::chrono::steady_clock::time_point started_; /* the last start */
 };
 
 } // namespace tarqrun

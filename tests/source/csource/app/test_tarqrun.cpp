@@ -9,15 +9,12 @@
 #include <fcntl.h>
 #include <math.h>
 #include <stddef.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,88 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using tarqrun::GameFolder;
-using tarqrun::kKeyBound;
-using tarqrun::kStartBound;
-using tarqrun::kStepBound;
-using tarqrun::WindowOfProcess;
-
-/* The exit code of a child that was to run as a user but could not shed root's rights. */
-constexpr int kCannotRunAsUser = 125;
-
-/* The overall limit of one game-run test, in seconds, from the test's environment (the
- * build sets it below ctest's own limit for these tests, so the test ends the game and
- * shows its log first). */
-int GameRunLimitSeconds()
-{
-    const char *text = getenv("TARQ_GAME_RUN_LIMIT");
-    const int seconds = text ? atoi(text) : 0;
-    return seconds > 0 ? seconds : 1800;
-}
-
-/* The run in progress: when the test's overall limit falls and the game's process, whose
- * end also ends every wait for it. */
-struct GameRunClock {
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now();
-    pid_t child = 0;
-};
-GameRunClock g_run;
-
-/* Whether process pid has ended; it is left for finish() to collect. */
-bool ProcessEnded(pid_t pid)
-{
-    if (pid <= 0)
-        return true;
-    siginfo_t info{};
-    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return true; /* already collected */
-    return info.si_pid == pid;
-}
-
-bool PastTheRunLimit()
-{
-    return std::chrono::steady_clock::now() >= g_run.deadline;
-}
-
-/* Polls done() until it holds: false when the game ended without it, at `bound` seconds
- * (a bound set from what is waited for; 0 for none), or at the test's overall limit. */
-bool Await(const std::function<bool()> &done, int bound = kStepBound)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(bound > 0 ? bound : 1 << 20);
-    for (;;) {
-        if (done())
-            return true;
-        if (ProcessEnded(g_run.child) || PastTheRunLimit() || std::chrono::steady_clock::now() >= end)
-            return done();
-        usleep(50 * 1000);
-    }
-}
-
-/* A bound for a wait that a quiet machine gets through in `seconds`: room for a loaded
- * machine (and the sanitizers) on top. */
-int RoomFor(int seconds)
-{
-    return std::max(kKeyBound, seconds * 4);
-}
-
-/* Root passes every permission check: a run that must meet a read-only folder drops the
- * rights that bypass them (for itself and what it executes) and keeps uid 0, the owner
- * of the test's folders. False when the rights cannot be dropped. */
-bool DropRootFileRights()
-{
-    if (geteuid() != 0)
-        return true;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
-            return false;
-    /* Nothing inherited across exec gives them back. */
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].inheritable = data[1].inheritable = 0;
-    return syscall(SYS_capset, &header, data) == 0;
-}
+using namespace tarqrun;
 
 /* The width and height a PNG file's header gives; false when it is not one. */
 bool PngSize(const std::string &file, int *w, int *h)
@@ -266,117 +182,10 @@ void PressAltReturn(Display *x, Window window)
                          {XK_Return, Mod1Mask, KeyRelease}, {XK_Alt_L, Mod1Mask, KeyRelease}});
 }
 
-class TarqRun : public TempDirTest {
+/* The game runs of this file: the harness's fixture, and the first level played by a
+ * script on a window. */
+class TarqRun : public GameRun {
 protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        game_ = GameFolder();
-        while (game_.size() > 1 && game_.back() == '/')
-            game_.pop_back();
-        if (!fs::exists(game_ + "/tarq") || !fs::exists(game_ + "/gdata/maps.idx"))
-            GTEST_SKIP() << "the game folder is not built: " << game_;
-        startTheRunClock();
-    }
-    void TearDown() override
-    {
-        /* A game a failed assertion left running goes with the test. */
-        if (g_run.child > 0 && !ProcessEnded(g_run.child)) {
-            kill(g_run.child, SIGKILL);
-            waitpid(g_run.child, nullptr, 0);
-        }
-        g_run.child = 0;
-        if (displayLock_ >= 0)
-            close(displayLock_);
-        displayLock_ = -1;
-        TempDirTest::TearDown();
-    }
-    /* The X display, held for this test alone until it ends: with no window manager the
-     * keyboard focus follows the pointer, so another test's window opening over the
-     * game's takes the focus away and the game pauses, as it should for a player. Null
-     * without a display. */
-    const char *ownDisplay()
-    {
-        const char *display = getenv("DISPLAY");
-        if (!display || !*display)
-            return nullptr;
-        if (displayLock_ < 0) {
-            const auto asked = std::chrono::steady_clock::now();
-            displayLock_ = VxTestHoldDisplay(display, true);
-            /* The time spent waiting for another test's game is not this test's. */
-            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked);
-            if (waited.count() > 0)
-                printf("waited %d s for the X display\n", (int)waited.count());
-            startTheRunClock();
-        }
-        return display;
-    }
-    /* The test's overall limit counts from now. */
-    void startTheRunClock()
-    {
-        g_run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GameRunLimitSeconds());
-    }
-    /* Runs tarq (from folder) with args, its standard output and error going to
-     * "tarq.err"; returns its exit code, or -1 when it had not ended at the test's overall
-     * limit (it is then killed). With asUser_, root's rights over files are dropped first.
-     * `seconds` is what a quiet machine needs (see finish()). */
-    int run(const std::string &folder, std::vector<std::string> args, int frames = 90, int seconds = 180)
-    {
-        return finish(start(folder, std::move(args), frames), seconds);
-    }
-    /* Starts tarq as run() does, with the extra environment `env`; a DISPLAY among it
-     * gives the game that X display and its window instead of offscreen video. Returns
-     * the child's id for finish(). */
-    pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
-                const std::vector<std::pair<std::string, std::string>> &env = {})
-    {
-        fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            /* A test ended from outside (its ctest limit) takes its game with it. */
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            setenv("HOME", path("home").c_str(), 1);
-            setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
-            /* The Vulkan driver's shader cache goes under XDG_CACHE_HOME: the run's own. */
-            setenv("XDG_CACHE_HOME", path("home/.cache").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", path("home/.config").c_str(), 1);
-            setenv("XDG_STATE_HOME", path("home/.local/state").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
-            setenv("I_VALUE_MY_PRIVACY", "1", 1);
-            LeaveLeaksToTheInProcessTests();
-            unsetenv("DISPLAY"); /* no error box may wait for a click */
-            unsetenv("WAYLAND_DISPLAY");
-            for (const auto &[name, value] : env) {
-                setenv(name.c_str(), value.c_str(), 1);
-                if (name == "DISPLAY")
-                    unsetenv("SDL_VIDEODRIVER");
-            }
-            if (asUser_ && !DropRootFileRights())
-                _exit(kCannotRunAsUser);
-            if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
-                _exit(126);
-            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-                close(out);
-            }
-            std::string exe = folder + "/tarq";
-            std::vector<char *> argv{(char *)exe.c_str()};
-            for (std::string &a : args)
-                argv.push_back((char *)a.c_str());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        if (pid > 0) {
-            g_run.child = pid;
-            started_ = std::chrono::steady_clock::now();
-        }
-        return pid;
-    }
     /* The first level on the window of `display`, driven by the script "flow.txt", for at
      * most `frames` frames, one tick per frame however slow the machine (so a run's
      * frames cover the same ground); every second frame, enough to see each step at half
@@ -391,68 +200,8 @@ protected:
         pid_t pid = start(game_, {"-map", "MP010_00.MAP"}, frames,
                           {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"KIT_CAPTURE_DIR", captures},
                            {"KIT_CAPTURE_FRAMES", listed}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
-        return pid > 0 ? finish(pid, 240) : -1;
+        return pid > 0 ? finish(pid, RoomFor(240)) : -1;
     }
-    /* Waits for the child started by start() to end: its exit code, or -1 when it had not
-     * ended within the room for `seconds`, what the run needs on a quiet machine (it is
-     * then killed, and the log's end printed). */
-    int finish(pid_t pid, int seconds)
-    {
-        if (pid <= 0)
-            return -1;
-        const bool ended = Await([&] { return ProcessEnded(pid); }, RoomFor(seconds));
-        int status = 0;
-        if (!ended) {
-            const std::string text = log();
-            printf("the game was still running %d s after its start, where a quiet machine needs about %d s; it is "
-                   "ended. The log ends:\n%s\n",
-                   (int)std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
-                       .count(),
-                   seconds, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        waitpid(pid, &status, 0);
-        const auto took =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
-        if (took > seconds)
-            printf("the run took %d s, where a quiet machine needs about %d s\n", (int)took, seconds);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    /* A copy of the game folder to damage. */
-    std::string copyGame()
-    {
-        std::string copy = path("game");
-        fs::create_directories(copy);
-        fs::copy(game_ + "/tarq", copy + "/tarq");
-        fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
-        fs::copy(game_ + "/gdata", copy + "/gdata", fs::copy_options::recursive);
-        return copy;
-    }
-    /* Whether the log comes to hold `text` while the game runs, within the room for
-     * `seconds`, what a quiet machine needs. */
-    bool waitForLog(const std::string &text, int seconds)
-    {
-        return Await([&] { return log().find(text) != std::string::npos; }, RoomFor(seconds));
-    }
-    std::string pref(const std::string &name = "") { return path("home/.local/share/TarqRemaster/" + name); }
-    std::string log() { return readFile("home/.local/share/TarqRemaster/output.log"); }
-    /* Positions of the texts in the log, in order; fails when one is missing or early. */
-    void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
-    {
-        size_t pos = 0;
-        for (const std::string &p : parts) {
-            size_t at = text.find(p, pos);
-            ASSERT_NE(at, std::string::npos) << "missing after position " << pos << ": " << p << "\n" << text;
-            pos = at + p.size();
-        }
-    }
-    std::string game_;
-    bool asUser_ = false;
-    int displayLock_ = -1;
-    std::chrono::steady_clock::time_point started_;
-    std::string workDir_; /* the child's working folder when set (as scripts/play runs it) */
 };
 
 TEST_F(TarqRun, StartsRunsTheStartUpStatesAndQuits)
@@ -566,7 +315,7 @@ TEST_F(TarqRun, AScriptedRunGoesThroughTheDemoTheIslandALevelItsDoorAndItsEnd)
                           "GS_ISLAND 10 quit\n");
     workDir_ = game_;
     pid_t pid = start(game_, {}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
-    ASSERT_EQ(finish(pid, 120), 0) << log();
+    ASSERT_EQ(finish(pid, RoomFor(120)), 0) << log();
     std::string text = log();
     expectInOrder(text, {"Script: " + path("flow.txt") + ", 7 steps.",
                          "Game state GS_MIN -> GS_FMV", "Game state GS_FMV -> GS_LOADING",
@@ -580,7 +329,7 @@ TEST_F(TarqRun, AScriptedRunGoesThroughTheDemoTheIslandALevelItsDoorAndItsEnd)
                          "Script: step 2: GS_MAIN_MENU 10 state GS_ISLAND", "Game state GS_LOADING -> GS_ISLAND",
                          "UI: SwitchScreen 8\n", "Script: step 3: GS_ISLAND 10 state GS_GAME",
                          "Game state GS_LOADING -> GS_GAME", "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
-                         "Script: step 4: GS_GAME 30 warp 10 1 (the hero at 9.50 0.00 8.00, facing 1024)",
+                         "Script: step 4: GS_GAME 30 warp 10 1 (the hero at 9.50 0.00 8.00, facing 1024, tick ",
                          "Game state GS_GAME -> GS_GAME",
                          /* the door of the second map back to the first, at the linked door */
                          "Script: step 5: GS_GAME 30 drop 4 4 1.5", "Game state GS_GAME -> GS_GAME",
@@ -611,8 +360,8 @@ TEST_F(TarqRun, NamedSampleMapIsPlayedWithItsHeroAtTheStartDoor)
         const char *map;
         const char *hero;
     } maps[] = {
-        {"MP010_00.MAP", "(the hero at 9.50 0.00 8.00, facing 1024)"},
-        {"MP011_00.MAP", "(the hero at 13.50 0.00 6.00, facing 1024)"},
+        {"MP010_00.MAP", "(the hero at 9.50 0.00 8.00, facing 1024, tick "},
+        {"MP011_00.MAP", "(the hero at 13.50 0.00 6.00, facing 1024, tick "},
     };
     for (const auto &m : maps) {
         SCOPED_TRACE(m.map);
@@ -621,7 +370,7 @@ TEST_F(TarqRun, NamedSampleMapIsPlayedWithItsHeroAtTheStartDoor)
         writeFile("flow.txt", "GS_GAME 30 quit\n");
         workDir_ = game_;
         pid_t pid = start(game_, {"-map", m.map}, 20000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
-        ASSERT_EQ(finish(pid, 60), 0) << log();
+        ASSERT_EQ(finish(pid, RoomFor(60)), 0) << log();
         std::string text = log();
         expectInOrder(text, {"Game state GS_MIN -> GS_LOADING", "Game state GS_LOADING -> GS_GAME",
                              "$Finding First Door", "Tarq => STRATS\\HERO.BIN", "UI: SwitchScreen 5\n",
@@ -739,7 +488,7 @@ TEST_F(TarqRun, AStartUpToTheTitleWritesTheSettingsAndTheSaveOnceEach)
     writeFile("title.txt", "GS_MAIN_MENU 30 quit\n");
     for (const char *which : {"first", "second"}) {
         SCOPED_TRACE(std::string("the ") + which + " start");
-        ASSERT_EQ(finish(start(game_, {}, 100000, {{"TARQ_RUN_SCRIPT", path("title.txt")}}), 240), 0) << log();
+        ASSERT_EQ(finish(start(game_, {}, 100000, {{"TARQ_RUN_SCRIPT", path("title.txt")}}), RoomFor(240)), 0) << log();
         expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "UI: SwitchScreen 3\n"});
         std::map<std::string, int> written;
         alignas(struct inotify_event) char buffer[4096];
@@ -826,7 +575,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     if (resized) {
         XResizeWindow(x, window, 640, 360);
         XSync(x, False);
-        resized = waitForLog("kit: window swap chain 640x360", 30);
+        resized = waitForLog("kit: window swap chain 640x360", RoomFor(30));
         /* Some frames at the new size. */
         resized = resized && WaitForCapture(captures, 640, 360, 30);
     }
@@ -839,7 +588,7 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
         fullscreen = Await([&] { return log().find("kit: window swap chain", before) != std::string::npos; }, kKeyBound);
     }
     kill(pid, SIGTERM);
-    int code = finish(pid, 60);
+    int code = finish(pid, RoomFor(60));
     XCloseDisplay(x);
     std::string text = log();
     ASSERT_NE(window, 0u) << "the game's window never appeared\n" << text;
@@ -860,15 +609,14 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
 int CountPixels(const std::string &file, float x0, float y0, float x1, float y1,
                 bool (*test)(const unsigned char *rgb))
 {
-    int w = 0, h = 0, n = 0;
-    unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    if (!px)
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = ReadFrame(file, &w, &h);
+    if (px.empty())
         return -1;
     int count = 0;
     for (int y = int(y0 * h); y < int(y1 * h); y++)
         for (int x = int(x0 * w); x < int(x1 * w); x++)
-            count += test(px + (size_t(y) * size_t(w) + size_t(x)) * 3);
-    stbi_image_free(px);
+            count += test(&px[(size_t(y) * size_t(w) + size_t(x)) * 3]);
     return count;
 }
 
@@ -887,13 +635,8 @@ struct Capture {
     std::vector<unsigned char> rgb;
     bool load(const std::string &file)
     {
-        int n = 0;
-        unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
-        if (!px)
-            return false;
-        rgb.assign(px, px + size_t(w) * size_t(h) * 3);
-        stbi_image_free(px);
-        return true;
+        rgb = ReadFrame(file, &w, &h);
+        return !rgb.empty();
     }
     /* Pixels that pass test in the rectangle of fractions (x0, y0)-(x1, y1). */
     int count(float x0, float y0, float x1, float y1, bool (*test)(const unsigned char *)) const
@@ -1011,7 +754,7 @@ TEST_F(TarqRun, TheLogoFilmsAreSeenAndHeardInTheRunningGame)
                        {"TARQ_RUN_SCRIPT", path("flow.txt")}, {"SDL_AUDIODRIVER", "disk"},
                        {"SDL_DISKAUDIOFILE", path("sound.raw")}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 60), 0) << log();
+    ASSERT_EQ(finish(pid, RoomFor(60)), 0) << log();
     const std::string text = log();
     expectInOrder(text, {"Game state GS_MIN -> GS_FMV", "UI: SwitchScreen 1\n", "Game state GS_FMV -> GS_LOADING",
                          "Game state GS_LOADING -> GS_INTRO"});
@@ -1073,7 +816,7 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
                        {"TARQ_RUN_SCRIPT", path("flow.txt")},
                        {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(finish(pid, 120), 0) << log();
+    EXPECT_EQ(finish(pid, RoomFor(120)), 0) << log();
     int loading = 0, title = 0, spinner = 0;
     for (int frame = 1; frame <= frames; frame++) {
         char name[32];
@@ -1142,11 +885,11 @@ TEST_F(TarqRun, TheTitleMenuStartsANewGameByKeysAndReachesTheIsland)
         EXPECT_EQ(system(command.c_str()), 0) << command;
         return true;
     };
-    if (window && waitForLog("UI: SwitchScreen 3", 120) && pressOn(showsTitle, "Return") /* the save slots */ &&
+    if (window && waitForLog("UI: SwitchScreen 3", RoomFor(120)) && pressOn(showsTitle, "Return") /* the save slots */ &&
         pressOn(showsSaves, "Return") /* the first slot, empty: a new game */)
-        island = waitForLog("Game state GS_LOADING -> GS_ISLAND", 120);
+        island = waitForLog("Game state GS_LOADING -> GS_ISLAND", RoomFor(120));
     kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, 60), 0) << log();
+    EXPECT_EQ(finish(pid, RoomFor(60)), 0) << log();
     XCloseDisplay(x);
     ASSERT_NE(window, 0u) << "no window of the game";
     EXPECT_TRUE(island) << log();
@@ -1246,7 +989,7 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
 
     int inView = 0, paused = 0, resumed = 0, hidden = 0, stats = 0;
     bool tally = false, accepted = false;
-    if (waitForLog("UI: SwitchScreen 5\n", 60))
+    if (waitForLog("UI: SwitchScreen 5\n", RoomFor(60)))
         inView = AwaitCapture(captures, 0, showing(ShowsLevel));
     if (inView)
         paused = pressUntil(XK_Escape, inView, showing(ShowsPauseMenu), nullptr);
@@ -1256,7 +999,7 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
         hidden = AwaitCapture(captures, resumed, showing([](const Capture &f) { return !ShowsCounters(f); }));
     if (hidden) {
         SendKeys(x, window, {{XK_Down, 0, KeyPress}});
-        tally = waitForLog("UI: OnTallyStart", 120);
+        tally = waitForLog("UI: OnTallyStart", RoomFor(120));
         SendKeys(x, window, {{XK_Down, 0, KeyRelease}});
     }
     if (tally)
@@ -1265,7 +1008,7 @@ TEST_F(TarqRun, TheFirstLevelPausesResumesAndGoesOnPastItsStatistics)
         accepted = pressUntil(XK_Return, stats, [](const std::string &) { return false; },
                               [&] { return log().find("Game state GS_GAME -> GS_LOADING") != std::string::npos; }) != 0;
     XCloseDisplay(x);
-    EXPECT_EQ(finish(pid, 240), 0) << log();
+    EXPECT_EQ(finish(pid, RoomFor(240)), 0) << log();
     std::string text = log();
     EXPECT_GT(inView, 0) << "no captured frame shows the level\n" << text;
     EXPECT_GT(paused, inView) << "no captured frame shows the pause menu\n" << text;
@@ -1362,7 +1105,7 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
     ASSERT_NE(x, nullptr);
     Window window = WindowOfProcess(x, pid, kStartBound);
     EXPECT_NE(window, 0u);
-    ASSERT_TRUE(waitForLog("UI: SwitchScreen 6\n", 60)) << log();
+    ASSERT_TRUE(waitForLog("UI: SwitchScreen 6\n", RoomFor(60))) << log();
 
     /* Two captures of the rolling credits whose headings stand at different heights, the
      * later one past the roll's start delay: the credits run the game at half speed, so
@@ -1399,10 +1142,10 @@ TEST_F(TarqRun, TheCreditsRollAndTheBackKeyLeavesThem)
 
     /* The key held, as a finger holds it, until the credits have heard it. */
     SendKeys(x, window, {{XK_Escape, 0, KeyPress}});
-    waitForLog("CreditsUIController::FinishCredits", 10);
+    waitForLog("CreditsUIController::FinishCredits", RoomFor(10));
     SendKeys(x, window, {{XK_Escape, 0, KeyRelease}});
     XCloseDisplay(x);
-    EXPECT_EQ(finish(pid, 120), 0) << log();
+    EXPECT_EQ(finish(pid, RoomFor(120)), 0) << log();
     /* Left by the key, before the roll reached its end. */
     const std::string text = log();
     const size_t at = text.find("CreditsUIController::FinishCredits: at ");
@@ -1422,17 +1165,16 @@ bool IsBlack(const unsigned char *p) { return p[0] + p[1] + p[2] < 12; }
  * -1 when the PNG cannot be read. */
 int CountColours(const std::string &file, float x0, float y0, float x1, float y1)
 {
-    int w = 0, h = 0, n = 0;
-    unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    if (!px)
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = ReadFrame(file, &w, &h);
+    if (px.empty())
         return -1;
     std::vector<uint32_t> colours;
     for (int y = int(y0 * h); y < int(y1 * h); y++)
         for (int x = int(x0 * w); x < int(x1 * w); x++) {
-            const unsigned char *p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            const unsigned char *p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
             colours.push_back((uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]);
         }
-    stbi_image_free(px);
     std::sort(colours.begin(), colours.end());
     return (int)(std::unique(colours.begin(), colours.end()) - colours.begin());
 }
@@ -1480,7 +1222,7 @@ TEST_F(TarqRun, TheOcclusionAndRetroModesChangeTheLevelFrame)
                            {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                            {"TARQ_RUN_SCRIPT", path("flow.txt")}});
         ASSERT_GT(pid, 0);
-        ASSERT_EQ(finish(pid, 120), 0) << m.name << "\n" << log();
+        ASSERT_EQ(finish(pid, RoomFor(120)), 0) << m.name << "\n" << log();
         EXPECT_EQ(log().find("kit: validation"), std::string::npos) << m.name << "\n" << log();
         frames[m.name] = captures + "/level.png";
         ASSERT_TRUE(fs::exists(frames[m.name])) << m.name << "\n" << log();
@@ -1518,7 +1260,7 @@ TEST_F(TarqRun, WithCheatsEnabledTheDebugPanelsAreDrawnOverTheLevel)
                       {{"DISPLAY", display}, {"KIT_VALIDATION", "1"}, {"KIT_CAPTURE_DIR", captures},
                        {"KIT_CAPTURE_FRAMES", "0"}, {"TARQ_RUN_SCRIPT", path("flow.txt")}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 120), 0) << log();
+    ASSERT_EQ(finish(pid, RoomFor(120)), 0) << log();
     const std::string frame = captures + "/level.png";
     ASSERT_TRUE(fs::exists(frame)) << log();
     EXPECT_EQ(log().find("kit: validation"), std::string::npos) << log();
@@ -1535,8 +1277,8 @@ bool IsBrick(const unsigned char *p) { return p[0] > 120 && p[1] < 110 && p[2] <
 /* A cut-scene's frame: black bars across the whole width above and below the picture. */
 bool LetterBoxed(const std::string &file)
 {
-    int w = 0, h = 0, n = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0)
+    int w = 0, h = 0;
+    if (!PngSize(file, &w, &h) || w <= 0 || h <= 0)
         return false;
     const float bar = 0.03f;
     const int band = int(bar * h) * w;
@@ -1569,7 +1311,7 @@ TEST_F(TarqRun, TheIntroTheTitleAndTheIslandShowTheirScenes)
                       {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("scenes.txt")}, {"KIT_CAPTURE_DIR", captures},
                        {"KIT_CAPTURE_FRAMES", listed}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(finish(pid, 240), 0) << log();
+    ASSERT_EQ(finish(pid, RoomFor(240)), 0) << log();
     std::string text = log();
     expectInOrder(text, {"Game state GS_LOADING -> GS_MAIN_MENU", "Script: step 1: GS_MAIN_MENU 60 state GS_ISLAND",
                          "Game state GS_LOADING -> GS_ISLAND", "Script: step 2: GS_ISLAND 200 quit"});
@@ -1615,13 +1357,11 @@ size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, 
     const double kMaxBeyond = 0.005;
     if (getenv("TARQ_UPDATE_GOLDEN") && std::string(getenv("TARQ_UPDATE_GOLDEN")) == "1")
         fs::copy_file(frame, golden, fs::copy_options::overwrite_existing);
-    int w = 0, h = 0, n = 0, gw = 0, gh = 0;
-    unsigned char *px = stbi_load(frame.c_str(), &w, &h, &n, 3);
-    unsigned char *want = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
-    if (!px || !want) {
+    int w = 0, h = 0, gw = 0, gh = 0;
+    const std::vector<unsigned char> px = tarqrun::ReadFrame(frame, &w, &h);
+    const std::vector<unsigned char> want = tarqrun::ReadFrame(golden, &gw, &gh);
+    if (px.empty() || want.empty()) {
         ADD_FAILURE() << "frame or golden " << golden << " missing";
-        stbi_image_free(px);
-        stbi_image_free(want);
         return 0;
     }
     EXPECT_EQ(w, width);
@@ -1642,8 +1382,6 @@ size_t ExpectMatchesGolden(const std::string &frame, const std::string &golden, 
             colours.push_back(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
         }
     }
-    stbi_image_free(px);
-    stbi_image_free(want);
     EXPECT_LE(double(beyond), kMaxBeyond * w * h) << beyond << " pixels differ from " << golden;
     std::sort(colours.begin(), colours.end());
     return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
@@ -1718,15 +1456,13 @@ TEST_F(TarqRun, RenderSmokeIntroFramesShowTheFiguresAndTheMorphingBlockAndMatchT
     EXPECT_GT(CountPixels(before, x0, y0, x1, y1, IsFigureWood), 200) << "the block";
     const int wood = CountPixels(mid, x0, y0, x1, y1, IsFigureWood);
     EXPECT_GT(wood, 200) << "the block, mid-swell";
-    int w = 0, h = 0, n = 0;
-    unsigned char *a = stbi_load(before.c_str(), &w, &h, &n, 3), *b = stbi_load(mid.c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(a && b);
+    int w = 0, h = 0, bw = 0, bh = 0;
+    const std::vector<unsigned char> a = ReadFrame(before, &w, &h), b = ReadFrame(mid, &bw, &bh);
+    ASSERT_TRUE(!a.empty() && !b.empty() && bw == w && bh == h);
     int changed = 0;
     for (int y = int(y0 * h); y < int(y1 * h); y++)
         for (int x = int(x0 * w); x < int(x1 * w); x++)
-            changed += IsFigureWood(a + (y * w + x) * 3) != IsFigureWood(b + (y * w + x) * 3);
-    stbi_image_free(a);
-    stbi_image_free(b);
+            changed += IsFigureWood(&a[(y * w + x) * 3]) != IsFigureWood(&b[(y * w + x) * 3]);
     EXPECT_GT(changed, 60) << "the block's outline moves with its morph frames";
     EXPECT_GT(ExpectMatchesGolden(mid, golden + "/intro_020.png", 384, 216, 0), 100u);
 }
@@ -1863,7 +1599,7 @@ TEST_F(TarqRun, AVolumeSetOnTheAudioPanelIsKeptAcrossARestart)
     turnDown.insert(turnDown.end(), {{"* 20", "Left"}, {"* 6", "Left"}, {"* 6", "Left"}, {"* 10", "Escape"}});
     writeFile("turn_down.txt", KeyPresses(turnDown) + "* 20 quit\n");
     std::error_code ec;
-    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("turn_down.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+    ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("turn_down.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), RoomFor(120)), 0)
         << log();
     expectInOrder(log(), {"Game state GS_LOADING -> GS_MAIN_MENU", "Script: step 18: * 2 keyup Escape", "Script: step 19: * 20 quit"});
     const std::string save = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
@@ -1880,7 +1616,7 @@ TEST_F(TarqRun, AVolumeSetOnTheAudioPanelIsKeptAcrossARestart)
     ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("look.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
-                     120),
+                     RoomFor(120)),
               0)
         << log();
     Capture panel;
@@ -1896,7 +1632,7 @@ TEST_F(TarqRun, TheIntroIsSkippedByItsKey)
         writeFile("intro.txt", script + "GS_MAIN_MENU 10 quit\n");
         std::error_code ec;
         fs::remove(pref("output.log"), ec);
-        EXPECT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("intro.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), 120), 0)
+        EXPECT_EQ(finish(start(game_, {}, kScreenRunFrames, {{"TARQ_RUN_SCRIPT", path("intro.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}}), RoomFor(120)), 0)
             << log();
         const std::string text = log();
         expectInOrder(text, {"Game state GS_LOADING -> GS_INTRO", "Cut-scene 0 \"intro\" ended after ",
@@ -1982,7 +1718,7 @@ TEST_F(TarqRun, TheBonusPicturesArePagedAndZoomedKeepingTheirShape)
     ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("bonus.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}}),
-                     120),
+                     RoomFor(120)),
               0)
         << log();
     expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "capture pictures", "capture next_picture",
@@ -2037,7 +1773,7 @@ TEST_F(TarqRun, ABonusFilmIsSeenAndHeard)
                            {{"TARQ_RUN_SCRIPT", path("film.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", "0"}, {"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
-                     120),
+                     RoomFor(120)),
               0)
         << log();
     expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "Game state GS_BONUS_CONTENT -> GS_FMV",
@@ -2065,7 +1801,7 @@ TEST_F(TarqRun, ABonusMusicPageIsHeard)
     ASSERT_EQ(finish(start(game_, {}, kScreenRunFrames,
                            {{"TARQ_RUN_SCRIPT", path("music.txt")}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"},
                             {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path("sound.raw")}}),
-                     120),
+                     RoomFor(120)),
               0)
         << log();
     expectInOrder(log(), {"Game state GS_MAIN_MENU -> GS_BONUS_CONTENT", "Bonus music: playing ", "om01", "quit"});

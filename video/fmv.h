@@ -49,9 +49,9 @@ int FMV_StartPlayer(int workerThreads, FmvLogFunction *log);
 void FMV_UpdatePlayer(float rawFrameTime);
 void FMV_StopPlayer(void);
 
-/* Queues a list of clips (".ogv" appended to each name; a null name is an empty slot
- * that is passed over), replacing a list that is queued but not playing; 0 (logged) while
- * a clip plays. A list stays queued after it is closed and plays again from its start. */
+/* Queues a list of clips (names below the film folder, ".ogv" appended), replacing a
+ * list that is queued but not playing; 0 (logged) while a clip plays. A list stays
+ * queued after it is closed and plays again from its start. */
 int FMV_QueueList(const char *const *clips, int count);
 /* The number of clips queued (0 before the first list). */
 int FMV_GetListLength(void);
@@ -61,7 +61,7 @@ int FMV_GetListLength(void);
 int FMV_PlayList(void);
 /* What FMV_UpdateList found. */
 #define FMV_LIST_IDLE 0    /* no clip plays, or it is paused */
-#define FMV_LIST_PLAYING 1 /* a clip plays on (its next frame handed to the overlay) */
+#define FMV_LIST_PLAYING 1 /* a clip plays on (its next decoded frame handed to the overlay) */
 #define FMV_LIST_ENDED 2   /* the last clip ended on this call; the list is over */
 /* One frame of the list: a finished clip gives way to the next playable one, the
  * current clip's frame goes to the overlay and the video is kept in step with the sound. */

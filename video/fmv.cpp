@@ -1,11 +1,11 @@
 /*
- * fmv.cpp -- film playback (see fmv.h): the film state GS_FMV plays a list of clips one
- * after another, their sound in the sound module's cut-scene group, their pictures
- * through one video overlay per clip, kept in step with the sound.
+ * fmv.cpp -- film playback (see fmv.h): a list of clips played one after another, their
+ * sound in the sound module's cut-scene group, their pictures through one video overlay
+ * per clip, kept in step with the sound.
  *
  * A clip is opened when its turn comes. One whose file cannot be opened or decoded is
- * logged and skipped; a list without a playable clip goes straight on to its next
- * state. No step uses a missing clip.
+ * logged and skipped; a list without a playable clip is over at once. No step uses a
+ * missing clip.
  */
 #include <SDL.h>
 #include <math.h>
@@ -19,7 +19,6 @@
 #include "platform/filmkit/theoraplayer/theoraplayer.h"
 #include "render/render_context.h"
 #include "render/videooverlay.h"
-#include "source/csource/app/gamestate.h" /* the state numbers and phases, no calls */
 #include "video/filmsound.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
@@ -43,10 +42,8 @@ struct FMVClip {
 struct FMVPlaybackState {
     std::vector<std::unique_ptr<FMVClip>> clips;
     FMVClip *current = nullptr;
-    int nextState = 0;
     int index = 0;
     uint32_t audioSampleRate = 0;
-    uint8_t handlesMade = 0;
     int uploads = 0;
     int syncs = 0;
     int64_t lastFrame = -1;
@@ -55,21 +52,9 @@ struct FMVPlaybackState {
 FMVPlaybackState g_fmv;
 FilmGameLink g_gameLink;
 
-void request_state(int state)
-{
-    if (g_gameLink.requestGameState)
-        g_gameLink.requestGameState(state);
-}
-
 SoundContext *sound_context(void)
 {
     return g_gameLink.soundContext ? g_gameLink.soundContext() : nullptr;
-}
-
-void film_camera(int parallel)
-{
-    if (g_gameLink.filmCamera)
-        g_gameLink.filmCamera(parallel);
 }
 
 void stop_clip_sound(FMVClip *clip)
@@ -77,20 +62,6 @@ void stop_clip_sound(FMVClip *clip)
     SOUND_PauseGroup(sound_context(), SOUND_GROUP_CUTSCENE);
     if (clip && clip->liveSound)
         ma_sound_stop(clip->liveSound);
-}
-
-/* The list is over: the film sound stops, the music comes back, the next state is asked
- * for, and once the logo films have been seen they may be skipped. */
-int end_list(void)
-{
-    stop_clip_sound(g_fmv.current);
-    if (g_gameLink.resumeMusic)
-        g_gameLink.resumeMusic();
-    int next = g_fmv.nextState;
-    request_state(next);
-    if (next == GS_INTRO && g_gameLink.logoFilmsSeen)
-        g_gameLink.logoFilmsSeen();
-    return next;
 }
 
 void play_clip(FMVClip *clip)
@@ -302,14 +273,12 @@ int FMV_SyncStep(uint64_t cursor, uint64_t mixed, float fraction, uint32_t rate,
     return 0;
 }
 
-void StartFMVPlayback(const char *const *clips, int count, int nextState)
+int FMV_QueueList(const char *const *clips, int count)
 {
     if (g_fmv.current) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "StartFMVPlayback: Configuration failed, playback already started.");
-        return;
+        VxLogError("FMV", "A film list cannot be queued while a clip plays.");
+        return 0;
     }
-    if (g_gameLink.pauseMusic)
-        g_gameLink.pauseMusic();
     release_clips();
     g_fmv.clips.clear();
     for (int i = 0; i < count; i++) {
@@ -317,71 +286,44 @@ void StartFMVPlayback(const char *const *clips, int count, int nextState)
         clip->name = std::string(clips[i] ? clips[i] : "") + ".ogv";
         g_fmv.clips.push_back(std::move(clip));
     }
-    g_fmv.nextState = nextState;
-    request_state(GS_FMV);
+    return 1;
 }
 
-void FMVProc(int state, int phase)
+int FMV_GetListLength(void)
 {
-    (void)state;
-    if (phase == GAME_PHASE_ENTER) {
-        if (g_fmv.clips.empty() || g_fmv.nextState == 0) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                         "FMVProc failed: Must call 'StartFMVPlayback' to transition to FMV game");
-            request_state(GS_MAIN_MENU);
-            return;
-        }
-        if (g_gameLink.createSceneHandles && g_gameLink.createSceneHandles())
-            g_fmv.handlesMade = 1;
-        film_camera(1);
-        g_fmv.uploads = 0;
-        g_fmv.syncs = 0;
-        bool playing = play_from(0);
-        if (g_gameLink.switchScreen)
-            g_gameLink.switchScreen(GS_FMV);
-        if (!playing) {
-            VxLogError("FMV", "No clip of the film list could be played.");
-            end_list();
-        }
-    } else if (phase == GAME_PHASE_LEAVE) {
-        release_clips();
-        RendererSetVideoOverlay(nullptr);
-        g_fmv.current = nullptr;
-        if (g_fmv.handlesMade && g_gameLink.destroySceneHandles)
-            g_gameLink.destroySceneHandles();
-        g_fmv.handlesMade = 0;
-        film_camera(0);
-    }
+    return (int)g_fmv.clips.size();
 }
 
-void FMVUpdate(int state, float frameTime)
+int FMV_PlayList(void)
 {
-    (void)state;
-    (void)frameTime;
+    g_fmv.uploads = 0;
+    g_fmv.syncs = 0;
+    return play_from(0) ? 1 : 0;
+}
+
+int FMV_UpdateList(void)
+{
     FMVClip *clip = g_fmv.current;
     if (!clip || clip->name.empty() || !clip->videoClip || clip->videoClip->isPaused())
-        return;
+        return FMV_LIST_IDLE;
     open_next();
     if (clip->videoClip->isDone()) {
         clip->videoClip->stop();
         stop_clip_sound(clip);
-        if (!play_from(g_fmv.index + 1)) {
-            end_list();
-            return;
-        }
+        if (!play_from(g_fmv.index + 1))
+            return FMV_LIST_ENDED;
         clip = g_fmv.current;
     }
-    film_camera(1);
     tp::VideoFrame *frame = clip->videoClip->fetchNextFrame();
     if (!frame)
-        return;
+        return FMV_LIST_PLAYING;
     upload_frame(clip, frame);
     clip->videoClip->popFrame();
     if (!g_fmv.audioSampleRate || !clip->liveSound)
-        return;
+        return FMV_LIST_PLAYING;
     auto *bridge = dynamic_cast<MA_AudioInterface *>(clip->videoClip->getAudioInterface());
     if (!bridge)
-        return;
+        return FMV_LIST_PLAYING;
     vx_uint64 mixed = 0;
     float fraction = 0.0f;
     SOUND_GetClock(sound_context(), &mixed, &fraction);
@@ -392,28 +334,23 @@ void FMVUpdate(int state, float frameTime)
         tp::manager->update(step);
         g_fmv.syncs++;
     }
+    return FMV_LIST_PLAYING;
 }
 
-int SkipFMVPlayback(void)
+void FMV_StopSound(void)
 {
-    if (!g_fmv.current)
-        return 0;
     stop_clip_sound(g_fmv.current);
-    if (g_gameLink.resumeMusic)
-        g_gameLink.resumeMusic();
-    request_state(g_fmv.nextState);
-    return g_fmv.nextState;
 }
 
-void PauseFMVPlayback(void)
+void FMV_PauseList(void)
 {
-    if (!g_fmv.current || !g_fmv.current->videoClip || g_fmv.nextState == GS_INTRO)
+    if (!g_fmv.current || !g_fmv.current->videoClip)
         return;
     SOUND_PauseGroup(sound_context(), SOUND_GROUP_CUTSCENE);
     g_fmv.current->videoClip->pause();
 }
 
-void ResumeFMVPlayback(void)
+void FMV_ResumeList(void)
 {
     if (!g_fmv.current || !g_fmv.current->videoClip)
         return;
@@ -421,17 +358,14 @@ void ResumeFMVPlayback(void)
     SOUND_ResumeGroup(sound_context(), SOUND_GROUP_CUTSCENE);
 }
 
-void PauseFMVAudio(void)
+void FMV_CloseList(void)
 {
-    stop_clip_sound(g_fmv.current);
+    release_clips();
+    RendererSetVideoOverlay(nullptr);
+    g_fmv.current = nullptr;
 }
 
-int GetFMVNextState(void)
-{
-    return g_fmv.nextState;
-}
-
-int FMVIsPlaying(void)
+int FMV_IsPlaying(void)
 {
     return g_fmv.current != nullptr;
 }

@@ -1,12 +1,17 @@
 /*
- * fmv.h -- film playback as the game sees it: a list of clips played in the film state
- * GS_FMV (row 1 of the game-state table), after which the stored next state is
- * requested; and the film player itself, started once, advanced every frame by the
+ * fmv.h -- the film player: a list of clips played one after another, their pictures
+ * through the renderer's video overlay and their sound in the sound module's cut-scene
+ * group; and the film kit behind it, started once, advanced every frame by the
  * unclamped frame time and stopped at shutdown.
  *
- * The film player never calls into the game by name: its requests (the next game state,
- * the film screen, pausing and resuming the music) go through the FilmGameLink that the
- * game installs at start-up. Without a link the requests are dropped.
+ * The player knows nothing of the game's flow: it does not say what comes after a list
+ * nor when the film screen shows. The caller queues a list, plays it, advances it once a
+ * frame until the update reports its end, and closes it; the music, the camera and the
+ * state that follows are the caller's.
+ *
+ * The few services it needs of the game (the sound module, the display's size, the
+ * media folder, the listener) come through the FilmGameLink that the game installs at
+ * start-up. Without a link they are missing: no film sound, the folder "fmv" relative.
  *
  * Platform services: the film kit (decoding worker, clips), the sound module.
  */
@@ -21,24 +26,13 @@ struct SoundContext;
 class VideoOverlay;
 
 typedef struct FilmGameLink {
-    void (*requestGameState)(int state); /* a state switch, taken at the end of the pass */
-    void (*switchScreen)(int screen);    /* the UI screen of that number */
-    void (*pauseMusic)(void);
-    void (*resumeMusic)(void);
     struct SoundContext *(*soundContext)(void); /* the sound module, for the cut-scene group */
     /* The configured display: window mode and the full-screen and windowed sizes. */
     void (*displaySize)(int *windowMode, int fullscreen[2], int windowed[2]);
     /* The media folder joined with two parts (a scratch string). */
     const char *(*mediaPath)(const char *part1, const char *part2);
-    /* Creates the scene's actor handles when none exist yet; 1 when it made them. */
-    int (*createSceneHandles)(void);
-    void (*destroySceneHandles)(void);
-    /* The scene camera for films (parallel, 1 x 1) or back to the game's perspective. */
-    void (*filmCamera)(int parallel);
-    /* The sound listener at the origin, looking at it. */
+    /* The sound listener at the origin, looking at it (as each clip starts). */
     void (*resetListener)(void);
-    /* The logo films were seen: they may be skipped from now on (saved with the options). */
-    void (*logoFilmsSeen)(void);
 } FilmGameLink;
 
 /* Installs the game link (copied); null removes it. */
@@ -55,22 +49,34 @@ int FMV_StartPlayer(int workerThreads, FmvLogFunction *log);
 void FMV_UpdatePlayer(float rawFrameTime);
 void FMV_StopPlayer(void);
 
-/* Queues the clips (".ogv" appended), pauses the music, stores the next state and
- * requests GS_FMV; refused (logged) while a clip plays. */
-void StartFMVPlayback(const char *const *clips, int count, int nextState);
-/* Procedure and per-frame function of GS_FMV. */
-void FMVProc(int state, int phase);
-void FMVUpdate(int state, float frameTime);
-int GetFMVNextState(void);
-/* Whether a film list is playing. */
-int FMVIsPlaying(void);
-/* Stops the film sound and requests the next state; returns that state. */
-int SkipFMVPlayback(void);
-/* Pauses the current film (not the logo films) / plays it on. */
-void PauseFMVPlayback(void);
-void ResumeFMVPlayback(void);
-/* Stops the film sound alone. */
-void PauseFMVAudio(void);
+/* Queues a list of clips (names below the film folder, ".ogv" appended), replacing a
+ * list that is queued but not playing; 0 (logged) while a clip plays. A list stays
+ * queued after it is closed and plays again from its start. */
+int FMV_QueueList(const char *const *clips, int count);
+/* The number of clips queued (0 before the first list). */
+int FMV_GetListLength(void);
+/* Plays the queued list from its start: the first clip that opens plays, its picture on
+ * the renderer's overlay. 1 when a clip plays; 0 when none of the list could be opened
+ * (each logged), the list then being over. */
+int FMV_PlayList(void);
+/* What FMV_UpdateList found. */
+#define FMV_LIST_IDLE 0    /* no clip plays, or it is paused */
+#define FMV_LIST_PLAYING 1 /* a clip plays on (its next decoded frame handed to the overlay) */
+#define FMV_LIST_ENDED 2   /* the last clip ended on this call; the list is over */
+/* One frame of the list: a finished clip gives way to the next playable one, the
+ * current clip's frame goes to the overlay and the video is kept in step with the sound. */
+int FMV_UpdateList(void);
+/* Stops the current clip's sound and pauses the cut-scene group (at a skip or the end). */
+void FMV_StopSound(void);
+/* Pauses the current clip, picture and sound / plays it on; nothing without one. */
+void FMV_PauseList(void);
+void FMV_ResumeList(void);
+/* Lets go of the clips (sound, decoder, overlay) and takes the overlay off the renderer;
+ * no clip plays afterwards. */
+void FMV_CloseList(void);
+/* Whether the list has a current clip: from the first clip played until FMV_CloseList,
+ * also while it is paused and after the list's end. */
+int FMV_IsPlaying(void);
 
 /* Where a clip is read from: "fmv/ogv_4k/NAME" under the media folder when the display
  * in use is 2000 pixels or more on a side, else "fmv/ogv_1080/NAME". */

@@ -1,7 +1,7 @@
-/* The film state: the 4K / 1080 folder rule, the audio-video sync rule, and a list of
- * generated films played headless through GS_FMV to its end (frames handed to the
- * overlay, the film's sound mixed in the cut-scene group, a missing clip skipped, the
- * next state requested and the logo films marked as seen). */
+/* The film player: the 4K / 1080 folder rule, the audio-video sync rule, and lists of
+ * generated films played headless to their end (frames handed to the overlay, the films'
+ * sound mixed in the cut-scene group, a missing clip skipped, an unplayable list over at
+ * once, a paused clip still). */
 #include <SDL.h>
 
 #include <chrono>
@@ -12,7 +12,7 @@
 #include "audio/sound.h"
 #include "audio/soundint.h"
 #include "platform/filmkit/theoraplayer/theoraplayer.h"
-#include "source/csource/app/gamestate.h"
+#include "render/videooverlay.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkfilm/filmwrite.h"
@@ -64,28 +64,24 @@ TEST(FilmSync, TheVideoIsMovedOnlyWhenItDriftsMoreThanAFifteenth)
     EXPECT_EQ(FMV_SyncStep(52800, 0, 0.0f, 0, 1.0f, &step), 0) << "no sample rate, no clock";
 }
 
-std::vector<int> g_requests;
-int g_seen = 0, g_screens = 0, g_handles = 0;
+int g_listeners = 0;
 SoundContext *g_sound = nullptr;
 std::string g_media;
 int g_displayMode = 0;
 
-class FilmState : public VxLibraryFileTest {
+class FilmPlayer : public VxLibraryFileTest {
 protected:
     void SetUp() override
     {
         VxLibraryFileTest::SetUp();
         CaptureLogs();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        g_requests.clear();
-        g_seen = g_screens = g_handles = 0;
+        g_listeners = 0;
         g_displayMode = 0;
         g_sound = SOUND_CreateStopped(nullptr, nullptr, 0, 48000, 1024);
         ASSERT_NE(g_sound, nullptr);
         g_media = path("media");
         FilmGameLink link{};
-        link.requestGameState = [](int s) { g_requests.push_back(s); };
-        link.switchScreen = [](int) { g_screens++; };
         link.soundContext = []() { return g_sound; };
         link.displaySize = [](int *mode, int full[2], int windowed[2]) {
             *mode = g_displayMode;
@@ -97,9 +93,7 @@ protected:
             p = g_media + "/" + a + "/" + b;
             return p.c_str();
         };
-        link.createSceneHandles = []() { return ++g_handles, 1; };
-        link.destroySceneHandles = []() { g_handles--; };
-        link.logoFilmsSeen = []() { g_seen++; };
+        link.resetListener = []() { g_listeners++; };
         FMV_SetGameLink(&link);
         FMV_StartPlayer(1, nullptr);
     }
@@ -131,7 +125,7 @@ protected:
     }
 };
 
-TEST_F(FilmState, ALogoListPlaysToItsEndSkippingAMissingClip)
+TEST_F(FilmPlayer, AListPlaysToItsEndSkippingAMissingClip)
 {
     FilmSpec spec;
     spec.width = 64;
@@ -142,25 +136,26 @@ TEST_F(FilmState, ALogoListPlaysToItsEndSkippingAMissingClip)
     spec.variant = 1;
     WriteFilm("second", spec);
     const char *names[] = {"first", "missing", "second"};
-    StartFMVPlayback(names, 3, GS_INTRO);
-    ASSERT_EQ(g_requests, std::vector<int>{GS_FMV});
+    ASSERT_EQ(FMV_QueueList(names, 3), 1);
+    EXPECT_EQ(FMV_GetListLength(), 3);
+    EXPECT_FALSE(FMV_IsPlaying()) << "queued, not yet played";
 
-    /* A second list while one is queued but not yet playing replaces it; while a clip
-     * plays it is refused (below). */
-    FMVProc(GS_FMV, GAME_PHASE_ENTER);
-    EXPECT_TRUE(FMVIsPlaying());
-    EXPECT_EQ(g_screens, 1);
-    EXPECT_EQ(g_handles, 1);
-    StartFMVPlayback(names, 1, GS_MAIN_MENU);
-    EXPECT_EQ(CountLog("playback already started"), 1);
-    EXPECT_EQ(GetFMVNextState(), GS_INTRO);
+    ASSERT_EQ(FMV_PlayList(), 1);
+    EXPECT_TRUE(FMV_IsPlaying());
+    EXPECT_EQ(RendererGetVideoOverlay(), FMV_GetCurrentOverlay());
+    EXPECT_EQ(g_listeners, 1) << "the listener is reset as a clip starts";
+    /* A second list while a clip plays is refused and leaves the first alone. */
+    EXPECT_EQ(FMV_QueueList(names, 1), 0);
+    EXPECT_EQ(CountLog("cannot be queued while a clip plays"), 1);
+    EXPECT_EQ(FMV_GetListLength(), 3);
 
     bool heard = false, cursorMoved = false;
-    int lastIndex = FMV_GetClipIndex();
+    int lastIndex = FMV_GetClipIndex(), result = FMV_LIST_PLAYING, ends = 0;
     std::vector<int> indices{lastIndex};
-    for (int i = 0; i < 20000 && g_requests.size() < 2; i++) {
+    for (int i = 0; i < 20000 && result != FMV_LIST_ENDED; i++) {
         FMV_UpdatePlayer(1.0f / 60.0f);
-        FMVUpdate(GS_FMV, 1.0f / 60.0f);
+        result = FMV_UpdateList();
+        ends += result == FMV_LIST_ENDED;
         uint64_t cursor = FMV_GetAudioCursor();
         heard |= Mix();
         if (FMV_GetClipIndex() == lastIndex && FMV_GetAudioCursor() > cursor)
@@ -169,48 +164,47 @@ TEST_F(FilmState, ALogoListPlaysToItsEndSkippingAMissingClip)
             indices.push_back(lastIndex = FMV_GetClipIndex());
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_EQ(g_requests, (std::vector<int>{GS_FMV, GS_INTRO}));
+    ASSERT_EQ(ends, 1) << "the list ends once";
     EXPECT_EQ(indices, (std::vector<int>{0, 2, 3})) << "the missing clip is passed over, then the list ends";
     EXPECT_EQ(CountLog("Skipping clip missing.ogv"), 1);
     EXPECT_GE(FMV_GetUploadCount(), 24) << "frames of both films reach the overlay";
     EXPECT_TRUE(heard) << "the films' sound is mixed";
     EXPECT_TRUE(cursorMoved) << "mixing moves the sound's cursor, the films' audio clock";
-    EXPECT_EQ(g_seen, 1) << "the logo films may be skipped from now on";
+    EXPECT_EQ(g_listeners, 2);
 
-    FMVProc(GS_FMV, GAME_PHASE_LEAVE);
-    EXPECT_FALSE(FMVIsPlaying());
-    EXPECT_EQ(g_handles, 0);
+    FMV_StopSound();
+    FMV_CloseList();
+    EXPECT_FALSE(FMV_IsPlaying());
+    EXPECT_EQ(RendererGetVideoOverlay(), nullptr);
+    EXPECT_EQ(FMV_UpdateList(), FMV_LIST_IDLE) << "a closed list does nothing";
 }
 
-TEST_F(FilmState, AListWithoutAPlayableClipGoesOnAtOnce)
+TEST_F(FilmPlayer, AListWithoutAPlayableClipIsOverAtOnce)
 {
-    const char *names[] = {"nothing", "neither"};
-    StartFMVPlayback(names, 2, GS_BONUS_CONTENT);
-    FMVProc(GS_FMV, GAME_PHASE_ENTER);
-    EXPECT_EQ(g_requests, (std::vector<int>{GS_FMV, GS_BONUS_CONTENT}));
-    EXPECT_EQ(g_seen, 0) << "only the logo films mark themselves seen";
-    EXPECT_FALSE(FMVIsPlaying());
-    FMVUpdate(GS_FMV, 0.1f); /* no clip: nothing happens, nothing crashes */
-    FMVProc(GS_FMV, GAME_PHASE_LEAVE);
-    EXPECT_EQ(g_handles, 0);
+    const char *names[] = {"nothing", nullptr, "neither"};
+    ASSERT_EQ(FMV_QueueList(names, 3), 1);
+    EXPECT_EQ(FMV_PlayList(), 0);
+    EXPECT_EQ(CountLog("Skipping clip"), 3);
+    EXPECT_FALSE(FMV_IsPlaying());
+    EXPECT_EQ(FMV_UpdateList(), FMV_LIST_IDLE); /* no clip: nothing happens, nothing crashes */
+    FMV_StopSound();
+    FMV_PauseList();
+    FMV_ResumeList();
+    FMV_CloseList();
+    EXPECT_EQ(FMV_GetListLength(), 3) << "the list stays queued";
 }
 
-TEST_F(FilmState, EnteringWithoutAListGoesToTheMainMenu)
-{
-    FMVProc(GS_FMV, GAME_PHASE_ENTER);
-    EXPECT_EQ(g_requests, std::vector<int>{GS_MAIN_MENU});
-    EXPECT_EQ(CountLog("Must call 'StartFMVPlayback'"), 1);
-}
-
-TEST_F(FilmState, ClipPathsFollowTheDisplay)
+TEST_F(FilmPlayer, ClipPathsFollowTheDisplay)
 {
     g_displayMode = 1; /* full screen at 3840 x 2160 */
     EXPECT_EQ(GetFMVClipPath("a.ogv"), g_media + "/fmv/ogv_4k/a.ogv");
     g_displayMode = 0; /* a 1280 x 720 window */
     EXPECT_EQ(GetFMVClipPath("a.ogv"), g_media + "/fmv/ogv_1080/a.ogv");
+    FMV_SetGameLink(nullptr);
+    EXPECT_EQ(GetFMVClipPath("a.ogv"), "fmv/ogv_1080/a.ogv") << "without the game's media folder";
 }
 
-TEST_F(FilmState, PausingAndSkipping)
+TEST_F(FilmPlayer, APausedClipShowsNoNewFramesAndAClosedListPlaysAgain)
 {
     FilmSpec spec;
     spec.width = 32;
@@ -218,20 +212,27 @@ TEST_F(FilmState, PausingAndSkipping)
     spec.frames = 240;
     WriteFilm("long", spec);
     const char *names[] = {"long"};
-    StartFMVPlayback(names, 1, GS_BONUS_CONTENT);
-    FMVProc(GS_FMV, GAME_PHASE_ENTER);
-    ASSERT_TRUE(FMVIsPlaying());
-    PauseFMVPlayback();
+    ASSERT_EQ(FMV_QueueList(names, 1), 1);
+    ASSERT_EQ(FMV_PlayList(), 1);
+    FMV_PauseList();
     int before = FMV_GetUploadCount();
     for (int i = 0; i < 10; i++) {
         FMV_UpdatePlayer(0.1f);
-        FMVUpdate(GS_FMV, 0.1f);
+        EXPECT_EQ(FMV_UpdateList(), FMV_LIST_IDLE);
     }
     EXPECT_EQ(FMV_GetUploadCount(), before) << "a paused film shows no new frames";
-    ResumeFMVPlayback();
-    EXPECT_EQ(SkipFMVPlayback(), GS_BONUS_CONTENT);
-    EXPECT_EQ(g_requests.back(), GS_BONUS_CONTENT);
-    FMVProc(GS_FMV, GAME_PHASE_LEAVE);
+    FMV_ResumeList();
+    for (int i = 0; i < 5000 && FMV_GetUploadCount() == before; i++) {
+        FMV_UpdatePlayer(1.0f / 30.0f);
+        EXPECT_EQ(FMV_UpdateList(), FMV_LIST_PLAYING);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_GT(FMV_GetUploadCount(), before) << "resumed, it shows frames again";
+    FMV_CloseList();
+    ASSERT_EQ(FMV_PlayList(), 1) << "a closed list plays again from its start";
+    EXPECT_EQ(FMV_GetClipIndex(), 0);
+    EXPECT_EQ(FMV_GetUploadCount(), 0);
+    FMV_CloseList();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-/* A generated film played through the film state onto the Vulkan device (offscreen,
- * validation on): the renderer's overlay step draws the frame the state uploaded, and
+/* A generated film played by the film player onto the Vulkan device (offscreen,
+ * validation on): the renderer's overlay step draws the frame the player uploaded, and
  * the picture is the film's test pattern. The frame is written as a PNG for a look. */
 #include <SDL.h>
 #include <dlfcn.h>
@@ -21,7 +21,6 @@
 #include "render/forgeos.h"
 #include "render/render_context.h"
 #include "render/videooverlay.h"
-#include "source/csource/app/gamestate.h"
 #include "source/csource/app/platformlayer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
@@ -31,7 +30,6 @@
 namespace {
 
 std::string g_pictureMedia;
-std::vector<int> g_pictureRequests;
 
 class FilmPicture : public VxLibraryFileTest {
 protected:
@@ -65,9 +63,7 @@ protected:
         ASSERT_TRUE(ctx.Init(none, W, H, 2, 1, true));
 
         g_pictureMedia = path("media");
-        g_pictureRequests.clear();
         FilmGameLink link{};
-        link.requestGameState = [](int s) { g_pictureRequests.push_back(s); };
         link.mediaPath = [](const char *a, const char *b) {
             static std::string p;
             p = g_pictureMedia + "/" + a + "/" + b;
@@ -98,7 +94,7 @@ protected:
     uint32_t errorsBefore = 0;
 };
 
-TEST_F(FilmPicture, TheStateShowsTheFilmsPictureThroughTheOverlay)
+TEST_F(FilmPicture, ThePlayerShowsTheFilmsPictureThroughTheOverlay)
 {
     FilmSpec spec;
     spec.width = 160;
@@ -109,9 +105,8 @@ TEST_F(FilmPicture, TheStateShowsTheFilmsPictureThroughTheOverlay)
     ASSERT_TRUE(FILMWRITE_Encode(spec, &bytes, &error)) << error;
     writeFile("media/fmv/ogv_1080/pattern.ogv", bytes);
     const char *names[] = {"pattern"};
-    StartFMVPlayback(names, 1, GS_MAIN_MENU);
-    FMVProc(GS_FMV, GAME_PHASE_ENTER);
-    ASSERT_TRUE(FMVIsPlaying());
+    ASSERT_EQ(FMV_QueueList(names, 1), 1);
+    ASSERT_EQ(FMV_PlayList(), 1);
     ASSERT_NE(FMV_GetCurrentOverlay(), nullptr);
     EXPECT_EQ(RendererGetVideoOverlay(), FMV_GetCurrentOverlay());
 
@@ -119,7 +114,7 @@ TEST_F(FilmPicture, TheStateShowsTheFilmsPictureThroughTheOverlay)
     std::vector<uint8_t> rgba;
     for (int i = 0; i < 5000 && FMV_GetLastFrameNumber() < 10; i++) {
         FMV_UpdatePlayer(1.0f / 60.0f);
-        FMVUpdate(GS_FMV, 1.0f / 60.0f);
+        FMV_UpdateList();
         ctx.BeginFrame();
         RendererDrawVideoOverlay();
         ctx.EndFrame();
@@ -141,15 +136,15 @@ TEST_F(FilmPicture, TheStateShowsTheFilmsPictureThroughTheOverlay)
     KitImageCompare cmp = kitCompareImages(rgba, want, W, H, 40, 0.08, path("film_frame").c_str());
     EXPECT_TRUE(cmp.match) << cmp.message;
 
-    /* Played on to the end, the list asks for its next state, and leaving lets go of the
-     * overlay. */
-    for (int i = 0; i < 5000 && g_pictureRequests.size() < 2; i++) {
+    /* Played on, the list ends, and closing it lets go of the overlay. */
+    int result = FMV_LIST_PLAYING;
+    for (int i = 0; i < 5000 && result != FMV_LIST_ENDED; i++) {
         FMV_UpdatePlayer(1.0f / 30.0f);
-        FMVUpdate(GS_FMV, 1.0f / 30.0f);
+        result = FMV_UpdateList();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    EXPECT_EQ(g_pictureRequests, (std::vector<int>{GS_FMV, GS_MAIN_MENU}));
-    FMVProc(GS_FMV, GAME_PHASE_LEAVE);
+    EXPECT_EQ(result, FMV_LIST_ENDED);
+    FMV_CloseList();
     EXPECT_EQ(RendererGetVideoOverlay(), nullptr);
 }
 

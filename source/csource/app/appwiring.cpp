@@ -61,11 +61,6 @@ void APP_ResetWiring(void)
 static vx_uint32 frame_tick_count(void) { return FrameTickCount; }
 static void clear_frame_tick_count(void) { FrameTickCount = 0; }
 static float frame_time(void) { return g_frameTime; }
-static void switch_screen(int screen)
-{
-    if (g_tarqUI)
-        g_tarqUI->SwitchScreen(screen);
-}
 static char *ui_make_path2(int index, const char *part1, const char *part2)
 {
     return PLATFORM_MakePath2(g_platform, index, part1, part2);
@@ -317,8 +312,6 @@ static void render_ui(float frameTime)
     if (g_tarqUI)
         g_tarqUI->Render(frameTime);
 }
-static void pause_music(void) { SOUND_PauseMusic(g_soundContext); }
-static void resume_music(void) { SOUND_ResumeMusic(g_soundContext); }
 static SoundContext *film_sound_context(void) { return g_soundContext; }
 static void film_display_size(int *windowMode, int fullscreen[2], int windowed[2])
 {
@@ -332,41 +325,10 @@ static const char *film_media_path(const char *part1, const char *part2)
 {
     return PLATFORM_MakePath2(g_platform, PLATFORM_PATH_MEDIA, part1, part2);
 }
-/* Films may play before any level was loaded: the scene then lacks its actor handles. */
-static int film_create_scene_handles(void)
-{
-    if (SCENE_HandlesExist())
-        return 0;
-    SCENE_CreateHandles();
-    return 1;
-}
-/* Films look through a parallel 1 x 1 camera; afterwards the game's perspective comes
- * back with the screen's aspect. */
-static void film_camera(int parallel)
-{
-    vx_camera *camera = CameraActor ? (vx_camera *)CameraActor->type_data : NULL;
-    if (!camera)
-        return;
-    if (parallel) {
-        camera->type = VX_CAMERA_PARALLEL;
-        camera->aspect = 1.0f;
-        camera->width = 1.0f;
-        camera->height = 1.0f;
-    } else {
-        camera->type = VX_CAMERA_PERSPECTIVE;
-        if (ScreenPixelmap && ScreenPixelmap->height)
-            camera->aspect = (vx_scalar)ScreenPixelmap->width / (vx_scalar)ScreenPixelmap->height;
-    }
-}
 static void film_reset_listener(void)
 {
     static const vx_int32 origin[3] = {0, 0, 0};
     AUDIO_SetListener(origin, origin);
-}
-static void film_logo_films_seen(void)
-{
-    g_OptionBlock.canSkipPublisher = 1;
-    SAVE_SaveGlobalData();
 }
 static const char *hd_path(int index) { return PLATFORM_GetPath(g_platform, index); }
 static int32_t hd_level_theme(void) { return LevelTheme; }
@@ -498,18 +460,10 @@ void APP_BuildGameLinks(AppGameLinks *links)
     hd.permanentModelSet = hd_permanent_set;
 
     FilmGameLink &film = links->film;
-    film.requestGameState = SetGameState;
-    film.switchScreen = switch_screen;
-    film.pauseMusic = pause_music;
-    film.resumeMusic = resume_music;
     film.soundContext = film_sound_context;
     film.displaySize = film_display_size;
     film.mediaPath = film_media_path;
-    film.createSceneHandles = film_create_scene_handles;
-    film.destroySceneHandles = SCENE_DestroyHandles;
-    film.filmCamera = film_camera;
     film.resetListener = film_reset_listener;
-    film.logoFilmsSeen = film_logo_films_seen;
 
     UIGameLink &ui = links->ui;
     ui.makePath2 = ui_make_path2;

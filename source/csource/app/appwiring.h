@@ -35,7 +35,7 @@ void APP_ResetWiring(void);
  * game installs them; every entry is filled. */
 typedef struct AppGameLinks {
     RendererGameLink render; /* follow camera step, frame ticks and timing, effects */
-    FilmGameLink film;       /* state and screen switches, music pause and resume */
+    FilmGameLink film;       /* film sound, display size, media folder, listener */
     UIGameLink ui;           /* paths, texts, camera inversion, pause, cut-scene skip */
     CameraGameLink camera;   /* the hero, its holds and animation, the level, the state */
     PadGameLink pad;         /* the level, the hero and its animation bytes, the camera */

@@ -12,6 +12,7 @@
 
 #include "audio/soundint.h"
 #include "source/csource/app/input2.h"
+#include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
@@ -35,7 +36,7 @@ static std::vector<std::string> find_tokens(const std::string &text)
 static std::string film_folder(void) { return GetFMVClipPath(""); }
 static bool start_films(const std::vector<std::string> &names, int next_state)
 {
-    if (FMVIsPlaying())
+    if (FMV_IsPlaying())
         return false;
     std::vector<const char *> clips;
     for (const std::string &name : names)

@@ -39,6 +39,7 @@
 #include "ui/tarqui.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
+#include "vorlex/core/pixelmap/vxpixelmap.h"
 
 vx_int32 &g_levelNumber = CurrentWorld;
 vx_int32 &g_subLevel = CurrentSubLevel;
@@ -67,6 +68,10 @@ static int s_startupPreloadRequested;
  * screen: the switch to the films comes after its presentation, and the preload's
  * pipeline builds would otherwise take the processors the first picture is drawn with. */
 static int s_startupPreloadDue;
+/* The film state: the state stored with the queued list (GS_MIN: none), and whether
+ * entering it made the scene's actor handles (leaving then destroys them). */
+static int s_filmNextState;
+static int s_filmHandlesMade;
 
 const vx_uint16 LevelOrder[LEVEL_ORDER_COUNT] = {
     10, 11, 12, 13, 18, 14, 15, 16, 17, 19, 20, 21, 22, 23, 28, 24, 25, 26, 27, 29, 30, 31, 32,
@@ -130,6 +135,8 @@ void GameProcReset(void)
     s_demoPrompt = NULL;
     s_startupPreloadRequested = 0;
     s_startupPreloadDue = 0;
+    s_filmNextState = GS_MIN;
+    s_filmHandlesMade = 0;
 }
 
 /* Asks the preload thread for the start-up preload once per run. */
@@ -204,6 +211,129 @@ void LogoProc(int state, int phase)
         s_startupPreloadDue = 0;
         request_startup_preload();
     }
+}
+
+/* Films may play before any level was loaded: the scene then lacks its actor handles. */
+static int film_create_scene_handles(void)
+{
+    if (SCENE_HandlesExist())
+        return 0;
+    SCENE_CreateHandles();
+    return 1;
+}
+
+/* Films look through a parallel 1 x 1 camera; afterwards the game's perspective comes
+ * back with the screen's aspect. */
+static void film_camera(int parallel)
+{
+    vx_camera *camera = CameraActor ? (vx_camera *)CameraActor->type_data : NULL;
+    if (!camera)
+        return;
+    if (parallel) {
+        camera->type = VX_CAMERA_PARALLEL;
+        camera->aspect = 1.0f;
+        camera->width = 1.0f;
+        camera->height = 1.0f;
+    } else {
+        camera->type = VX_CAMERA_PERSPECTIVE;
+        if (ScreenPixelmap && ScreenPixelmap->height)
+            camera->aspect = (vx_scalar)ScreenPixelmap->width / (vx_scalar)ScreenPixelmap->height;
+    }
+}
+
+/* The films stop (at a skip or the list's end): their sound stops, the music comes back
+ * and the stored state is asked for. */
+static int film_leave_list(void)
+{
+    FMV_StopSound();
+    SOUND_ResumeMusic(g_soundContext);
+    SetGameState(s_filmNextState);
+    return s_filmNextState;
+}
+
+/* The list played to its end; once the logo films have been seen they may be skipped. */
+static void film_list_over(void)
+{
+    if (film_leave_list() == GS_INTRO) {
+        g_OptionBlock.canSkipPublisher = 1;
+        SAVE_SaveGlobalData();
+    }
+}
+
+void StartFMVPlayback(const char *const *clips, int count, int nextState)
+{
+    if (FMV_IsPlaying()) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "StartFMVPlayback: Configuration failed, playback already started.");
+        return;
+    }
+    SOUND_PauseMusic(g_soundContext);
+    FMV_QueueList(clips, count);
+    s_filmNextState = nextState;
+    SetGameState(GS_FMV);
+}
+
+void FMVProc(int state, int phase)
+{
+    (void)state;
+    if (phase == GAME_PHASE_ENTER) {
+        if (FMV_GetListLength() == 0 || s_filmNextState == GS_MIN) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "FMVProc failed: Must call 'StartFMVPlayback' to transition to FMV game");
+            SetGameState(GS_MAIN_MENU);
+            return;
+        }
+        if (film_create_scene_handles())
+            s_filmHandlesMade = 1;
+        film_camera(1);
+        int playing = FMV_PlayList();
+        switch_screen(GS_FMV);
+        if (!playing) {
+            VxLogError("FMV", "No clip of the film list could be played.");
+            film_list_over();
+        }
+    } else if (phase == GAME_PHASE_LEAVE) {
+        FMV_CloseList();
+        if (s_filmHandlesMade)
+            SCENE_DestroyHandles();
+        s_filmHandlesMade = 0;
+        film_camera(0);
+    }
+}
+
+void FMVUpdate(int state, float frameTime)
+{
+    (void)state;
+    (void)frameTime;
+    int result = FMV_UpdateList();
+    if (result == FMV_LIST_ENDED)
+        film_list_over();
+    else if (result == FMV_LIST_PLAYING)
+        film_camera(1);
+}
+
+int GetFMVNextState(void)
+{
+    return s_filmNextState;
+}
+
+int SkipFMVPlayback(void)
+{
+    if (!FMV_IsPlaying())
+        return 0;
+    return film_leave_list();
+}
+
+void PauseFMVPlayback(void)
+{
+    /* The logo films are never paused: they play on to the intro. */
+    if (s_filmNextState == GS_INTRO)
+        return;
+    FMV_PauseList();
+}
+
+void ResumeFMVPlayback(void)
+{
+    FMV_ResumeList();
 }
 
 /* The demo's pad words from "MP%03d_%02d.DEM" in the maps archive (the archive stays

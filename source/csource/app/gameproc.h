@@ -69,6 +69,23 @@ int BossCutscenes(int level, int *intro, int *end);
 void RestartLevelInPlace(void);
 
 void LogoProc(int state, int phase);
+/* The film state GS_FMV. StartFMVPlayback queues the clips (names below the film folder,
+ * ".ogv" appended), pauses the music, stores the state to follow and requests GS_FMV;
+ * refused (logged) while a clip plays. Entering plays the list on the film screen through
+ * a parallel 1 x 1 camera; entering without a list goes to the main menu. At the list's
+ * end, or at a skip, the film sound stops, the music comes back and the stored state is
+ * requested; the logo films' end (the intro follows) marks them seen, to be skipped from
+ * then on. Leaving lets go of the films and gives the camera its perspective back. */
+void StartFMVPlayback(const char *const *clips, int count, int nextState);
+void FMVProc(int state, int phase);
+void FMVUpdate(int state, float frameTime);
+/* The state stored with the last list (GS_MIN before the first). */
+int GetFMVNextState(void);
+/* Stops the film sound and requests the stored state; that state, or 0 when no clip plays. */
+int SkipFMVPlayback(void);
+/* Pauses the current film (not the logo films) / plays it on. */
+void PauseFMVPlayback(void);
+void ResumeFMVPlayback(void);
 void DemoProc(int state, int phase);
 void MainMenuProc(int state, int phase);
 void BonusContentProc(int state, int phase);

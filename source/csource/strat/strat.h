@@ -353,5 +353,5 @@ void STRAT_ResetTickCounts(void);
 void stProcessStrategies(void);
 /* Loads the common models and strats (first completed loading). */
 void stPreload(void);
-/* Clears the five code flags. */
+/* Clears the six entered-code flags. */
 void PROGRESS_ClearCodeFlags(void);

@@ -36,7 +36,6 @@ vx_uint32 LEVEL_GetTickCount(void);
 void LEVEL_ResetScene(void);
 /* A new game: world 10, sub-level 0, three lives, progress and control words cleared. */
 void LEVEL_NewGame(void);
-/* Clears the six entered-code flags. (PROGRESS_ClearCodeFlags is declared in strat.h.) */
 /* With the all-levels code flag: every level word marked done, every control word set,
  * each locked secret level opened. */
 void PROGRESS_ApplyCodeFlags(void);

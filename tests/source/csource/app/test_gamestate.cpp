@@ -1,9 +1,11 @@
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "render/renderer.h"
 #include "source/csource/app/appwiring.h"
+#include "source/csource/app/config.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/save.h"
@@ -178,11 +180,13 @@ TEST_F(GameStates, NamedMapSkipsFilmsAndIntro)
 }
 
 /* The renderer and the film player reach the game only through the links it installs:
- * with them the frame's ticks are used up and a film list asks for the film state;
- * without them the same calls leave the game alone. */
+ * with them the frame's ticks are used up and a film is read from the folder for the
+ * configured display; without them the same calls neither change nor read the game. */
 TEST_F(GameStates, LowerLayersReachTheGameThroughItsLinks)
 {
-    const char *clips[] = {"logo"};
+    g_GameConfig.windowMode = 1; /* full screen at 3840 x 2160: the 4K films */
+    g_GameConfig.fullscreenX = 3840;
+    g_GameConfig.fullscreenY = 2160;
     for (bool linked : {true, false}) {
         if (!linked) {
             RendererSetGameLink(nullptr);
@@ -193,9 +197,8 @@ TEST_F(GameStates, LowerLayersReachTheGameThroughItsLinks)
         RendererRenderFrame();
         EXPECT_EQ(FrameTickCount, linked ? 0u : 3u) << linked;
         RendererBuildDrawList();
-        StartFMVPlayback(clips, 1, GS_MAIN_MENU);
-        EXPECT_EQ(GetRequestedGameState(), linked ? GS_FMV : GS_MAX) << linked;
-        GameStateReset();
+        std::string film = GetFMVClipPath("logo.ogv");
+        EXPECT_NE(film.find(linked ? "fmv/ogv_4k/logo.ogv" : "fmv/ogv_1080/logo.ogv"), std::string::npos) << film;
     }
 }
 

@@ -521,8 +521,8 @@ bool TarqUIRoot::InjectUIActionKeys()
                 context->ProcessKeyDown(key, 0);
             /* In running play the game keeps start (it pauses); the directions stay for
              * the game's own reading; the bonus content reads its buttons itself. */
-            const bool keep = UI::IsDirectionAction(action) || state == kGameStateBonusContent ||
-                              (state == kGameStatePlay && paused == 0);
+            const bool keep = UI::IsDirectionAction(action) || state == UI_SCREEN_BONUS_CONTENT ||
+                              (state == UI_SCREEN_GAME && paused == 0);
             if (!keep)
                 UI::ConsumeAction(action);
             if (action == UI_ACTION_SELECT && graphicsOptions)

@@ -24,6 +24,7 @@
 #include "ui/renderinterface_forge.h"
 #include "ui/systeminterface_tarq.h"
 #include "ui/uicommon.h"
+#include "ui/uilink.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -55,23 +56,6 @@ class DebugOptionsController;
 class ScrollReaderController;
 class ActionBtnElement;
 class DataElement;
-
-/* Screen ids: the game-state numbers. */
-enum UIScreenId {
-    UI_SCREEN_LOGOS = 0,
-    UI_SCREEN_FMV = 1,
-    UI_SCREEN_DEMO = 2,
-    UI_SCREEN_MAIN_MENU = 3,
-    UI_SCREEN_BONUS_CONTENT = 4,
-    UI_SCREEN_GAME = 5,
-    UI_SCREEN_CREDITS = 6,
-    UI_SCREEN_INTRO = 7,
-    UI_SCREEN_ISLAND = 8,
-    UI_SCREEN_CONTINUE = 9,
-    UI_SCREEN_DEAD = 10,
-    UI_SCREEN_LOADING = 11,
-    UI_SCREEN_NONE = 12
-};
 
 /* Frames of UI actions swallowed after a switch to loading or to an id without a screen. */
 #define UI_INPUT_SETTLE_FRAMES 2

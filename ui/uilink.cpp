@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "source/csource/app/platformlayer.h"
-
 namespace {
 
 UIGameLink g_uiGameLink;
@@ -27,7 +25,7 @@ std::string UI::GetAssetPath(const std::string &name)
 {
     if (!g_uiGameLink.makePath2)
         return std::string();
-    const char *path = g_uiGameLink.makePath2(PLATFORM_PATH_REMASTER, "ui", name.c_str());
+    const char *path = g_uiGameLink.makePath2(UI_PATH_REMASTER, "ui", name.c_str());
     return path ? std::string(path) : std::string();
 }
 

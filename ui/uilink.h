@@ -23,12 +23,32 @@ struct TarqDatabase;
 struct OptionBlock;
 struct GameConfig;
 
-/* The game states (the Application core's GS_* numbers) the screens ask for or read. */
-inline constexpr int kGameStateMainMenu = 3;
-inline constexpr int kGameStateBonusContent = 4;
-inline constexpr int kGameStatePlay = 5;
-inline constexpr int kGameStateIsland = 8;
-inline constexpr int kGameStateDead = 10;
+/* The game's numbers the UI passes through the link, as the UI's own copies; the
+ * game's wiring checks each against the game's value when it is compiled. */
+
+/* Screen ids: the game-state numbers, which the screens also ask for and read. */
+enum UIScreenId {
+    UI_SCREEN_LOGOS = 0,
+    UI_SCREEN_FMV = 1,
+    UI_SCREEN_DEMO = 2,
+    UI_SCREEN_MAIN_MENU = 3,
+    UI_SCREEN_BONUS_CONTENT = 4,
+    UI_SCREEN_GAME = 5,
+    UI_SCREEN_CREDITS = 6,
+    UI_SCREEN_INTRO = 7,
+    UI_SCREEN_ISLAND = 8,
+    UI_SCREEN_CONTINUE = 9,
+    UI_SCREEN_DEAD = 10,
+    UI_SCREEN_LOADING = 11,
+    UI_SCREEN_NONE = 12
+};
+
+/* The platform's named paths the UI joins through makePath2. */
+#define UI_PATH_GAMEDIR 0  /* the game folder */
+#define UI_PATH_REMASTER 3 /* the remaster folder, home of the "ui" folder */
+
+/* The screen fade to black the screens start on leaving play. */
+#define UI_FADE_OUT_BLACK 8
 
 /* One control the game reads, for the controls screen: the database token (without
  * '#') of what it does, and the names of its keyboard keys and its pad inputs as

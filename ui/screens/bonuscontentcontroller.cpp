@@ -15,6 +15,7 @@
 
 #include "ui/fontengine_bitmap.h"
 #include "ui/screens/bonuslink.h"
+#include "ui/uilink.h"
 
 namespace {
 
@@ -558,7 +559,7 @@ void BonusContentUIController::AddTopLevelTable()
     };
     top.onEscape = [this] {
         rememberedFocus[BC_STATE_TOP] = "bc-interviews-item";
-        RequestGameState(BC_GAME_STATE_MAIN_MENU);
+        RequestGameState(UI_SCREEN_MAIN_MENU);
     };
     AddVideoGallery("Interviews", "Interview", BC_SCREEN_VIDEO_DETAILED, BC_STATE_INTERVIEWS, BC_STATE_TOP);
     AddSubmenu("Design",

@@ -32,9 +32,6 @@
 #define BC_SUBMENU_PAGE_SIZE 4
 /* The title-screen music track, played again on leaving a music page. */
 #define BC_TITLE_MUSIC_TRACK 11
-/* The game state that shows the title screen, and the one of this screen. */
-#define BC_GAME_STATE_MAIN_MENU 3
-#define BC_GAME_STATE_BONUS_CONTENT 4
 
 /* One step of the content scan: whether the next numbered item of relative_path exists
  * under base (see the .cpp for the numbering). count goes in and out; found receives the

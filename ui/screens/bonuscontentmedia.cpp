@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include "ui/screens/bonuslink.h"
+#include "ui/uilink.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ void BonusContentUIController::PlayVideo(int index)
     }
     const BonusGameLink &link = BONUS_GetGameLink();
     if (link.startFilms)
-        link.startFilms({film->path}, BC_GAME_STATE_BONUS_CONTENT);
+        link.startFilms({film->path}, UI_SCREEN_BONUS_CONTENT);
 }
 
 /* ---- music ----------------------------------------------------------------------- */

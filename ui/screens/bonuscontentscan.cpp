@@ -45,7 +45,7 @@ std::string FilmFolder()
 std::string MusicFolder()
 {
     const UIGameLink &link = UI_GetGameLink();
-    const char *path = link.makePath2 ? link.makePath2(0, "media", "music") : nullptr;
+    const char *path = link.makePath2 ? link.makePath2(UI_PATH_GAMEDIR, "media", "music") : nullptr;
     return path ? std::string(path) : std::string();
 }
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-/* The fade out to black before the game-over state. */
-const int kFadeOutToBlack = 8;
-
 void set_game_state(int state)
 {
     if (UI_GetGameLink().setGameState)
@@ -49,7 +46,7 @@ void ContinueUIController::OnReload()
     screenEntry.focusId = "continue-yes-button";
     screenEntry.onEscape = [] {
         restart_world();
-        set_game_state(kGameStateIsland);
+        set_game_state(UI_SCREEN_ISLAND);
     };
     if (screenEntry.element)
         screenEntry.element->AddEventListener(Rml::EventId::Animationend, this);
@@ -86,15 +83,15 @@ void ContinueUIController::OnContinue(Rml::DataModelHandle, Rml::Event &, const 
     const bool yes = arguments[0].Get<bool>();
     restart_world();
     if (yes) {
-        set_game_state(kGameStateIsland);
+        set_game_state(UI_SCREEN_ISLAND);
         return;
     }
     const UIGameLink &link = UI_GetGameLink();
     if (link.setNewGamePending)
         link.setNewGamePending(1);
     if (link.startFade)
-        link.startFade(kFadeOutToBlack);
-    set_game_state(kGameStateDead);
+        link.startFade(UI_FADE_OUT_BLACK);
+    set_game_state(UI_SCREEN_DEAD);
 }
 
 void ContinueUIController::ProcessEvent(Rml::Event &event)

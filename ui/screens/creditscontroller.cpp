@@ -171,13 +171,13 @@ void CreditsUIController::FinishCredits()
     const int mode = return_mode();
     if (mode == kReturnIsland) {
         if (link.setGameState)
-            link.setGameState(kGameStateIsland);
+            link.setGameState(UI_SCREEN_ISLAND);
         return;
     }
     if (setFrontendMenuState)
         setFrontendMenuState(mode == kReturnTitle ? kFrontendMainMenu : kFrontendOptionsMenu);
     if (link.setGameState)
-        link.setGameState(kGameStateMainMenu);
+        link.setGameState(UI_SCREEN_MAIN_MENU);
 }
 
 bool CreditsUIController::HandleAction(int action)

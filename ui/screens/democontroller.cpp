@@ -20,7 +20,7 @@ void DemoUIController::OnReload()
     screenEntry.focusId.clear();
     screenEntry.onEscape = [] {
         if (UI_GetGameLink().setGameState)
-            UI_GetGameLink().setGameState(kGameStateMainMenu);
+            UI_GetGameLink().setGameState(UI_SCREEN_MAIN_MENU);
     };
     if (screenEntry.element)
         screenEntry.element->AddEventListener(Rml::EventId::Animationend, this);

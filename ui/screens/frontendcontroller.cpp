@@ -13,9 +13,9 @@
 #include <RmlUi/Core/ElementDocument.h>
 
 #include "render/renderer.h"
-#include "source/csource/app/gamestate.h"
 #include "ui/screens/frontendlink.h"
 #include "ui/screens/optioncontrollers.h"
+#include "ui/uilink.h"
 
 namespace {
 
@@ -233,11 +233,11 @@ void FrontendUIController::BindEvents()
     password.BindEvents(constructor);
     bind("set_game_state", [this](Rml::Event &, const Rml::VariantList &args) {
         int state;
-        if (!ArgInRange(args, 0, GS_FMV, GS_LOADING, state))
+        if (!ArgInRange(args, 0, UI_SCREEN_FMV, UI_SCREEN_LOADING, state))
             return;
         suppressNavSound = true;
         SetMenuState(FRONTEND_MENU_MAIN);
-        if (state == GS_CREDITS) {
+        if (state == UI_SCREEN_CREDITS) {
             const FrontendGameLink &link = FRONTEND_GetGameLink();
             if (link.creditsReturnMode)
                 *link.creditsReturnMode = 2; /* the credits come back to the options menu */
@@ -574,7 +574,7 @@ void FrontendUIController::Update(float dt)
              * runs and add another when the menu comes back: it is closed first. */
             if (model->GetModalState() != FRONTEND_MODAL_NONE)
                 CloseModal();
-            RequestGameState(GS_DEMO);
+            RequestGameState(UI_SCREEN_DEMO);
             g_frontendIdleTime = 0.f;
         }
     } else if (state == FRONTEND_MENU_DISPLAY || state == FRONTEND_MENU_LICENSES || state == FRONTEND_MENU_DEBUG) {
@@ -692,7 +692,7 @@ void FrontendUIController::PlayGame(int mode)
         if (link.newGamePending)
             *link.newGamePending = 0;
     }
-    RequestGameState(GS_ISLAND);
+    RequestGameState(UI_SCREEN_ISLAND);
     UI::PlaySound(UI_SOUND_START);
 }
 

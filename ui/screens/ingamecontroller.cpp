@@ -113,7 +113,7 @@ InGameUIController::InGameUIController(Rml::Context *context_, std::vector<UITem
 
 InGameUIController::~InGameUIController()
 {
-    /* The hub must not call a screen that is gone. */
+    /* The game must not call a screen that is gone. */
     const IngameGameLink &g = UI_GetIngameLink();
     if (listening && g.removeBossListener)
         g.removeBossListener(this);
@@ -639,7 +639,7 @@ void InGameUIController::FinishExitLevel()
     currentBoss = nullptr;
     const IngameGameLink &g = UI_GetIngameLink();
     if (g.setGameState)
-        g.setGameState(INGAME_GS_ISLAND);
+        g.setGameState(UI_SCREEN_ISLAND);
     if (veilPushed) {
         if (g.popPreFade)
             g.popPreFade();
@@ -647,7 +647,7 @@ void InGameUIController::FinishExitLevel()
     }
     ResumeStreams();
     if (g.fadeStart)
-        g.fadeStart(INGAME_EXIT_FADE);
+        g.fadeStart(UI_FADE_OUT_BLACK);
 }
 
 void InGameUIController::ShowSkipPrompt(bool show)
@@ -794,7 +794,7 @@ Rml::Element *InGameUIController::Pit(long index)
     return document ? document->GetElementById("pit-" + std::to_string(index)) : nullptr;
 }
 
-void InGameUIController::ResetBossPits(BossTracker *tracker)
+void InGameUIController::ResetBossPits(IngameBoss *tracker)
 {
     for (uint32_t i = 0; tracker && i < (uint32_t)tracker->GetMaxValue(); i++)
         if (Rml::Element *pit = Pit((long)i))
@@ -804,7 +804,7 @@ void InGameUIController::ResetBossPits(BossTracker *tracker)
     bossModel->SetBoss(nullptr);
 }
 
-void InGameUIController::OnBossChanged(BossTracker *tracker)
+void InGameUIController::OnBossChanged(IngameBoss *tracker)
 {
     if (tracker) {
         ResetBossPits(tracker);
@@ -817,7 +817,7 @@ void InGameUIController::OnBossChanged(BossTracker *tracker)
         bossPanel->SetClass("onscreen", false);
 }
 
-void InGameUIController::OnBossStart(BossTracker *tracker, int, int)
+void InGameUIController::OnBossStart(IngameBoss *tracker, int, int)
 {
     OnBossChanged(tracker);
     if (!tracker)
@@ -834,7 +834,7 @@ void InGameUIController::OnBossStart(BossTracker *tracker, int, int)
     currentBoss = tracker;
 }
 
-void InGameUIController::OnBossHealthChanged(BossTracker *tracker, vx_uint32 from, vx_uint32 to)
+void InGameUIController::OnBossHealthChanged(IngameBoss *tracker, uint32_t from, uint32_t to)
 {
     if (!tracker)
         return;
@@ -843,12 +843,12 @@ void InGameUIController::OnBossHealthChanged(BossTracker *tracker, vx_uint32 fro
             pit->SetClass("onhit", true);
         return;
     }
-    for (vx_uint32 i = from; i < to; i++)
+    for (uint32_t i = from; i < to; i++)
         if (Rml::Element *pit = Pit((long)i))
             pit->SetClass("onhit", false);
 }
 
-void InGameUIController::OnBossDefeated(BossTracker *)
+void InGameUIController::OnBossDefeated(IngameBoss *)
 {
     currentBoss = nullptr;
 }

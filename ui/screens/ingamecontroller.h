@@ -16,18 +16,18 @@
  * screen pops only a veil it pushed itself, and leaving the level during a fade is
  * finished once the fade is over.
  *
- * It hears the boss hub's events (BossListener) and shows the boss panel with its
- * health pits; it leaves the hub's list when it goes.
+ * It hears the game's boss events (IngameBossListener) and shows the boss panel with
+ * its health pits; it stops listening when it goes.
  *
  * Platform services: the UI library; the menus' link (uilink.h: pause flag, cut-scene
  * skip, sounds) and the in-game link (ingamelink.h: counters, secrets, tally, veil,
- * streams, fades, state switch, save file, boss hub).
+ * streams, fades, state switch, save file, boss events).
  */
 #pragma once
 
 #include <memory>
 
-#include "source/csource/strat/boss.h"
+#include "ui/screens/ingamelink.h"
 #include "ui/screens/ingamemodels.h"
 #include "ui/uicontroller.h"
 #include "ui/uitemplatecontroller.h"
@@ -54,12 +54,8 @@
 #define INGAME_SKIP_PROMPT_SECONDS 3.0f
 /* Crystals banked per extra life. */
 #define INGAME_CRYSTALS_PER_LIFE 100u
-/* The fade that closes a level (out to black). */
-#define INGAME_EXIT_FADE 8
-/* The island's game state, where leaving a level goes. */
-#define INGAME_GS_ISLAND 8
 
-class InGameUIController : public UIController, public BossListener {
+class InGameUIController : public UIController, public IngameBossListener {
 public:
     /* sub_screens: the option sub-screens; each state row takes the first of its class. */
     InGameUIController(Rml::Context *context, std::vector<UITemplateController *> sub_screens);
@@ -95,10 +91,10 @@ public:
     void BankLevelCrystals();
     void ShowSkipPrompt(bool show);
 
-    void OnBossStart(BossTracker *tracker, int level, int subLevel) override;
-    void OnBossHealthChanged(BossTracker *tracker, vx_uint32 from, vx_uint32 to) override;
-    void OnBossDefeated(BossTracker *tracker) override;
-    void OnBossChanged(BossTracker *tracker) override;
+    void OnBossStart(IngameBoss *tracker, int level, int subLevel) override;
+    void OnBossHealthChanged(IngameBoss *tracker, uint32_t from, uint32_t to) override;
+    void OnBossDefeated(IngameBoss *tracker) override;
+    void OnBossChanged(IngameBoss *tracker) override;
 
     /* Looked at by tests. */
     PickupsUIModel &GetPickupsModel() { return *pickupsModel; }
@@ -111,7 +107,7 @@ public:
     bool IsExitPending() const { return exitPending; }
     bool IsSkipPromptShown() const { return skipPromptShown; }
     bool IsVeilPushed() const { return veilPushed; }
-    BossTracker *GetCurrentBoss() const { return currentBoss; }
+    IngameBoss *GetCurrentBoss() const { return currentBoss; }
     /* How many times the statistics pulse restarted. */
     int GetStatsPulses() const { return statsPulses; }
     /* The program-wide flag: the intro panel was entered since the screen was hidden. */
@@ -136,7 +132,7 @@ private:
     void RestartClass(Rml::Element *element, const char *cls);
     void StatsPulse();
 
-    void ResetBossPits(BossTracker *tracker);
+    void ResetBossPits(IngameBoss *tracker);
     void RefreshBossPanel();
     Rml::Element *Pit(long index);
 
@@ -162,7 +158,7 @@ private:
     /* The game's Start control was held at the last update (or when play was shown or
      * resumed): only a new press pauses. */
     bool startWasHeld = true;
-    BossTracker *currentBoss = nullptr;
+    IngameBoss *currentBoss = nullptr;
     /* The veil this screen pushed and has not popped yet. */
     bool veilPushed = false;
     /* "exit_level" arrived during a fade: the island is asked for once the fade is over. */

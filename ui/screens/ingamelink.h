@@ -2,7 +2,7 @@
  * ingamelink.h -- what the in-game screen needs of the game beyond the menus' common
  * link (uilink.h): the pickup counters it shows, the secrets, the level and its intro,
  * the holds and fades that gate a pause, the end-of-level tally, the veil over the
- * scene, the sound streams, the state switch, the save file and the boss hub.
+ * scene, the sound streams, the state switch, the save file and the boss events.
  *
  * The game installs one at start-up. Every entry may be null: a null counter reads 0,
  * a null query answers as when nothing runs (no fade, no hold, no intro, the tally
@@ -12,9 +12,34 @@
  */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
-class BossListener;
+/* A boss of the running fight as the screen shows it. The game hands the screen the
+ * same object for the same boss for as long as the game runs, so that the screen can
+ * tell which boss an event is about by its address. */
+class IngameBoss {
+public:
+    virtual int GetBossId() const = 0;                     /* 0..10: its portrait and name */
+    virtual const char *GetName(size_t *length) const = 0; /* the boss strat's name, counted */
+    virtual int32_t GetValue() const = 0;                  /* hit points or countdown shown */
+    virtual int32_t GetMaxValue() const = 0;
+
+protected:
+    ~IngameBoss() = default;
+};
+
+/* What hears the game's boss events, in the order the game reports them. */
+class IngameBossListener {
+public:
+    virtual void OnBossStart(IngameBoss *boss, int world, int subLevel) = 0;
+    virtual void OnBossHealthChanged(IngameBoss *boss, uint32_t from, uint32_t to) = 0;
+    virtual void OnBossDefeated(IngameBoss *boss) = 0;
+    virtual void OnBossChanged(IngameBoss *boss) = 0; /* a boss, or null */
+
+protected:
+    ~IngameBossListener() = default;
+};
 
 typedef struct IngameGameLink {
     /* The counters, read live by the "pickups" model: crystals of the level, the crystal
@@ -69,9 +94,10 @@ typedef struct IngameGameLink {
     /* Asks for a game state (GS_*); ends the program in order. */
     void (*setGameState)(int state);
     void (*requestQuit)(void);
-    /* The boss hub's listener list. */
-    void (*addBossListener)(BossListener *listener);
-    void (*removeBossListener)(BossListener *listener);
+    /* Adds a listener to the game's boss events, and removes it (nothing when it is not
+     * listening). */
+    void (*addBossListener)(IngameBossListener *listener);
+    void (*removeBossListener)(IngameBossListener *listener);
 } IngameGameLink;
 
 /* Installs the link (copied); null removes it. */

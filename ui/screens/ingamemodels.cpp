@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include "source/csource/strat/boss.h"
 #include "ui/screens/ingamelink.h"
 #include "ui/uicommon.h"
 #include "ui/uilink.h"
@@ -244,7 +243,7 @@ void BossUIModel::DirtyAll()
         handle.DirtyAllVariables();
 }
 
-void BossUIModel::SetBoss(BossTracker *tracker)
+void BossUIModel::SetBoss(IngameBoss *tracker)
 {
     if (tracker) {
         /* The first boss shown keeps the panel until it is cleared. */

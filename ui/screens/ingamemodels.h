@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class BossTracker;
+class IngameBoss;
 
 /* Model names of the in-game document. */
 #define PICKUPS_MODEL_NAME "pickups"
@@ -111,14 +111,14 @@ public:
     /* A tracker becomes the current boss when none is shown or it is the one shown (every
      * variable marked dirty); another tracker while one is shown changes nothing. Null
      * marks everything dirty, empties the bar and clears the boss. */
-    void SetBoss(BossTracker *tracker);
+    void SetBoss(IngameBoss *tracker);
     /* cells entries: 1 for each index below filled, else 0; "boss_health_bar" dirty. */
     void SetHealthBar(uint32_t filled, int32_t cells);
     /* The current boss's portrait path and name token; empty without a boss or for an id
      * outside 0..10. */
     std::string GetIconPath() const;
     std::string GetNameToken() const;
-    BossTracker *GetBoss() const { return currentBoss; }
+    IngameBoss *GetBoss() const { return currentBoss; }
     const std::vector<int32_t> &GetHealthBar() const { return healthCells; }
     Rml::DataModelHandle GetModelHandle() const { return handle; }
 
@@ -127,7 +127,7 @@ private:
     Rml::Context *context;
     std::string modelName;
     Rml::DataModelHandle handle;
-    BossTracker *currentBoss = nullptr;
+    IngameBoss *currentBoss = nullptr;
     std::vector<int32_t> healthCells;
 };
 

@@ -98,7 +98,7 @@ void PasswordEntry::LeaveToIsland()
         screen.clearNewGamePending();
     const UIGameLink &link = UI_GetGameLink();
     if (link.setGameState)
-        link.setGameState(kGameStateIsland);
+        link.setGameState(UI_SCREEN_ISLAND);
 }
 
 void PasswordEntry::OnEntry()

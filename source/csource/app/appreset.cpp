@@ -9,6 +9,7 @@
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamereset.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/app/options.h"
 #include "source/csource/app/pathlib.h"
@@ -42,5 +43,6 @@ void GAME_ResetAppModules(void)
     TARQDB_Reset();
     LOG_Reset();
     MAIN_Reset();
+    MENULINK_Reset();
     SCRIPTRUN_Reset();
 }

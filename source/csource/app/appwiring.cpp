@@ -8,6 +8,10 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "audio/sound.h"
 #include "render/debugui.h"
 #include "render/hdassets.h"
@@ -24,6 +28,7 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/world/camera.h"
+#include "source/csource/world/fade.h"
 #include "formats/levelmap.h"
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/level.h"
@@ -34,6 +39,7 @@
 #include "formats/modelset.h"
 #include "formats/worldservices.h"
 #include "source/csource/app/input2.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/options.h"
@@ -52,6 +58,27 @@
 #include "vorlex/core/pixelmap/vxpixelmap.h"
 
 Input2Context *g_input;
+
+/* The UI keeps its own copies of the game's numbers it passes through its links; they
+ * must stay the game's. */
+static constexpr bool same_number(int ui, int game) { return ui == game; }
+static_assert(same_number(UI_SCREEN_LOGOS, GS_MIN) &&
+                  same_number(UI_SCREEN_FMV, GS_FMV) &&
+                  same_number(UI_SCREEN_DEMO, GS_DEMO) &&
+                  same_number(UI_SCREEN_MAIN_MENU, GS_MAIN_MENU) &&
+                  same_number(UI_SCREEN_BONUS_CONTENT, GS_BONUS_CONTENT) &&
+                  same_number(UI_SCREEN_GAME, GS_GAME) &&
+                  same_number(UI_SCREEN_CREDITS, GS_CREDITS) &&
+                  same_number(UI_SCREEN_INTRO, GS_INTRO) &&
+                  same_number(UI_SCREEN_ISLAND, GS_ISLAND) &&
+                  same_number(UI_SCREEN_CONTINUE, GS_CONTINUE) &&
+                  same_number(UI_SCREEN_DEAD, GS_DEAD) &&
+                  same_number(UI_SCREEN_LOADING, GS_LOADING) &&
+                  same_number(UI_SCREEN_NONE, GS_MAX),
+              "the UI's screen ids are the game-state numbers");
+static_assert(same_number(UI_PATH_GAMEDIR, PLATFORM_PATH_GAMEDIR) && same_number(UI_PATH_REMASTER, PLATFORM_PATH_REMASTER),
+              "the UI's path names are the platform's");
+static_assert(same_number(UI_FADE_OUT_BLACK, FADE_OUT_BLACK), "the UI's fade is the game's fade out to black");
 
 void APP_ResetWiring(void)
 {
@@ -465,69 +492,6 @@ void APP_BuildGameLinks(AppGameLinks *links)
     film.mediaPath = film_media_path;
     film.resetListener = film_reset_listener;
 
-    UIGameLink &ui = links->ui;
-    ui.makePath2 = ui_make_path2;
-    ui.lookupToken = TARQDB_LookupToken;
-    ui.cameraInvert = camera_invert;
-    ui.setCameraInvert = set_camera_invert;
-    ui.setGamePaused = set_game_paused;
-    ui.requestCutsceneSkip = request_cutscene_skip;
-    ui.setGameState = SetGameState;
-    ui.saveGlobalData = save_global_data;
-    ui.filmNextState = GetFMVNextState;
-    ui.pauseFilm = PauseFMVPlayback;
-    ui.resumeFilm = ResumeFMVPlayback;
-    ui.skipFilm = skip_film;
-    ui.logoFilmsSeen = logo_films_seen;
-    ui.islandIndex = island_index;
-    ui.islandLevelNumber = island_level_number;
-    ui.setCurrentLevel = set_current_level;
-    ui.levelProgressWord = level_progress_word;
-    ui.jigsawPiece = jigsaw_piece;
-    ui.islandPrev = IslandPrevLevel;
-    ui.islandNext = IslandNextLevel;
-    ui.islandPrevTarget = IslandPrevTarget;
-    ui.islandNextTarget = IslandNextTarget;
-    ui.mapName = map_name;
-    ui.levelPlayable = LEVEL_IsPlayable;
-
-    ui.database = game_database;
-    ui.uiActionDown = ui_action_down;
-    ui.uiActionConsume = ui_action_consume;
-    ui.gameState = GetGameState;
-    ui.gamePaused = game_paused;
-    ui.playUISound = play_ui_sound;
-    ui.cheatsEnabled = cheats_enabled;
-    ui.hideGameUI = hide_game_ui;
-    ui.setDebugUIEnabled = set_debug_ui_enabled;
-    ui.creditsReturnMode = credits_return_mode;
-    ui.restartWorld = LEVEL_RestartWorld;
-    ui.setNewGamePending = set_new_game_pending;
-    ui.startFade = FADE_Start;
-    ui.setGameSpeed = set_game_speed;
-    ui.pseudoLocalisation = pseudo_localisation;
-    ui.languageIndex = language_index;
-    ui.findTokens = find_tokens;
-    ui.controlBindings = control_bindings;
-    ui.optionBlock = ui_option_block;
-    ui.gameConfig = ui_game_config;
-    ui.setMusicVolume = AUDIO_SetMusicVolume;
-    ui.setEffectsVolume = AUDIO_SetEffectsVolume;
-    ui.setAmbientVolume = AUDIO_SetAmbientVolume;
-    ui.setWindowMode = OptionsSetWindowMode;
-    ui.setResolution = OptionsSetResolution;
-    ui.setDisplayMode = OptionsSetDisplayMode;
-    ui.setVSync = OptionsSetVSync;
-    ui.setMSAA = OptionsSetMSAA;
-    ui.setAO = OptionsSetAO;
-    ui.setMeshQuality = OptionsSetMeshQuality;
-    ui.windowDisplay = ui_window_display;
-    ui.standardWindowSizes = ui_standard_window_sizes;
-    ui.decodePassword = ui_decode_password;
-    ui.disableAchievements = ui_disable_achievements;
-    ui.saveSlot = SAVE_SaveSlot;
-    ui.loadSlot = ui_load_slot;
-
     CameraGameLink &camera = links->camera;
     camera.player = camera_player;
     camera.playerPaused = player_paused;
@@ -565,6 +529,72 @@ void APP_BuildGameLinks(AppGameLinks *links)
     save.newGame = LEVEL_NewGame;
 }
 
+void APP_BuildUILink(UIGameLink *link)
+{
+    *link = UIGameLink{};
+    link->makePath2 = ui_make_path2;
+    link->lookupToken = TARQDB_LookupToken;
+    link->cameraInvert = camera_invert;
+    link->setCameraInvert = set_camera_invert;
+    link->setGamePaused = set_game_paused;
+    link->requestCutsceneSkip = request_cutscene_skip;
+    link->setGameState = SetGameState;
+    link->saveGlobalData = save_global_data;
+    link->filmNextState = GetFMVNextState;
+    link->pauseFilm = PauseFMVPlayback;
+    link->resumeFilm = ResumeFMVPlayback;
+    link->skipFilm = skip_film;
+    link->logoFilmsSeen = logo_films_seen;
+    link->islandIndex = island_index;
+    link->islandLevelNumber = island_level_number;
+    link->setCurrentLevel = set_current_level;
+    link->levelProgressWord = level_progress_word;
+    link->jigsawPiece = jigsaw_piece;
+    link->islandPrev = IslandPrevLevel;
+    link->islandNext = IslandNextLevel;
+    link->islandPrevTarget = IslandPrevTarget;
+    link->islandNextTarget = IslandNextTarget;
+    link->mapName = map_name;
+    link->levelPlayable = LEVEL_IsPlayable;
+
+    link->database = game_database;
+    link->uiActionDown = ui_action_down;
+    link->uiActionConsume = ui_action_consume;
+    link->gameState = GetGameState;
+    link->gamePaused = game_paused;
+    link->playUISound = play_ui_sound;
+    link->cheatsEnabled = cheats_enabled;
+    link->hideGameUI = hide_game_ui;
+    link->setDebugUIEnabled = set_debug_ui_enabled;
+    link->creditsReturnMode = credits_return_mode;
+    link->restartWorld = LEVEL_RestartWorld;
+    link->setNewGamePending = set_new_game_pending;
+    link->startFade = FADE_Start;
+    link->setGameSpeed = set_game_speed;
+    link->pseudoLocalisation = pseudo_localisation;
+    link->languageIndex = language_index;
+    link->findTokens = find_tokens;
+    link->controlBindings = control_bindings;
+    link->optionBlock = ui_option_block;
+    link->gameConfig = ui_game_config;
+    link->setMusicVolume = AUDIO_SetMusicVolume;
+    link->setEffectsVolume = AUDIO_SetEffectsVolume;
+    link->setAmbientVolume = AUDIO_SetAmbientVolume;
+    link->setWindowMode = OptionsSetWindowMode;
+    link->setResolution = OptionsSetResolution;
+    link->setDisplayMode = OptionsSetDisplayMode;
+    link->setVSync = OptionsSetVSync;
+    link->setMSAA = OptionsSetMSAA;
+    link->setAO = OptionsSetAO;
+    link->setMeshQuality = OptionsSetMeshQuality;
+    link->windowDisplay = ui_window_display;
+    link->standardWindowSizes = ui_standard_window_sizes;
+    link->decodePassword = ui_decode_password;
+    link->disableAchievements = ui_disable_achievements;
+    link->saveSlot = SAVE_SaveSlot;
+    link->loadSlot = ui_load_slot;
+}
+
 /* The in-game screen's link: the counters it shows and the game calls it makes. */
 static uint32_t secrets_unlocked(void)
 {
@@ -589,8 +619,72 @@ static int player_pause_count(void) { return PlayerPauseCount; }
 static void set_cutscene_skip(int skip) { CutsceneSkipRequested = skip ? 1 : 0; }
 static void pause_streams(void) { SOUND_PauseStreams(g_soundContext); }
 static void resume_streams(void) { SOUND_ResumeStreams(g_soundContext); }
-static void add_boss_listener(BossListener *listener) { BOSS_AddListener(listener); }
-static void remove_boss_listener(BossListener *listener) { BOSS_RemoveListener(listener); }
+
+/* The in-game screen hears the boss hub through its own listener: a relay on the hub's
+ * list for each screen listener, and one view per tracker, so that the screen sees the
+ * same boss object for the same tracker. The hub's trackers live for the whole program,
+ * and so do their views. */
+namespace {
+
+class BossView final : public IngameBoss {
+public:
+    explicit BossView(BossTracker *tracker_) : tracker(tracker_) {}
+    int GetBossId() const override { return tracker->GetBossId(); }
+    const char *GetName(size_t *length) const override { return tracker->GetName(length); }
+    int32_t GetValue() const override { return tracker->GetValue(); }
+    int32_t GetMaxValue() const override { return tracker->GetMaxValue(); }
+
+private:
+    BossTracker *tracker;
+};
+
+IngameBoss *boss_view(BossTracker *tracker)
+{
+    static std::map<BossTracker *, std::unique_ptr<BossView>> views;
+    if (!tracker)
+        return nullptr;
+    std::unique_ptr<BossView> &view = views[tracker];
+    if (!view)
+        view = std::make_unique<BossView>(tracker);
+    return view.get();
+}
+
+class BossRelay final : public BossListener {
+public:
+    explicit BossRelay(IngameBossListener *listener_) : listener(listener_) {}
+    void OnBossStart(BossTracker *tracker, int world, int subLevel) override
+    {
+        listener->OnBossStart(boss_view(tracker), world, subLevel);
+    }
+    void OnBossHealthChanged(BossTracker *tracker, vx_uint32 from, vx_uint32 to) override
+    {
+        listener->OnBossHealthChanged(boss_view(tracker), from, to);
+    }
+    void OnBossDefeated(BossTracker *tracker) override { listener->OnBossDefeated(boss_view(tracker)); }
+    void OnBossChanged(BossTracker *tracker) override { listener->OnBossChanged(boss_view(tracker)); }
+    IngameBossListener *const listener;
+};
+
+std::vector<std::unique_ptr<BossRelay>> s_bossRelays;
+
+} // namespace
+
+static void add_boss_listener(IngameBossListener *listener)
+{
+    if (!listener)
+        return;
+    s_bossRelays.push_back(std::make_unique<BossRelay>(listener));
+    BOSS_AddListener(s_bossRelays.back().get());
+}
+static void remove_boss_listener(IngameBossListener *listener)
+{
+    for (auto it = s_bossRelays.begin(); it != s_bossRelays.end(); ++it)
+        if ((*it)->listener == listener) {
+            BOSS_RemoveListener(it->get());
+            s_bossRelays.erase(it);
+            return;
+        }
+}
 
 void APP_BuildIngameLink(IngameGameLink *link)
 {
@@ -628,8 +722,59 @@ void APP_BuildIngameLink(IngameGameLink *link)
     link->removeBossListener = remove_boss_listener;
 }
 
+/* The game's notices to the menus reach the UI root while there is one. */
+static void menu_create_screens(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->CreateScreens();
+}
+static void menu_show_ingame_overlay(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->ShowIngameOverlay();
+}
+static void menu_panel_init(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnPanelInit();
+}
+static void menu_panel_show(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnPanelShow();
+}
+static void menu_panel_hide(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnPanelHide();
+}
+static void switch_screen(int screen)
+{
+    if (g_tarqUI)
+        g_tarqUI->SwitchScreen(screen);
+}
+static void menu_tally_start(void)
+{
+    if (g_tarqUI)
+        g_tarqUI->OnTallyStart();
+}
+
+void APP_InstallMenuLink(void)
+{
+    MenuLink link = {};
+    link.switchScreen = switch_screen;
+    link.createScreens = menu_create_screens;
+    link.showIngameOverlay = menu_show_ingame_overlay;
+    link.panelInit = menu_panel_init;
+    link.panelShow = menu_panel_show;
+    link.panelHide = menu_panel_hide;
+    link.tallyStart = menu_tally_start;
+    MENULINK_Set(&link);
+}
+
 void APP_InstallLayerLinks(void)
 {
+    APP_InstallMenuLink();
     AppGameLinks links;
     APP_BuildGameLinks(&links);
     RendererSetGameLink(&links.render);
@@ -643,7 +788,9 @@ void APP_InstallLayerLinks(void)
     APP_InstallDebugUILink();
     APP_InstallBonusLink();
     FMV_SetGameLink(&links.film);
-    UI_SetGameLink(&links.ui);
+    UIGameLink ui;
+    APP_BuildUILink(&ui);
+    UI_SetGameLink(&ui);
     APP_InstallFrontendLink();
     IngameGameLink ingame;
     APP_BuildIngameLink(&ingame);

@@ -17,13 +17,13 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/save.h"
 #include "source/csource/world/camera.h"
-#include "ui/screens/ingamelink.h"
-#include "ui/uilink.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 union SDL_Event;
 struct Input2Context;
+struct IngameGameLink;
+struct UIGameLink;
 
 /* The input context of the main loop; null before APP_CreateInput and after destroy. */
 extern struct Input2Context *g_input;
@@ -36,7 +36,6 @@ void APP_ResetWiring(void);
 typedef struct AppGameLinks {
     RendererGameLink render; /* follow camera step, frame ticks and timing, effects */
     FilmGameLink film;       /* film sound, display size, media folder, listener */
-    UIGameLink ui;           /* paths, texts, camera inversion, pause, cut-scene skip */
     CameraGameLink camera;   /* the hero, its holds and animation, the level, the state */
     PadGameLink pad;         /* the level, the hero and its animation bytes, the camera */
     SaveGameLink save;       /* the progress block and the globals a slot keeps */
@@ -44,12 +43,19 @@ typedef struct AppGameLinks {
 } AppGameLinks;
 void APP_BuildGameLinks(AppGameLinks *links);
 
-/* Installs the renderer's, the asset manager's, the film player's, the UI's and the
- * legacy camera's links, and the world loaders' links to the high-definition assets.
- * Once, after WORLD_UsePlatform and before the renderer and the film player start. */
+/* The menus' common link: paths, texts, camera inversion, pause, cut-scene skip, state
+ * switch, films, island map, input, sounds, options and the password panel. */
+void APP_BuildUILink(struct UIGameLink *link);
 /* The in-game screen's link: the game's counters, secrets, tally, veil, streams, fades,
- * state switch, save file and boss hub. */
-void APP_BuildIngameLink(IngameGameLink *link);
+ * state switch, save file and boss events. */
+void APP_BuildIngameLink(struct IngameGameLink *link);
+/* Installs the game's calls to the menus (menulink.h), which reach the UI root while
+ * there is one; part of APP_InstallLayerLinks. */
+void APP_InstallMenuLink(void);
+/* Installs the menus' link, the renderer's, the asset manager's, the film player's, the
+ * UI's and the legacy camera's links, and the world loaders' links to the
+ * high-definition assets. Once, after WORLD_UsePlatform and before the renderer and the
+ * film player start. */
 void APP_InstallLayerLinks(void);
 /* The debug overlay's link (debugwiring.cpp); part of APP_InstallLayerLinks. */
 void APP_InstallDebugUILink(void);

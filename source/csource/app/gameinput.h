@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "source/csource/app/input2.h"
+#include "source/csource/app/padword.h"
 
 /* Logical keys, in table order (the `Input` keys of config.ini follow the same order). */
 enum LogicalKey {
@@ -112,8 +113,8 @@ typedef struct ButtonState {
     uint8_t previous;
 } ButtonState;
 
-/* Game-input state read by the game logic and the cameras. */
-extern uint32_t g_PadHeld, g_PadPressed, g_PadReleased, g_PadPrevious;
+/* Game-input state read by the game logic and the cameras (the pad word itself:
+ * padword.h). */
 extern int32_t g_PadDigital;    /* 1 when the last direction came from keys or the d-pad */
 extern float g_PadTrigger;      /* right minus left trigger, past the dead zone */
 extern int32_t g_LeftStickMagnitude, g_RightStickMagnitude; /* 16.16, 0..65536 */

@@ -17,6 +17,7 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
@@ -36,7 +37,6 @@
 #include "source/csource/world/text.h"
 #include "source/csource/world/worldcalls.h"
 #include "formats/worldservices.h"
-#include "ui/tarqui.h"
 #include "video/fmv.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/pixelmap/vxpixelmap.h"
@@ -150,8 +150,7 @@ static void request_startup_preload(void)
 
 static void switch_screen(int screen)
 {
-    if (g_tarqUI)
-        g_tarqUI->SwitchScreen(screen);
+    MENULINK_SwitchScreen(screen);
 }
 
 static void play_refusal(void)
@@ -517,8 +516,7 @@ static void cutscene_done(void)
          * the island. With nothing pending after them, play would stay on the stopped
          * level with nothing to do. */
         g_cutsceneId = CUTSCENE_FINISHED;
-        if (g_tarqUI)
-            g_tarqUI->ShowIngameOverlay();
+        MENULINK_ShowIngameOverlay();
         SetGameState(GS_ISLAND);
         break;
     case CUTSCENE_FINAL_CHAIN:
@@ -546,8 +544,7 @@ static void cutscene_done(void)
         SetGameState(GS_CREDITS);
         break;
     default:
-        if (g_tarqUI)
-            g_tarqUI->ShowIngameOverlay();
+        MENULINK_ShowIngameOverlay();
         g_cutsceneId = CUTSCENE_NONE;
         if (g_pendingEndCutscene)
             LEVEL_Start(g_levelNumber, g_subLevel);
@@ -835,8 +832,7 @@ void LoadingProc(int state, int phase)
         CUTSCENE_Reset();
         switch_screen(GS_LOADING);
         if (!IsStartupPreloadDone()) {
-            if (g_tarqUI)
-                g_tarqUI->CreateScreens();
+            MENULINK_CreateScreens();
             request_startup_preload();
         } else {
             HDAssetsUnloadLevel(1);

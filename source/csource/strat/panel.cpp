@@ -7,11 +7,11 @@
 #include <string.h>
 
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/sprite.h"
-#include "ui/tarqui.h"
 
 /* Overlay places (units of the overlay, z = 0). */
 static const float kDigitStep = 0.004845f;
@@ -245,8 +245,7 @@ void PANEL_Init(void)
     }
     show_keys();
     PANEL_ShowColourCrystals();
-    if (g_tarqUI)
-        g_tarqUI->OnPanelInit();
+    MENULINK_PanelInit();
 }
 
 void PANEL_Free(void)
@@ -324,8 +323,7 @@ void PANEL_ShowAll(void)
         s_panel.counters[PANEL_LIVES].timer = PANEL_TIMER_SLIDING;
     }
     place_shown(PANEL_LIVES);
-    if (g_tarqUI)
-        g_tarqUI->OnPanelShow();
+    MENULINK_PanelShow();
 }
 
 void PANEL_HideAll(void)
@@ -334,8 +332,7 @@ void PANEL_HideAll(void)
         s_panel.counters[c].timer = PANEL_TIMER_HIDE;
     s_panel.colourTimer = PANEL_TIMER_HIDE;
     PANEL_Update();
-    if (g_tarqUI)
-        g_tarqUI->OnPanelHide();
+    MENULINK_PanelHide();
 }
 
 void PANEL_ShowPlimms(void)

@@ -5,11 +5,11 @@
  */
 #include <string.h>
 
+#include "source/csource/app/achievements.h"
 #include "source/csource/app/config.h"
-#include "source/csource/app/appwiring.h"
-#include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/padword.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"

@@ -8,12 +8,12 @@
 #include "audio/sound.h"
 #include "render/renderer.h"
 #include "source/csource/app/achievements.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
-#include "ui/tarqui.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 static void stop_music(void)
@@ -73,8 +73,7 @@ void TALLY_Start(void)
     s_tally.started = 0;
     PANEL_HideAll();
     s_tally.delay = TALLY_START_DELAY;
-    if (g_tarqUI)
-        g_tarqUI->OnTallyStart();
+    MENULINK_TallyStart();
 }
 
 static void count_one(void)

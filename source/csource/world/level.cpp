@@ -12,6 +12,7 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
@@ -35,7 +36,6 @@
 #include "source/csource/world/worldcalls.h"
 #include "formats/worldservices.h"
 #include "audio/sound.h"
-#include "ui/tarqui.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define LEVEL_CATEGORY "LEVEL"
@@ -235,8 +235,7 @@ void LEVEL_Start(int world, int subLevel)
 
     int tailA = 0;
     if (world == LEVEL_WORLD_NAMED && !island && !frontEnd) {
-        if (g_tarqUI)
-            g_tarqUI->OnPanelHide();
+        MENULINK_PanelHide();
         WorldReload = 1;
         LEVEL_ResetArena();
         CurrentWorld = LEVEL_WORLD_NAMED;
@@ -405,8 +404,7 @@ void LEVEL_Stop(void)
     TEXANIM_FreeAll();
     MATERIAL_UnloadAll();
     TALLY_ClearOverlay();
-    if (g_tarqUI)
-        g_tarqUI->OnPanelHide();
+    MENULINK_PanelHide();
 }
 
 void LEVEL_NewGame(void)

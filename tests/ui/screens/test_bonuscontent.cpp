@@ -307,7 +307,7 @@ TEST_F(BonusContentTest, TopMenuRemembersItsItemAndDescribesIt)
     /* Leaving the browser resets the item. */
     EXPECT_TRUE(bc->HandleAction(UI_ACTION_BACK));
     EXPECT_EQ(bc->GetRememberedFocus().at(BC_STATE_TOP), "bc-interviews-item");
-    EXPECT_EQ(FakeBonusGame::Get().states, std::vector<int>{BC_GAME_STATE_MAIN_MENU});
+    EXPECT_EQ(FakeBonusGame::Get().states, std::vector<int>{UI_SCREEN_MAIN_MENU});
 }
 
 TEST_F(BonusContentTest, SubmenuOpensOnTheRememberedPageAndTurnsPages)

@@ -459,7 +459,7 @@ TEST_F(BonusMediaTest, FilmsGoThroughTheFilmPlayerAndTheListComesBackAsItWas)
     Key("carousel", Rml::Input::KI_RETURN);
     ASSERT_EQ(FakeMedia::Get().films.size(), 1u);
     EXPECT_EQ(FakeMedia::Get().films[0], std::vector<std::string>{"bonus_content/Interviews/Interview03"});
-    EXPECT_EQ(FakeMedia::Get().states.back(), BC_GAME_STATE_BONUS_CONTENT);
+    EXPECT_EQ(FakeMedia::Get().states.back(), UI_SCREEN_BONUS_CONTENT);
     /* The film plays on its own screen; coming back re-enters the list without a scan. */
     root->SwitchScreen(UI_SCREEN_FMV);
     fs::remove_all(path("films"));

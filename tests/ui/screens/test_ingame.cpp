@@ -30,7 +30,7 @@ struct FakeIngame {
     int start = 0;
     int veilDepth = 0, saves = 0, streamsPaused = 0, globalSaves = 0, quits = 0;
     std::vector<int> states, fades;
-    std::vector<BossListener *> listeners;
+    std::vector<IngameBossListener *> listeners;
 
     static FakeIngame &Get()
     {
@@ -73,14 +73,14 @@ struct FakeIngame {
         l.setGameState = [](int s) { Get().states.push_back(s); };
         l.saveGlobalData = [] { return ++Get().globalSaves, 0; };
         l.requestQuit = [] { Get().quits++; };
-        l.addBossListener = [](BossListener *b) { Get().listeners.push_back(b); };
-        l.removeBossListener = [](BossListener *b) { std::erase(Get().listeners, b); };
+        l.addBossListener = [](IngameBossListener *b) { Get().listeners.push_back(b); };
+        l.removeBossListener = [](IngameBossListener *b) { std::erase(Get().listeners, b); };
         UI_SetIngameLink(&l);
         return f;
     }
 };
 
-class FakeTracker : public BossTracker {
+class FakeBoss : public IngameBoss {
 public:
     int GetBossId() const override { return id; }
     const char *GetName(size_t *length) const override
@@ -88,11 +88,8 @@ public:
         *length = 7;
         return "IceBoss";
     }
-    vx_int32 GetValue() const override { return value; }
-    vx_int32 GetMaxValue() const override { return max; }
-    bool IsActive() const override { return true; }
-    void OnLevelStart(int, int) override {}
-    void Reset() override {}
+    int32_t GetValue() const override { return value; }
+    int32_t GetMaxValue() const override { return max; }
     int id = 3, value = 3, max = 3;
 };
 
@@ -121,7 +118,7 @@ protected:
         /* Faces a state's set-up preloaded after the last commit die with the root. */
         UI::TouchedFontFaces().clear();
         if (fake) {
-            EXPECT_TRUE(fake->listeners.empty()) << "the screen stayed on the boss hub's list";
+            EXPECT_TRUE(fake->listeners.empty()) << "the screen still hears the boss events";
         }
         UI_SetIngameLink(nullptr);
         UI_SetGameLink(nullptr);
@@ -296,8 +293,8 @@ TEST_F(InGame, LeavingTheLevelAsksForTheIslandAfterAnyRunningFade)
             fake->fade = 0;
             Frame();
         }
-        EXPECT_EQ(fake->states, (std::vector<int>{INGAME_GS_ISLAND})) << fading;
-        EXPECT_EQ(fake->fades, (std::vector<int>{INGAME_EXIT_FADE})) << fading;
+        EXPECT_EQ(fake->states, (std::vector<int>{UI_SCREEN_ISLAND})) << fading;
+        EXPECT_EQ(fake->fades, (std::vector<int>{UI_FADE_OUT_BLACK})) << fading;
         EXPECT_EQ(fake->veilDepth, 0) << fading;
         EXPECT_EQ(fake->streamsPaused, 0) << fading;
         /* The screen is hidden at the switch and shown for the next level. */
@@ -449,7 +446,7 @@ TEST_F(InGame, TheStatisticsPulseEveryFourthCrystal)
 TEST_F(InGame, BossPitsFollowTheHealth)
 {
     ASSERT_EQ(fake->listeners.size(), 1u);
-    FakeTracker boss;
+    FakeBoss boss;
     Frame();
     Rml::Element *panel = El("panel-boss");
     ASSERT_NE(panel, nullptr);

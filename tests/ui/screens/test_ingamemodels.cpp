@@ -6,7 +6,6 @@
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
 
-#include "source/csource/strat/boss.h"
 #include "tests/platform/rml/support/rml_test_support.h"
 #include "tests/ui/ui_fake_game.h"
 #include "ui/screens/ingamelink.h"
@@ -21,20 +20,17 @@ struct Counters {
 };
 Counters g_c;
 
-class Tracker : public BossTracker {
+class Boss : public IngameBoss {
 public:
-    explicit Tracker(int id_) : id(id_) {}
+    explicit Boss(int id_) : id(id_) {}
     int GetBossId() const override { return id; }
     const char *GetName(size_t *length) const override
     {
         *length = 6;
         return "Ridozov and more"; /* counted: only the first six characters */
     }
-    vx_int32 GetValue() const override { return 1; }
-    vx_int32 GetMaxValue() const override { return 3; }
-    bool IsActive() const override { return true; }
-    void OnLevelStart(int, int) override {}
-    void Reset() override {}
+    int32_t GetValue() const override { return 1; }
+    int32_t GetMaxValue() const override { return 3; }
     int id;
 };
 
@@ -142,7 +138,7 @@ TEST_F(InGameModels, TheMenuModelMarksOnEveryCall)
 TEST_F(InGameModels, TheBossModelKeepsItsFirstBossAndFillsItsBar)
 {
     BossUIModel model(context, BOSS_MODEL_NAME);
-    Tracker ice(3), other(1), unknown(11);
+    Boss ice(3), other(1), unknown(11);
     model.SetBoss(&ice);
     EXPECT_EQ(model.GetIconPath(), "boss/skitta_icon.tga");
     EXPECT_EQ(model.GetNameToken(), "#IngameBossNameSkitta");

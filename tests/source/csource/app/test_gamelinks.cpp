@@ -22,9 +22,11 @@
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/save.h"
 #include "source/csource/sound/gamesound.h"
+#include "source/csource/strat/boss.h"
 #include "source/csource/strat/collect.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/strat/player.h"
@@ -104,6 +106,7 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     EXPECT_EQ(NullEntries(*SAVE_GetGameLink()), kNone) << "SaveGameLink";
     EXPECT_EQ(NullEntries(UI_GetIngameLink()), kNone) << "IngameGameLink";
     EXPECT_EQ(NullEntries(*SOUND_GetGameLink()), kNone) << "SoundGameLink";
+    EXPECT_EQ(NullEntries(*MENULINK_Get()), kNone) << "MenuLink";
 
     /* The strat system's tables: the world calls as the game sets them up, the others as
      * the game starts with them. */
@@ -186,6 +189,64 @@ TEST_F(GameLinks, ThePadReaderReachesTheHero)
     EXPECT_EQ(PlayerPauseCount, 0);
     EXPECT_EQ(PlayerControl[PC_DOOR_JUMP], 0);
     PlayerStrat = nullptr;
+}
+
+/* The in-game screen hears the boss hub through the wiring's relay, in the hub's order:
+ * each tracker reaches it as one view of its own, the same object on every event and
+ * read live from the tracker, a null tracker as null. Once removed it hears nothing more,
+ * and a second removal is harmless. */
+TEST_F(GameLinks, TheInGameScreenHearsTheBossHubThroughItsOwnListener)
+{
+    struct Heard : IngameBossListener {
+        std::vector<std::string> events;
+        std::vector<IngameBoss *> bosses;
+        void Add(std::string event, IngameBoss *boss)
+        {
+            events.push_back(std::move(event));
+            bosses.push_back(boss);
+        }
+        void OnBossStart(IngameBoss *boss, int world, int subLevel) override
+        {
+            Add("start " + std::to_string(world) + "." + std::to_string(subLevel), boss);
+        }
+        void OnBossHealthChanged(IngameBoss *boss, uint32_t from, uint32_t to) override
+        {
+            Add("health " + std::to_string(from) + "->" + std::to_string(to), boss);
+        }
+        void OnBossDefeated(IngameBoss *boss) override { Add("defeated", boss); }
+        void OnBossChanged(IngameBoss *boss) override { Add("changed", boss); }
+    } heard;
+    IngameGameLink link;
+    APP_BuildIngameLink(&link);
+    link.addBossListener(&heard);
+    BossTracker *first = BOSS_Hub().GetTracker(2), *second = BOSS_Hub().GetTracker(5);
+    ASSERT_TRUE(first && second);
+    BOSS_Hub().OnBossStart(first, 13, 2);
+    BOSS_Hub().OnBossHealthChanged(first, 3, 2);
+    BOSS_Hub().OnBossChanged(nullptr);
+    BOSS_Hub().OnBossChanged(second);
+    BOSS_Hub().OnBossDefeated(first);
+    EXPECT_EQ(heard.events,
+              (std::vector<std::string>{"start 13.2", "health 3->2", "changed", "changed", "defeated"}));
+    ASSERT_EQ(heard.bosses.size(), 5u);
+    IngameBoss *a = heard.bosses[0], *b = heard.bosses[3];
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(heard.bosses, (std::vector<IngameBoss *>{a, a, nullptr, b, a}));
+    for (auto [view, tracker] : {std::pair{a, first}, std::pair{b, second}}) {
+        EXPECT_EQ(view->GetBossId(), tracker->GetBossId());
+        EXPECT_EQ(view->GetValue(), tracker->GetValue());
+        EXPECT_EQ(view->GetMaxValue(), tracker->GetMaxValue());
+        size_t viewLength = 99, trackerLength = 0;
+        const char *name = view->GetName(&viewLength);
+        EXPECT_EQ(name, tracker->GetName(&trackerLength));
+        EXPECT_EQ(viewLength, trackerLength);
+    }
+
+    link.removeBossListener(&heard);
+    BOSS_Hub().OnBossDefeated(first);
+    EXPECT_EQ(heard.events.size(), 5u) << "a removed screen hears nothing";
+    link.removeBossListener(&heard);
 }
 
 /* The secrets switched from the in-game screen: the mask goes into the progress block,

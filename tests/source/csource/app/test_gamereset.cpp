@@ -9,6 +9,7 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
+#include "source/csource/app/menulink.h"
 #include "source/csource/app/pathlib.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
@@ -84,6 +85,7 @@ std::vector<ModuleState> Modules()
          [] { return g_LanguageIndex == -1 && g_PseudoLocalisation == 0 && g_TarqDatabase == nullptr; }},
         {"main function", [] { g_tarqUI = CreateTarqUI(nullptr); g_activeController = 3; g_frameCounter = 8; },
          [] { return g_tarqUI == nullptr && g_activeController == -1 && g_frameCounter == 0; }},
+        {"menu link", [] { APP_InstallMenuLink(); }, [] { return MENULINK_Get()->switchScreen == nullptr; }},
         {"platform", [] { g_platform = (PlatformContext *)&set; }, [] { return g_platform == nullptr; }},
         {"sound interface", [] { g_audioSlotSelect = 2; g_audioSlotDeathFx = 0; g_audioPreloadMark = 3;
                                  g_audioHeroMark = 4; g_audioTop = 5; },

@@ -41,6 +41,7 @@
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/tarqdb.h"
+#include "source/csource/strat/progress.h"
 #include "source/csource/strat/stratglobals.h"
 #include "tests/render/render_test_support.h"
 #include "tests/source/csource/app/golden_frame.h"

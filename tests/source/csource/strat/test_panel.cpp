@@ -21,6 +21,7 @@ protected:
         SceneTest::SetUp();
         SCENE_CreateRoot();
         g_tarqUI = CreateTarqUI(nullptr);
+        APP_InstallMenuLink();
         LevelKind = LEVEL_KIND_NORMAL;
         CurrentLevelIndex = 0;
         g_frameCounter = 1000;

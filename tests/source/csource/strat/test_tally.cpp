@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/renderer.h"
+#include "source/csource/app/appwiring.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/tally.h"
@@ -33,6 +34,7 @@ protected:
         GameTest::SetUp();
         Record().clear();
         g_tarqUI = CreateTarqUI(nullptr);
+        APP_InstallMenuLink();
         InstallRecorders();
     }
     static void InstallRecorders()

@@ -14,7 +14,8 @@
  * never lights ("ElecLight").
  *
  * The items live in one fixed table of STRAT_POOL_SIZE records, overwritten by every
- * SCENEFEED_Items (a list longer than the pool feeds its first STRAT_POOL_SIZE strats).
+ * SCENEFEED_Items (a list longer than the pool feeds its first STRAT_POOL_SIZE shown
+ * strats).
  *
  * Main thread only. Platform services: the renderer's morph step (render/renderer.h).
  */

@@ -349,7 +349,7 @@ void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, con
 void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex)
 {
     DrawIdentity(out);
-    if (!(pose.flags & DRAW_STRAT_BLINK) || pose.eyeFrameCount == 0)
+    if (!(pose.flags & RENDER_FEED_BLINK) || pose.eyeFrameCount == 0)
         return;
     bool eye = modelIndex == pose.eyeFrames[0] || (pose.eyeFrameCount >= 2 && modelIndex == pose.eyeFrames[1]);
     if (eye)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/forge/kit.h"
+#include "render/renderfeed.h"
 
 struct HDModel;
 struct HDModelPart;
@@ -145,7 +146,7 @@ void RendererAppendPartItems(std::vector<DrawItem> &list, HDModelPart *part, con
 
 /* The pose of one strat at the render time, as the draw list needs it. */
 struct DrawStratPose {
-    uint32_t flags;          /* the strat's flags (STRAT_FLAG_* bits of the game) */
+    uint32_t flags;          /* the feed item's (RENDER_FEED_*, renderfeed.h) */
     float scale[3];          /* body node */
     float position[3];
     float rotation[3];       /* rx, ry, rz (radians) */
@@ -155,12 +156,6 @@ struct DrawStratPose {
     int32_t eyeFrames[2];
     float cameraPitch, cameraYaw;
 };
-/* Strat flag bits the draw list reads. */
-#define DRAW_STRAT_DRAWABLE 0x1u
-#define DRAW_STRAT_SHADOW 0x20u
-#define DRAW_STRAT_SPRITE 0x80u
-#define DRAW_STRAT_BLINK 0x100u
-#define DRAW_STRAT_HIDDEN 0x80000u
 
 /* The eye squash Q of model index i (identity unless that model is a blinking eye). */
 void RendererEyeMatrix(float out[16], const DrawStratPose &pose, int modelIndex);

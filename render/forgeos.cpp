@@ -12,8 +12,6 @@
 #include <atomic>
 #include <string>
 
-#include "source/csource/app/platformlayer.h"
-
 namespace {
 
 /* Mounts 0 and 1 are the game folder, 2 and 3 stay empty; shader binaries live in the
@@ -252,9 +250,9 @@ int ForgeOSInitFileSystem(const ForgeOSFileSystemInfo *info)
 {
     ForgeOSFiles &files = Files();
     files = ForgeOSFiles();
-    PlatformContext *platform = info ? info->platform : nullptr;
-    const char *game = platform ? platform->paths[PLATFORM_PATH_GAMEDIR] : nullptr;
-    const char *gdata = platform ? platform->paths[PLATFORM_PATH_GDATA] : nullptr;
+    ForgeOSFolderFn *folder = info ? info->folder : nullptr;
+    const char *game = folder ? folder(info->user, FORGEOS_FOLDER_GAME) : nullptr;
+    const char *gdata = folder ? folder(info->user, FORGEOS_FOLDER_GDATA) : nullptr;
     files.mounts[RM_CONTENT] = game ? game : "";
     files.mounts[RM_DEBUG] = files.mounts[RM_CONTENT];
     if (gdata)

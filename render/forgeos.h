@@ -9,9 +9,9 @@
  * application category, its failed assertions to SDL's assert category; the timer is
  * SDL's performance counter.
  *
- * The platform layer starts the file system once its paths exist and ends it at its
- * shutdown; ForgeOSGetHooks gives the table that the render context installs before it
- * starts the kit.
+ * The app starts the file system once its paths exist, handing a callback that names its
+ * folders (the game folder, gdata), and ends it at its shutdown; ForgeOSGetHooks gives
+ * the table that the render context installs before it starts the kit.
  *
  * Platform services: SDL2.
  */
@@ -21,15 +21,22 @@
 
 #include "platform/forge/os.h"
 
-struct PlatformContext;
+/* The app's folders the kit's files live in. */
+#define FORGEOS_FOLDER_GAME 0  /* the game folder: mounts 0 and 1 */
+#define FORGEOS_FOLDER_GDATA 1 /* gdata: shader binaries come from its "shaders" */
+
+/* The app's folder of a kind (FORGEOS_FOLDER_*), null when it has none. */
+typedef const char *ForgeOSFolderFn(void *user, int folder);
 
 typedef struct ForgeOSFileSystemInfo {
     const char *appName;
-    struct PlatformContext *platform;
+    ForgeOSFolderFn *folder; /* asked once per folder when the file system starts */
+    void *user;              /* handed back to folder */
 } ForgeOSFileSystemInfo;
 
-/* Starts the kit's file system from the platform's game and gdata folders (a null
- * context leaves them empty: shaders then come from "shaders/"); 1 on success. */
+/* Starts the kit's file system from the app's game and gdata folders (a null info or
+ * callback, or a folder it does not name, leaves that folder empty: shaders then come
+ * from "shaders/"); 1 on success. */
 int ForgeOSInitFileSystem(const ForgeOSFileSystemInfo *info);
 /* Nothing to release; kept for the platform layer's shutdown. */
 void ForgeOSExitFileSystem(void);

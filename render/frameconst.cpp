@@ -8,11 +8,8 @@
 #include <string.h>
 
 #include <algorithm>
-#include <string>
-#include <unordered_set>
 
 #include "render/hdmodel.h"
-#include "source/csource/strat/strat.h"
 #include "formats/levelmap.h"
 
 namespace {
@@ -54,25 +51,6 @@ void SetEnv(LevelEnvironment &env, const float a[4], const float b[4], float fac
 float Clamp01(float v)
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
-/* FNV-1a over the name's bytes: the excluded-name set's hash. */
-struct Fnv1a64 {
-    size_t operator()(const std::string &s) const
-    {
-        uint64_t h = 14695981039346656037ull;
-        for (unsigned char c : s) {
-            h ^= c;
-            h *= 1099511628211ull;
-        }
-        return (size_t)h;
-    }
-};
-
-const std::unordered_set<std::string, Fnv1a64> &ExcludedLights()
-{
-    static const std::unordered_set<std::string, Fnv1a64> names = {"ElecLight"};
-    return names;
 }
 
 void AddPoint(LightsConstants &out, const float pos[3], const float colour[4], float inner, float outer)
@@ -200,12 +178,8 @@ void RendererMapAmbient(float out[4], const LevelMap *map, uint32_t playerLightM
 /* ---------------------------------------------------------------------------------- */
 /* Lights                                                                               */
 
-bool RendererIsExcludedLight(const char *name)
-{
-    return name && ExcludedLights().count(std::string(name)) != 0;
-}
-
-void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player, const Strat *strats)
+void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player,
+                         const RenderFeedLight *carried, uint32_t carriedCount)
 {
     memset(&out, 0, sizeof out);
     out.playerLightMode = player.mode;
@@ -242,16 +216,13 @@ void RendererBuildLights(LightsConstants &out, const LevelMap *map, const Player
             AddPoint(out, pos, colour, inner, outer);
         }
     }
-    for (const Strat *s = strats; s && out.pointCount < LIGHTS_MAX_POINT; s = s->next) {
-        if (!s->light.on || RendererIsExcludedLight(s->name))
-            continue;
-        const float pos[3] = {(float)s->pose.pos[0] / 4096.0f, (float)s->pose.pos[1] / 4096.0f,
-                              (float)s->pose.pos[2] / 4096.0f};
-        const float colour[4] = {s->light.colour[0], s->light.colour[1], s->light.colour[2], 0.0f};
-        float radius = s->light.radius;
+    for (uint32_t i = 0; carried && i < carriedCount && out.pointCount < LIGHTS_MAX_POINT; i++) {
+        const RenderFeedLight &c = carried[i];
+        const float colour[4] = {c.colour[0], c.colour[1], c.colour[2], 0.0f};
+        float radius = c.radius;
         float inner = std::max(radius * 0.66f - 0.25f, 0.0f);
         float outer = std::max(inner + 0.01f, radius) + 0.25f;
-        AddPoint(out, pos, colour, inner, outer);
+        AddPoint(out, c.position, colour, inner, outer);
     }
 }
 

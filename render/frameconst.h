@@ -1,7 +1,8 @@
 /*
  * frameconst.h -- the constant blocks a frame hands the shaders and the CPU work that
  * fills them: the per-level environment (level colours, factor, brightness, theme), the
- * frame's lights block with the map's, the player's and the strats' lights, each item's
+ * frame's lights block with the map's, the player's and the game objects' lights (as the
+ * render feed carries them, renderfeed.h), each item's
  * light list and per-item constants, the sky block, the letter-boxed viewport and the
  * projection, and the layout of the per-item constant pool.
  *
@@ -18,9 +19,9 @@
 #include <vector>
 
 #include "render/drawlist.h"
+#include "render/renderfeed.h"
 
 struct LevelMap;
-struct Strat;
 
 #define LIGHTS_MAX_POINT 64
 #define LIGHTS_MAX_DIRECTIONAL 3
@@ -155,13 +156,12 @@ struct PlayerLight {
     int32_t radius[2] = {};          /* inner, outer, 20.12 */
 };
 
-/* True for a strat name that never lights ("ElecLight"). */
-bool RendererIsExcludedLight(const char *name);
-
 /* Fills the light part of the block (points, directionals, counts, player mode) from the
- * map, the player light and the strats' lights (walking `next` from the head). A dark
- * level uses the player's light alone of the map's; more than 64 lights keep the first 64. */
-void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player, const Strat *strats);
+ * map, the player light and the lights the objects carry (carriedCount of them, in the
+ * feed's order; may be null). A dark level uses the player's light alone of the map's;
+ * more than 64 lights keep the first 64. */
+void RendererBuildLights(LightsConstants &out, const LevelMap *map, const PlayerLight &player,
+                         const RenderFeedLight *carried, uint32_t carriedCount);
 /* The point lights' positions and outer radii a component at a time, four lights to a
  * vector: made once a frame from the block, so that each item's light test loads four
  * lights at once instead of gathering them from the block's records. Lanes past the

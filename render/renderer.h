@@ -10,10 +10,12 @@
  *
  * Every call is safe on a renderer that was never initialised (start-up may fail before).
  *
- * The renderer never calls into the game by name: what it needs of the game (the follow
- * camera's frame step, the frame's tick count and timing) comes through the
- * RendererGameLink that the game installs at start-up. Without a link the renderer
- * behaves as in a game with no camera and no ticks.
+ * The renderer never calls into the game by name and reads none of its records: what it
+ * needs of the game (the follow camera's frame step, the frame's tick count and timing,
+ * the frame view, the objects to draw and their lights as a render feed, renderfeed.h)
+ * comes through the RendererGameLink that the game installs at start-up. Without a link
+ * the renderer behaves as in a game with no camera, no ticks and nothing to draw but what
+ * it is asked for.
  *
  * Platform services: the window system behind the native window handle.
  */
@@ -21,10 +23,12 @@
 
 #include <stdint.h>
 
+#include "render/renderfeed.h"
+
 struct SDL_Window;
 struct LevelMap;
-struct Strat;
-struct InterpNode;
+struct ModelSet;
+struct AnimSet;
 struct Sampler;
 
 /* Kinds of native window handle. */
@@ -59,7 +63,6 @@ typedef struct RendererFrameView {
     int cutsceneActive;
     int islandState;
     uint64_t stratTicks;     /* strat ticks since start: the flipbooks' clock */
-    const struct Strat *strats;   /* the active list's head */
     const struct LevelMap *map;   /* the current map, null without a level */
     int32_t world, subLevel;
     uint32_t playerLightMode;     /* the special effects' dark-level mode, 0 none */
@@ -82,14 +85,16 @@ typedef struct RendererGameLink {
     float (*frameTime)(void);
     float (*leftoverTime)(void);
     /* The special effects append their items (snow flakes) to the draw list, once per
-     * frame after the strats, with the base matrix of the view (column-major float[16]). */
+     * frame after the fed items, with the base matrix of the view (column-major float[16]). */
     void (*specialEffectsRender)(const float base[16]);
-    /* The frame's camera, clocks, map, strats and player light. */
+    /* The frame's camera, clocks, map and player light (asked several times a frame). */
     void (*frameView)(RendererFrameView *view);
-    /* A node's scale, rotation (radians) and position at time t since the last tick, and
-     * whether its last update was a jump. */
-    void (*nodePose)(const struct InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
-                     int *teleported);
+    /* The objects to draw at t seconds since the last tick (renderfeed.h); once a frame,
+     * when the draw list is built. Valid until the next call. */
+    const RenderFeed *(*frameFeed)(float t);
+    /* The objects' point lights, at most RENDER_FEED_MAX_LIGHTS, into out; returns their
+     * count. Once a frame, when the frame's constants are prepared. */
+    uint32_t (*frameLights)(RenderFeedLight out[RENDER_FEED_MAX_LIGHTS]);
     /* out = the blend of two matrices by t (0: a, 1: b). */
     void (*blendMatrices)(float out[16], const float a[16], const float b[16], float t);
     /* The menus' step of the overlay pass, after the fade: they update with the frame
@@ -173,14 +178,18 @@ void RendererEndFrame(void);
 void RendererBuildDrawList(void);
 /* Appends part `part` of a model set (a ModelSet of the game world) to this frame's
  * draw list with a world matrix (column-major float[16]); noMorphBlend as for the
- * strats' items. The list is emptied by the next build or clear. */
+ * fed items. The list is emptied by the next build or clear. */
 void RendererDrawModelPart(const void *modelSet, int part, const float world[16], int noMorphBlend);
 /* The model parts asked for with RendererDrawModelPart since the last build or clear,
  * and the world matrix of request i (tests, debug). */
 int RendererDrawItemCount(void);
 int RendererGetDrawItem(int i, const void **modelSet, int *part, float world[16]);
 void RendererClearDrawList(void);
-void RendererUpdateMorphFrames(void);
+/* Steps the morph targets of a model set's high-definition models (both variants) to
+ * frame `frame` of an animation that morphs; nothing for an animation without morph
+ * offsets, a set without models or models without morph targets. The game calls it for
+ * each object it shows, after the ticks that moved their animations. */
+void RendererSetMorphFrame(const struct ModelSet *set, const struct AnimSet *anim, uint32_t frame);
 /* The full-screen fade overlay; drawn while alpha > 0. */
 void RendererSetFadeColour(float red, float green, float blue, float alpha);
 /* The colour last given to RendererSetFadeColour (red, green, blue, alpha). */

@@ -1,6 +1,6 @@
 /*
- * scene.cpp -- modes, level environment, the draw list from the game's strats, map and
- * effects, and the prepared frame (scene.h).
+ * scene.cpp -- modes, level environment, the draw list from the game's render feed, map
+ * and effects, and the prepared frame (scene.h).
  */
 #include "render/scene.h"
 
@@ -17,16 +17,10 @@
 #include "render/hdassets.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
-#include "source/csource/strat/strat.h"
 #include "formats/animset.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
-
-static_assert(DRAW_STRAT_DRAWABLE == STRAT_F_DRAWABLE && DRAW_STRAT_SHADOW == STRAT_F_SHADOW &&
-                  DRAW_STRAT_SPRITE == STRAT_F_SPRITE && DRAW_STRAT_BLINK == STRAT_F_BLINKING &&
-                  DRAW_STRAT_HIDDEN == STRAT_F_HIDDEN,
-              "the draw list reads the strats' own flag bits");
 
 /* Tint of the blob shadow: its opacity in every channel. */
 #define SCENE_SHADOW_OPACITY 0.6f
@@ -115,18 +109,13 @@ RendererFrameView ReadView()
     return v;
 }
 
-/* The pose of a node; without the game's interpolation, its last tick's values. */
-void NodePose(const InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
-              int *teleported)
+/* The frame's items as the game feeds them; none without a feed. */
+RenderFeed ReadFeed(float t)
 {
-    if (RendererLink().nodePose) {
-        RendererLink().nodePose(node, t, scale, rotation, position, teleported);
-        return;
-    }
-    memcpy(scale, &node->scale, 3 * sizeof(float));
-    memcpy(rotation, &node->rotation, 3 * sizeof(float));
-    memcpy(position, &node->position, 3 * sizeof(float));
-    *teleported = node->teleported;
+    const RenderFeed *feed = RendererLink().frameFeed ? RendererLink().frameFeed(t) : nullptr;
+    if (!feed || !feed->items)
+        return RenderFeed{nullptr, 0};
+    return *feed;
 }
 
 void Blend(float out[16], const float a[16], const float b[16], float t)
@@ -148,7 +137,7 @@ const void *PartTransform(const AnimSet *a, uint32_t f, uint32_t i)
 }
 
 /* Mi: the part transform of the current frame, blended from the previous animation's. */
-bool AnimMatrix(float out[16], const Strat *s, uint32_t i, float beta)
+bool AnimMatrix(float out[16], const RenderFeedItem *s, uint32_t i, float beta)
 {
     const void *cur = PartTransform(s->anim, s->animFrame, i);
     if (!cur)
@@ -177,27 +166,26 @@ void LogShortModel(const void *set, const char *what, int models, size_t parts)
         VxLogInfo("RENDER", "A model set of %d models %s: it is not drawn.", models, what);
 }
 
-void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const float billboard[16],
-                 const DrawPartContext &ctx)
+void AppendItem(const RenderFeedItem *s, const RendererFrameView &view, float t, const float billboard[16],
+                const DrawPartContext &ctx)
 {
     std::vector<DrawItem> &list = Scene().list;
     const ModelSet *set = s->modelSet;
-    if (s->flags & STRAT_F_SHADOW) {
-        float scale[3], rot[3], pos[3], tr[16], rx[16], ry[16], rz[16], sc[16], a[16], b[16], w[16];
-        int teleported = 0;
-        NodePose(&s->shadowNode, t, scale, rot, pos, &teleported);
-        DrawTranslation(tr, pos[0], pos[1], pos[2]);
+    if (s->flags & RENDER_FEED_SHADOW) {
+        const RenderFeedPose &shadowPose = s->shadow;
+        float tr[16], rx[16], ry[16], rz[16], sc[16], a[16], b[16], w[16];
+        DrawTranslation(tr, shadowPose.position[0], shadowPose.position[1], shadowPose.position[2]);
         /* Tilted onto a sloped floor (about x, then z; both 0 on level ground), then the
-         * strat's yaw: on a ramp a flat blob would sink into it on one side. */
-        DrawRotationZ(rz, rot[2]);
-        DrawRotationX(rx, rot[0]);
-        DrawRotationY(ry, rot[1]);
-        DrawScale(sc, scale[0], scale[1], scale[2]);
+         * object's yaw: on a ramp a flat blob would sink into it on one side. */
+        DrawRotationZ(rz, shadowPose.rotation[2]);
+        DrawRotationX(rx, shadowPose.rotation[0]);
+        DrawRotationY(ry, shadowPose.rotation[1]);
+        DrawScale(sc, shadowPose.scale[0], shadowPose.scale[1], shadowPose.scale[2]);
         DrawMul(a, tr, rz);
         DrawMul(b, a, rx);
         DrawMul(a, b, ry);
         DrawMul(w, a, sc);
-        HDModelPart *part = HDAssetsShadowPart(s->rendererVariant != 0);
+        HDModelPart *part = HDAssetsShadowPart(s->squareShadow != 0);
         if (part && !part->subMeshes.empty()) {
             DrawPartContext shadow = ctx;
             shadow.flipbookTicks = 0;
@@ -213,10 +201,11 @@ void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const f
     if (set->modelCount == 0)
         return;
     DrawStratPose pose;
-    int teleported = 0;
-    NodePose(&s->bodyNode, t, pose.scale, pose.rotation, pose.position, &teleported);
+    memcpy(pose.scale, s->body.scale, sizeof pose.scale);
+    memcpy(pose.rotation, s->body.rotation, sizeof pose.rotation);
+    memcpy(pose.position, s->body.position, sizeof pose.position);
     pose.flags = s->flags;
-    pose.beta = RendererBlendFactor(t, teleported != 0);
+    pose.beta = RendererBlendFactor(t, s->body.teleported != 0);
     pose.eyeState = s->eyeState;
     pose.eyeFrameCount = s->eyeFrameCount;
     pose.eyeFrames[0] = s->eyeFrames[0];
@@ -243,7 +232,7 @@ void AppendStrat(const Strat *s, const RendererFrameView &view, float t, const f
         if (set->models)
             memcpy(&facesCamera, (const uint8_t *)&set->models[i] + SCENE_SETMODEL_BILLBOARD_BYTE,
                    sizeof facesCamera);
-        bool isBillboard = (s->flags & STRAT_F_SPRITE) || facesCamera != 0;
+        bool isBillboard = (s->flags & RENDER_FEED_SPRITE) || facesCamera != 0;
         float eye[16], world[16], m[16], a[16];
         /* The eye squash comes in only with a part transform. */
         if (anim)
@@ -427,11 +416,10 @@ void RendererBuildDrawList(void)
     ctx.atlasSetOf = AtlasSetOf;
     sc.memo.Clear();
     ctx.memo = &sc.memo;
-    for (const Strat *s = v.strats; s; s = s->next) {
-        if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet)
-            continue;
-        AppendStrat(s, v, leftover, billboard, ctx);
-    }
+    const RenderFeed feed = ReadFeed(leftover);
+    for (uint32_t i = 0; i < feed.count; i++)
+        if (feed.items[i].modelSet)
+            AppendItem(&feed.items[i], v, leftover, billboard, ctx);
     if (game.specialEffectsRender)
         game.specialEffectsRender(billboard);
     if (v.map) {
@@ -505,24 +493,20 @@ const std::vector<DrawItem> &RendererGetDrawList(void)
     return Scene().list;
 }
 
-void RendererUpdateMorphFrames(void)
+void RendererSetMorphFrame(const ModelSet *set, const AnimSet *anim, uint32_t frame)
 {
-    RendererFrameView v = ReadView();
-    for (const Strat *s = v.strats; s; s = s->next) {
-        if ((s->flags & STRAT_F_HIDDEN) || !(s->flags & STRAT_F_DRAWABLE) || !s->modelSet ||
-            s->modelSet->modelCount == 0 || !s->anim || s->anim->offsetsPerFrame == 0)
+    if (!set || set->modelCount == 0 || !anim || anim->offsetsPerFrame == 0)
+        return;
+    MorphAnim *morph = HDAssetsMorphOf(anim);
+    if (!morph)
+        return;
+    HDModel *done = nullptr;
+    for (int variant = 0; variant < 2; variant++) {
+        HDModel *model = HDAssetsObjectModel(set, variant);
+        if (!model || model == done || model->parts.empty() || !model->parts[0].stencils)
             continue;
-        MorphAnim *morph = HDAssetsMorphOf(s->anim);
-        if (!morph)
-            continue;
-        HDModel *done = nullptr;
-        for (int variant = 0; variant < 2; variant++) {
-            HDModel *model = HDAssetsObjectModel(s->modelSet, variant);
-            if (!model || model == done || model->parts.empty() || !model->parts[0].stencils)
-                continue;
-            MorphState::SetFrame(model->parts[0].stencils, morph, s->animFrame);
-            done = model; /* one model in both variants steps once */
-        }
+        MorphState::SetFrame(model->parts[0].stencils, morph, frame);
+        done = model; /* one model in both variants steps once */
     }
 }
 
@@ -574,7 +558,9 @@ void RendererPrepareFrame(uint32_t width, uint32_t height, uint32_t targetWidth,
         memcpy(player.colour, v.playerLightColour, sizeof player.colour);
         memcpy(player.radius, v.playerLightRadius, sizeof player.radius);
         LightsConstants &l = f.lights;
-        RendererBuildLights(l, v.map, player, v.strats);
+        RenderFeedLight carried[RENDER_FEED_MAX_LIGHTS];
+        uint32_t carriedCount = RendererLink().frameLights ? RendererLink().frameLights(carried) : 0;
+        RendererBuildLights(l, v.map, player, carried, std::min<uint32_t>(carriedCount, RENDER_FEED_MAX_LIGHTS));
         l.target[0] = (float)targetWidth;
         l.target[1] = (float)targetHeight;
         l.target[2] = targetWidth ? (float)(1.0 / (double)targetWidth) : 0.0f;

@@ -1,13 +1,15 @@
 /*
  * scene.h -- the renderer's CPU scene between the game and the GPU frame: the modes, the
- * level environment, the draw list built from the game's frame view, and the prepared
- * frame (viewport, projection, frustum, culled and sorted items, the lights block, each
- * drawn item's constants and the sky block) that the GPU frame copies and records.
+ * level environment, the draw list built from the game's frame view and render feed
+ * (renderfeed.h), and the prepared frame (viewport, projection, frustum, culled and
+ * sorted items, the lights block, each drawn item's constants and the sky block) that the
+ * GPU frame copies and records.
  *
  * The game reaches it through renderer.h; the GPU frame and the tests read the state
  * here. Main thread only.
  *
- * Platform services: none (the game through the renderer's game link).
+ * Platform services: none (the game through the renderer's game link: the frame view, the
+ * feed's items once a list build, its lights once a prepared frame).
  */
 #pragma once
 

@@ -1,8 +1,9 @@
 /*
  * bench_scene.cpp -- CPU time of one frame's scene work: building the draw list from the
- * strats, culling and sorting it, filling the lights, per-item and sky constants, for a
- * level of the sample game's size and for a synthetic level of 2,048 items, against a
- * budget of a tenth of a 240 Hz frame. Run by hand (not a test):
+ * render feed, culling and sorting it, filling the lights, per-item and sky constants, for
+ * a level of the sample game's size and for a synthetic level of 2,048 items, against a
+ * budget of a tenth of a 240 Hz frame. The feed is laid out once: filling it is the
+ * game's work, not the renderer's. Run by hand (not a test):
  *   build/tests/render/bench_scene
  * Compare the CPU column with the budget printed in the header (0.42 ms).
  */
@@ -17,7 +18,6 @@
 #include "render/hdmodel.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "source/csource/strat/strat.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
 #include "tests/render/linked_model.h"
@@ -27,6 +27,7 @@ namespace {
 const double kBudgetSeconds = 1.0 / 240.0 / 10.0;
 
 RendererFrameView g_view;
+const RenderFeed *g_feed;
 uint32_t g_digests[2]; /* of the last prepared frame: 64 items, 2,048 items */
 
 void FrameView(RendererFrameView *v)
@@ -34,16 +35,22 @@ void FrameView(RendererFrameView *v)
     *v = g_view;
 }
 
+const RenderFeed *Feed(float)
+{
+    return g_feed;
+}
+
 struct Level {
     HDModel model;
     LinkedObjectModel link{&model};
     SetModel setModels[2] = {};
     ModelSet set = {};
-    std::vector<Strat> strats;
+    std::vector<RenderFeedItem> items;
+    RenderFeed feed = {};
     std::vector<MapLight> lights;
     LevelMap map = {};
 
-    /* n strats of two parts on a grid ahead of the camera, twelve map lights. */
+    /* n / 2 objects of two parts on a grid ahead of the camera, twelve map lights. */
     explicit Level(int n)
     {
         for (int p = 0; p < 2; p++) {
@@ -59,17 +66,19 @@ struct Level {
         set.modelCount = 2;
         set.models = setModels;
         set.hdModel = link.handle;
-        strats.resize((size_t)n / 2);
-        for (size_t i = 0; i < strats.size(); i++) {
-            Strat &s = strats[i];
+        items.resize((size_t)n / 2);
+        for (size_t i = 0; i < items.size(); i++) {
+            RenderFeedItem &s = items[i];
             memset(&s, 0, sizeof s);
-            s.flags = STRAT_F_DRAWABLE;
             s.modelSet = &set;
-            s.bodyNode.scale = {1, 1, 1};
-            s.bodyNode.position = {(float)(i % 32) - 16.0f, 0.0f, 4.0f + (float)(i / 32) * 0.5f};
-            s.bodyNode.rotation = {0.0f, (float)i * 0.1f, 0.0f};
-            s.next = i + 1 < strats.size() ? &strats[i + 1] : nullptr;
+            for (int k = 0; k < 3; k++)
+                s.body.scale[k] = 1.0f;
+            s.body.position[0] = (float)(i % 32) - 16.0f;
+            s.body.position[2] = 4.0f + (float)(i / 32) * 0.5f;
+            s.body.rotation[1] = (float)i * 0.1f;
         }
+        feed.items = items.data();
+        feed.count = (uint32_t)items.size();
         for (int i = 0; i < 12; i++) {
             MapLight l{};
             l.x = (i % 4 - 2) * 4096 * 4;
@@ -115,11 +124,12 @@ void Run(benchmark::State &state, Step step)
     Level level((int)state.range(0));
     RendererSceneReset();
     memset(&g_view, 0, sizeof g_view);
-    g_view.strats = level.strats.data();
+    g_feed = &level.feed;
     g_view.map = &level.map;
     g_view.eye[1] = 1.0f;
     RendererGameLink link = {};
     link.frameView = FrameView;
+    link.frameFeed = Feed;
     RendererSetGameLink(&link);
     RendererSetLightingMode(1);
     RendererSetupLevelEnvironment(&level.map);

@@ -3,13 +3,34 @@
  * manager links what it loads: a handle into a generation (1 unless given) of the
  * manager's object table, both variants at one slot. Without a manager a private one
  * stands in while the link lives. The slot is emptied when the link ends, so a later
- * flush never frees the test's model.
+ * flush never frees the test's model. UnitBoxModel makes such a model.
  */
 #pragma once
+
+#include <string.h>
 
 #include <memory>
 
 #include "render/hdassets.h"
+#include "render/hdmodel.h"
+
+/* A model of n parts, each one sub-mesh of a unit box with that material. */
+inline HDModel UnitBoxModel(int n, const char *material = "")
+{
+    HDModel m;
+    for (int i = 0; i < n; i++) {
+        HDModelPart p;
+        SubMeshRecord r{};
+        strncpy(r.material, material, sizeof r.material - 1);
+        for (int k = 0; k < 3; k++) {
+            r.boundsMin[k] = -0.5f;
+            r.boundsMax[k] = 0.5f;
+        }
+        p.subMeshes.push_back(r);
+        m.parts.push_back(std::move(p));
+    }
+    return m;
+}
 
 class LinkedObjectModel {
 public:

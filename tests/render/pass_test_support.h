@@ -61,9 +61,7 @@ protected:
             for (const fs::directory_entry &e : fs::directory_iterator(from))
                 fs::create_symlink(e.path(), shaders + "/" + e.path().filename().string());
         gdata = path("gdata");
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginFiles();
     }
 
     /* The context at w x h with the scene's pipeline for its sample count. */

@@ -18,7 +18,6 @@
 
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
-#include "source/csource/app/platformlayer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
@@ -43,11 +42,27 @@ inline void RenderTestGpuEnvironment()
     dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL);
 }
 
-/* The built game folder, reached by the kit's file layer through a platform context of
- * the test's own (which points into these strings: the fixture must not be copied). */
-struct RenderTestGameFolder {
+/* A game folder and its gdata as the kit's file layer asks the app for them (the folder
+ * callback of ForgeOSFileSystemInfo). */
+struct KitTestFolders {
     std::string game, gdata;
-    PlatformContext platform{};
+
+    static const char *Folder(void *user, int folder)
+    {
+        const KitTestFolders *f = static_cast<const KitTestFolders *>(user);
+        return folder == FORGEOS_FOLDER_GAME ? f->game.c_str() : folder == FORGEOS_FOLDER_GDATA ? f->gdata.c_str()
+                                                                                                 : nullptr;
+    }
+    /* Starts the file layer on the folders as they are now; 1 on success. */
+    int BeginFiles()
+    {
+        ForgeOSFileSystemInfo info = {"test", Folder, this};
+        return ForgeOSInitFileSystem(&info);
+    }
+};
+
+/* The built game folder, reached by the kit's file layer. */
+struct RenderTestGameFolder : KitTestFolders {
 
     /* Lavapipe, the cache folder, and the kit's file layer on the game folder. */
     void BeginGameFolder()
@@ -57,10 +72,7 @@ struct RenderTestGameFolder {
             std::filesystem::create_directories(cache);
         game = TestGameDir();
         gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginFiles();
     }
 
     /* The kit's host (ForgeOS, with a present hook of the test's own when given), the

@@ -181,7 +181,7 @@ TEST(DrawValues, EyeSquashAndBlendFactor)
 
     /* Only the listed eye models squash, the second only with a count of two. */
     DrawStratPose pose{};
-    pose.flags = DRAW_STRAT_BLINK;
+    pose.flags = RENDER_FEED_BLINK;
     pose.eyeState = 2;
     pose.eyeFrameCount = 1;
     pose.eyeFrames[0] = 3;

@@ -13,23 +13,20 @@
 #include <string>
 
 #include "render/forgeos.h"
-#include "source/csource/app/platformlayer.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-class ForgeOSTest : public TempDirTest {
+class ForgeOSTest : public TempDirTest, public KitTestFolders {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
         game = dir_ + "/game";
         gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ASSERT_EQ(ForgeOSInitFileSystem(&info), 1);
+        ASSERT_EQ(BeginFiles(), 1);
         writeFile("game/gdata/shaders/fullscreen.vert", "SPIRV-BYTES");
         writeFile("textures/sky.dds", "0123456789");
         CapturedLog().clear();
@@ -48,9 +45,6 @@ protected:
         EXPECT_EQ(io->Read(&s, out.data(), out.size()), out.size());
         return out;
     }
-
-    std::string game, gdata;
-    PlatformContext platform{};
 };
 
 TEST_F(ForgeOSTest, ResourceDirectoriesMapToTheShaderFolderAndToFullPaths)

@@ -1,7 +1,6 @@
 /*
  * test_frameconst.cpp -- what a frame hands the shaders, without a GPU: the lights block
- * from map, player and strat lights (radii, the 64-light cap, the excluded name, dark
- * levels) read back as bytes at the shader's offsets, item light lists, per-item
+ * from map, player and the fed objects' lights (radii, the 64-light cap, dark levels) read back as bytes at the shader's offsets, item light lists, per-item
  * constants, the level environment and theme tables, the sky's height offset, the
  * letter-boxed viewport, the projection and the per-item pool's layout.
  */
@@ -15,7 +14,6 @@
 #include "render/drawlist.h"
 #include "render/frameconst.h"
 #include "render/hdmodel.h"
-#include "source/csource/strat/strat.h"
 #include "formats/levelmap.h"
 
 namespace {
@@ -64,15 +62,13 @@ struct MapFixture {
     }
 };
 
-Strat LitStrat(const char *name, float radius)
+RenderFeedLight Torch(float radius)
 {
-    Strat s{};
-    strncpy(s.name, name, sizeof s.name - 1);
-    s.light.on = 1;
-    s.light.colour[0] = 0.5f;
-    s.light.radius = radius;
-    s.pose.pos[0] = 4096 * 3;
-    return s;
+    RenderFeedLight l{};
+    l.colour[0] = 0.5f;
+    l.radius = radius;
+    l.position[0] = 3.0f;
+    return l;
 }
 
 } // namespace
@@ -82,7 +78,7 @@ TEST(FrameLights, MapLightsRadiiAndTheBlockBytes)
     MapFixture m({Light(0, 0, 4096), Light(4096, 8192, 4096)});
     LightsConstants lc;
     memset(&lc, 0xAB, sizeof lc);
-    RendererBuildLights(lc, &m.map, PlayerLight{}, nullptr);
+    RendererBuildLights(lc, &m.map, PlayerLight{}, nullptr, 0);
     /* Read back as the shader does: by offset. */
     EXPECT_EQ(U32At(&lc, 3248), 2u);
     EXPECT_EQ(U32At(&lc, 3252), 1u); /* the light without a colour is not taken */
@@ -109,14 +105,9 @@ TEST(FrameLights, MapLightsRadiiAndTheBlockBytes)
     EXPECT_EQ(U32At(&lc, 3436), 0u);
 }
 
-TEST(FrameLights, StratLightsDarkLevelsAndTheCap)
+TEST(FrameLights, CarriedLightsDarkLevelsAndTheCap)
 {
-    Strat s1 = LitStrat("Torch", 2.0f);
-    Strat elec = LitStrat("ElecLight", 2.0f);
-    Strat off = LitStrat("Torch", 2.0f);
-    off.light.on = 0;
-    s1.next = &elec;
-    elec.next = &off;
+    const RenderFeedLight torches[3] = {Torch(2.0f), Torch(2.0f), Torch(2.0f)};
 
     struct Case {
         const char *what;
@@ -134,22 +125,23 @@ TEST(FrameLights, StratLightsDarkLevelsAndTheCap)
     darkWithHero.radius[0] = 4096;
     darkWithHero.radius[1] = 8192;
     const Case cases[] = {
-        {"lit level: map lights then the torch", 3, PlayerLight{}, 4, 1, 0.0f},
-        {"64 map lights leave no room for strats", 70, PlayerLight{}, 64, 1, 0.0f},
-        {"dark level without the hero: only strats", 3, dark, 1, 0, 0.0f},
-        {"dark level: the hero's light, raised", 3, darkWithHero, 2, 0, 1.5f},
+        {"lit level: map lights then the torches", 3, PlayerLight{}, 6, 1, 0.0f},
+        {"62 map lights leave room for two torches", 62, PlayerLight{}, 64, 1, 0.0f},
+        {"64 map lights leave no room for torches", 70, PlayerLight{}, 64, 1, 0.0f},
+        {"dark level without the hero: only the torches", 3, dark, 3, 0, 0.0f},
+        {"dark level: the hero's light, raised", 3, darkWithHero, 4, 0, 1.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MapFixture m(std::vector<MapLight>(c.mapLights, Light(0, 0, 4096)));
         LightsConstants lc;
-        RendererBuildLights(lc, &m.map, c.player, &s1);
+        RendererBuildLights(lc, &m.map, c.player, torches, 3);
         EXPECT_EQ(lc.pointCount, c.points);
         EXPECT_EQ(lc.directionalCount, c.directionals);
         EXPECT_EQ(lc.playerLightMode, c.player.mode);
         EXPECT_FLOAT_EQ(lc.points[0].position[1], c.firstY);
         const PointLightConstants &last = lc.points[lc.pointCount - 1];
-        if (c.mapLights < 64) {
+        if (c.mapLights < LIGHTS_MAX_POINT) {
             /* The torch: radius 2 gives inner 1.07, outer 2.25, alpha 0. */
             EXPECT_FLOAT_EQ(last.position[0], 3.0f);
             EXPECT_FLOAT_EQ(last.innerRadius, 2.0f * 0.66f - 0.25f);
@@ -157,10 +149,6 @@ TEST(FrameLights, StratLightsDarkLevelsAndTheCap)
             EXPECT_EQ(last.colour[3], 0.0f);
         }
     }
-    EXPECT_TRUE(RendererIsExcludedLight("ElecLight"));
-    EXPECT_FALSE(RendererIsExcludedLight("ElecLight2"));
-    EXPECT_FALSE(RendererIsExcludedLight("eleclight"));
-    EXPECT_FALSE(RendererIsExcludedLight(nullptr));
 }
 
 TEST(FrameLights, ItemLightListsReachTheBoxNotTheCentre)

@@ -22,7 +22,6 @@
 #include "render/hdshadow.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
-#include "source/csource/app/platformlayer.h"
 #include "formats/levelmap.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"

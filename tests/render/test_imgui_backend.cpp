@@ -26,7 +26,6 @@
 #include "render/imgui_impl_sdl_theforge.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
-#include "source/csource/app/platformlayer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

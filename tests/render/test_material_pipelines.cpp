@@ -24,7 +24,6 @@
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "render/render_context.h"
-#include "source/csource/app/platformlayer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

@@ -24,10 +24,8 @@
 #include "render/hdmodel.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "source/csource/strat/strat.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
-#include "source/csource/app/platformlayer.h"
 #include "tests/render/linked_model.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
@@ -868,12 +866,12 @@ TEST_F(RendererFrameTest, ALevelSetUpThatCannotLoadItsProgramsLeavesTheOverlays)
     ASSERT_EQ(RendererInit(&none, 64, 48, 2, 1, 1), 1);
     std::string empty = path("no_shaders");
     std::filesystem::create_directories(empty);
-    platform.paths[PLATFORM_PATH_GDATA] = empty.data();
-    ForgeOSFileSystemInfo info = {"test", &platform};
-    ForgeOSInitFileSystem(&info);
+    const std::string kept = gdata;
+    gdata = empty;
+    BeginFiles();
     EXPECT_EQ(RendererSetupLevelGPU(), 0);
-    platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-    ForgeOSInitFileSystem(&info);
+    gdata = kept;
+    BeginFiles();
     EXPECT_EQ(RendererIsGPUReady(), 0);
     EXPECT_GE(CountLog("only the overlays will be drawn"), 1);
     RendererSetFadeColour(0, 0, 1, 1);

@@ -1,6 +1,7 @@
 /*
- * test_scene.cpp -- the scene between the game and the GPU frame, on strat records and
- * in-memory models through a scripted game link: which strats draw, models short of
+ * test_scene.cpp -- the scene between the game and the GPU frame, on a render feed and
+ * in-memory models through a scripted game link: which fed items draw (the feed asked
+ * once a build at the leftover time, its lights once a prepared frame), models short of
  * parts (logged once), the morph part's blend after a teleport, animated and billboard
  * models, the prepared frame (cut-scene letter box, the 2,048 cap logged once per level,
  * lights only with a map, the sky block), the modes and the pre-fade stack.
@@ -10,6 +11,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@
 #include "render/hdshadow.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "source/csource/strat/strat.h"
 #include "formats/animset.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
@@ -36,13 +37,24 @@ void FrameView(RendererFrameView *v)
     *v = g_view;
 }
 
-/* The nodes hold the pose at the render time; teleported as stored. */
-void NodePose(const InterpNode *node, float, float scale[3], float rotation[3], float position[3], int *teleported)
+/* The feed as the test lays it out, and what the renderer asked of it. */
+RenderFeed g_feed;
+int g_feedCalls = 0;
+float g_feedTime = -1.0f;
+const RenderFeed *Feed(float t)
 {
-    memcpy(scale, &node->scale, 3 * sizeof(float));
-    memcpy(rotation, &node->rotation, 3 * sizeof(float));
-    memcpy(position, &node->position, 3 * sizeof(float));
-    *teleported = node->teleported;
+    g_feedCalls++;
+    g_feedTime = t;
+    return &g_feed;
+}
+std::vector<RenderFeedLight> g_lights;
+int g_lightCalls = 0;
+uint32_t Lights(RenderFeedLight out[RENDER_FEED_MAX_LIGHTS])
+{
+    g_lightCalls++;
+    size_t n = std::min<size_t>(g_lights.size(), RENDER_FEED_MAX_LIGHTS);
+    std::copy(g_lights.begin(), g_lights.begin() + (ptrdiff_t)n, out);
+    return (uint32_t)n;
 }
 
 float g_leftover = 0.0f;
@@ -51,22 +63,10 @@ float Leftover(void)
     return g_leftover;
 }
 
-/* A model of n parts, each one sub-mesh with a unit box. */
+/* A model of n parts, each one sub-mesh of a unit box. */
 HDModel MakeModel(int n)
 {
-    HDModel m;
-    for (int i = 0; i < n; i++) {
-        HDModelPart p;
-        SubMeshRecord r{};
-        strcpy(r.material, "stone");
-        for (int k = 0; k < 3; k++) {
-            r.boundsMin[k] = -0.5f;
-            r.boundsMax[k] = 0.5f;
-        }
-        p.subMeshes.push_back(r);
-        m.parts.push_back(std::move(p));
-    }
-    return m;
+    return UnitBoxModel(n, "stone");
 }
 
 class SceneTest : public VxLibraryTest {
@@ -79,9 +79,14 @@ protected:
         RendererSceneReset();
         memset(&g_view, 0, sizeof g_view);
         g_leftover = 0.0f;
+        g_feed = RenderFeed{nullptr, 0};
+        g_feedCalls = g_lightCalls = 0;
+        g_feedTime = -1.0f;
+        g_lights.clear();
         RendererGameLink link = {};
         link.frameView = FrameView;
-        link.nodePose = NodePose;
+        link.frameFeed = Feed;
+        link.frameLights = Lights;
         link.leftoverTime = Leftover;
         RendererSetGameLink(&link);
         memset(models_, 0, sizeof models_);
@@ -97,23 +102,24 @@ protected:
         ReleaseLogs();
         VxLibraryTest::TearDown();
     }
-    /* A drawable strat at (x, 0, z) with the test's model set. */
-    Strat &Add(float x, float z)
+    /* An item at (x, 0, z) with the test's model set. */
+    RenderFeedItem &Add(float x, float z)
     {
-        strats_.emplace_back();
-        Strat &s = strats_.back();
+        items_.emplace_back();
+        RenderFeedItem &s = items_.back();
         memset(&s, 0, sizeof s);
-        s.flags = STRAT_F_DRAWABLE;
         s.modelSet = &set_;
-        s.bodyNode.scale = {1, 1, 1};
-        s.bodyNode.position = {x, 0, z};
+        for (int k = 0; k < 3; k++)
+            s.body.scale[k] = 1.0f;
+        s.body.position[0] = x;
+        s.body.position[2] = z;
         return s;
     }
+    /* The items added so far become the feed. */
     void Link()
     {
-        for (size_t i = 0; i + 1 < strats_.size(); i++)
-            strats_[i].next = &strats_[i + 1];
-        g_view.strats = strats_.empty() ? nullptr : &strats_[0];
+        g_feed.items = items_.data();
+        g_feed.count = (uint32_t)items_.size();
     }
     int Warnings(const char *needle)
     {
@@ -128,20 +134,26 @@ protected:
     LinkedObjectModel link_{&model_};
     SetModel models_[2];
     ModelSet set_{};
-    std::vector<Strat> strats_ = std::vector<Strat>();
+    std::vector<RenderFeedItem> items_ = std::vector<RenderFeedItem>();
 };
 
 } // namespace
 
-TEST_F(SceneTest, WhichStratsDraw)
+TEST_F(SceneTest, WhichFedItemsDraw)
 {
-    strats_.reserve(8);
-    Add(0, 5);                                                 /* drawn: two parts */
-    Add(1, 5).flags |= STRAT_F_HIDDEN | STRAT_F_SHADOW;        /* hidden: nothing */
-    Add(2, 5).flags = STRAT_F_SHADOW;                          /* not drawable */
-    Add(3, 5).modelSet = nullptr;                              /* no model set */
-    Link();
+    /* An empty feed: nothing drawn. */
     RendererBuildDrawList();
+    EXPECT_TRUE(RendererGetDrawList().empty());
+    EXPECT_EQ(g_feedCalls, 1);
+
+    items_.reserve(8);
+    Add(0, 5);                  /* drawn: two parts */
+    Add(3, 5).modelSet = nullptr; /* a feed that breaks its word: skipped, not read */
+    Link();
+    g_leftover = 0.02f;
+    RendererBuildDrawList();
+    EXPECT_EQ(g_feedCalls, 2) << "asked once a build";
+    EXPECT_EQ(g_feedTime, 0.02f) << "at the time since the last tick";
     const std::vector<DrawItem> &list = RendererGetDrawList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].part, &model_.parts[0]);
@@ -231,7 +243,7 @@ TEST_F(SceneTest, LinkedHandlesAnswerTheirAssetsAndStaleOnesNull)
 
 TEST_F(SceneTest, ModelsShortOfPartsDrawWhatExistsAndLogOnce)
 {
-    strats_.reserve(4);
+    items_.reserve(4);
     Add(0, 5);
     Add(1, 5);
     Link();
@@ -273,14 +285,17 @@ TEST_F(SceneTest, ABlobShadowLiesInTheTiltedPlaneOfItsNode)
     } cases[] = {{0.0f, 0.0f, 0.7f}, {0.5f, 0.0f, 0.0f}, {0.0f, -0.5f, 1.2f}, {0.25f, 0.4f, -2.0f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "slope " << c.gx << ", " << c.gz << ", yaw " << c.yaw);
-        strats_.clear();
-        Strat &s = Add(0, 0);
-        s.flags |= STRAT_F_SHADOW;
+        items_.clear();
+        RenderFeedItem &s = Add(0, 0);
+        s.flags |= RENDER_FEED_SHADOW;
         set_.modelCount = 0; /* the shadow alone */
         const float roll = atanf(c.gx), pitch = -atanf(c.gz * cosf(roll));
-        s.shadowNode.position = {3.0f, 1.5f, -2.0f};
-        s.shadowNode.rotation = {pitch, c.yaw, roll};
-        s.shadowNode.scale = {0.2f, 0.2f, 0.2f};
+        const float position[3] = {3.0f, 1.5f, -2.0f}, rotation[3] = {pitch, c.yaw, roll};
+        for (int k = 0; k < 3; k++) {
+            s.shadow.position[k] = position[k];
+            s.shadow.rotation[k] = rotation[k];
+            s.shadow.scale[k] = 0.2f;
+        }
         Link();
         RendererBuildDrawList();
         const std::vector<DrawItem> &list = RendererGetDrawList();
@@ -314,8 +329,8 @@ TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)
     anim.frameCount = 1;
     anim.extraPerFrame = 2;
     anim.extra = frames;
-    strats_.reserve(4);
-    Strat &s = Add(0, 5);
+    items_.reserve(4);
+    RenderFeedItem &s = Add(0, 5);
     s.anim = &anim;
     Link();
 
@@ -336,7 +351,7 @@ TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         anim.offsetsPerFrame = c.offsets;
-        s.bodyNode.teleported = c.teleported;
+        s.body.teleported = c.teleported;
         s.prevAnim = c.previous ? &anim : nullptr;
         g_leftover = c.leftover;
         RendererBuildDrawList();
@@ -349,12 +364,13 @@ TEST_F(SceneTest, AnimationPosesMorphBlendAndBillboards)
 
     /* A billboard without an animation faces the camera whatever the strat's yaw. */
     s.anim = nullptr;
-    s.flags |= STRAT_F_SPRITE;
+    s.flags |= RENDER_FEED_SPRITE;
     g_view.yaw = 0.7f;
-    s.bodyNode.rotation = {0, 0, 0};
+    s.body.rotation[0] = s.body.rotation[1] = 0.0f;
     RendererBuildDrawList();
     std::vector<DrawItem> first = RendererGetDrawList();
-    s.bodyNode.rotation = {0.3f, 1.9f, 0};
+    s.body.rotation[0] = 0.3f;
+    s.body.rotation[1] = 1.9f;
     RendererBuildDrawList();
     for (int i = 0; i < 16; i++)
         EXPECT_FLOAT_EQ(RendererGetDrawList()[0].world[i], first[0].world[i]) << i;
@@ -415,11 +431,16 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
     RendererSetLightingMode(1);
     RendererSetupLevelEnvironment(&map);
 
-    /* No map: the lights block is not written. */
+    /* No map: the lights block is not written, and the fed lights are not asked for. */
+    RenderFeedLight torch{};
+    torch.position[0] = 2.0f;
+    torch.radius = 1.0f;
+    g_lights.push_back(torch);
     RendererPrepareFrame(1920, 1080, 0.5f);
     const RendererFrameState &f = RendererGetFrameState();
     EXPECT_FALSE(f.lightsWritten);
     EXPECT_EQ(f.viewport.height, 1080);
+    EXPECT_EQ(g_lightCalls, 0);
 
     g_view.map = &map;
     g_view.cutsceneActive = 1;
@@ -428,7 +449,9 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
     EXPECT_EQ(f.viewport.y, 60);
     EXPECT_EQ(f.viewport.height, 960);
     EXPECT_TRUE(f.lightsWritten);
-    EXPECT_EQ(f.lights.pointCount, 1u);
+    EXPECT_EQ(g_lightCalls, 1) << "asked once a prepared frame";
+    ASSERT_EQ(f.lights.pointCount, 2u) << "the map's light, then the fed one";
+    EXPECT_EQ(f.lights.points[1].position[0], 2.0f);
     EXPECT_EQ(f.lights.tickFraction, 1.0f);
     EXPECT_FLOAT_EQ(f.lights.levelColourA[0], 0.247f);
     EXPECT_FLOAT_EQ(f.lights.target[2], 1.0f / 1920.0f);
@@ -447,7 +470,7 @@ TEST_F(SceneTest, PreparedFrameLetterBoxCapLightsAndSky)
 
     /* 2,100 strats in view: 2,048 drawn, one warning per level. */
     set_.modelCount = 1;
-    strats_.reserve(2100);
+    items_.reserve(2100);
     for (int i = 0; i < 2100; i++)
         Add((float)(i % 10) - 5.0f, 10.0f + (float)(i / 10) * 0.1f);
     Link();
@@ -554,7 +577,7 @@ TEST_F(SceneTest, MaterialsLoadTheirAtlasesIntoTheirModelsGeneration)
     LevelMap level{};
     level.hdMapModel = AssetHandleMake(ASSET_GENERATION_LEVEL, (uint32_t)maps.variants[0].size() - 1);
     g_view.map = &level;
-    strats_.reserve(2);
+    items_.reserve(2);
     Add(0, 5).modelSet = &startupSet;
     Link();
     g_atlasRequests.clear();

@@ -19,7 +19,6 @@
 #include "render/forgeos.h"
 #include "render/render_context.h"
 #include "render/videooverlay.h"
-#include "source/csource/app/platformlayer.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

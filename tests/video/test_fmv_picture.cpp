@@ -21,7 +21,7 @@
 #include "render/forgeos.h"
 #include "render/render_context.h"
 #include "render/videooverlay.h"
-#include "source/csource/app/platformlayer.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkfilm/filmwrite.h"
@@ -31,7 +31,7 @@ namespace {
 
 std::string g_pictureMedia;
 
-class FilmPicture : public VxLibraryFileTest {
+class FilmPicture : public VxLibraryFileTest, public KitTestFolders {
 protected:
     void SetUp() override
     {
@@ -50,10 +50,7 @@ protected:
             std::filesystem::create_directories(cache);
         game = TestGameDir();
         gdata = game + "/gdata";
-        platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-        platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-        ForgeOSFileSystemInfo info = {"test", &platform};
-        ForgeOSInitFileSystem(&info);
+        BeginFiles();
         hooks = *ForgeOSGetHooks();
         kitSetOsHooks(&hooks);
         CaptureLogs();
@@ -89,8 +86,6 @@ protected:
     static constexpr uint32_t W = 160, H = 90;
     KelvoRenderContext ctx;
     KitOsHooks hooks{};
-    PlatformContext platform{};
-    std::string game, gdata;
     uint32_t errorsBefore = 0;
 };
 

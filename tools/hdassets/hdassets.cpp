@@ -17,7 +17,6 @@
 #include "render/hdmaterial.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
-#include "source/csource/app/platformlayer.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
 
@@ -75,11 +74,12 @@ int main(int argc, char **argv)
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_WARN);
     KelvoRenderContext ctx;
     /* The kit finds its shaders under the game folder's gdata, as in the game. */
-    std::string gdata = game + "/gdata";
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_GAMEDIR] = game.data();
-    platform.paths[PLATFORM_PATH_GDATA] = gdata.data();
-    ForgeOSFileSystemInfo files = {"hdassets", &platform};
+    std::string folders[2] = {game, game + "/gdata"};
+    ForgeOSFolderFn *folder = [](void *user, int which) -> const char * {
+        const std::string *f = (const std::string *)user;
+        return which == FORGEOS_FOLDER_GAME ? f[0].c_str() : which == FORGEOS_FOLDER_GDATA ? f[1].c_str() : nullptr;
+    };
+    ForgeOSFileSystemInfo files = {"hdassets", folder, folders};
     if (gpu)
         ForgeOSInitFileSystem(&files);
     if (gpu) {

@@ -34,6 +34,7 @@
 #include "source/csource/world/level.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
+#include "source/csource/world/scenefeed.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
 #include "formats/modelset.h"
@@ -391,7 +392,6 @@ static void render_frame_view(RendererFrameView *v)
     v->cutsceneActive = IsCutsceneActive();
     v->islandState = IsIslandState();
     v->stratTicks = GameTickCount;
-    v->strats = StratActiveList;
     v->map = CurrentLevelMap;
     v->world = CurrentWorld;
     v->subLevel = CurrentSubLevel;
@@ -408,14 +408,13 @@ static void render_frame_view(RendererFrameView *v)
     v->playerLightRadius[1] = (vx_int32)fx->light.farRadius;
     v->gameTime = (double)GameTickCount * GAME_TICK_SECONDS + GetLeftoverTime();
 }
-static void render_node_pose(const InterpNode *node, float t, float scale[3], float rotation[3], float position[3],
-                             int *teleported)
+static const RenderFeed *render_frame_feed(float t)
 {
-    InterpVec3 sc = INTERP_GetScale(node, t), rot = INTERP_GetRotation(node, t), pos = INTERP_GetPosition(node, t);
-    scale[0] = sc.x, scale[1] = sc.y, scale[2] = sc.z;
-    rotation[0] = rot.x, rotation[1] = rot.y, rotation[2] = rot.z;
-    position[0] = pos.x, position[1] = pos.y, position[2] = pos.z;
-    *teleported = INTERP_IsTeleported(node);
+    return SCENEFEED_Items(StratActiveList, t);
+}
+static uint32_t render_frame_lights(RenderFeedLight out[RENDER_FEED_MAX_LIGHTS])
+{
+    return SCENEFEED_Lights(StratActiveList, out);
 }
 
 static Strat *camera_player(void) { return PlayerStrat; }
@@ -474,7 +473,8 @@ void APP_BuildGameLinks(AppGameLinks *links)
     render.leftoverTime = GetLeftoverTime;
     render.specialEffectsRender = SPECFX_Render;
     render.frameView = render_frame_view;
-    render.nodePose = render_node_pose;
+    render.frameFeed = render_frame_feed;
+    render.frameLights = render_frame_lights;
     render.blendMatrices = INTERP_BlendMatrices;
     render.renderUI = render_ui;
 

@@ -22,6 +22,7 @@
 #include "source/csource/world/worldcalls.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/material.h"
+#include "source/csource/world/scenefeed.h"
 #include "formats/modelset.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/app/tarqlog.h"
@@ -262,7 +263,7 @@ int GameFrame(int runTicks, float frameTime, float *accumulator)
     }
 
     if (ticks > 0) {
-        RendererUpdateMorphFrames();
+        SCENEFEED_UpdateMorphFrames(StratActiveList);
         morph_update_counter++;
     }
     CAMERA_LookAt();

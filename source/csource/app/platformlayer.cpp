@@ -212,9 +212,21 @@ PlatformContext *PLATFORM_Init(void)
     }
 
     VxResFree(temp);
-    ForgeOSFileSystemInfo info = {"Tarq! - Mirewood", p};
+    ForgeOSFileSystemInfo info = {"Tarq! - Mirewood", PLATFORM_KitFolder, p};
     ForgeOSInitFileSystem(&info);
     return p;
+}
+
+const char *PLATFORM_KitFolder(void *platform, int folder)
+{
+    PlatformContext *p = (PlatformContext *)platform;
+    if (!p)
+        return NULL;
+    if (folder == FORGEOS_FOLDER_GAME)
+        return p->paths[PLATFORM_PATH_GAMEDIR];
+    if (folder == FORGEOS_FOLDER_GDATA)
+        return p->paths[PLATFORM_PATH_GDATA];
+    return NULL;
 }
 
 void PLATFORM_Reset(void)

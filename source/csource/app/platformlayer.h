@@ -75,6 +75,9 @@ void PLATFORM_Shutdown(PlatformContext *platform);
 
 /* The named path; null for a null context or an index outside 0..18. */
 const char *PLATFORM_GetPath(PlatformContext *platform, int index);
+/* The folders the GPU kit's file layer reads (ForgeOSFolderFn, render/forgeos.h): user is
+ * the context; the game folder and gdata, null for a null context or another kind. */
+const char *PLATFORM_KitFolder(void *platform, int folder);
 /* The named path joined with name (two parts for MakePath2) in the calling thread's
  * scratch string, which the next use overwrites; null as for PLATFORM_GetPath. */
 char *PLATFORM_MakePath(PlatformContext *platform, int index, const char *name);

@@ -7,7 +7,8 @@
  * strat: one Strat record of a pool of 180, driven by a bytecode program (stratvm.h).
  * A record is on exactly one of two lists: the free list (singly linked through next)
  * or the active list (doubly linked, new strats at the head). The collision, cameras,
- * renderer, boss trackers and screens read the records by walking the active list.
+ * boss trackers and screens read the records by walking the active list; the renderer
+ * sees them only through the render feed the game makes of them (world/scenefeed.h).
  *
  * Units: positions are 20.12 (4096 = one world unit, y up); angles 12-bit in 16-bit
  * fields (x pitch, y yaw, z roll); scale 4.12; script values (variables, parameters)

@@ -14,7 +14,8 @@
  * The root, the camera and the overlay live for the whole run; the three group actors
  * with their pools are made at every level start and freed at every level stop; the
  * lights are rebuilt from the level map by every SCENE_CreateLights. The newer renderer
- * draws the game from the strat records and the high-definition assets: of this scene
+ * draws the game from the render feed of the strats (scenefeed.h) and the high-definition
+ * assets: of this scene
  * it uses the camera, the lights, the groups' visibility and the frame wrappers.
  *
  * Every table is bounded: a light past the last free slot (or past the library's 48

@@ -1,8 +1,8 @@
 /*
  * scenesync.cpp -- the strats and the snow flakes placed on the scene's character and
  * shadow actors, and the option and title models under the camera. The renderer draws the
- * game from the strat records and the effects' own lists, so nothing in the game's own
- * flow calls these; they keep the legacy scene complete.
+ * game from the render feed made of the strat records (scenefeed.h) and the effects' own
+ * lists, so nothing in the game's own flow calls these; they keep the legacy scene complete.
  */
 #include <string.h>
 

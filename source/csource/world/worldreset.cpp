@@ -16,6 +16,7 @@
 #include "source/csource/world/menu.h"
 #include "source/csource/world/prelight.h"
 #include "source/csource/world/scene.h"
+#include "source/csource/world/scenefeed.h"
 #include "source/csource/world/sprite.h"
 #include "source/csource/world/text.h"
 #include "source/csource/world/texanim.h"
@@ -29,6 +30,7 @@ void GAME_ResetWorldModules(void)
     SPRITE_Reset();
     FADE_Reset();
     SCENE_Reset();
+    SCENEFEED_Reset();
     PRELIGHT_Reset();
     TEXANIM_FreeAll();
     MATERIAL_Reset();

@@ -665,7 +665,7 @@ protected:
         gdata_ = game_ + "/gdata";
         platform_.paths[PLATFORM_PATH_GAMEDIR] = gamedir_.data();
         platform_.paths[PLATFORM_PATH_GDATA] = gdata_.data();
-        ForgeOSFileSystemInfo info = {"test", &platform_};
+        ForgeOSFileSystemInfo info = {"test", PLATFORM_KitFolder, &platform_};
         ForgeOSInitFileSystem(&info);
         hooks_ = *ForgeOSGetHooks();
         kitSetOsHooks(&hooks_);

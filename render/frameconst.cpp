@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "render/hdmodel.h"
 #include "formats/levelmap.h"
+#include "render/hdmodel.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
  */
 #include "render/hdassetlink.h"
 
-#include "render/hdassets.h"
-#include "render/hdshadow.h"
 #include "formats/animset.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "render/hdassets.h"
+#include "render/hdshadow.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include <rapidjson/document.h>
 
+#include "formats/jsonparse.h"
 #include "render/hdmaterial.h"
 #include "render/hdsweep.h"
-#include "formats/jsonparse.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"

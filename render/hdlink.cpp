@@ -9,12 +9,12 @@
 #include <map>
 #include <memory>
 
-#include "render/hdassets.h"
-#include "render/hdsweep.h"
-#include "render/renderer.h"
 #include "formats/animset.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "render/hdassets.h"
+#include "render/hdsweep.h"
+#include "render/renderer.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 

@@ -13,13 +13,13 @@
 #include <new>
 #include <unordered_set>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "render/hdassetlink.h"
 #include "render/hdassets.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
-#include "formats/animset.h"
-#include "formats/levelmap.h"
-#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 /* Tint of the blob shadow: its opacity in every channel. */

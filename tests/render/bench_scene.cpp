@@ -15,11 +15,11 @@
 
 #include <vector>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "render/hdmodel.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "formats/levelmap.h"
-#include "formats/modelset.h"
 #include "tests/render/linked_model.h"
 
 namespace {

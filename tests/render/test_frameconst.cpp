@@ -11,10 +11,10 @@
 
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "render/drawlist.h"
 #include "render/frameconst.h"
 #include "render/hdmodel.h"
-#include "formats/levelmap.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "render/hdassetlink.h"
 #include "render/hdassets.h"
 #include "render/hdsweep.h"
 #include "render/renderer.h"
-#include "formats/animset.h"
-#include "formats/levelmap.h"
-#include "formats/modelset.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkhdmesh/hdmeshwrite.h"

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "formats/levelmap.h"
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
 #include "render/hdassets.h"
@@ -22,7 +23,6 @@
 #include "render/hdshadow.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
-#include "formats/levelmap.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "render/hdassetlink.h"
 #include "render/hdmaterial.h"
 #include "render/hdmodel.h"
 #include "render/hdshadow.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "formats/animset.h"
-#include "formats/levelmap.h"
-#include "formats/modelset.h"
 #include "tests/render/linked_model.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

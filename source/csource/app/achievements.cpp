@@ -13,8 +13,8 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/storekit/storekit.h"
 #include "formats/jsonparse.h"
+#include "platform/storekit/storekit.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"

@@ -4,6 +4,7 @@
  */
 #include "source/csource/strat/collect.h"
 
+#include "formats/levelmap.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/save.h"
 #include "source/csource/sound/gamesound.h"
@@ -11,7 +12,6 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-#include "source/csource/app/tarqdb.h"
 #include "formats/worldservices.h"
+#include "source/csource/app/tarqdb.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 FileListEntry *FileList;

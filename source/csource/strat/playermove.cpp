@@ -4,6 +4,8 @@
  */
 #include <math.h>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/player.h"
@@ -11,9 +13,7 @@
 #include "source/csource/world/camera.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/collision_internal.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 
 vx_int16 slideTurnStep;
 vx_uint16 swimPitch;

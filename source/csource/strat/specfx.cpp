@@ -6,15 +6,15 @@
 #include <math.h>
 #include <string.h>
 
+#include "formats/levelmap.h"
+#include "formats/worldservices.h"
 #include "render/renderer.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/scene.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/math/matrix34.h"
 #include "vorlex/core/v1db/vxactor.h"

@@ -24,9 +24,9 @@
  */
 #pragma once
 
+#include "formats/modelset.h"
 #include "source/csource/strat/gameplay.h"
 #include "source/csource/world/interp.h"
-#include "formats/modelset.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 #define SPECFX_CATEGORY "SPECFX"

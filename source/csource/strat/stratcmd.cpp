@@ -6,9 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/gamemath.h"
 #include "source/csource/strat/gameplaycmd.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/gamemath.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 StratCommand *stCommandTable[256];

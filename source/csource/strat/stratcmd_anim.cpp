@@ -10,13 +10,13 @@
  */
 #include <string.h>
 
+#include "formats/modelset.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_SOUND_VOLUME 100   /* stPlaySound without a volume */

@@ -8,9 +8,9 @@
  * camera's tick and the renderer act on them. The push, pull and set-camera commands and
  * the vibration command only consume their operands: the game never rumbles a pad.
  */
+#include "formats/gamemath.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
-#include "formats/gamemath.h"
 
 #define CAMERA_WOBBLE_NEAREST 0x10000 /* a shake is never stronger than from one unit away */
 #define LIGHT_FADE_MAX 100            /* percent */

@@ -12,6 +12,7 @@
  */
 #include "source/csource/strat/levelend.h"
 
+#include "formats/levelmap.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/tarqdb.h"
@@ -21,7 +22,6 @@
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/door.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -7,9 +7,9 @@
  * them whatever happens. A turn towards an empty link slot, a missing waypoint or an
  * absent player is logged and changes nothing.
  */
-#include "source/csource/strat/stratvm.h"
 #include "formats/gamemath.h"
 #include "formats/levelmap.h"
+#include "source/csource/strat/stratvm.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_ANGLE_MASK 0xfffu

@@ -12,14 +12,14 @@
  */
 #include <string.h>
 
+#include "formats/animset.h"
+#include "formats/modelset.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/animset.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_DEATH_BURSTS 8

@@ -8,13 +8,13 @@
  */
 #include <string.h>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/door.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

@@ -10,9 +10,9 @@
  * own list counted from the first (STRAT_NO_WAYPOINT for none); a pulled place that no
  * longer lies in the list is refused like any other stack fault.
  */
-#include "source/csource/strat/stratvm.h"
 #include "formats/gamemath.h"
 #include "formats/levelmap.h"
+#include "source/csource/strat/stratvm.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_NO_WAYPOINT 0xffffffffu /* a pushed "no current waypoint" */

@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "formats/levelmap.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 
 std::string stActiveListText(void)

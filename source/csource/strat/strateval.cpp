@@ -5,6 +5,9 @@
  */
 #include <string.h>
 
+#include "formats/animset.h"
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameproc.h"
@@ -15,10 +18,7 @@
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/animset.h"
 #include "source/csource/world/camera.h"
-#include "formats/gamemath.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

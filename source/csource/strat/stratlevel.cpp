@@ -9,13 +9,13 @@
  */
 #include <string.h>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/levelmap.h"
-#include "formats/modelset.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define STRAT_PRELOAD_CATEGORY "TARQ"

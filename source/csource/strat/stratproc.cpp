@@ -6,16 +6,16 @@
  */
 #include <math.h>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/progress.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/animset.h"
 #include "source/csource/world/collision.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 
 vx_uint64 GameTickCount;
 vx_uint32 FrameTickCount;

@@ -6,15 +6,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/animset.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 

@@ -4,11 +4,11 @@
  * against the running level's track set and map (none while no map is loaded); and the
  * high-definition assets' door names, which make a strat a door collider.
  */
+#include "formats/modelset.h"
 #include "render/hdassetnames.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 
 static void update_floor(Strat *s)
 {

@@ -8,12 +8,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/worldservices.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/world/camera_internal.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 
 #define CAMERA_CATEGORY "CAMERA"

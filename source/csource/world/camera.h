@@ -33,9 +33,9 @@
  */
 #pragma once
 
-#include "source/csource/world/collision.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "source/csource/world/collision.h"
 #include "vorlex/core/fw/vxtypes.h"
 
 struct Strat;

@@ -9,12 +9,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "formats/modelset.h"
 #include "render/hdassets.h"
 #include "render/hdsweep.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/interp.h"
-#include "formats/modelset.h"
 
 static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are read as three floats");
 

@@ -5,9 +5,9 @@
  */
 #pragma once
 
-#include "source/csource/world/collision.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "source/csource/world/collision.h"
 
 /* A local displacement being gathered in one piece's (or platform's) frame. */
 typedef struct CollPush {

@@ -10,11 +10,11 @@
 
 #include <stdexcept>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/followcamera.h"
 #include "source/csource/world/interp.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

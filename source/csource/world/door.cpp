@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-#include "source/csource/strat/strat.h"
 #include "formats/gamemath.h"
+#include "source/csource/strat/strat.h"
 #include "source/csource/world/levelstate.h"
 #include "vorlex/core/fw/vxdiag.h"
 

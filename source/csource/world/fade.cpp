@@ -5,13 +5,13 @@
 
 #include <string.h>
 
+#include "formats/worldservices.h"
 #include "render/renderer.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldguard.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/math/matrix34.h"

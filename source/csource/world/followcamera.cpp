@@ -10,11 +10,11 @@
 
 #include <float.h>
 
+#include "formats/levelmap.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/camera.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
 

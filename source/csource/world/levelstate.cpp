@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-#include "source/csource/app/gamestate.h"
 #include "formats/modelset.h"
+#include "source/csource/app/gamestate.h"
 
 vx_uint32 LevelTickCount;
 int GamePaused;

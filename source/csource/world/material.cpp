@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "source/csource/world/worldcalls.h"
+#include "formats/worldservices.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/texanim.h"
 #include "source/csource/world/worldguard.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfile.h"
 #include "vorlex/core/fw/vxfw.h"

@@ -11,6 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
@@ -20,11 +23,8 @@
 #include "source/csource/world/camera.h"
 #include "source/csource/world/dome.h"
 #include "source/csource/world/fade.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/material.h"
-#include "formats/modelset.h"
 #include "source/csource/world/texanim.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/math/fixed.h"

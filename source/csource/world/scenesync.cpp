@@ -6,10 +6,10 @@
  */
 #include <string.h>
 
+#include "formats/modelset.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/material.h"
-#include "formats/modelset.h"
 #include "source/csource/world/scene.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/math/matrix34.h"

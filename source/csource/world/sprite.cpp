@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "formats/worldservices.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/options.h"
 #include "source/csource/app/tarqmain.h"
@@ -15,7 +16,6 @@
 #include "source/csource/world/material.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldguard.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/math/matrix23.h"

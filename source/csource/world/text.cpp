@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/worldservices.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/world/material.h"
 #include "source/csource/world/menu.h"
 #include "source/csource/world/scene.h"
 #include "source/csource/world/worldguard.h"
-#include "formats/worldservices.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxres.h"
 #include "vorlex/core/math/matrix23.h"

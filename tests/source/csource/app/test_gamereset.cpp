@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
+#include "formats/worldservices.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
@@ -20,13 +24,9 @@
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/strat.h"
-#include "formats/animset.h"
 #include "source/csource/world/interp.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "source/csource/world/texanim.h"
-#include "formats/worldservices.h"
 #include "tests/source/csource/game_test_support.h"
 #include "ui/tarqui.h"
 #include "vorlex/core/fw/vxfw.h"

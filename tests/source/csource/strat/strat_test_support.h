@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/stratvm.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/world/world_test_support.h"
 #include "tools/mkdb/dbbuild.h"

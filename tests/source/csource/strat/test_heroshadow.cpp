@@ -10,15 +10,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/strat/filelist.h"
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/strat/stratvm.h"
 #include "source/csource/world/collision.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"
 

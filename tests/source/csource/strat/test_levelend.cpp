@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/strat/levelend.h"
 #include "source/csource/world/door.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/modelset.h"
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/player.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/camera.h"
-#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

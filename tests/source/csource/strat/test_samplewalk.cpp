@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "platform/storekit/storekit.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/app/gameinput.h"
@@ -21,9 +23,7 @@
 #include "source/csource/strat/progress.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/collision.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

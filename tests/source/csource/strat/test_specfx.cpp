@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "render/renderer.h"
 #include "source/csource/strat/specfx.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
-#include "formats/levelmap.h"
 #include "tests/source/csource/world/scene_test_support.h"
 
 namespace {

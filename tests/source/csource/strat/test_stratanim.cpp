@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/animset.h"
+#include "formats/modelset.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/strat/strattick.h"
-#include "formats/animset.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "source/csource/app/appwiring.h"
 #include "source/csource/world/camera.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/strat/strattick.h"
 #include "formats/levelmap.h"
+#include "source/csource/strat/strattick.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

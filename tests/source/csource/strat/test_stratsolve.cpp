@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "source/csource/strat/filelist.h"
 #include "formats/animset.h"
 #include "formats/levelmap.h"
+#include "source/csource/strat/filelist.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/animset.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "source/csource/app/achievements.h"
 #include "source/csource/sound/gamesound.h"
 #include "source/csource/strat/strattick.h"
-#include "formats/animset.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

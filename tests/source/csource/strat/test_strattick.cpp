@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/app/gameinput.h"
-#include "source/csource/strat/strattick.h"
 #include "formats/animset.h"
 #include "formats/modelset.h"
+#include "source/csource/app/gameinput.h"
+#include "source/csource/strat/strattick.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "source/csource/strat/strattick.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/door.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 

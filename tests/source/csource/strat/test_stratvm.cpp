@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "formats/gamemath.h"
 #include "source/csource/app/gameinput.h"
 #include "source/csource/world/camera.h"
-#include "formats/gamemath.h"
 #include "tests/source/csource/strat/strat_test_support.h"
 #include "tools/stratasm/stratops.h"
 

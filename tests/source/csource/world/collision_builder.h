@@ -14,9 +14,9 @@
 #include <deque>
 #include <vector>
 
-#include "source/csource/world/collision.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "source/csource/world/collision.h"
 
 namespace collbuild {
 

@@ -5,10 +5,10 @@
  */
 #include <string>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/world/camera.h"
 #include "source/csource/world/followcamera.h"
-#include "formats/levelmap.h"
 #include "tests/source/csource/world/world_test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "source/csource/app/onefile.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "source/csource/app/onefile.h"
 #include "tests/source/csource/world/camera_test_support.h"
 #include "tests/source/csource/world/world_test_support.h"
 

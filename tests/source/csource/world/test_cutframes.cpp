@@ -8,11 +8,11 @@
 
 #include <stdexcept>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/onefile.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/world/cutframes.h"
 #include "source/csource/world/followcamera.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "tests/source/csource/game_test_support.h"
 #include "tests/support/corrupt_cases.h"

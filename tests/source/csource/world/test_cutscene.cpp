@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/gamemath.h"
+#include "formats/levelmap.h"
+#include "formats/modelset.h"
 #include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
@@ -27,11 +30,8 @@
 #include "source/csource/world/cutscene.h"
 #include "source/csource/world/fade.h"
 #include "source/csource/world/followcamera.h"
-#include "formats/gamemath.h"
 #include "source/csource/world/level.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
-#include "formats/modelset.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"
 #include "tools/mkan2/an2write.h"

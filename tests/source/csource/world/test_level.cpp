@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/levelmap.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
 #include "source/csource/app/tarqdb.h"
@@ -16,7 +17,6 @@
 #include "source/csource/world/door.h"
 #include "source/csource/world/fade.h"
 #include "source/csource/world/level.h"
-#include "formats/levelmap.h"
 #include "source/csource/world/levelstate.h"
 #include "source/csource/world/worldcalls.h"
 #include "tests/source/csource/world/scene_test_support.h"

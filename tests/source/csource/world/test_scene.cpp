@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "source/csource/strat/strat.h"
-#include "source/csource/world/camera.h"
 #include "formats/levelmap.h"
 #include "formats/modelset.h"
+#include "source/csource/strat/strat.h"
+#include "source/csource/world/camera.h"
 #include "tests/source/csource/world/scene_test_support.h"
 
 namespace {

@@ -51,7 +51,7 @@ typedef struct RenderFeedItem {
     int32_t eyeFrameCount;           /* models that are eyes: 0, 1 or 2 */
     int32_t eyeFrames[2];            /* their model indices */
     RenderFeedPose body;
-    RenderFeedPose shadow;           /* scale, yaw and position; only with RENDER_FEED_SHADOW */
+    RenderFeedPose shadow;           /* scale, tilt (x, z) to the floor, yaw, position; only with RENDER_FEED_SHADOW */
 } RenderFeedItem;
 
 /* The frame's items. */

@@ -748,7 +748,7 @@ static void menu_panel_hide(void)
     if (g_tarqUI)
         g_tarqUI->OnPanelHide();
 }
-static void switch_screen(int screen)
+static void menu_switch_screen(int screen)
 {
     if (g_tarqUI)
         g_tarqUI->SwitchScreen(screen);
@@ -762,7 +762,7 @@ static void menu_tally_start(void)
 void APP_InstallMenuLink(void)
 {
     MenuLink link = {};
-    link.switchScreen = switch_screen;
+    link.switchScreen = menu_switch_screen;
     link.createScreens = menu_create_screens;
     link.showIngameOverlay = menu_show_ingame_overlay;
     link.panelInit = menu_panel_init;

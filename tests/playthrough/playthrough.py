@@ -74,6 +74,10 @@ TICKS_TALLY = 1800    # a level walked to its end with a key held
 TICKS_ROUND = 900     # the boss's next move in its round
 TICKS_ARENA = 2400    # the lair's maps walked through to its arena, their cut-scene among them
 TICKS_SHOWN = 150     # a panel of the heads-up display sliding in at what it counts
+# The crawler's green samples (every other pixel of every other row, at 1280x720) in a
+# frame: about 400-700 while it shows on its floor below the lift, none once it is gone.
+CRAWLER_SEEN = 100
+CRAWLER_GONE = 20
 
 
 class Stalled(Exception):
@@ -387,7 +391,8 @@ class Game:
                 last = tick
         return total
 
-    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None, ticks=None, veto=None):
+    def wait_log(self, pattern, timeout=None, since_start=False, bound=None, what=None, ticks=None, veto=None,
+                 watch=None):
         """Waits for a new log line matching pattern while the game runs and returns the
         match. With `bound` (seconds) it raises Stalled at the bound or the game's end,
         naming `what` (the pattern by default) and the state and last line seen; with
@@ -396,7 +401,8 @@ class Game:
         bound in seconds counts from the last tick the game played (it only ends a wait in
         which the game stands still). `veto(lines)`, when given, names what the game shows
         that rules out the line ever coming (None while nothing does): the wait fails on it
-        at once."""
+        at once. `watch(lines)`, when given, is called at each look, right after the log is
+        read: a stage that judges what the screen shows meanwhile grabs its frames there."""
         regex = re.compile(pattern)
         if bound is not None:
             deadline = min(DEADLINE, time.time() + bound * SLACK)
@@ -406,6 +412,8 @@ class Game:
         first_tick = last_tick = self.ticks() if ticks is not None else 0
         while True:  # looked at once at least
             lines = self.log_lines()
+            if watch:
+                watch(lines)
             start = 0 if since_start else self.log_seen
             for i in range(start, len(lines)):
                 m = regex.search(lines[i])
@@ -656,6 +664,13 @@ def is_wood_figure(r, g, b):
     """The hero's wood, lit or in shade (in full light its red reaches the top): redder
     than the sand, less red than the brick."""
     return 60 <= r and r * 10 >= g * 14 and g >= b * 2.2 and b < 100
+
+
+def is_crawler(r, g, b):
+    """The marsh crawler's green shell, in the sun or in the lift's shade: greener than
+    anything else the first level shows (its sand, wood, floors and sky all have more red
+    or more blue than green)."""
+    return g > 25 and g * 10 > r * 13 and g * 10 > b * 15
 
 
 def is_island_sand(r, g, b):
@@ -1296,27 +1311,57 @@ def stage_stomp(run):
     """Up held on from the jump walks the hero off the lift's far end: it comes down on
     the marsh crawler below, which bursts (the game logs the stomp), and walks on off the
     open side of the crawler's floor, out of the level: a life is lost, the level starts
-    again at its door and the heads-up display shows one life fewer."""
+    again at its door and the heads-up display shows one life fewer. From the lift the
+    camera looks down on the crawler's floor: the green crawler shows there until the
+    stomp, and from then on, until the restart, it shows no more."""
     g = run.game
     begun = len(g.log_lines())
+    stomp = 'MarshCrawler: Print "stomped"'
+    grabbed = []  # (whether the log had gone past the stomp before the grab, the frame)
+
+    def watch(lines):
+        # A frame counts as after the stomp once the probe has logged the hero after the
+        # stomp's line: the crawler's burst has been drawn by then.
+        at = next((i for i in range(begun, len(lines)) if stomp in lines[i]), None)
+        past = at is not None and any("Script: step" in l for l in lines[at + 1:])
+        grabbed.append((past, run.screen.grab()))
     g.xdotool("keydown", "Up")
     try:
         stomped = g.wait_log(r"MarshCrawler: Print \"stomped\"", bound=BOUND_WALK,
-                             what="the crawler stomped, Up held off the lift", ticks=TICKS_LIFE) is not None
+                             what="the crawler stomped, Up held off the lift", ticks=TICKS_LIFE,
+                             watch=watch) is not None
         # The crawler burst under the hero is gone from its floor: the hero hops off it and
         # walks on over that floor unhurt, and its end comes as a fall out of the level,
         # well below that floor, not as a touch of a crawler still there.
         died = g.wait_log(r"Tarq: Print \"(dies|hurt)", bound=BOUND_WALK,
-                          what="the hero's fall out of the level after the stomp", ticks=TICKS_LIFE)
+                          what="the hero's fall out of the level after the stomp", ticks=TICKS_LIFE, watch=watch)
         restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", bound=BOUND_WALK,
-                               what="the level's restart after the fall", ticks=TICKS_RESTART)
+                               what="the level's restart after the fall", ticks=TICKS_RESTART, watch=watch)
     finally:
         g.xdotool("keyup", "Up")
+    # What the player saw: the crawler on its floor below the lift before the stomp, in
+    # one frame at least (else the judge below could not see it either), and in no frame
+    # from the stomp to the restart.
+    looks = [(past, frame.count((0, 0, 1, 1), is_crawler), frame) for past, frame in grabbed]
+    seen = max((s for s in looks if not s[0]), key=lambda s: s[1], default=None)
+    gone = [s for s in looks if s[0]]
+    worst = max(gone, key=lambda s: s[1], default=None)
+    if seen:
+        seen[2].save_png(os.path.join(run.out, "18_crawler_before_stomp.png"))
+    if worst:
+        worst[2].save_png(os.path.join(run.out, "18_crawler_after_stomp.png"))
+    if not seen or seen[1] < CRAWLER_SEEN:
+        return run.check("stomp", False, "no frame before the stomp showed the crawler (%s of %d frames; most green: "
+                         "%s)" % (sum(1 for s in looks if not s[0]), len(looks), seen[1] if seen else None))
+    if len(gone) < 2 or worst[1] > CRAWLER_GONE:
+        return run.check("stomp", False, "the crawler still showed after the stomp: %d green samples in the worst "
+                         "of %d frames from the stomp to the restart (%d before it)" %
+                         (worst[1] if worst else 0, len(gone), seen[1]))
     lines = g.log_lines()
-    at = min(i for i, l in enumerate(lines) if 'MarshCrawler: Print "stomped"' in l and i >= begun)
+    at = min(i for i, l in enumerate(lines) if stomp in l and i >= begun)
     end = next(i for i in range(at, len(lines)) if re.search(r'Tarq: Print "(dies|hurt)', lines[i]))
     again = next((i for i in range(end, len(lines)) if "Level restarted at its door" in lines[i]), len(lines))
-    stomps = sum(1 for l in lines[at:end] if 'MarshCrawler: Print "stomped"' in l)
+    stomps = sum(1 for l in lines[at:end] if stomp in l)
     places = g.hero_places(lines[at:end])
     floor = places[0][1] if places else None  # where it came down on the crawler
     # Where it died: it stays there (its body floats) until the restart.
@@ -1333,9 +1378,10 @@ def stage_stomp(run):
     left = int(restarted.group(1))
     run.lives_at_start = run.lives_after_fall = shown
     return run.check("stomp", stomped and fell and before is not None and shown == before - 1 and shown == left - 1,
-                     "the crawler stomped %s; then the hero %s at height %s, landed at %s (gone crawler: %s); "
-                     "%s lives on screen before, %s after the fall (the log: %s left)" %
-                     (stomped, died.group(1), last, floor, fell, before, shown, left))
+                     "the crawler stomped %s, seen before it and gone from %d frames after it; then the hero %s "
+                     "at height %s, landed at %s (gone crawler: %s); %s lives on screen before, %s after the "
+                     "fall (the log: %s left)" %
+                     (stomped, len(gone), died.group(1), last, floor, fell, before, shown, left))
 
 
 def lose_a_life(run, held, what, name):

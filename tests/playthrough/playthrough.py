@@ -883,6 +883,7 @@ class Run:
         self.film_sound = None   # (first, last) byte of the sound file while the films played
         self.title_sound = None  # the same at the title screen
         self.lives_at_start = self.lives_after_fall = None
+        self.before_stomp = []   # frames of the ledge and the jump, which show the crawler
 
     def look(self, name, box=(0, 0, 1, 1)):
         frame = self.screen.grab()
@@ -1291,6 +1292,10 @@ def stage_jump(run):
         g.xdotool("keyup", "space")
     # The top of the jump: the frame where the hero is highest on the screen (a lift it
     # may land on rises less high), judged against the standing frame.
+    # The frames from the ledge and the jump show the crawler's floor beyond the lift: the
+    # stomp judges by them that the crawler showed before it (Up stays held, and a loaded
+    # machine may reach the stomp before that stage grabs a frame of its own).
+    run.before_stomp = [standing] + frames
     peak = peak[0] if peak else None
     peak_frame = peak_frame[0] if peak_frame else None
     best = hero_above_shadow(peak_frame) if peak_frame else None
@@ -1343,7 +1348,10 @@ def stage_stomp(run):
     # one frame at least (else the judge below could not see it either), and in no frame
     # from the stomp to the restart.
     looks = [(past, frame.count((0, 0, 1, 1), is_crawler), frame) for past, frame in grabbed]
-    seen = max((s for s in looks if not s[0]), key=lambda s: s[1], default=None)
+    looks_before = [(False, frame.count((0, 0, 1, 1), is_crawler), frame) for frame in run.before_stomp]
+    print("        the crawler's green samples: %s before the stomp (the jump's frames first), %s after it" %
+          ([s[1] for s in looks_before + looks if not s[0]], [s[1] for s in looks if s[0]]), flush=True)
+    seen = max((s for s in looks_before + looks if not s[0]), key=lambda s: s[1], default=None)
     gone = [s for s in looks if s[0]]
     worst = max(gone, key=lambda s: s[1], default=None)
     if seen:
@@ -1351,8 +1359,8 @@ def stage_stomp(run):
     if worst:
         worst[2].save_png(os.path.join(run.out, "18_crawler_after_stomp.png"))
     if not seen or seen[1] < CRAWLER_SEEN:
-        return run.check("stomp", False, "no frame before the stomp showed the crawler (%s of %d frames; most green: "
-                         "%s)" % (sum(1 for s in looks if not s[0]), len(looks), seen[1] if seen else None))
+        return run.check("stomp", False, "no frame before the stomp showed the crawler (%d frames; most green: %s)" %
+                         (len(looks_before) + sum(1 for s in looks if not s[0]), seen[1] if seen else None))
     if len(gone) < 2 or worst[1] > CRAWLER_GONE:
         return run.check("stomp", False, "the crawler still showed after the stomp: %d green samples in the worst "
                          "of %d frames from the stomp to the restart (%d before it)" %
@@ -1470,9 +1478,13 @@ def lose_every_life(run, name):
         while True:
             g.wait_log(r"Tarq: Print \"dies\"", bound=BOUND_WALK, ticks=TICKS_LIFE,
                        what="a life lost with Up held (the hero's death; %d restarts so far)" % restarts)
+            # The restart comes in play; a game that leaves play for any state but the
+            # continue screen's will bring neither.
             m = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> (GS_CONTINUE)", bound=BOUND_WALK,
                            what="the level's restart, or the continue screen after the last life, after the death "
-                                "(%d restarts so far)" % restarts, ticks=TICKS_RESTART)
+                                "(%d restarts so far)" % restarts, ticks=TICKS_RESTART,
+                           veto=lambda lines: None if g.state(lines) in ("GS_GAME", "GS_CONTINUE") else
+                           "the game went from play to %s" % g.state(lines))
             if m.group(2):
                 break
             restarts += 1

@@ -464,8 +464,6 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* 1-3: the log, crash reporting, the library's services. */
     LOG_Begin();
-    /* The Vulkan drivers load while the settings, the database and the window are made. */
-    RendererBeginDriverWarmUp();
     CRASHREPORT_Init();
     VxDiagHandlerSet(&AppDiagHandler);
     VxAllocatorSet(NULL);
@@ -476,6 +474,11 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail_early("ERROR", "SDL Init failure");
+    /* The Vulkan drivers load while the settings, the database and the window are made;
+     * not before the video start: without a session bus its D-Bus set-up forks a helper,
+     * and a child forked while the warm-up thread allocates can hang on an allocator lock
+     * it inherited (the sanitizers' allocator is not fork-safe), taking the start with it. */
+    RendererBeginDriverWarmUp();
 
     VxBegin();
     g_platform = PLATFORM_Init();

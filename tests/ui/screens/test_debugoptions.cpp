@@ -5,6 +5,7 @@
  * the forced crash, which the crash kit records.
  */
 #include <signal.h>
+#include <stdio.h>
 
 #include "platform/crashkit/crashkit.h"
 #include "render/debugui.h"
@@ -264,7 +265,12 @@ TEST_F(DebugOptions, TheForcedCrashEndsTheProgramAndLeavesACrashReport)
     std::filesystem::remove_all(cache);
     EXPECT_DEATH(
         {
-            ReleaseLogs(); /* the fatal line goes to the standard error the test reads */
+            /* The fatal line goes to the standard error the test reads. Giving SDL back
+             * the output function the fixture found is not enough: a GPU-kit test earlier
+             * in the same process leaves its own quiet capture installed. */
+            ReleaseLogs();
+            SDL_LogSetOutputFunction(
+                [](void *, int, SDL_LogPriority, const char *message) { fprintf(stderr, "%s\n", message); }, nullptr);
             crashkit::Options kit;
             kit.dsn = "https://key@reports.invalid/1";
             kit.databasePath = cache;

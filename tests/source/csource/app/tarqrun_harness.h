@@ -399,7 +399,9 @@ protected:
     {
         const std::string text = log();
         size_t at = text.size();
-        for (int n = 0; n <= lines && at > 0; n++)
+        /* A log shorter than asked for is given whole: searching on from npos would
+         * find its last line break again. */
+        for (int n = 0; n <= lines && at > 0 && at != std::string::npos; n++)
             at = text.rfind('\n', at - 1);
         return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
     }

@@ -816,7 +816,45 @@ TEST_F(TarqRun, TheLoadingAndTitleScreensAreDrawn)
                        {"TARQ_RUN_SCRIPT", path("flow.txt")},
                        {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(finish(pid, RoomFor(120)), 0) << log();
+    /* Each stage of the start is waited for on its own, by the state it ends in, for as
+     * long as the game keeps presenting frames: a loaded machine's slow film or capture
+     * costs nothing, and a start that hangs fails naming the stage once no frame came
+     * for the stage's bound (the start-up's before its first frame). */
+    struct Stage {
+        const char *name, *line;
+        int bound;
+    };
+    const Stage stages[] = {
+        {"the start-up", "Game state GS_MIN -> GS_FMV", kStartBound},
+        {"the intro film", "Game state GS_FMV -> GS_LOADING", kStepBound},
+        {"the loading of the intro cut-scene", "Game state GS_LOADING -> GS_INTRO", kStepBound},
+        {"the intro cut-scene", "Game state GS_INTRO -> GS_LOADING", kStepBound},
+        {"the loading of the title", "Game state GS_LOADING -> GS_MAIN_MENU", kStepBound},
+        {"the script's wait on the title", "Script: step 1:", kStepBound},
+    };
+    size_t at = 0;
+    for (const Stage &stage : stages) {
+        size_t shown = 0;
+        auto lastFrame = std::chrono::steady_clock::now();
+        auto stalled = [&] {
+            size_t now = 0;
+            for (auto it = fs::directory_iterator(captures); it != fs::directory_iterator(); ++it)
+                now++;
+            if (now != shown) {
+                shown = now;
+                lastFrame = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - lastFrame > std::chrono::seconds(stage.bound);
+        };
+        Await([&] { return log().find(stage.line, at) != std::string::npos || stalled(); }, 0);
+        at = log().find(stage.line, at);
+        ASSERT_NE(at, std::string::npos)
+            << "the game never got through " << stage.name << " (\"" << stage.line << "\"); "
+            << (ProcessEnded(pid) ? "it ended" : "no new frame for " + std::to_string(stage.bound) + " s") << " after "
+            << shown << " frames. The log ends:\n"
+            << logTail(12);
+    }
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << "the game did not quit 30 frames into the title\n" << log();
     int loading = 0, title = 0, spinner = 0;
     for (int frame = 1; frame <= frames; frame++) {
         char name[32];

@@ -1361,10 +1361,12 @@ def stage_stomp(run):
     if not seen or seen[1] < CRAWLER_SEEN:
         return run.check("stomp", False, "no frame before the stomp showed the crawler (%d frames; most green: %s)" %
                          (len(looks_before) + sum(1 for s in looks if not s[0]), seen[1] if seen else None))
-    if len(gone) < 2 or worst[1] > CRAWLER_GONE:
+    if len(gone) < 2:
+        return run.check("stomp", False, "only %d frames were grabbed from the stomp to the restart: too few to "
+                         "see the crawler gone" % len(gone))
+    if worst[1] > CRAWLER_GONE:
         return run.check("stomp", False, "the crawler still showed after the stomp: %d green samples in the worst "
-                         "of %d frames from the stomp to the restart (%d before it)" %
-                         (worst[1] if worst else 0, len(gone), seen[1]))
+                         "of %d frames from the stomp to the restart (%d before it)" % (worst[1], len(gone), seen[1]))
     lines = g.log_lines()
     at = min(i for i, l in enumerate(lines) if stomp in l and i >= begun)
     end = next(i for i in range(at, len(lines)) if re.search(r'Tarq: Print "(dies|hurt)', lines[i]))

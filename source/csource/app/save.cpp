@@ -248,36 +248,96 @@ static void checkOptions(OptionBlock *block)
 }
 
 static int levelOrder(int index);
+static int percentOf(const uint8_t *progress, int pieces);
+static int piecesOf(const uint8_t *progress);
 
-/* Whether level is one of the level order's. */
-static bool isOrderedLevel(int32_t level)
+/* The level index of level in the level order, or -1 when it is none of its levels. */
+static int orderIndexOf(int32_t level)
 {
     for (int i = 0; i < SAVE_LEVEL_WORDS; i++)
         if (levelOrder(i) == level)
-            return true;
-    return false;
+            return i;
+    return -1;
+}
+
+#define SAVE_PROGRESS_WORDS 80  /* level words stored in a progress block */
+#define SAVE_CREATURES_MAX 6    /* creatures rescued in one level */
+#define SAVE_PERCENT_MAX 100
+
+/* A level word's creature count: bits 0..14, but from the fifth island's first word on
+ * bit 14 is the world-open flag that the all-pieces rule and the all-levels code set. */
+static uint16_t creatureBits(int word)
+{
+    return word >= PROGRESS_ALL_PIECES_WORD ? (uint16_t)(LEVEL_WORD_CREATURES & ~LEVEL_WORD_ALL_PIECES)
+                                            : (uint16_t)LEVEL_WORD_CREATURES;
+}
+
+/* The slot's level words and completion. A creature count past six is shown as it stands
+ * ("32767 / 6") and counted into the completion, so it goes to 0, the done bit and the
+ * world-open flag kept; a completion outside 0..100 is worked out again from the slot's
+ * own words and pieces, as a save would have written it. */
+static void checkSlotProgress(int slot, uint8_t *progress)
+{
+    char what[48];
+    for (int i = 0; i < SAVE_PROGRESS_WORDS; i++) {
+        uint8_t *p = progress + PROGRESS_LEVEL_WORDS + 2 * i;
+        const uint16_t w = (uint16_t)(p[0] | p[1] << 8);
+        const uint16_t creatures = w & creatureBits(i);
+        if (creatures > SAVE_CREATURES_MAX) {
+            snprintf(what, sizeof what, "slot %d level %d creature count", slot, i);
+            replaced(what, creatures, 0);
+            const uint16_t kept = (uint16_t)(w & ~creatureBits(i));
+            p[0] = (uint8_t)kept;
+            p[1] = (uint8_t)(kept >> 8);
+        }
+    }
+    const int32_t percent = get32(progress + PROGRESS_PERCENT);
+    if (percent < 0 || percent > SAVE_PERCENT_MAX) {
+        const int32_t worked = percentOf(progress, piecesOf(progress));
+        snprintf(what, sizeof what, "slot %d completion", slot);
+        replaced(what, percent, worked);
+        put32(progress + PROGRESS_PERCENT, worked);
+    }
 }
 
 /* A stored slot's place and lives; a slot that holds no game (world 0) is left as it is,
- * since its loading gives a new game's. */
+ * since its loading gives a new game's. The place is two fields that must agree: the
+ * slot panel shows the world, and Continue resumes at the level index (the island takes
+ * its level from the order table). A field out of range is taken from the other; when
+ * both are in range but name different levels, neither can be trusted over the other
+ * and the earlier of the two places is used: from there the island walks forward over
+ * every level the slot's words mark done, whereas the later one may be a level the
+ * progress never opened. */
 static void checkSlot(int slot, uint8_t *progress)
 {
+    checkSlotProgress(slot, progress);
     int32_t world = get32(progress + PROGRESS_WORLD);
     if (world == 0)
         return;
     char what[48];
     int32_t index = get32(progress + PROGRESS_INDEX);
-    if (index < 0 || index >= SAVE_LEVEL_WORDS) {
+    const bool indexValid = index >= 0 && index < SAVE_LEVEL_WORDS;
+    const int worldIndex = orderIndexOf(world);
+    if (!indexValid) {
+        const int32_t by = worldIndex >= 0 ? worldIndex : 0;
         snprintf(what, sizeof what, "slot %d level index", slot);
-        replaced(what, index, 0);
-        index = 0;
+        replaced(what, index, by);
+        index = by;
         put32(progress + PROGRESS_INDEX, index);
     }
-    if (!isOrderedLevel(world)) {
+    if (worldIndex < 0) {
         /* The level the slot's index stands for. */
         snprintf(what, sizeof what, "slot %d world", slot);
         replaced(what, world, levelOrder(index));
         put32(progress + PROGRESS_WORLD, levelOrder(index));
+    } else if (worldIndex != index) {
+        const int32_t earlier = worldIndex < index ? worldIndex : index;
+        VxLog(VX_LOG_WARNING, CAT,
+              "The save file's slot %d world %d and level index %d name different levels: level index %d "
+              "(world %d) is used.",
+              slot, world, index, earlier, levelOrder(earlier));
+        put32(progress + PROGRESS_INDEX, earlier);
+        put32(progress + PROGRESS_WORLD, levelOrder(earlier));
     }
     int32_t subLevel = get32(progress + PROGRESS_SUBLEVEL);
     if (subLevel < 0 || subLevel >= LEVEL_MAP_SLOTS) {
@@ -493,28 +553,42 @@ static int jigsawFlagsSet(void)
         for (int k = 0; k < 8; k++)
             count += s_link.playerControl[k] != 0;
     } else if (s_link.progress) {
-        int32_t packed = get32(s_link.progress + PROGRESS_JIGSAW);
-        for (int k = 0; k < 8; k++)
-            count += (packed >> (7 - k)) & 1;
+        count = piecesOf(s_link.progress);
     }
     return count;
 }
 
-int SAVE_GetProgressPercent(void)
+/* The jigsaw pieces packed in a progress block. */
+static int piecesOf(const uint8_t *progress)
 {
-    if (!s_link.progress)
-        return 0;
+    int count = 0;
+    const int32_t packed = get32(progress + PROGRESS_JIGSAW);
+    for (int k = 0; k < 8; k++)
+        count += (packed >> (7 - k)) & 1;
+    return count;
+}
+
+/* The completion percentage of a progress block's level words with pieces jigsaw pieces. */
+static int percentOf(const uint8_t *progress, int pieces)
+{
     float sum = 0.0f;
     for (int i = 0; i < SAVE_LEVEL_WORDS; i++) {
-        uint16_t w = levelWord(s_link.progress, i);
+        uint16_t w = levelWord(progress, i);
         if ((w & 0x8000) && i % 10 < 8)
             sum += 1.0f;
         uint16_t creatures = w & 0x7fff;
         if (creatures >= 1 && creatures <= 6)
             sum += (float)creatures * 0.38194445f;
     }
-    sum += (float)jigsawFlagsSet();
+    sum += (float)pieces;
     return (int)floorf(sum);
+}
+
+int SAVE_GetProgressPercent(void)
+{
+    if (!s_link.progress)
+        return 0;
+    return percentOf(s_link.progress, jigsawFlagsSet());
 }
 
 /* Level order of the islands, then the last world, then 0 beyond the end. */
@@ -606,10 +680,7 @@ int SAVE_SaveSlot(int slot)
     int32_t lives = get32(progress + PROGRESS_LIVES);
     char lifeText[32];
     SDL_strlcpy(lifeText, GetDbText(lives == 2 ? "Life" : "Lives"), sizeof lifeText);
-    int pieces = 0;
-    int32_t packed = get32(progress + PROGRESS_JIGSAW);
-    for (int k = 0; k < 8; k++)
-        pieces += (packed >> (7 - k)) & 1;
+    int pieces = piecesOf(progress);
     const SaveTemplateArg args[6] = {
         {labelText, 0}, {NULL, lives - 1}, {lifeText, 0},
         {NULL, pieces}, {pieces == 1 ? "" : "s", 0}, {NULL, get32(progress + PROGRESS_PERCENT)},

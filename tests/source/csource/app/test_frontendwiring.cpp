@@ -89,8 +89,9 @@ TEST_F(FrontendWiring, UnusableSaveFilesAreKeptAsideBeforeTheSlotsReplaceThem)
 {
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
-    const int32_t code = 34, lives = 6;
+    const int32_t code = 34, index = 25, lives = 6; /* world 34 is level index 25 */
     memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(2) + PROGRESS_WORLD, &code, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(2) + PROGRESS_INDEX, &index, 4);
     memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(2) + PROGRESS_LIVES, &lives, 4);
     const std::string body((const char *)payload, sizeof payload);
     std::string corrupt = Hashed("0.11" + body);
@@ -174,7 +175,7 @@ TEST_F(FrontendWiring, ASaveWithAnImpossibleCurrentSlotLeavesThePanelUsable)
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
     payload[SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)] = 3;
-    const int32_t code = 21, index = 10, played = 4, percent = 12;
+    const int32_t code = 21, index = 11, played = 4, percent = 12;
     memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_PERCENT, &percent, 4);
     memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_WORLD, &code, 4);
     memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_INDEX, &index, 4);
@@ -222,7 +223,7 @@ TEST_F(FrontendWiring, ASaveWithAnImpossibleCurrentSlotLeavesThePanelUsable)
     EXPECT_EQ(g_OptionBlock.currentSlot, 1);
     press(UI_ACTION_ACCEPT); /* slot 1 holds a game: continued */
     EXPECT_EQ(CurrentWorld, 21);
-    EXPECT_EQ(CurrentLevelIndex, 10);
+    EXPECT_EQ(CurrentLevelIndex, 11);
     EXPECT_EQ(lives, 4);
     EXPECT_EQ(g_resetProgress, 0);
     EXPECT_EQ(GetFinalRequestedState(), GS_ISLAND);

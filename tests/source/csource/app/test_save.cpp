@@ -538,6 +538,7 @@ TEST_F(SaveFile, ASlotThatHoldsNoGameLoadsANewGame)
 {
     ASSERT_EQ(SAVE_SaveGlobalData(), 0);
     g_game.world = 23;
+    g_game.progressIndex = 13; /* world 23's place in the level order */
     g_game.lives = 7;
     g_game.control[2] = 1;
     g_game.codes[0] = 1;
@@ -579,15 +580,16 @@ TEST_F(SaveFile, ImpossibleSlotValuesAreRefusedWithALine)
         int32_t worldUsed, subLevelUsed, indexUsed, livesUsed;
         const char *line; /* null: nothing refused */
     } cases[] = {
-        {"lives of -1", 21, 2, 10, -1, 21, 2, 10, 3, "slot 1 lives -1 is impossible: 3 is used."},
-        {"no lives", 21, 2, 10, 0, 21, 2, 10, 3, "slot 1 lives 0 is impossible"},
-        {"a thousand lives", 21, 2, 10, 1000, 21, 2, 10, 3, "slot 1 lives 1000 is impossible"},
+        {"lives of -1", 21, 2, 11, -1, 21, 2, 11, 3, "slot 1 lives -1 is impossible: 3 is used."},
+        {"no lives", 21, 2, 11, 0, 21, 2, 11, 3, "slot 1 lives 0 is impossible"},
+        {"a thousand lives", 21, 2, 11, 1000, 21, 2, 11, 3, "slot 1 lives 1000 is impossible"},
         {"world 99", 99, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 99 is impossible: 20 is used."},
         {"world 19 is a level, 55 is not", 55, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 55"},
-        {"index -1000", 21, 2, -1000, 4, 21, 2, 0, 4, "slot 1 level index -1000 is impossible: 0 is used."},
-        {"index 45", 21, 2, 45, 4, 21, 2, 0, 4, "slot 1 level index 45"},
-        {"sub-level -1", 21, -1, 10, 4, 21, 0, 10, 4, "slot 1 sub-level -1 is impossible: 0 is used."},
-        {"sub-level 64", 21, 64, 10, 4, 21, 0, 10, 4, "slot 1 sub-level 64"},
+        /* An index out of range is taken from the world, the other half of the place. */
+        {"index -1000", 21, 2, -1000, 4, 21, 2, 11, 4, "slot 1 level index -1000 is impossible: 11 is used."},
+        {"index 45", 21, 2, 45, 4, 21, 2, 11, 4, "slot 1 level index 45"},
+        {"sub-level -1", 21, -1, 11, 4, 21, 0, 11, 4, "slot 1 sub-level -1 is impossible: 0 is used."},
+        {"sub-level 64", 21, 64, 11, 4, 21, 0, 11, 4, "slot 1 sub-level 64"},
         {"the top of every range", 54, 63, 44, 999, 54, 63, 44, 999, nullptr},
         {"the bottom of every range", 10, 0, 0, 1, 10, 0, 0, 1, nullptr},
         {"world 19", 19, 0, 9, 2, 19, 0, 9, 2, nullptr},
@@ -619,6 +621,151 @@ TEST_F(SaveFile, ImpossibleSlotValuesAreRefusedWithALine)
             EXPECT_EQ(CountLog(c.line, VX_LOG_WARNING, "SAVE"), 1);
         }
         EXPECT_EQ(CountLog("impossible"), c.line ? 1 : 0);
+        EXPECT_EQ(CountLog("name different levels"), 0);
+    }
+    /* Both halves of the place out of range: a line for each, and the first level. */
+    uint8_t payload[SAVE_PAYLOAD_SIZE];
+    SAVE_DefaultPayload(payload);
+    const int32_t world = 99, index = 45, lives = 4;
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_WORLD, &world, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_INDEX, &index, 4);
+    memcpy(payload + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_LIVES, &lives, 4);
+    putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+    CapturedLog().clear();
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(g_game.world, 10);
+    EXPECT_EQ(g_game.progressIndex, 0);
+    EXPECT_EQ(CountLog("slot 1 level index 45 is impossible: 0 is used."), 1);
+    EXPECT_EQ(CountLog("slot 1 world 99 is impossible: 10 is used."), 1);
+}
+
+/* A slot's world and level index are each in range but name different levels (world 10
+ * is level index 0, index 40 is world 50): the panel showed the world while Continue
+ * resumed at the index, in another island. Neither half is trusted over the other: the
+ * earlier place is used, from which the island walks forward over the levels done, and a
+ * line says so. The panel's reading and Continue's loading see the same place, and a
+ * read never writes the player's file. */
+TEST_F(SaveFile, ASlotWhoseWorldAndIndexDisagreeIsRefusedWithALine)
+{
+    struct Case {
+        const char *name;
+        int32_t world, index;
+        int32_t worldUsed, indexUsed;
+        const char *line; /* null: they agree */
+    } cases[] = {
+        {"the first world, the last island's index", 10, 40, 10, 0,
+         "The save file's slot 1 world 10 and level index 40 name different levels: level index 0 (world 10) is used."},
+        {"the last island's world, the first index", 50, 0, 10, 0, "slot 1 world 50 and level index 0"},
+        {"the boss's world, an index before it", 54, 40, 50, 40, "slot 1 world 54 and level index 40"},
+        {"a world one level on", 24, 13, 23, 13, "slot 1 world 24 and level index 13"},
+        {"a secret level, out of the numbers' order", 18, 4, 18, 4, nullptr},
+        {"the boss's lair", 54, 44, 54, 44, nullptr},
+        {"the first level", 10, 0, 10, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        uint8_t *stored = payload + SAVE_SLOT_PROGRESS_OFFSET(1);
+        const int32_t lives = 4;
+        memcpy(stored + PROGRESS_WORLD, &c.world, 4);
+        memcpy(stored + PROGRESS_INDEX, &c.index, 4);
+        memcpy(stored + PROGRESS_LIVES, &lives, 4);
+        const std::string file = hashed("0.11" + std::string((const char *)payload, sizeof payload));
+        putSave(file);
+        CapturedLog().clear();
+
+        /* What the slot panel reads. */
+        uint8_t read[SAVE_PAYLOAD_SIZE];
+        ASSERT_NE(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, read), nullptr);
+        int32_t shownWorld, shownIndex;
+        memcpy(&shownWorld, read + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_WORLD, 4);
+        memcpy(&shownIndex, read + SAVE_SLOT_PROGRESS_OFFSET(1) + PROGRESS_INDEX, 4);
+        EXPECT_EQ(shownWorld, c.worldUsed);
+        EXPECT_EQ(shownIndex, c.indexUsed);
+
+        /* What Continue loads. */
+        g_OptionBlock.currentSlot = 1;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        EXPECT_EQ(g_game.world, c.worldUsed);
+        EXPECT_EQ(g_game.progressIndex, c.indexUsed);
+        EXPECT_EQ(g_game.lives, 4);
+        EXPECT_EQ(saveBytes(), file) << "reading never rewrites the player's file";
+        if (c.line) {
+            EXPECT_EQ(CountLog(c.line, VX_LOG_WARNING, "SAVE"), 2) << "the panel's read and Continue's each say it";
+        }
+        EXPECT_EQ(CountLog("name different levels"), c.line ? 2 : 0);
+        EXPECT_EQ(CountLog("impossible"), 0);
+    }
+}
+
+/* A slot's completion and its level words' creature counts outside their ranges (the
+ * panel showed "12345%" and a level's "Creatures 32767 / 6") are refused with a line:
+ * a creature count goes to 0, keeping the word's done bit and, from the fifth island
+ * on, its world-open flag; a completion is worked out again from the slot's words and
+ * pieces. Values in range are kept as stored. */
+TEST_F(SaveFile, ASlotsCompletionAndCreatureCountsOutOfRangeAreRefused)
+{
+    struct Word {
+        int index;
+        uint16_t stored, used;
+    };
+    struct Case {
+        const char *name;
+        int32_t completion, completionUsed;
+        std::vector<Word> words;
+        std::vector<const char *> lines;
+    } cases[] = {
+        {"completion 12345", 12345, 2, {}, {"slot 1 completion 12345 is impossible: 2 is used."}},
+        {"completion -1", -1, 2, {}, {"slot 1 completion -1 is impossible: 2 is used."}},
+        {"every word at 0xFFFF", 40, 40, {{2, 0xFFFF, 0x8000}, {41, 0xFFFF, 0xC000}},
+         {"slot 1 level 2 creature count 32767 is impossible: 0 is used.",
+          "slot 1 level 41 creature count 16383 is impossible: 0 is used."}},
+        {"seven creatures", 40, 40, {{5, 0x0007, 0x0000}}, {"slot 1 level 5 creature count 7 is impossible"}},
+        {"the world-open flag before the fifth island", 40, 40, {{39, 0x4000, 0x0000}},
+         {"slot 1 level 39 creature count 16384 is impossible"}},
+        {"a word past the counted ones", 40, 40, {{79, 0x0100, 0x0000}}, {"slot 1 level 79 creature count 256"}},
+        {"in range", 100, 100, {{0, 0x8006, 0x8006}, {40, 0xC006, 0xC006}, {59, 0xC000, 0xC000}}, {}},
+        {"a completion of 0", 0, 0, {{3, 0x8000, 0x8000}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        uint8_t *stored = payload + SAVE_SLOT_PROGRESS_OFFSET(1);
+        const int32_t world = 10, lives = 3, pieces = 0x80; /* one piece */
+        memcpy(stored + PROGRESS_WORLD, &world, 4);
+        memcpy(stored + PROGRESS_LIVES, &lives, 4);
+        memcpy(stored + PROGRESS_JIGSAW, &pieces, 4);
+        memcpy(stored + PROGRESS_PERCENT, &c.completion, 4);
+        stored[PROGRESS_LEVEL_WORDS + 2] = 0x00; /* level 1 done, no creatures: 1 + 1 piece = 2 */
+        stored[PROGRESS_LEVEL_WORDS + 3] = 0x80;
+        for (const Word &w : c.words) {
+            stored[PROGRESS_LEVEL_WORDS + 2 * w.index] = (uint8_t)w.stored;
+            stored[PROGRESS_LEVEL_WORDS + 2 * w.index + 1] = (uint8_t)(w.stored >> 8);
+        }
+        putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+        CapturedLog().clear();
+        uint8_t read[SAVE_PAYLOAD_SIZE];
+        ASSERT_NE(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, read), nullptr);
+        const uint8_t *slot = read + SAVE_SLOT_PROGRESS_OFFSET(1);
+        int32_t completion;
+        memcpy(&completion, slot + PROGRESS_PERCENT, 4);
+        EXPECT_EQ(completion, c.completionUsed);
+        for (const Word &w : c.words) {
+            const uint16_t used = (uint16_t)(slot[PROGRESS_LEVEL_WORDS + 2 * w.index] |
+                                             slot[PROGRESS_LEVEL_WORDS + 2 * w.index + 1] << 8);
+            EXPECT_EQ(used, w.used) << "word " << w.index;
+        }
+        EXPECT_EQ(slot[PROGRESS_LEVEL_WORDS + 3], 0x80) << "level 1 stays done";
+        for (const char *line : c.lines)
+            EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "SAVE"), 1) << line;
+        EXPECT_EQ(CountLog("impossible"), (int)c.lines.size());
+
+        /* Continue loads the same. */
+        g_OptionBlock.currentSlot = 1;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        EXPECT_EQ(memcmp(g_game.progress + PROGRESS_LEVEL_WORDS, slot + PROGRESS_LEVEL_WORDS, 160), 0);
     }
 }
 

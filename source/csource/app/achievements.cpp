@@ -42,6 +42,15 @@ uint64_t s_waitLimit = ACHIEVEMENTS_WAIT_NS;
 uint64_t s_userId;
 bool s_initialised;
 rapidjson::Document s_config;
+/* The game's folder, where the configuration and the credentials lie; empty: the names
+ * as they stand. */
+std::string s_folder;
+
+/* The full path of one of the game's files. */
+std::string in_game_folder(const char *name)
+{
+    return s_folder.empty() ? std::string(name) : s_folder + "/" + name;
+}
 
 class GOGAuthListener : public galaxy::api::IAuthListener {
 public:
@@ -100,7 +109,7 @@ struct LocalStore {
 };
 LocalStore s_local;
 
-/* A whole file of the working directory; false when it does not open or read. Only a
+/* A whole file; false when it does not open or read. Only a
  * plain file of at most CONFIG_FILE_MAX bytes is read (logged otherwise): a FIFO would
  * hold the start-up for ever and a device such as /dev/zero never ends. The open does
  * not block, so a FIFO is seen for what it is before anything waits on it. */
@@ -218,7 +227,7 @@ std::vector<uint8_t> AchievementManager::ReadConfigFile()
 {
     std::vector<uint8_t> bytes;
     bool opened;
-    if (!read_whole(ACHIEVEMENTS_CONFIG_FILE, bytes, &opened)) {
+    if (!read_whole(in_game_folder(ACHIEVEMENTS_CONFIG_FILE).c_str(), bytes, &opened)) {
         if (!opened)
             LOG_ERROR("AchievementManager::Initialize: Failed to open config file.");
         else
@@ -252,7 +261,7 @@ bool LoadGOGConfig(void)
         return false;
     std::vector<uint8_t> bytes;
     bool opened;
-    if (!read_whole(ACHIEVEMENTS_GALAXY_CONFIG, bytes, &opened)) {
+    if (!read_whole(in_game_folder(ACHIEVEMENTS_GALAXY_CONFIG).c_str(), bytes, &opened)) {
         LOG_ERROR(opened ? "LoadGOGConfig: GalaxyConfig.json read failed."
                          : "LoadGOGConfig: Failed to open GalaxyConfig.json.");
         return false;
@@ -276,7 +285,9 @@ bool LoadGOGConfig(void)
     galaxy::api::InitOptions options;
     options.clientID = doc["client_id"].GetString();
     options.clientSecret = doc["client_secret"].GetString();
-    options.configFilePath = ".";
+    /* The store's own files lie beside its credentials. */
+    const std::string folder = s_folder.empty() ? std::string(".") : s_folder;
+    options.configFilePath = folder.c_str();
     galaxy::api::Init(options);
     /* The parsed text held the secret: it goes with the document here. */
     doc.SetNull();
@@ -524,9 +535,17 @@ int ACHIEVEMENTS_EvaluateLevelEnd(void)
     return P;
 }
 
+void ACHIEVEMENTS_SetGameFolder(const char *folder)
+{
+    s_folder = folder ? folder : "";
+    while (s_folder.size() > 1 && s_folder.back() == '/')
+        s_folder.pop_back();
+}
+
 void ACHIEVEMENTS_Reset(void)
 {
     galaxy::api::Shutdown();
+    s_folder.clear();
     StoreKitReset();
     s_userId = 0;
     s_initialised = false;

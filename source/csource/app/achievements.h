@@ -17,6 +17,8 @@
  * hexadecimal digits, first key byte first), "4B656C76" when absent. The client secret
  * is used only for the sign-in: it is never logged or kept by the game.
  *
+ * Both files are read from the game's folder (ACHIEVEMENTS_SetGameFolder).
+ *
  * Messages go to SDL's error log. Main thread only; the store's callbacks arrive inside
  * its ProcessData, which is called only while a sign-in or statistics request waits
  * (at most 5 s each).
@@ -109,6 +111,10 @@ public:
     static const std::vector<AchievementRecord> &LocalRecords();
 };
 
+/* The folder "kelvoch" and "GalaxyConfig.json" are read from: the game's own (the
+ * executable's), so that a game started from any working folder finds them. Until it is
+ * set (and after ACHIEVEMENTS_Reset) the names are used as they stand. */
+void ACHIEVEMENTS_SetGameFolder(const char *folder);
 /* Signs in to the store; true when a user is signed in. */
 bool LoadGOGConfig(void);
 /* The signed-in user's id, 0 when none. */

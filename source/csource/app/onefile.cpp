@@ -28,8 +28,14 @@ void FILE_SetServices(const OneFileServices *services)
 
 static void listMissing(const char *path)
 {
-    if (!s_missing)
-        s_missing = fopen("mistrack.lst", "w+");
+    if (!s_missing) {
+        /* Beside the log and the settings, whatever folder the game was started from. */
+        const char *list = s_services.missingListPath ? s_services.missingListPath()
+                           : g_platform ? PLATFORM_MakePath(g_platform, PLATFORM_PATH_CONFDIR, FILE_MISSING_LIST)
+                                        : FILE_MISSING_LIST;
+        if (list)
+            s_missing = fopen(list, "w+");
+    }
     if (!s_missing)
         return;
     int level = s_services.level ? *s_services.level : g_levelNumber;

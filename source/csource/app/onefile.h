@@ -4,14 +4,17 @@
  * list of missing files "mistrack.lst".
  *
  * One file is open at a time; every open is logged. A file that is missing is written
- * to "mistrack.lst" in the working folder (started empty by the first miss of a run and
- * kept open), one line "level:sub-level - path" per miss, so that the missing data of a
- * whole run can be collected. A file of 3 bytes or less does not open. The loaders that
+ * to "mistrack.lst" in the preference folder, beside the log and config.ini (started
+ * empty by the first miss of a run and kept open), one line "level:sub-level - path" per
+ * miss, so that the missing data of a whole run can be collected, wherever the game was
+ * started from. A file of 3 bytes or less does not open. The loaders that
  * use this reader cannot go on without their file: the caller stops in order.
  *
  * Platform services, all in one place: the full path of a name under the game-data
  * folder (the platform layer's `gdata` path; the name as it stands before the platform
- * exists) and the level number and sub-level of the game states, each replaceable with
+ * exists), the missing-file list's path (the platform layer's configuration folder; the
+ * bare name before the platform exists) and the level number and sub-level of the game
+ * states, each replaceable with
  * FILE_SetServices; the host's C library (VxHostFileOpen: names missing in their case
  * are found without regard to case); the levelled log (categories "TARQ" and "FILE").
  */
@@ -21,12 +24,14 @@
 #include <stdint.h>
 
 #define FILE_NAME_SIZE 256
+#define FILE_MISSING_LIST "mistrack.lst"
 
 /* Replacements of the defaults; a null entry keeps its default. */
 typedef struct OneFileServices {
     const char *(*dataPath)(const char *name); /* full path of a name under `gdata` */
     const int32_t *level;                      /* level number, for the missing-file list */
     const int32_t *subLevel;                   /* sub-level, for the missing-file list */
+    const char *(*missingListPath)(void);      /* where the missing-file list is written */
 } OneFileServices;
 
 /* Installs the services (copied); null returns to the defaults. */

@@ -166,6 +166,8 @@ PlatformContext *PLATFORM_Init(void)
 
     char save_name[64];
     StoreKitSetDataFolder(path[PLATFORM_PATH_CONFDIR] ? path[PLATFORM_PATH_CONFDIR] : "");
+    /* The store's credentials and the achievements' configuration are the game's files. */
+    ACHIEVEMENTS_SetGameFolder(gamedir);
     int signed_in = LoadGOGConfig();
     PLATFORM_SaveFileName(signed_in, ACHIEVEMENTS_UserId(), save_name, sizeof save_name);
     path[PLATFORM_PATH_SAVE] = join_alloc(p, path[PLATFORM_PATH_DATADIR], save_name);

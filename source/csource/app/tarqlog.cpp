@@ -358,7 +358,11 @@ void CRASHREPORT_Init(void)
         return;
     crashkit::Options options;
     options.dsn = CRASHREPORT_Dsn();
-    options.databasePath = ".sentry-cache";
+    /* Beside the log, in the preference folder: a report left by a crash is found by the
+     * next run wherever that run is started from. */
+    const std::string log = LOG_GetPath();
+    const size_t slash = log.rfind('/');
+    options.databasePath = (slash == std::string::npos ? std::string() : log.substr(0, slash + 1)) + CRASHREPORT_CACHE;
     options.release = TARQ_RELEASE;
     options.debug = true;
     options.crashHandler = true;

@@ -13,8 +13,8 @@
  * Crash reporting is off while the environment variable "I_VALUE_MY_PRIVACY" exists
  * (checked at every call). Its settings: TARQ_CRASHREPORT_DSN names another endpoint
  * ("scheme://key@host[:port]/project"; without "key@" the built-in key is used); the
- * built-in endpoint names no reachable host, so reports stay in ".sentry-cache" in the
- * working folder until an endpoint is given.
+ * built-in endpoint names no reachable host, so reports stay in ".sentry-cache" beside
+ * the log (the preference folder) until an endpoint is given.
  *
  * Platform services: SDL's log and file streams, the crash-report kit.
  */
@@ -57,6 +57,7 @@ void AppDiagWarning(const char *message);
 std::string CRASHREPORT_Dsn(void);
 /* The public key of the built-in endpoint. */
 extern const char *const CRASHREPORT_DefaultKey;
+#define CRASHREPORT_CACHE ".sentry-cache" /* the reports' folder, beside the log */
 /* Whether "I_VALUE_MY_PRIVACY" turns crash reporting off. */
 int CRASHREPORT_OptedOut(void);
 void CRASHREPORT_Init(void);

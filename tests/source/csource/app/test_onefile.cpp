@@ -15,7 +15,8 @@ protected:
         CaptureLogs();
         level_ = 3;
         subLevel_ = 1;
-        OneFileServices services = {dataPath, &level_, &subLevel_};
+        writeFile("prefs/.keep", "");
+        OneFileServices services = {dataPath, &level_, &subLevel_, listPath};
         FILE_SetServices(&services);
     }
     void TearDown() override
@@ -30,6 +31,8 @@ protected:
         full = "gdata/" + std::string(name);
         return full.c_str();
     }
+    /* The list goes to the preference folder, not the working folder. */
+    static const char *listPath() { return "prefs/mistrack.lst"; }
     int32_t level_, subLevel_;
 };
 
@@ -61,7 +64,7 @@ TEST_F(OneFile, OpensReadsAndCloses)
                        VX_LOG_WARNING, "FILE"),
               1);
     EXPECT_EQ(CUTSCENE_CloseFile(), 1);
-    EXPECT_FALSE(std::ifstream(path("mistrack.lst")).good()); /* no miss, no list */
+    EXPECT_FALSE(std::ifstream(path("prefs/mistrack.lst")).good()); /* no miss, no list */
 }
 
 TEST_F(OneFile, MissingFilesAreListed)
@@ -70,15 +73,16 @@ TEST_F(OneFile, MissingFilesAreListed)
     EXPECT_EQ(FILE_Open("cams/none.cam"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on standard output";
     EXPECT_EQ(CountLog("we have a file load error man", VX_LOG_DEBUG, "FILE"), 1);
-    EXPECT_EQ(readFile("mistrack.lst"), "3:1 - gdata/cams/none.cam\n");
+    EXPECT_EQ(readFile("prefs/mistrack.lst"), "3:1 - gdata/cams/none.cam\n");
     EXPECT_EQ(CountLog("Couldn't open file: \"gdata/cams/none.cam\"", VX_LOG_ERROR, "FILE"), 1);
     subLevel_ = 2;
     EXPECT_EQ(FILE_Open("cut/intro.an2"), 0);
-    EXPECT_EQ(readFile("mistrack.lst"), "3:1 - gdata/cams/none.cam\n3:2 - gdata/cut/intro.an2\n");
+    EXPECT_EQ(readFile("prefs/mistrack.lst"), "3:1 - gdata/cams/none.cam\n3:2 - gdata/cut/intro.an2\n");
     /* A new run starts the list empty. */
     FILE_Shutdown();
     EXPECT_EQ(FILE_Open("cams/other.cam"), 0);
-    EXPECT_EQ(readFile("mistrack.lst"), "3:2 - gdata/cams/other.cam\n");
+    EXPECT_EQ(readFile("prefs/mistrack.lst"), "3:2 - gdata/cams/other.cam\n");
+    EXPECT_FALSE(std::ifstream(path("mistrack.lst")).good()) << "nothing in the working folder";
 }
 
 } // namespace

@@ -177,6 +177,28 @@ TEST_F(LogFile, WithoutAnEndpointReportsStayInTheCache)
     EXPECT_NE(body.find(CRASHREPORT_DefaultKey), std::string::npos);
 }
 
+/* The reports' folder lies beside the log, in the preference folder: a report a crash
+ * left is found by the next run wherever that run is started from, and nothing is
+ * written into the working folder. */
+TEST_F(LogFile, TheReportCacheLiesBesideTheLog)
+{
+    std::filesystem::create_directories(path("prefs"));
+    LOG_SetPath(path("prefs/output.log").c_str());
+    LOG_Begin();
+    VxDiagHandlerSet(&AppDiagHandler);
+    CRASHREPORT_Init();
+    VxWarning("kept beside the log");
+    CRASHREPORT_Shutdown();
+    VxTestInstallDiagHandler();
+    int envelopes = 0;
+    for (auto &e : std::filesystem::directory_iterator(path("prefs/.sentry-cache/envelopes"))) {
+        (void)e;
+        envelopes++;
+    }
+    EXPECT_EQ(envelopes, 1);
+    EXPECT_FALSE(std::filesystem::exists(path(".sentry-cache"))) << "nothing in the working folder";
+}
+
 /* Runs crash() in a child with the crash reporter installed; the child's wait status.
  * The child first puts the default action back for SIGSEGV, so that the crash
  * reporter's handler hands the deliberate crash on to the default (the process ends by

@@ -87,4 +87,24 @@ TEST_F(TarqRunLog, AFirstStartToALevelsEndAndGameOverLogsNoError)
     }
 }
 
+/* The game started from another folder than its own (as the README runs it, from the
+ * checkout's root) finds every file of its own folder: the store's credentials and the
+ * achievements' configuration are read there, so the log holds no error and says the
+ * store's offline state once, as a start from the game folder does. Nothing is written
+ * into the folder it was started from. */
+TEST_F(TarqRunLog, StartedFromAnotherFolderItFindsItsAchievementFiles)
+{
+    fs::create_directories(path("elsewhere"));
+    workDir_ = path("elsewhere");
+    const pid_t pid = start({}, 120, {{"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+    ASSERT_EQ(finish(pid, RoomFor(120)), 0) << log();
+    const std::string text = log();
+    ASSERT_NE(text.find("Game state GS_MIN -> "), std::string::npos) << "the start-up went past the achievements" << text;
+    EXPECT_EQ(linesOf(text, "ERROR:"), std::vector<std::string>{}) << text;
+    EXPECT_EQ(count(text, "GalaxyConfig.json"), 0) << text;
+    EXPECT_EQ(count(text, "INFO: Store: offline"), 1) << text;
+    EXPECT_EQ(count(text, "achievements are off for this run"), 1) << text;
+    EXPECT_TRUE(fs::is_empty(path("elsewhere"))) << "the working folder is left as it was";
+}
+
 } // namespace

@@ -129,8 +129,10 @@ int SAVE_Shutdown(void);  /* 0, or -1 after an error box */
 /* The payload of the file into the buffer: the buffer, or null. A file of another
  * version or size is kept aside and the defaults are returned. Every value read is
  * checked against its range: an impossible one (a current slot past the last, a slot's
- * lives, world, level index or sub-level out of the game's) is replaced by its default,
- * with a logged line. */
+ * lives, world, level index, sub-level, completion or a level word's creature count out
+ * of the game's) is replaced by its default, with a logged line. A slot's world and
+ * level index are checked against each other too: when they name different levels the
+ * earlier place is used for both, with a line. */
 uint8_t *SAVE_ReadFile(const char *path, void *platform, uint8_t *payload);
 int SAVE_WriteFile(const char *path, void *platform, const uint8_t *payload); /* 0, or -1 */
 /* config.ini at path from the live settings (g_GameConfig); 0, or -1. */

@@ -8,6 +8,8 @@
  * are built from the legacy map's own pieces and track models, placed with the game's own
  * piece transforms, so what is drawn is what the hero collides with.
  */
+#include <errno.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 
 #define PALETTE_ENTRIES 256     /* colours of a retro palette */
 #define PALETTE_KMEANS_ROUNDS 8 /* refinements of the median cut */
+#define PICTURE_EXTENSION ".DDS" /* of the files atlases, skies and palettes are written to */
 
 namespace {
 
@@ -42,7 +45,8 @@ void usage(FILE *to)
             "\n"
             "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
             "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs)\n"
-            "and must stay inside them.\n"
+            "and must stay inside them. No two entries may write one file, and no atlas and sky\n"
+            "share a name (palettes name their pictures by it); all is checked before writing.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
             "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
@@ -87,7 +91,8 @@ const Value &Req(const Value &object, const char *key, const std::string &path)
 
 /* The place of `name` (a path relative to root, as the description gives it) under
  * root. Descriptions are data: a name that is empty, absolute, climbs above root or
- * leads out of it through a link is an Error naming where it was given. */
+ * leads out of it through a link is an Error naming where it was given, and so is a name
+ * the file system cannot hold (a part longer than a file name may be), with that reason. */
 fs::path Inside(const std::string &root, const std::string &name, const std::string &path, const char *folder)
 {
     const fs::path given(name);
@@ -96,11 +101,20 @@ fs::path Inside(const std::string &root, const std::string &name, const std::str
                   !given.has_root_name() && !normal.empty() && *normal.begin() != ".." && normal != ".";
     const fs::path full = fs::path(root) / normal;
     if (inside) {
+        for (const fs::path &part : normal)
+            if (part.native().size() > NAME_MAX)
+                throw jsonread::Error(path + ": " + jsonread::Quote(name) + " holds a file name of " +
+                                      std::to_string(part.native().size()) + " bytes, longer than the " +
+                                      std::to_string(NAME_MAX) + " a file name may have");
         /* Links inside root count by where they lead. */
         std::error_code rootError, fullError;
         const fs::path realRoot = fs::weakly_canonical(root, rootError);
-        const fs::path within = fs::weakly_canonical(full, fullError).lexically_relative(realRoot);
-        inside = !rootError && !fullError && !within.empty() && *within.begin() != ".." && within != ".";
+        const fs::path resolved = fs::weakly_canonical(full, fullError);
+        if (rootError || fullError)
+            throw jsonread::Error(path + ": " + jsonread::Quote(name) + " cannot be placed in the " + folder +
+                                  " folder: " + (rootError ? rootError : fullError).message());
+        const fs::path within = resolved.lexically_relative(realRoot);
+        inside = !within.empty() && *within.begin() != ".." && within != ".";
     }
     if (!inside)
         throw jsonread::Error(path + ": " + jsonread::Quote(name) + " is not inside the " + folder + " folder");
@@ -123,10 +137,12 @@ void WriteFile(const std::string &name, const std::string &bytes, const std::str
     fs::create_directories(file.parent_path(), error);
     if (error)
         throw jsonread::Error("cannot make the folder " + file.parent_path().string() + ": " + error.message());
+    errno = 0;
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), (std::streamsize)bytes.size());
+    out.close();
     if (!out)
-        throw jsonread::Error("cannot write " + file.string());
+        throw jsonread::Error(path + ": cannot write " + file.string() + (errno ? ": " + std::string(strerror(errno)) : ""));
 }
 
 std::string ReadWhole(const std::string &path)
@@ -286,8 +302,14 @@ std::string PlainName(const Value &t, const std::string &path)
     const std::string at = path + ".name";
     const std::string name = jsonread::Text(Req(t, "name", path), at);
     const char *why = nullptr;
+    const std::string longer = "with " PICTURE_EXTENSION " it is " + std::to_string(name.size() + strlen(PICTURE_EXTENSION)) +
+                               " bytes, longer than the " + std::to_string(NAME_MAX) + " a file name may have";
     if (name.empty())
         why = "it is empty";
+    else if (name.size() + strlen(PICTURE_EXTENSION) > NAME_MAX)
+        why = longer.c_str();
+    else if (name == ".")
+        why = "it names the folder itself";
     else if (name.find("..") != std::string::npos)
         why = "it holds \"..\"";
     else if (name.find_first_of("/\\") != std::string::npos)
@@ -345,6 +367,16 @@ void MakeTexture(const Value &t, const std::string &path)
     MakeTextureFile(file, path + ".file", pattern, pic, format, seed, mips, path);
 }
 
+/* The files of an atlas or a sky named `name`: each variant's in its folder. */
+std::vector<std::string> VariantFiles(const char *folder, const std::string &name)
+{
+    static const char *const variants[2] = {"original", "hd"};
+    std::vector<std::string> files;
+    for (const char *variant : variants)
+        files.push_back(std::string(folder) + "/" + variant + "/" + name + PICTURE_EXTENSION);
+    return files;
+}
+
 /* An atlas or a sky: both variants, "original" at the small size and "hd" at twice it,
  * block-compressed with their mip chains. */
 void MakeVariantTexture(const Value &t, const char *folder, const std::string &path)
@@ -353,12 +385,11 @@ void MakeVariantTexture(const Value &t, const char *folder, const std::string &p
     std::string pattern = Pattern(t, path);
     uint32_t seed = (uint32_t)jsonread::IntegerOr(t, "seed", path, 0, 1000000, 1);
     uint32_t side = (uint32_t)jsonread::IntegerOr(t, "size", path, 4, 512, 64);
-    static const char *const variants[2] = {"original", "hd"};
-    for (int v = 0; v < 2; ++v) {
+    const std::vector<std::string> files = VariantFiles(folder, name);
+    for (size_t v = 0; v < files.size(); ++v) {
         DdsPicture pic;
         pic.width = pic.height = side << v;
-        MakeTextureFile(std::string(folder) + "/" + variants[v] + "/" + name + ".DDS", path + ".name", pattern, pic, "BC3",
-                        seed, 0, path);
+        MakeTextureFile(files[v], path + ".name", pattern, pic, "BC3", seed, 0, path);
     }
 }
 
@@ -566,7 +597,7 @@ void MakePalette(const Value &doc, const Value &p, const std::string &path)
     std::string bytes, error;
     if (!DDSWRITE_Build(pic, options, &bytes, nullptr, &error))
         throw jsonread::Error(path + ": " + error);
-    WriteFile("palettes/" + name + ".DDS", bytes, path + ".name");
+    WriteFile("palettes/" + name + PICTURE_EXTENSION, bytes, path + ".name");
 }
 
 HdmLegacyOptions LegacyOptions(const Value &m, const std::string &path)
@@ -695,6 +726,74 @@ void MakeMorph(const Value &m, const std::string &path)
     WriteFile(file, bytes, path + ".file");
 }
 
+/* Every file the description writes, checked before any is written: each must be a
+ * place inside the output folder, and no two entries may write one file (the second
+ * would replace the first without a word). Atlases and skies are also named by their
+ * plain names in the palettes, which look in both lists, so no two of them share one.
+ * Entries that are not objects, or whose names are not texts, are left to the entry's
+ * own reading, which says so with its place. */
+void CheckOutputs(const Value &doc)
+{
+    std::map<std::string, std::string> written;      /* full path: where it was given */
+    auto claim = [&](const std::string &file, const std::string &at) {
+        const std::string full = Inside(g_outRoot, file, at, "output").lexically_normal().string();
+        auto [it, fresh] = written.emplace(full, at);
+        if (!fresh)
+            throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second +
+                                  " does already: the second would replace the first");
+    };
+    auto text = [](const Value &entry, const char *key, std::string *out) {
+        const Value *v = entry.IsObject() ? jsonread::Find(entry, key) : nullptr;
+        if (!v || !v->IsString())
+            return false;
+        *out = std::string(v->GetString(), v->GetStringLength());
+        return true;
+    };
+    const struct {
+        const char *list, *key;
+    } plain[] = {{"copy", "to"}, {"textures", "file"}};
+    for (const auto &l : plain) {
+        const Value &entries = jsonread::Array(doc, l.list, "", false);
+        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
+            std::string file;
+            if (text(entries[i], l.key, &file))
+                claim(file, jsonread::At(jsonread::At(l.list, i), l.key));
+        }
+    }
+    std::map<std::string, std::string> pictures; /* atlas and sky names: where given */
+    for (const char *list : {"atlases", "skies"}) {
+        const Value &entries = jsonread::Array(doc, list, "", false);
+        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
+            const std::string at = jsonread::At(list, i);
+            std::string given;
+            if (!text(entries[i], "name", &given))
+                continue;
+            const std::string name = PlainName(entries[i], at);
+            for (const std::string &file : VariantFiles(list, name))
+                claim(file, at + ".name");
+            auto [it, fresh] = pictures.emplace(name, at + ".name");
+            if (!fresh)
+                throw jsonread::Error(at + ".name: " + jsonread::Quote(name) + " is the name of " + it->second +
+                                      " already: a palette naming it could mean either");
+        }
+    }
+    const Value &palettes = jsonread::Array(doc, "palettes", "", false);
+    for (rapidjson::SizeType i = 0; i < palettes.Size(); ++i) {
+        const std::string at = jsonread::At("palettes", i);
+        std::string ignored;
+        if (text(palettes[i], "name", &ignored))
+            claim("palettes/" + PlainName(palettes[i], at) + PICTURE_EXTENSION, at + ".name");
+    }
+    for (const char *list : {"models", "maps", "morphs"}) {
+        const Value &entries = jsonread::Array(doc, list, "", false);
+        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
+            std::string file;
+            if (text(entries[i], "file", &file))
+                claim(file, jsonread::At(list, i) + ".file");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -712,6 +811,7 @@ int main(int argc, char **argv)
     try {
         rapidjson::Document doc = jsonread::ReadFile(argv[1]);
         Object(doc, "the description");
+        CheckOutputs(doc);
         const Value &copies = jsonread::Array(doc, "copy", "", false);
         for (rapidjson::SizeType i = 0; i < copies.Size(); ++i) {
             std::string p = jsonread::At("copy", i);

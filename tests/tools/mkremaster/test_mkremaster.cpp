@@ -156,6 +156,7 @@ TEST_F(Mkremaster, AtlasAndSkyNamesArePlainFileNames)
         {"with two dots", "atlases", "x..y", "\"x..y\""},
         {"empty", "skies", "", "\"\""},
         {"with a NUL", "atlases", "x\\u0000/../../y", "\"x\\u0000/../../y\""},
+        {"the folder itself (\"..DDS\")", "atlases", ".", "\".\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +177,97 @@ TEST_F(Mkremaster, AtlasAndSkyNamesArePlainFileNames)
     for (const char *f : {"atlases/original/atlas_1.DDS", "atlases/hd/atlas_1.DDS", "skies/original/TB01_sky.DDS",
                           "skies/hd/TB01_sky.DDS"})
         EXPECT_TRUE(fs::exists(path(std::string("out/") + f))) << f;
+}
+
+/* Two entries that write one file: the second would replace the first without a word
+ * (two atlases of one name, a copy over an atlas's variant, one path written two ways).
+ * An atlas and a sky of one name write different files, but a palette names its pictures
+ * by that name and would take either. Each is refused with both places before anything
+ * is written. */
+TEST_F(Mkremaster, TwoEntriesWritingOneFileAreRefusedWithBothPlaces)
+{
+    writeFile("data/n.txt", "n");
+    struct Case {
+        const char *what, *description, *message;
+    } cases[] = {
+        {"two atlases of one name",
+         R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}, {"name": "x", "pattern": "rock", "size": 4}]})",
+         R"(desc.json: atlases[1].name: writes "atlases/original/x.DDS", as atlases[0].name does already)"},
+        {"two skies of one name",
+         R"({"skies": [{"name": "s", "pattern": "sky", "size": 4}, {"name": "s", "pattern": "night", "size": 4}]})",
+         R"(desc.json: skies[1].name: writes "skies/original/s.DDS", as skies[0].name does already)"},
+        {"two palettes of one name",
+         R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}],
+             "palettes": [{"name": "P", "lit": ["x"]}, {"name": "P", "lit": ["x"]}]})",
+         R"(desc.json: palettes[1].name: writes "palettes/P.DDS", as palettes[0].name does already)"},
+        {"a copy over an atlas's variant",
+         R"({"copy": [{"from": "n.txt", "to": "atlases/hd/x.DDS"}], "atlases": [{"name": "x", "pattern": "grass", "size": 4}]})",
+         R"(desc.json: atlases[0].name: writes "atlases/hd/x.DDS", as copy[0].to does already)"},
+        {"one path written two ways",
+         R"({"copy": [{"from": "n.txt", "to": "a/b.txt"}], "textures": [{"file": "a/./b.txt", "pattern": "grass", "size": [4, 4]}]})",
+         R"(desc.json: textures[0].file: writes "a/./b.txt", as copy[0].to does already)"},
+        {"a model over a map",
+         R"({"maps": [{"file": "m.kmod", "map": "map.json", "track": "t.json"}], "morphs": [{"file": "m.kmod", "json": "m.json", "kind": "kmos"}]})",
+         R"(desc.json: morphs[0].file: writes "m.kmod", as maps[0].file does already)"},
+        {"an atlas and a sky of one name",
+         R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}], "skies": [{"name": "x", "pattern": "sky", "size": 4}]})",
+         R"(desc.json: skies[0].name: "x" is the name of atlases[0].name already: a palette naming it could mean either)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(c.description), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+    /* Different names, and one name in different kinds of file, are written. */
+    EXPECT_EQ(run(R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}, {"name": "y", "pattern": "rock", "size": 4}],
+                      "palettes": [{"name": "x", "lit": ["x"]}]})"),
+              0)
+        << said();
+}
+
+/* A name the file system cannot hold is refused as such, with its place, under a
+ * relative output folder as under an absolute one: not as a name outside the folder,
+ * and not as a bare "cannot write". */
+TEST_F(Mkremaster, ANameTooLongIsRefusedForItsLength)
+{
+    const std::string longName(300, 'a');
+    std::string deep;
+    for (int i = 0; i < 20; i++)
+        deep += std::string(250, 'd') + "/";
+    deep += "x.txt";
+    writeFile("data/n.txt", "n");
+    struct Case {
+        const char *what;
+        std::string description, message;
+    } cases[] = {
+        {"an atlas name", R"({"atlases": [{"name": ")" + longName + R"(", "pattern": "grass", "size": 4}]})",
+         "atlases[0].name: \"" + longName + "\" is not a plain file name (with .DDS it is 304 bytes, longer than the 255 a file name may have)"},
+        {"a palette name", R"({"palettes": [{"name": ")" + longName + R"(", "lit": ["x"]}]})",
+         "palettes[0].name: \"" + longName + "\" is not a plain file name (with .DDS it is 304"},
+        {"a copy's file name", R"({"copy": [{"from": "n.txt", "to": "sub/)" + longName + R"("}]})",
+         "copy[0].to: \"sub/" + longName + "\" holds a file name of 300 bytes, longer than the 255 a file name may have"},
+        {"a path longer than the system takes", R"({"copy": [{"from": "n.txt", "to": ")" + deep + R"("}]})",
+         "copy[0].to: \"" + deep + "\" cannot be placed in the output folder: File name too long"},
+    };
+    for (const char *out : {"out", "absolute"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under " + out);
+            fs::remove_all(path("out"));
+            fs::create_directories(path("out"));
+            writeFile("desc.json", c.description);
+            const std::string folder = std::string(out) == "out" ? "out" : path("out");
+            const std::string command =
+                "cd " + dir_ + " && " + MKREMASTER_EXE + " desc.json data " + folder + " >said.txt 2>&1";
+            const int status = system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_NE(said().find(c.message), std::string::npos) << said();
+            EXPECT_EQ(said().find("not inside"), std::string::npos) << said();
+            EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+        }
+    }
 }
 
 /* A key given twice in one object leaves the author's intent unknown (the reader would

@@ -4,7 +4,8 @@
  * sanitizers. Each mutated sheet is parsed alone and then styles and lays out a small
  * document. Usage: fuzz_rcss [rounds] [seed]: every round runs, whatever the machine's
  * speed, so a seed covers the same sheets everywhere. First checks that the limits on
- * selector parts and list entries still refuse what is over them. Prints what it ran;
+ * selector parts and list entries and the budget of one selector match still refuse
+ * what is over them. Prints what it ran;
  * exits 1 when a known refusal is gone, and otherwise non-zero only through a sanitizer
  * report or a crash.
  */
@@ -87,6 +88,51 @@ int KnownRefusals()
     return failures;
 }
 
+/* The budget of one selector match holds: a match whose search takes more steps than
+ * the budget is refused even where the selector would match. The selector is "#top",
+ * then 30 compounds "> div", then " span", against a span at the bottom of a chain of
+ * nested divs under #top: each div the last compound tries climbs 31 steps before it
+ * fails, so a chain of `depth` divs costs about (depth - 30) x 31 steps. A short chain
+ * matches within the budget; a long one (some 30,000 steps) is refused, while a budget
+ * raised far enough would match it. Returns the number of failures. */
+int KnownMatchBudget(Rml::Context *context)
+{
+    std::string selector = "#top";
+    for (int i = 0; i < 30; i++)
+        selector += " > div";
+    Rml::StyleSheet sheet;
+    sheet.Parse(selector + " span { color: red; }\n", "known.rcss");
+    if (sheet.GetRules().size() != 1) {
+        std::fprintf(stderr, "fuzz_rcss: the budget's selector of 32 parts gave %zu rules\n", sheet.GetRules().size());
+        return 1;
+    }
+    const struct {
+        const char *what;
+        int depth;
+        bool matches;
+    } known[] = {
+        {"a match of some 1,000 steps", 60, true},
+        {"a match of some 30,000 steps (over the budget)", 1000, false},
+    };
+    int failures = 0;
+    for (const auto &k : known) {
+        Rml::ElementDocument *doc = context->CreateDocument();
+        Rml::Element *at = doc->AppendChild(doc->CreateElement("div"));
+        at->SetId("top");
+        for (int i = 0; i < k.depth; i++)
+            at = at->AppendChild(doc->CreateElement("div"));
+        Rml::Element *leaf = at->AppendChild(doc->CreateElement("span"));
+        const bool matched = Rml::StyleSheet::Matches(sheet.GetRules()[0], leaf);
+        if (matched != k.matches) {
+            std::fprintf(stderr, "fuzz_rcss: %s was %s\n", k.what, matched ? "matched, not refused" : "refused");
+            failures++;
+        }
+        context->UnloadDocument(doc);
+        context->ReleaseUnloadedDocuments();
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,6 +148,10 @@ int main(int argc, char **argv)
         return 1;
     }
     Rml::Context *context = Rml::CreateContext("fuzz", Rml::Vector2i(640, 480));
+    if (KnownMatchBudget(context) != 0) {
+        Rml::Shutdown();
+        return 1;
+    }
     std::mt19937 rng(seed);
     const std::string alphabet = "{}();:,.#>*@/\"'\\ \n\t-+%!abcdefghijklmnopqrstuvwxyz0123456789\x80\xff";
     long done = 0, rules = 0;

@@ -12,7 +12,8 @@
  * speed, so a seed covers the same files everywhere; --keep writes each mutant that
  * opened to DIR. Before the mutants, the seeds must open and their copies with a damaged
  * comment page before the intact one (stale checksum, checksum made right) must be
- * refused. Prints the figures; exits 1 when a known refusal is gone, and otherwise
+ * refused, and each seed chained to a copy of itself whose set-up header cannot be set
+ * up must play its first link and then end for good, read again or not. Prints the figures; exits 1 when a known refusal is gone, and otherwise
  * non-zero only through a sanitizer report or a crash.
  */
 #include <math.h>
@@ -34,6 +35,8 @@
 #include "vorlex/core/fw/vxfw.h"
 
 namespace {
+
+#define VORBIS_HEADERS 3 /* identification, comment, set-up */
 
 std::vector<float> Tone(int rate, int channels, double seconds, double freq)
 {
@@ -121,6 +124,145 @@ std::string WithDamagedCommentCopy(const std::string &good, bool stale)
     std::string bytes = good;
     bytes.insert(page, copy);
     return bytes;
+}
+
+/* The packets of a one-link file, in order, with their granule positions and flags. */
+struct Packet {
+    std::string bytes;
+    ogg_int64_t granule;
+    bool bos, eos;
+};
+std::vector<Packet> Packets(const std::string &file)
+{
+    std::vector<Packet> packets;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char *buffer = ogg_sync_buffer(&sync, (long)file.size());
+    memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, (long)file.size());
+    ogg_stream_state stream;
+    bool started = false;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!started) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.push_back({std::string((const char *)packet.packet, (size_t)packet.bytes), packet.granulepos,
+                               packet.b_o_s != 0, packet.e_o_s != 0});
+    }
+    if (started)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+/* The packets as one link of stream `serial`: the identification header on a page of its
+ * own, the other two headers flushed after it, then the audio, as the encoder lays it. */
+std::string Paginate(const std::vector<Packet> &packets, int serial)
+{
+    std::string out;
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+    ogg_page page;
+    auto take = [&](int (*next)(ogg_stream_state *, ogg_page *)) {
+        while (next(&stream, &page))
+            out.append((const char *)page.header, (size_t)page.header_len)
+                .append((const char *)page.body, (size_t)page.body_len);
+    };
+    for (size_t i = 0; i < packets.size(); i++) {
+        ogg_packet packet = {};
+        packet.packet = (unsigned char *)packets[i].bytes.data();
+        packet.bytes = (long)packets[i].bytes.size();
+        packet.b_o_s = packets[i].bos;
+        packet.e_o_s = packets[i].eos;
+        packet.granulepos = packets[i].granule;
+        packet.packetno = (ogg_int64_t)i;
+        ogg_stream_packetin(&stream, &packet);
+        if (i == 0 || i == VORBIS_HEADERS - 1)
+            take(ogg_stream_flush);
+        else
+            take(ogg_stream_pageout);
+    }
+    take(ogg_stream_flush);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+/* The set-up header with its first codebook's code lengths all made 1: a header that
+ * reads, whose codebook cannot be built (more codes of one bit than one bit holds), so
+ * that the decoder's set-up fails. False when the first codebook is not one whose
+ * lengths lie in place (an ordered one). */
+bool BreakFirstCodebook(std::string &setup)
+{
+    /* Packet type, "vorbis", the codebook count; then the codebook: its sync word (24
+     * bits), dimensions (16), entries (24), then the ordered and sparse flags and the
+     * lengths, least significant bit first. */
+    const size_t book = 8;
+    if (setup.size() < book + 9 || setup.compare(book, 3, "BCV") != 0)
+        return false;
+    const uint32_t entries =
+        (uint8_t)setup[book + 5] | (uint32_t)(uint8_t)setup[book + 6] << 8 | (uint32_t)(uint8_t)setup[book + 7] << 16;
+    size_t bit = (book + 8) * 8;
+    auto get = [&](size_t at) { return ((uint8_t)setup[at / 8] >> (at % 8)) & 1; };
+    auto clear = [&](size_t at, int count) {
+        for (int i = 0; i < count; i++, at++)
+            setup[at / 8] = (char)(setup[at / 8] & ~(1 << (at % 8)));
+    };
+    if (entries < 3 || get(bit))
+        return false; /* too few codes to overfill, or ordered */
+    const bool sparse = get(bit + 1);
+    bit += 2;
+    for (uint32_t e = 0; e < entries; e++) {
+        if ((bit + 6) / 8 >= setup.size())
+            return false;
+        if (sparse && !get(bit++))
+            continue; /* an unused entry: no length */
+        clear(bit, 5); /* length - 1 = 0 */
+        bit += 5;
+    }
+    return true;
+}
+
+/* Two links of `seed`, the second under another serial number with its set-up header
+ * broken: a chained file that opens (its first link is whole) and whose decoder fails to
+ * set up at the second link. Empty when it cannot be made. */
+std::string WithBrokenSecondLink(const std::string &seed)
+{
+    std::vector<Packet> packets = Packets(seed);
+    if (packets.size() <= VORBIS_HEADERS || !BreakFirstCodebook(packets[VORBIS_HEADERS - 1].bytes))
+        return std::string();
+    return seed + Paginate(packets, 0x7EED);
+}
+
+/* Opens the file as a stream and reads its data through twice, each read to its end:
+ * once the decoder has failed, the second read must give nothing (a decoder asked again
+ * after a failed set-up decodes with books that were never built). The frames of each
+ * read; false when the file does not open. */
+bool ReadTwice(ma_engine *engine, const char *path, ma_uint64 frames[2])
+{
+    ma_sound sound;
+    SoundOggStream *stream = nullptr;
+    if (SOUND_OpenOggStream(engine, nullptr, path, &sound, &stream) != 0)
+        return false;
+    ma_data_source *source = ma_sound_get_data_source(&sound);
+    static float out[4096 * 8];
+    for (int pass = 0; pass < 2; pass++) {
+        frames[pass] = 0;
+        for (int block = 0; block < 1000; block++) {
+            ma_uint64 read = 0;
+            const ma_result result = ma_data_source_read_pcm_frames(source, out, 4096, &read);
+            frames[pass] += read;
+            if (result != MA_SUCCESS || read == 0)
+                break;
+        }
+    }
+    ma_sound_uninit(&sound);
+    SOUND_CloseOggStream(stream);
+    return true;
 }
 
 bool WriteFile(const char *path, const std::string &bytes)
@@ -319,6 +461,26 @@ int main(int argc, char **argv)
                 fprintf(stderr, "fuzz_ogg: seed %zu %s was %s\n", i, k.what, opened ? "opened, not refused" : "refused");
                 lost++;
             }
+        }
+    }
+    /* A chained file whose second link's decoder cannot be set up: the first link plays,
+     * and the stream ends at the second for good, however often it is read. */
+    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; i++) {
+        const std::string chained = WithBrokenSecondLink(seeds[i]);
+        if (chained.empty() || !WriteFile(path, chained)) {
+            fprintf(stderr, "fuzz_ogg: seed %zu with a broken second link could not be made\n", i);
+            return 2;
+        }
+        ma_uint64 frames[2] = {0, 0};
+        if (!ReadTwice(&engine, path, frames)) {
+            fprintf(stderr, "fuzz_ogg: seed %zu with a broken second link was refused; its first link is whole\n", i);
+            lost++;
+        } else if (frames[0] == 0 || frames[1] != 0) {
+            fprintf(stderr,
+                    "fuzz_ogg: seed %zu with a broken second link gave %llu frames, then %llu more when read again "
+                    "(expected its first link's, then none)\n",
+                    i, (unsigned long long)frames[0], (unsigned long long)frames[1]);
+            lost++;
         }
     }
     if (lost) {

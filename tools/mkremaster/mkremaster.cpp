@@ -734,7 +734,7 @@ void MakeMorph(const Value &m, const std::string &path)
  * own reading, which says so with its place. */
 void CheckOutputs(const Value &doc)
 {
-    std::map<std::string, std::string> written;      /* full path: where it was given */
+    std::map<std::string, std::string> written; /* full path: where it was given */
     auto claim = [&](const std::string &file, const std::string &at) {
         const std::string full = Inside(g_outRoot, file, at, "output").lexically_normal().string();
         auto [it, fresh] = written.emplace(full, at);
@@ -742,31 +742,27 @@ void CheckOutputs(const Value &doc)
             throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second +
                                   " does already: the second would replace the first");
     };
-    auto text = [](const Value &entry, const char *key, std::string *out) {
+    /* The member key of an entry when it is a text; null otherwise. */
+    auto text = [](const Value &entry, const char *key) -> const Value * {
         const Value *v = entry.IsObject() ? jsonread::Find(entry, key) : nullptr;
-        if (!v || !v->IsString())
-            return false;
-        *out = std::string(v->GetString(), v->GetStringLength());
-        return true;
+        return v && v->IsString() ? v : nullptr;
     };
+    auto textOf = [](const Value &v) { return std::string(v.GetString(), v.GetStringLength()); };
     const struct {
         const char *list, *key;
-    } plain[] = {{"copy", "to"}, {"textures", "file"}};
+    } plain[] = {{"copy", "to"}, {"textures", "file"}, {"models", "file"}, {"maps", "file"}, {"morphs", "file"}};
     for (const auto &l : plain) {
         const Value &entries = jsonread::Array(doc, l.list, "", false);
-        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
-            std::string file;
-            if (text(entries[i], l.key, &file))
-                claim(file, jsonread::At(jsonread::At(l.list, i), l.key));
-        }
+        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i)
+            if (const Value *file = text(entries[i], l.key))
+                claim(textOf(*file), jsonread::At(jsonread::At(l.list, i), l.key));
     }
     std::map<std::string, std::string> pictures; /* atlas and sky names: where given */
     for (const char *list : {"atlases", "skies"}) {
         const Value &entries = jsonread::Array(doc, list, "", false);
         for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
             const std::string at = jsonread::At(list, i);
-            std::string given;
-            if (!text(entries[i], "name", &given))
+            if (!text(entries[i], "name"))
                 continue;
             const std::string name = PlainName(entries[i], at);
             for (const std::string &file : VariantFiles(list, name))
@@ -780,17 +776,8 @@ void CheckOutputs(const Value &doc)
     const Value &palettes = jsonread::Array(doc, "palettes", "", false);
     for (rapidjson::SizeType i = 0; i < palettes.Size(); ++i) {
         const std::string at = jsonread::At("palettes", i);
-        std::string ignored;
-        if (text(palettes[i], "name", &ignored))
+        if (text(palettes[i], "name"))
             claim("palettes/" + PlainName(palettes[i], at) + PICTURE_EXTENSION, at + ".name");
-    }
-    for (const char *list : {"models", "maps", "morphs"}) {
-        const Value &entries = jsonread::Array(doc, list, "", false);
-        for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
-            std::string file;
-            if (text(entries[i], "file", &file))
-                claim(file, jsonread::At(list, i) + ".file");
-        }
     }
 }
 

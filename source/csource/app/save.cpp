@@ -262,7 +262,7 @@ static int orderIndexOf(int32_t level)
 
 #define SAVE_PROGRESS_WORDS 80  /* level words stored in a progress block */
 #define SAVE_CREATURES_MAX 6    /* creatures rescued in one level */
-#define SAVE_PERCENT_MAX 100
+#define SAVE_PERCENT_MAX 100     /* completion is a percentage */
 
 /* A level word's creature count: bits 0..14, but from the fifth island's first word on
  * bit 14 is the world-open flag that the all-pieces rule and the all-levels code set. */

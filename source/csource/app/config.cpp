@@ -71,12 +71,13 @@ static int32_t flag(int32_t v)
     return v != 0 ? 1 : 0;
 }
 
-/* A window size no window can have (SDL refuses one past its largest), or one too small
- * for the menus to fit, is no size: as when none is set (0), the display's own is
- * chosen at start. */
-static void windowSize(int32_t *size, int32_t smallest)
+/* A window size no window can have (SDL refuses one past its largest) is no size: as
+ * when none is set (0), the display's own is chosen at start. So is one too small for
+ * the menus to fit, unless the player forces the file's size (a small forced window
+ * serves tools that render fast). */
+static void windowSize(int32_t *size, int32_t smallest, int32_t forced)
 {
-    if (*size < 0 || *size > CONFIG_WINDOW_SIZE_MAX || (*size > 0 && *size < smallest))
+    if (*size < 0 || *size > CONFIG_WINDOW_SIZE_MAX || (!forced && *size > 0 && *size < smallest))
         *size = 0;
 }
 
@@ -84,17 +85,19 @@ void CONFIG_Validate(GameConfig *config)
 {
     if (!config)
         return;
-    windowSize(&config->fullscreenX, CONFIG_WINDOW_WIDTH_MIN);
-    windowSize(&config->fullscreenY, CONFIG_WINDOW_HEIGHT_MIN);
-    windowSize(&config->windowedX, CONFIG_WINDOW_WIDTH_MIN);
-    windowSize(&config->windowedY, CONFIG_WINDOW_HEIGHT_MIN);
+    /* Any value but 0 counts as set where the override is tested, so a 2 forced a size
+     * no check had passed (a size of none gave SDL's smallest window): only 0 and 1 are
+     * values. */
+    if ((uint32_t)config->forceOverrideResolution > 1)
+        config->forceOverrideResolution = 0;
+    const int32_t forced = config->forceOverrideResolution;
+    windowSize(&config->fullscreenX, CONFIG_WINDOW_WIDTH_MIN, forced);
+    windowSize(&config->fullscreenY, CONFIG_WINDOW_HEIGHT_MIN, forced);
+    windowSize(&config->windowedX, CONFIG_WINDOW_WIDTH_MIN, forced);
+    windowSize(&config->windowedY, CONFIG_WINDOW_HEIGHT_MIN, forced);
     config->defaultWindowIsBorderless = flag(config->defaultWindowIsBorderless);
     if ((uint32_t)config->windowMode > 2)
         config->windowMode = 1;
-    /* Any value but 1 used to count as set wherever the override is tested, so a 2
-     * forced a size no check had passed: only 0 and 1 are values. */
-    if ((uint32_t)config->forceOverrideResolution > 1)
-        config->forceOverrideResolution = 0;
     if (config->forceOverrideResolution == 1) {
         int32_t w = config->windowMode == 1 ? config->fullscreenX : config->windowedX;
         int32_t h = config->windowMode == 1 ? config->fullscreenY : config->windowedY;

@@ -47,7 +47,8 @@
 
 #define CONFIG_WINDOW_SIZE_MAX 16384 /* SDL refuses a larger window */
 /* The smallest window the menus are laid out for (the smallest size the display panel
- * offers): a smaller one overprints their rows. */
+ * offers): a smaller one overprints their rows, and is taken only when forced
+ * (ForceOverrideResolution=1). */
 #define CONFIG_WINDOW_WIDTH_MIN 640
 #define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */

@@ -507,11 +507,15 @@ TEST_F(Config, AForceOverrideOtherThanZeroOrOneAndATooSmallWindowFallBack)
             EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
     }
 
-    /* The smallest size the display panel offers, forced, is kept as it is. */
+    /* The smallest size the display panel offers is kept as it is; a smaller one only
+     * when the player forces it (as the tools that render small do). */
     GameConfig cfg;
-    ASSERT_EQ(load("[Display]\r\nWindowMode=0\r\nWindowedX=640\r\nWindowedY=360\r\nForceOverrideResolution=1\r\n", cfg), 0);
+    ASSERT_EQ(load("[Display]\r\nWindowMode=0\r\nWindowedX=640\r\nWindowedY=360\r\n", cfg), 0);
     EXPECT_EQ(cfg.windowedX, 640);
     EXPECT_EQ(cfg.windowedY, 360);
+    ASSERT_EQ(load("[Display]\r\nWindowMode=0\r\nWindowedX=384\r\nWindowedY=216\r\nForceOverrideResolution=1\r\n", cfg), 0);
+    EXPECT_EQ(cfg.windowedX, 384);
+    EXPECT_EQ(cfg.windowedY, 216);
     EXPECT_EQ(cfg.forceOverrideResolution, 1);
 }
 

@@ -776,17 +776,7 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(errno));
         return -1;
     }
-    int cause = 0;
-    auto step = [&](bool done) {
-        if (!done && !cause)
-            cause = errno ? errno : EIO;
-    };
-    errno = 0;
-    step(fwrite(text.data(), 1, text.size(), fp) == text.size());
-    step(fflush(fp) == 0);
-    step(fsync(fileno(fp)) == 0);
-    step(fclose(fp) == 0);
-    if (cause) {
+    if (int cause = WriteAndCloseFile(fp, text.data(), text.size())) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(cause));
         remove(temp.c_str());
         return -1;

@@ -170,7 +170,6 @@ static void noteReadText(const GameConfig *config, const void *field, const char
 static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
 {
     char *end = NULL;
-    errno = 0;
     long long number = strtoll(value, &end, 10);
     if (!end || end == value) {
         VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);

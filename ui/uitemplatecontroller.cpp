@@ -9,8 +9,19 @@ UITemplateController::UITemplateController(Rml::Context *context_, std::string m
     : context(context_), modelName(std::move(model_name))
 {
     ownsModel = UI::CreateModel(context, modelName, "UITemplateController::UITemplateController", modelConstructor);
-    if (ownsModel)
+    if (ownsModel) {
         modelHandle = modelConstructor.GetModelHandle();
+        modelConstructor.Bind("settings_not_saved", &settingsNotSaved);
+    }
+}
+
+void UITemplateController::ShowSettingsNotSaved(bool shown)
+{
+    if (settingsNotSaved == int(shown))
+        return;
+    settingsNotSaved = int(shown);
+    if (modelHandle)
+        modelHandle.DirtyVariable("settings_not_saved");
 }
 
 UITemplateController::~UITemplateController()

@@ -59,6 +59,12 @@ public:
     virtual bool Rebind(UIController *owner, UI::MenuElement *entry);
     virtual void Update(float dt);
 
+    /* Whether the sub-screen shows its line that the settings could not be saved (the
+     * model's "settings_not_saved"): set after a save of the sub-screen's that failed,
+     * cleared after one that succeeded. */
+    void ShowSettingsNotSaved(bool shown);
+    bool SettingsNotSavedShown() const { return settingsNotSaved != 0; }
+
     const std::string &GetModelName() const { return modelName; }
     Rml::DataModelHandle GetModelHandle() const { return modelHandle; }
     UIController *GetOwner() const { return owner; }
@@ -72,4 +78,5 @@ protected:
     UIController *owner = nullptr;
     UI::MenuElement *entry = nullptr;
     bool ownsModel = false;
+    int settingsNotSaved = 0;
 };

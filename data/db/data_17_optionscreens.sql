@@ -6,6 +6,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('AmbiVolume',       NULL, 'Ambience'),
     ('OptResetDefaults', NULL, 'Reset to Defaults'),
     ('OptResetAsk',      NULL, 'Put every volume back to its default?'),
+    ('OptNotSaved',      NULL, 'Settings could not be saved'),
     ('OptYes',           NULL, 'Yes'),
     ('OptNo',            NULL, 'No'),
     ('OptDisplayTitle',  NULL, 'Display'),

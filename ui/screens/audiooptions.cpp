@@ -128,7 +128,7 @@ void AudioOptionsController::ResetDefaults()
     SetVolume(kVolumeRows[1], AUDIO_OPTION_DEFAULT);
     SetVolume(kVolumeRows[0], AUDIO_OPTION_DEFAULT);
     SetVolume(kVolumeRows[2], AUDIO_OPTION_DEFAULT);
-    UI::SaveGlobalData();
+    UI::SaveSettings(*this);
     RefreshVolumeList();
     CloseModal();
     UI::PlaySound(UI_SOUND_START);
@@ -222,10 +222,8 @@ void AudioOptionsController::CloseModal()
 
 bool AudioOptionsController::HandleEscape(int)
 {
-    if (!modalOpen) {
-        UI::SaveGlobalData();
-        return true;
-    }
+    if (!modalOpen)
+        return UI::SaveSettingsOnLeaving(*this);
     modal.onEscape();
     return false;
 }

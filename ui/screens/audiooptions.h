@@ -28,7 +28,8 @@ public:
     AudioOptionsController(Rml::Context *context, std::string model_name);
 
     void ProcessEvent(Rml::Event &event) override;
-    /* Modal closed: saves and lets the owner leave. Modal open: closes it, stays. */
+    /* Modal closed: saves and lets the owner leave (UI::SaveSettingsOnLeaving: a failed
+     * save keeps the player there once, with its line). Modal open: closes it, stays. */
     bool HandleEscape(int escape_action) override;
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
     /* The base's, then the modal looked up again and the rows rebuilt from the options. */

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "render/renderer.h"
+#include "ui/screens/optionstore.h"
 #include "ui/uicommon.h"
 #include "ui/uilink.h"
 
@@ -232,8 +233,8 @@ void ShowControlsController::ProcessEvent(Rml::Event &event)
 
 bool ShowControlsController::HandleEscape(int)
 {
-    if (UI_GetGameLink().saveGlobalData)
-        UI_GetGameLink().saveGlobalData();
+    if (!UI::SaveSettingsOnLeaving(*this))
+        return false;
     if (preFadePushed) {
         RendererPopPreFadeColour();
         preFadePushed = false;

@@ -51,7 +51,9 @@ public:
 
     /* animationend on the entry's element takes "onscreen" off it. */
     void ProcessEvent(Rml::Event &event) override;
-    /* Writes the option block, takes the pre-fade colour off the view; always true. */
+    /* Writes the option block and lets the owner leave, taking the pre-fade colour off the
+     * view (UI::SaveSettingsOnLeaving: a failed save keeps the player there once, with
+     * its line). */
     bool HandleEscape(int escape_action) override;
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
     /* The base's set-up; then both settings are read again from the game and the view

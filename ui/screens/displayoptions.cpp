@@ -127,7 +127,7 @@ DisplayOptionsController::DisplayOptionsController(Rml::Context *context_, std::
     c.BindEventCallback("reset_defaults", [this](H, Rml::Event &, L &) {
         if (owner)
             owner->suppressNavSound = true;
-        UI::SaveGlobalData();
+        UI::SaveSettings(*this);
         CloseModal();
     });
     c.BindEventCallback("update_window_mode", [this](H, Rml::Event &event, L &) {
@@ -503,8 +503,10 @@ void DisplayOptionsController::KeepChanges()
 {
     keepCountdown = 0.f;
     awaitingConfirm = false;
-    UI::SaveGlobalData();
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings kept and saved.");
+    if (UI::SaveSettings(*this))
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings kept and saved.");
+    else
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings kept; they could not be saved.");
     Dirty("unsaved_changes");
     unsavedChanges = false;
     if (context)

@@ -189,8 +189,7 @@ void GraphicsOptionsController::CycleRenderMode()
 
 bool GraphicsOptionsController::HandleEscape(int)
 {
-    UI::SaveGlobalData();
-    return true;
+    return UI::SaveSettingsOnLeaving(*this);
 }
 
 void GraphicsOptionsController::AddGlyphPreloaders(GlyphPreloaderMap &preloaders)

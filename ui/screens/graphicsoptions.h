@@ -27,7 +27,8 @@ public:
     GraphicsOptionsController(Rml::Context *context, std::string model_name);
 
     void ProcessEvent(Rml::Event &event) override;
-    /* Saves the options, then lets the owner leave. */
+    /* Saves the options, then lets the owner leave (UI::SaveSettingsOnLeaving: a failed
+     * save keeps the player there once, with its line). */
     bool HandleEscape(int escape_action) override;
     void AddGlyphPreloaders(GlyphPreloaderMap &preloaders) override;
     /* The base's, then the modes reloaded from the option block and applied. */

@@ -3,6 +3,8 @@
  */
 #include "ui/screens/optionstore.h"
 
+#include <SDL.h>
+
 #include "render/renderer.h"
 #include "ui/uilink.h"
 
@@ -45,6 +47,29 @@ bool SaveGlobalData()
 {
     const UIGameLink &link = UI_GetGameLink();
     return link.saveGlobalData && link.saveGlobalData() == 0;
+}
+
+bool SaveSettings(UITemplateController &screen)
+{
+    const UIGameLink &link = UI_GetGameLink();
+    if (!link.saveGlobalData)
+        return true;
+    const bool saved = link.saveGlobalData() == 0;
+    if (!saved && !screen.SettingsNotSavedShown())
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Settings could not be saved: the %s panel says so.",
+                     screen.GetModelName().c_str());
+    screen.ShowSettingsNotSaved(!saved);
+    return saved;
+}
+
+bool SaveSettingsOnLeaving(UITemplateController &screen)
+{
+    const bool told = screen.SettingsNotSavedShown();
+    if (SaveSettings(screen) || told) {
+        screen.ShowSettingsNotSaved(false);
+        return true;
+    }
+    return false;
 }
 
 void PushDialogFade()

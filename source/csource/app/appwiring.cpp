@@ -841,7 +841,7 @@ void APP_LoadConfig(void)
         g_GameConfig.fileKeys |= CONFIG_FILE_DAMAGED;
 }
 
-void APP_SaveConfig(void)
+int APP_SaveConfig(void)
 {
     g_GameConfig.logLevel = VxLogLevelGet() & 0xFF;
     if (g_input) {
@@ -849,7 +849,7 @@ void APP_SaveConfig(void)
             g_GameConfig.inputKeys[i] =
                 g_LogicalKeyActions[i] ? (uint32_t)INPUT2_GetActionKey(g_LogicalKeyActions[i], 0) : 0;
     }
-    SAVE_WriteConfig(PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
+    return SAVE_WriteConfig(PLATFORM_GetPath(g_platform, PLATFORM_PATH_CONFIG_INI));
 }
 
 int APP_OpenDatabase(const char *path)

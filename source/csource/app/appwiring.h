@@ -74,8 +74,9 @@ void APP_SaveGlobalData(void);
 /* Defaults, then config.ini (a missing or bad file logs the warning and keeps defaults). */
 void APP_LoadConfig(void);
 /* Writes config.ini with the live settings: the current log level and the first key
- * bound to each logical key (nothing reported when it cannot be written). */
-void APP_SaveConfig(void);
+ * bound to each logical key; 0, or -1 when it could not be written (logged, naming the
+ * file that failed). */
+int APP_SaveConfig(void);
 
 /* The game database at path: 1 when open; texts by token (the token itself when none). */
 int APP_OpenDatabase(const char *path);

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,12 @@ static int32_t flag(int32_t v)
 }
 
 /* A window size no window can have (SDL refuses one past its largest) is no size: as
- * when none is set, the display's own is chosen at start. */
-static void windowSize(int32_t *size)
+ * when none is set (0), the display's own is chosen at start. So is one too small for
+ * the menus to fit, unless the player forces the file's size (a small forced window
+ * serves tools that render fast). */
+static void windowSize(int32_t *size, int32_t smallest, int32_t forced)
 {
-    if (*size < 0 || *size > CONFIG_WINDOW_SIZE_MAX)
+    if (*size < 0 || *size > CONFIG_WINDOW_SIZE_MAX || (!forced && *size > 0 && *size < smallest))
         *size = 0;
 }
 
@@ -82,10 +85,16 @@ void CONFIG_Validate(GameConfig *config)
 {
     if (!config)
         return;
-    windowSize(&config->fullscreenX);
-    windowSize(&config->fullscreenY);
-    windowSize(&config->windowedX);
-    windowSize(&config->windowedY);
+    /* Any value but 0 counts as set where the override is tested, so a 2 forced a size
+     * no check had passed (a size of none gave SDL's smallest window): only 0 and 1 are
+     * values. */
+    if ((uint32_t)config->forceOverrideResolution > 1)
+        config->forceOverrideResolution = 0;
+    const int32_t forced = config->forceOverrideResolution;
+    windowSize(&config->fullscreenX, CONFIG_WINDOW_WIDTH_MIN, forced);
+    windowSize(&config->fullscreenY, CONFIG_WINDOW_HEIGHT_MIN, forced);
+    windowSize(&config->windowedX, CONFIG_WINDOW_WIDTH_MIN, forced);
+    windowSize(&config->windowedY, CONFIG_WINDOW_HEIGHT_MIN, forced);
     config->defaultWindowIsBorderless = flag(config->defaultWindowIsBorderless);
     if ((uint32_t)config->windowMode > 2)
         config->windowMode = 1;
@@ -141,42 +150,93 @@ void CONFIG_Validate(GameConfig *config)
 /* Reading                                                                            */
 /* ---------------------------------------------------------------------------------- */
 
+/* The text each field was read from during CONFIG_Load, by the field's offset in the
+ * record, so that a value the validation replaces is reported as the player wrote it
+ * (a number past its field's range is held saturated until then). Null outside
+ * CONFIG_Load. */
+static std::map<size_t, std::string> *s_readTexts;
+
+static void noteReadText(const GameConfig *config, const void *field, const char *value)
+{
+    if (s_readTexts)
+        (*s_readTexts)[(size_t)((const char *)field - (const char *)config)] = value;
+}
+
+/* A decimal integer read as atoi reads one (leading blanks, a sign, the digits; what
+ * follows them is not looked at), except that a number past the 32-bit range is held at
+ * the end of the range it passed, never wrapped into another value (atoi gave
+ * 276447231 for 99999999999999): the validation then replaces it as out of range. A
+ * value without digits is no number: the field keeps what it held, with a line. */
+static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
+{
+    char *end = NULL;
+    long long number = strtoll(value, &end, 10);
+    if (!end || end == value) {
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
+        return;
+    }
+    if (number > INT32_MAX)
+        number = INT32_MAX;
+    else if (number < INT32_MIN)
+        number = INT32_MIN;
+    *field = (int32_t)number;
+    noteReadText(config, field, value);
+}
+
+/* The same for a fraction (atof's form); one too large for a float reads as infinite,
+ * which the validation clamps. */
+static void readFraction(GameConfig *config, float *field, const char *name, const char *value)
+{
+    char *end = NULL;
+    float number = strtof(value, &end);
+    if (!end || end == value) {
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
+        return;
+    }
+    *field = number;
+    noteReadText(config, field, value);
+}
+
 void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value)
 {
     if (!config || !name || !value)
         return;
-    if (SDL_strcasecmp(name, "WindowMode") == 0)
-        config->windowMode = atoi(value);
-    else if (SDL_strcasecmp(name, "FullscreenX") == 0)
-        config->fullscreenX = atoi(value);
-    else if (SDL_strcasecmp(name, "FullscreenY") == 0)
-        config->fullscreenY = atoi(value);
-    else if (SDL_strcasecmp(name, "WindowedX") == 0)
-        config->windowedX = atoi(value);
-    else if (SDL_strcasecmp(name, "WindowedY") == 0)
-        config->windowedY = atoi(value);
-    else if (SDL_strcasecmp(name, "ForceOverrideResolution") == 0)
-        config->forceOverrideResolution = atoi(value);
-    else if (SDL_strcasecmp(name, "DefaultWindowIsBorderless") == 0)
-        config->defaultWindowIsBorderless = atoi(value) != 0;
-    else if (SDL_strcasecmp(name, "DeadZone") == 0)
-        config->deadZone = (float)atof(value);
-    else if (SDL_strcasecmp(name, "EnableCheats") == 0) {
-        config->cheatsEnabled = atoi(value);
-        config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
+    static const struct {
+        const char *key;
+        int32_t GameConfig::*field;
+    } integers[] = {
+        {"WindowMode", &GameConfig::windowMode},
+        {"FullscreenX", &GameConfig::fullscreenX},
+        {"FullscreenY", &GameConfig::fullscreenY},
+        {"WindowedX", &GameConfig::windowedX},
+        {"WindowedY", &GameConfig::windowedY},
+        {"ForceOverrideResolution", &GameConfig::forceOverrideResolution},
+        /* Stored as read: the validation makes it 0 or 1 and says so. */
+        {"DefaultWindowIsBorderless", &GameConfig::defaultWindowIsBorderless},
+        {"EnableCheats", &GameConfig::cheatsEnabled},
+        {"LogLevel", &GameConfig::logLevel},
+    };
+    for (const auto &key : integers) {
+        if (SDL_strcasecmp(name, key.key) != 0)
+            continue;
+        readInteger(config, &(config->*key.field), key.key, value);
+        if (key.field == &GameConfig::cheatsEnabled)
+            config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
+        return;
+    }
+    if (SDL_strcasecmp(name, "DeadZone") == 0) {
+        readFraction(config, &config->deadZone, "DeadZone", value);
     } else if (SDL_strcasecmp(name, "AchievementsKey") == 0) {
-        /* Eight hexadecimal digits, the first key byte first; anything else keeps the
-         * default. */
-        char *end = NULL;
-        unsigned long key = strtoul(value, &end, 16);
-        if (end && end != value && *end == '\0' && strlen(value) <= 8)
-            config->achievementsKey = (uint32_t)key;
+        /* One to eight hexadecimal digits, the first key byte first; anything else (a
+         * sign, blanks, a ninth digit) keeps the default. */
+        size_t length = strlen(value);
+        if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length)
+            config->achievementsKey = (uint32_t)strtoul(value, NULL, 16);
         else
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
                   value, (unsigned)config->achievementsKey);
         config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
-    } else if (SDL_strcasecmp(name, "LogLevel") == 0)
-        config->logLevel = atoi(value);
+    }
 }
 
 static void parseInputKey(GameConfig *config, int n, const char *value)
@@ -206,10 +266,10 @@ int CONFIG_IniHandler(void *user, const char *section, const char *name, const c
     }
     if (SDL_strcasecmp(section, "Audio") == 0) {
         if (SDL_strcasecmp(name, "SampleRate") == 0) {
-            config->sampleRate = atoi(value);
+            readInteger(config, &config->sampleRate, "SampleRate", value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_SAMPLE_RATE;
         } else if (SDL_strcasecmp(name, "FrameSize") == 0) {
-            config->frameSize = atoi(value);
+            readInteger(config, &config->frameSize, "FrameSize", value);
             config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_FRAME_SIZE;
         }
         return 1;
@@ -304,6 +364,14 @@ struct PendingKey {
     std::string section, name, value, raw;
 };
 
+/* One line of a section this game does not know, as the file holds it: the header, its
+ * keys, comments and blank lines, kept under the tag that says where it goes back. */
+struct UnknownLine {
+    int line;
+    bool header;
+    std::string tag, text, section;
+};
+
 struct ParseState {
     vx_file *file;
     int lines;
@@ -312,7 +380,54 @@ struct ParseState {
     int skipLf;
     std::string raw;  /* the line the parser is on, before it cuts it up */
     int sectionLine;  /* the line of the last section header */
+    /* Where the reader is: the last section of this game's it has passed (where an
+     * unknown section goes back), and whether the current section is one it does not
+     * know. */
+    std::string anchor;
+    bool inUnknown;
+    std::vector<UnknownLine> unknown;
+    size_t unknownBytes;
+    int unknownFullLine; /* the first unknown line past the room to keep it, or 0 */
 };
+
+/* The section a header line opens as the parser reads it (the text between '[' and the
+ * first ']'); false for a line that is no header. */
+bool headerName(const char *line, int number, std::string *name)
+{
+    if (number == 1 && strncmp(line, "\xEF\xBB\xBF", 3) == 0)
+        line += 3;
+    line += strspn(line, " \t");
+    if (*line != '[')
+        return false;
+    const char *close = strchr(line + 1, ']');
+    if (!close)
+        return false;
+    name->assign(line + 1, (size_t)(close - line - 1));
+    return true;
+}
+
+/* The name of this game's section as the writer spells it. */
+const char *canonicalSection(const std::string &name)
+{
+    for (const char *known : {"Display", "Config", "Audio", "Input"})
+        if (SDL_strcasecmp(name.c_str(), known) == 0)
+            return known;
+    return nullptr;
+}
+
+/* Notes a line of an unknown section, while there is room to keep it. */
+void noteUnknownLine(ParseState *state, bool header, const std::string &section)
+{
+    std::string tag = "@" + state->anchor;
+    size_t need = tag.size() + 1 + state->raw.size() + 1;
+    if (state->unknownBytes + need > CONFIG_KEPT_SIZE) {
+        if (!state->unknownFullLine)
+            state->unknownFullLine = state->lines;
+        return;
+    }
+    state->unknownBytes += need;
+    state->unknown.push_back(UnknownLine{state->lines, header, tag, state->raw, section});
+}
 
 char *streamReader(char *str, int num, void *stream)
 {
@@ -325,9 +440,18 @@ char *streamReader(char *str, int num, void *stream)
     if (line) {
         state->lines++;
         state->raw = line;
-        const char *start = line + strspn(line, " \t");
-        if (*start == '[' || (state->lines == 1 && strncmp(start, "\xEF\xBB\xBF[", 4) == 0))
+        std::string name;
+        if (headerName(line, state->lines, &name)) {
             state->sectionLine = state->lines;
+            const char *known = canonicalSection(name);
+            state->inUnknown = known == nullptr;
+            if (known)
+                state->anchor = known;
+            else
+                noteUnknownLine(state, true, name);
+        } else if (state->inUnknown) {
+            noteUnknownLine(state, false, std::string());
+        }
     }
     return line;
 }
@@ -345,23 +469,29 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
     return 1;
 }
 
-/* Keeps a line of a section or key the game does not know, to be written back. */
-void keepLine(GameConfig *config, const PendingKey &key)
+/* The file did not fit the room for the lines it keeps: it is kept aside whole before
+ * it is written over, so nothing is lost. Said once. */
+void keptRoomFull(GameConfig *config, int line)
 {
-    size_t need = key.section.size() + 1 + key.raw.size() + 1;
+    if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini line %d: more unknown lines than can be kept; the file will be kept aside "
+              "before it is written over.",
+              line);
+    config->fileKeys |= CONFIG_FILE_DAMAGED;
+}
+
+/* Keeps a line under its tag, to be written back. */
+void keepLine(GameConfig *config, int line, const std::string &tag, const std::string &raw)
+{
+    size_t need = tag.size() + 1 + raw.size() + 1;
     if (config->keptLength + need > sizeof config->keptLines) {
-        /* Not lost: the file is kept aside whole before it is written over. */
-        if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
-            VxLog(VX_LOG_WARNING, "CONFIG",
-                  "config.ini line %d: more unknown lines than can be kept; the file will be kept aside "
-                  "before it is written over.",
-                  key.line);
-        config->fileKeys |= CONFIG_FILE_DAMAGED;
+        keptRoomFull(config, line);
         return;
     }
     char *at = config->keptLines + config->keptLength;
-    memcpy(at, key.section.c_str(), key.section.size() + 1);
-    memcpy(at + key.section.size() + 1, key.raw.c_str(), key.raw.size() + 1);
+    memcpy(at, tag.c_str(), tag.size() + 1);
+    memcpy(at + tag.size() + 1, raw.c_str(), raw.size() + 1);
     config->keptLength += (uint32_t)need;
 }
 
@@ -376,14 +506,21 @@ const struct {
     {"WindowedX", offsetof(GameConfig, windowedX)},
     {"WindowedY", offsetof(GameConfig, windowedY)},
     {"ForceOverrideResolution", offsetof(GameConfig, forceOverrideResolution)},
+    {"DefaultWindowIsBorderless", offsetof(GameConfig, defaultWindowIsBorderless)},
     {"EnableCheats", offsetof(GameConfig, cheatsEnabled)},
     {"LogLevel", offsetof(GameConfig, logLevel)},
     {"SampleRate", offsetof(GameConfig, sampleRate)},
     {"FrameSize", offsetof(GameConfig, frameSize)},
 };
 
-void validateAndReport(GameConfig *config)
+/* Validates, and says of each value the validation replaced what the file gave and what
+ * is used instead. */
+void validateAndReport(GameConfig *config, const std::map<size_t, std::string> &texts)
 {
+    auto given = [&](size_t offset, const std::string &number) {
+        auto text = texts.find(offset);
+        return text != texts.end() ? text->second : number;
+    };
     int32_t before[sizeof s_checkedKeys / sizeof s_checkedKeys[0]];
     for (size_t i = 0; i < sizeof s_checkedKeys / sizeof s_checkedKeys[0]; i++)
         memcpy(&before[i], (const char *)config + s_checkedKeys[i].offset, sizeof before[i]);
@@ -393,12 +530,15 @@ void validateAndReport(GameConfig *config)
         int32_t after;
         memcpy(&after, (const char *)config + s_checkedKeys[i].offset, sizeof after);
         if (after != before[i])
-            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%d is out of range; %d is used.", s_checkedKeys[i].key,
-                  (int)before[i], (int)after);
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is out of range; %d is used.", s_checkedKeys[i].key,
+                  given(s_checkedKeys[i].offset, std::to_string(before[i])).c_str(), (int)after);
     }
-    if (!(deadZone == config->deadZone))
-        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DeadZone=%g is out of range; %g is used.", (double)deadZone,
-              (double)config->deadZone);
+    if (!(deadZone == config->deadZone)) {
+        char number[32];
+        snprintf(number, sizeof number, "%g", (double)deadZone);
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DeadZone=%s is out of range; %g is used.",
+              given(offsetof(GameConfig, deadZone), number).c_str(), (double)config->deadZone);
+    }
 }
 
 } // namespace
@@ -410,37 +550,47 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, 0, {}, 0, {}, 0};
+    ParseState state{file, 0, 0, {}, 0, {}, 0, {}, false, {}, 0, 0};
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
+    auto beforeError = [&](int line) { return error <= 0 || line < error; };
+    std::map<size_t, std::string> texts;
+    s_readTexts = &texts;
     const PendingKey *previous = nullptr;
     for (const PendingKey &key : state.keys) {
-        if (error > 0 && key.line >= error)
+        if (!beforeError(key.line))
             break;
         const char *section = key.section.c_str(), *name = key.name.c_str();
-        if (knownSection(section) && knownKey(section, name)) {
+        if (!knownSection(section)) {
+            /* Kept line by line below, comments included. */
+        } else if (knownKey(section, name)) {
             CONFIG_IniHandler(config, section, name, key.value.c_str());
         } else {
             /* Another version's setting, or a mistyped one: kept for the player, not used.
-             * A section is reported at its first key, a key once (not at each of its
-             * continuation lines). */
-            bool sameSection = previous && previous->section == key.section;
-            if (!knownSection(section)) {
-                if (!sameSection)
-                    VxLog(VX_LOG_WARNING, "CONFIG",
-                          "config.ini line %d: [%s] is not a section of this game; its keys are kept as they "
-                          "stand and not used.",
-                          key.sectionLine, section);
-            } else if (!(sameSection && previous->name == key.name)) {
+             * A key is reported once (not at each of its continuation lines). */
+            if (!(previous && previous->section == key.section && previous->name == key.name))
                 VxLog(VX_LOG_WARNING, "CONFIG",
                       "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.", key.line,
                       name, section);
-            }
-            keepLine(config, key);
+            keepLine(config, key.line, key.section, key.raw);
         }
         previous = &key;
     }
+    s_readTexts = nullptr;
+    /* The sections this game does not know, each line as it stands, where it stands. */
+    for (const UnknownLine &line : state.unknown) {
+        if (!beforeError(line.line))
+            break;
+        if (line.header)
+            VxLog(VX_LOG_WARNING, "CONFIG",
+                  "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not "
+                  "used.",
+                  line.line, line.section.c_str());
+        keepLine(config, line.line, line.tag, line.text);
+    }
+    if (state.unknownFullLine && beforeError(state.unknownFullLine))
+        keptRoomFull(config, state.unknownFullLine);
     /* The values read before an error are used for this run: they are validated too. */
-    validateAndReport(config);
+    validateAndReport(config, texts);
     if (error != 0) {
         if (error > 0)
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
@@ -466,48 +616,76 @@ static void appendf(std::string &out, const char *format, ...)
         out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
 }
 
-/* The kept lines of section (a known one: written inside its own), or with section
- * null those of every unknown section, each under its header. */
+/* Walks the kept lines: each tag and line, in file order. */
+template <typename Visit> static void forEachKept(const GameConfig *config, Visit visit)
+{
+    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
+        const char *tag = config->keptLines + at;
+        const char *line = tag + strlen(tag) + 1;
+        at += (uint32_t)(strlen(tag) + 1 + strlen(line) + 1);
+        visit(tag, line);
+    }
+}
+
+/* The kept unknown keys of section (one of this game's), written inside it. */
 static void appendKept(std::string &out, const GameConfig *config, const char *section)
 {
-    const char *previous = nullptr;
-    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
-        const char *name = config->keptLines + at;
-        const char *line = name + strlen(name) + 1;
-        at += (uint32_t)(strlen(name) + 1 + strlen(line) + 1);
-        if (section ? SDL_strcasecmp(name, section) != 0 : knownSection(name))
-            continue;
-        if (!section && (!previous || strcmp(previous, name) != 0)) {
-            if (previous)
-                out += "\r\n";
-            out += "[";
-            out += name;
-            out += "]\r\n";
+    forEachKept(config, [&](const char *tag, const char *line) {
+        if (tag[0] != '@' && SDL_strcasecmp(tag, section) == 0) {
+            out += line;
+            out += "\r\n";
         }
-        previous = name;
-        out += line;
+    });
+}
+
+static bool blankLine(const std::string &line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+/* The sections this game does not know that followed section in the file (an empty
+ * section: those before any of the game's), each as it stood, comments and blank lines
+ * within it included, and a blank line after it. The blank lines that ended it are that
+ * one blank line, so a rewrite of the rewrite changes nothing. */
+static void appendUnknownSections(std::string &out, const GameConfig *config, const char *section)
+{
+    std::vector<std::string> lines;
+    auto flush = [&] {
+        while (!lines.empty() && blankLine(lines.back()))
+            lines.pop_back();
+        if (lines.empty())
+            return;
+        for (const std::string &line : lines)
+            out += line + "\r\n";
         out += "\r\n";
-    }
-    if (!section && previous)
-        out += "\r\n";
+        lines.clear();
+    };
+    forEachKept(config, [&](const char *tag, const char *line) {
+        if (tag[0] != '@' || SDL_strcasecmp(tag + 1, section) != 0)
+            return;
+        std::string name;
+        if (headerName(line, 0, &name))
+            flush();
+        lines.push_back(line);
+    });
+    flush();
 }
 
 static bool hasKept(const GameConfig *config, const char *section)
 {
-    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
-        const char *name = config->keptLines + at;
-        if (SDL_strcasecmp(name, section) == 0)
-            return true;
-        at += (uint32_t)(strlen(name) + 1);
-        at += (uint32_t)(strlen(config->keptLines + at) + 1);
-    }
-    return false;
+    bool found = false;
+    forEachKept(config, [&](const char *tag, const char *) {
+        if (tag[0] != '@' && SDL_strcasecmp(tag, section) == 0)
+            found = true;
+    });
+    return found;
 }
 
 static std::string configText(GameConfig *config)
 {
     CONFIG_Validate(config);
     std::string out;
+    appendUnknownSections(out, config, "");
     out += "[Display]\r\n";
     out += "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.\r\n";
     appendf(out, "WindowMode=%d\r\n", config->windowMode);
@@ -525,6 +703,7 @@ static std::string configText(GameConfig *config)
     out += "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.\r\n";
     appendf(out, "DefaultWindowIsBorderless=%d\r\n", config->defaultWindowIsBorderless & 0xff);
     appendKept(out, config, "Display");
+    appendUnknownSections(out, config, "Display");
     out += "[Config]\r\n";
     appendf(out, "DeadZone=%0.5f\r\n", (double)config->deadZone);
     appendf(out, "LogLevel=%d\r\n", config->logLevel);
@@ -536,6 +715,7 @@ static std::string configText(GameConfig *config)
         appendf(out, "AchievementsKey=%08X\r\n", config->achievementsKey);
     appendKept(out, config, "Config");
     out += "\r\n";
+    appendUnknownSections(out, config, "Config");
 
     if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || hasKept(config, "Audio")) {
         out += "[Audio]\r\n";
@@ -546,6 +726,7 @@ static std::string configText(GameConfig *config)
         appendKept(out, config, "Audio");
         out += "\r\n";
     }
+    appendUnknownSections(out, config, "Audio");
     if ((config->fileKeys & CONFIG_FILE_INPUT_SECTION) || hasKept(config, "Input")) {
         out += "[Input]\r\n";
         /* As the player wrote them: start-up may give a key to another action, which is
@@ -556,7 +737,7 @@ static std::string configText(GameConfig *config)
         appendKept(out, config, "Input");
         out += "\r\n";
     }
-    appendKept(out, config, nullptr);
+    appendUnknownSections(out, config, "Input");
     return out;
 }
 
@@ -587,17 +768,21 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     }
     std::string text = configText(config);
     std::string temp = std::string(path) + ".tmp";
+    /* Each failure names the file it happened to: the temporary file, written first, or
+     * the settings file it then replaces. */
     FILE *fp = VxHostFileOpen(temp.c_str(), "wb");
     if (!fp) {
-        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", path, strerror(errno));
+        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(errno));
         return -1;
     }
-    int ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
-    ok = fflush(fp) == 0 && ok;
-    ok = fsync(fileno(fp)) == 0 && ok;
-    ok = fclose(fp) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", path, strerror(errno));
+    if (int cause = WriteAndCloseFile(fp, text.data(), text.size())) {
+        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(cause));
+        remove(temp.c_str());
+        return -1;
+    }
+    if (rename(temp.c_str(), path) != 0) {
+        VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s cannot replace it: %s", path, temp.c_str(),
+              strerror(errno));
         remove(temp.c_str());
         return -1;
     }

@@ -13,7 +13,9 @@
  * move a key to another action, which is not the player's choice).
  *
  * A section or key this game does not know is not an error: its lines are kept as they
- * stand and written back in their place, and only they are reported. A line the parser
+ * stand and written back in their place (a section of this game's is written in its fixed
+ * order; a section it does not know follows the section that preceded it in the file, its
+ * comment lines with it), and only they are reported. A line the parser
  * cannot read ('[' without ']', no '=' or ':', a key before the first section) is an
  * error: nothing from it on is applied, and the file is kept aside before it is
  * written over.
@@ -44,6 +46,11 @@
 #define CONFIG_FILE_DAMAGED 0x20u /* the file did not read whole: keep it aside before a write */
 
 #define CONFIG_WINDOW_SIZE_MAX 16384 /* SDL refuses a larger window */
+/* The smallest window the menus are laid out for (the smallest size the display panel
+ * offers): a smaller one overprints their rows, and is taken only when forced
+ * (ForceOverrideResolution=1). */
+#define CONFIG_WINDOW_WIDTH_MIN 640
+#define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
 #define CONFIG_KEPT_SIZE 4096        /* room for the lines of unknown sections and keys */
 
@@ -54,7 +61,7 @@ typedef struct GameConfig {
     int32_t windowedY;                 /* WindowedY */
     int32_t defaultWindowIsBorderless; /* DefaultWindowIsBorderless, 0 or 1 */
     int32_t windowMode;                /* WindowMode: 0 windowed, 1 fullscreen, 2 borderless */
-    int32_t forceOverrideResolution;   /* ForceOverrideResolution */
+    int32_t forceOverrideResolution;   /* ForceOverrideResolution, 0 or 1 */
     /* Material-quality settings: copied as one 16-byte block to and from the live ones. */
     int32_t lightingComplexity;        /* 1..3 */
     int32_t mapInterpolation;          /* 0 or 1 */
@@ -77,7 +84,10 @@ typedef struct GameConfig {
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
     char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE]; /* each Input value */
     /* The lines of the sections and keys this game does not know, in file order: for
-     * each, its section's name and the line as it stands, two NUL-ended strings. */
+     * each, a tag and the line as it stands, two NUL-ended strings. The tag of an unknown
+     * key in a section of this game is that section's name; the tag of a line of a
+     * section this game does not know (its header, keys, comments and blank lines) is '@'
+     * and the name of the game's section it follows in the file (empty before any). */
     char keptLines[CONFIG_KEPT_SIZE];
     uint32_t keptLength;               /* bytes used in keptLines */
 } GameConfig;
@@ -96,14 +106,17 @@ extern const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS];
 void CONFIG_SetDefaults(GameConfig *config);
 /* Defaults, then the open file; 0, or -1 when a line is in error (the values of the
  * lines before it stay). The record is validated in both cases, and each value the
- * validation changed is logged. */
+ * validation changed is logged with the text the file gave. A number past the range of
+ * its field reads as out of range, never wrapped; a value with no number in it leaves
+ * the field as it was, with a line. */
 int CONFIG_Load(vx_file *file, GameConfig *config);
 /* Clamps every field into its allowed range, in table order. */
 void CONFIG_Validate(GameConfig *config);
 /* Validates and writes the file text; nothing for a null file. */
 void CONFIG_Write(vx_file *file, GameConfig *config);
 /* Writes the file at path through a temporary file renamed over it, then flushes the
- * folder; 0, or -1 (logged). A file marked CONFIG_FILE_DAMAGED is first kept aside as
+ * folder; 0, or -1 (logged, naming the file that failed: the temporary one or the one
+ * it replaces). A file marked CONFIG_FILE_DAMAGED is first kept aside as
  * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies); when it cannot be, it is not
  * written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);

@@ -153,15 +153,30 @@ void OptionsAutoConfigureDisplay(void)
     }
     if (OptionsAreDisplaySettingsSupported())
         return;
+    /* What the player's files held is replaced: said, so that a setting that does not
+     * stay is never a mystery. A size never set (0, as at the first start) is only a
+     * choice made. */
     if (c->windowMode == OPTIONS_BORDERLESS) {
+        if (c->windowedX > 0 && c->windowedY > 0)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Borderless %dx%d is not the display's size: %dx%d is used.",
+                        c->windowedX, c->windowedY, current.w, current.h);
         c->windowedX = current.w;
         c->windowedY = current.h;
         c->defaultWindowIsBorderless = 1;
     } else if (c->windowMode == OPTIONS_FULLSCREEN) {
+        if (c->fullscreenX > 0 && c->fullscreenY > 0)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "Fullscreen %dx%d at %d Hz is not a mode of the display: %dx%d at %d Hz is used.",
+                        c->fullscreenX, c->fullscreenY, (int)g_OptionBlock.refreshRate, current.w, current.h,
+                        current.refresh_rate);
+        else
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No fullscreen size is set: the display's %dx%d at %d Hz is used.",
+                        current.w, current.h, current.refresh_rate);
         c->fullscreenX = current.w;
         c->fullscreenY = current.h;
         g_OptionBlock.refreshRate = (uint16_t)current.refresh_rate;
     } else {
+        const int wasX = c->windowedX, wasY = c->windowedY;
         c->windowedX = current.w;
         c->windowedY = current.h;
         c->defaultWindowIsBorderless = 0;
@@ -174,6 +189,9 @@ void OptionsAutoConfigureDisplay(void)
             c->windowedX = sizes[i].w;
             c->windowedY = sizes[i].h;
         }
+        if (wasX > 0 && wasY > 0)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "The window %dx%d does not fit the display (%dx%d): %dx%d is used.",
+                        wasX, wasY, current.w, current.h, c->windowedX, c->windowedY);
     }
 }
 

@@ -62,7 +62,8 @@ void OPTIONS_SetDisplay(const OptionsDisplay *display);
 
 /* Whether the configured mode fits the display of the window. */
 int OptionsAreDisplaySettingsSupported(void);
-/* Chooses a size the display can show when the configured one does not fit. */
+/* Chooses a size the display can show when the configured one does not fit, with a
+ * line saying what the stored settings held and what is used instead. */
 void OptionsAutoConfigureDisplay(void);
 void OptionsSetWindowMode(int mode);
 void OptionsSetResolution(int width, int height);

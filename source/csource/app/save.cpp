@@ -532,7 +532,7 @@ int SAVE_SaveGlobalData(void)
     /* A config.ini that could not be written is reported, and the save file is still
      * written: the two are independent. */
     if (!s_configPath.empty() && SAVE_WriteConfig(s_configPath.c_str()) != 0) {
-        VxLog(VX_LOG_ERROR, CAT, "Error writing %s: the settings were not saved.", s_configPath.c_str());
+        VxLog(VX_LOG_ERROR, CAT, "The settings were not saved to %s.", s_configPath.c_str());
         result = -1;
     }
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {

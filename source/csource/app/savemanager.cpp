@@ -72,6 +72,21 @@ bool SyncFolderOf(const std::string &path)
     return ok;
 }
 
+int WriteAndCloseFile(FILE *fp, const void *bytes, size_t count)
+{
+    int cause = 0;
+    auto step = [&](bool done) {
+        if (!done && !cause)
+            cause = errno ? errno : EIO;
+    };
+    errno = 0;
+    step(fwrite(bytes, 1, count, fp) == count);
+    step(fflush(fp) == 0);
+    step(fsync(fileno(fp)) == 0);
+    step(fclose(fp) == 0);
+    return cause;
+}
+
 namespace {
 
 /* One kept-aside copy: its number (1 for ".bad") and whether it is a plain file that
@@ -165,6 +180,12 @@ static void logError(const char *text)
     SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s", text);
 }
 
+/* The message, then the file it is about and the cause. */
+static void logFileError(const char *text, const std::string &path, int cause)
+{
+    SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s (%s: %s)", text, path.c_str(), strerror(cause));
+}
+
 /* Hooks around every file operation, for platforms that must be told (nothing here). */
 static bool beginFileWork()
 {
@@ -246,21 +267,19 @@ bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t len
     std::string path = BlobPath(name);
     std::string temp = path + ".tmp";
     bool ok = false;
+    /* Each failure names the file it happened to (the temporary file, or the blob it was
+     * to replace) and its cause. */
     FILE *fp = VxHostFileOpen(temp.c_str(), "w+b");
     if (!fp) {
-        logError("SaveManager::WriteBlob: Failed to open file.");
+        logFileError("SaveManager::WriteBlob: Failed to open file.", temp, errno);
     } else {
         std::vector<uint8_t> blob = MakeHashedBlob(payload, length);
-        bool written = fwrite(blob.data(), 1, blob.size(), fp) == blob.size();
         /* On the disk before it replaces the old file. */
-        written = fflush(fp) == 0 && written;
-        written = fsync(fileno(fp)) == 0 && written;
-        written = fclose(fp) == 0 && written;
-        if (!written) {
-            logError("SaveManager::WriteBlob: Blob write failed.");
+        if (int cause = WriteAndCloseFile(fp, blob.data(), blob.size())) {
+            logFileError("SaveManager::WriteBlob: Blob write failed.", temp, cause);
             remove(temp.c_str());
         } else if (rename(temp.c_str(), path.c_str()) != 0) {
-            logError("SaveManager::WriteBlob: Blob write failed.");
+            logFileError("SaveManager::WriteBlob: Blob write failed.", path, errno);
             remove(temp.c_str());
         } else {
             /* The rename itself reaches the disk only with its folder. */

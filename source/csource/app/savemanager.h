@@ -17,6 +17,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ bool KeepAsideFile(const std::string &path, int max, std::string *keptPath);
 /* Flushes the folder that holds path to the disk, so that a rename into it survives a
  * power loss; true when done. */
 bool SyncFolderOf(const std::string &path);
+/* Writes the bytes to the open file, flushes them to the disk and closes it (always);
+ * 0, or the cause (errno) of the first step that failed. */
+int WriteAndCloseFile(FILE *fp, const void *bytes, size_t count);
 
 /* Why a read gave nothing. */
 enum class BlobStatus {

@@ -93,9 +93,9 @@ int IsLowResolutionWindow(void)
     return g_GameConfig.windowedX < 480;
 }
 
-void SaveConfigFile(void)
+int SaveConfigFile(void)
 {
-    APP_SaveConfig();
+    return APP_SaveConfig();
 }
 
 void LoadGamepadMappings(void)
@@ -672,8 +672,10 @@ extern "C" int SDL_main(int argc, char *argv[])
         times.frame += render_end - now;
         times.frames++;
         UpdateGameState();
-        if (SAVE_WritesHeld() && startup_over(GetGameState()))
-            SAVE_ReleaseWrites();
+        /* The files are not written while the game starts; a write that fails then is said
+         * once more for what it means (each failure has named its file already). */
+        if (SAVE_WritesHeld() && startup_over(GetGameState()) && SAVE_ReleaseWrites() != 0)
+            VxLogError("TARQ", "The settings chosen at start-up could not be saved: they are used for this run only.");
         SCRIPTRUN_Frame();
         g_frameCounter++;
         previous_counter = now;
@@ -691,8 +693,9 @@ extern "C" int SDL_main(int argc, char *argv[])
     log_frame_times(&times, frequency);
     if (g_tarqUI)
         g_tarqUI->DiscardUnkeptDisplayChange();
-    SAVE_ReleaseWrites();
-    SaveConfigFile();
+    const int held = SAVE_ReleaseWrites();
+    if (SaveConfigFile() != 0 || held != 0)
+        VxLogError("TARQ", "The settings could not be saved at exit: the next start reads them as last saved.");
     DestroyTarqUI(g_tarqUI);
     g_tarqUI = NULL;
     DebugUIDestroy(g_debugUI);

@@ -69,8 +69,8 @@ void RequestQuit(void);
 vx_uint32 GetTimeMs(void);
 /* The windowed width is below 480 (the small title picture). */
 int IsLowResolutionWindow(void);
-/* Writes config.ini with the live settings. */
-void SaveConfigFile(void);
+/* Writes config.ini with the live settings; 0, or -1 when it could not be written. */
+int SaveConfigFile(void);
 /* Adds the controller mappings of gamecontrollerdb.txt in the game folder. */
 void LoadGamepadMappings(void);
 /* Fills handle from the window: X11 display and window where the window is on X11. */

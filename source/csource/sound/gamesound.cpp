@@ -10,6 +10,7 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
 #include "source/csource/strat/strat.h"
+#include "vorlex/core/fw/vxdiag.h"
 
 #define AUDIO_EFFECT_VOLUME_MAX 127 /* volumes of effects and interface sounds */
 #define AUDIO_OPTION_VOLUME_MAX SAVE_OPTION_VOLUME_MAX
@@ -250,6 +251,18 @@ void AUDIO_FadeOut(int) {}
 
 void AUDIO_SetMusicMode(int mode)
 {
+    /* A mode the database does not have (a save file's 200) is refused by the sound
+     * module: the option block keeps the mode that plays instead (the default when no
+     * music plays), so the save file is written back as the game plays, and says so.
+     * Without the database's count nothing can be judged, and the mode is kept. */
+    int count = g_TarqDatabase ? TARQDB_GetTrackRemapModeCount(g_TarqDatabase) : -1;
+    if (mode < 0 || (count > 0 && mode >= count)) {
+        int used = SOUND_GetMusicMode(g_soundContext);
+        if (used < 0)
+            used = OptionBlockDefaults.musicMode;
+        VxLogWarning("AUDIO", "Music mode %d is not one of the game's %d; %d is used.", mode, count, used);
+        mode = used;
+    }
     int track = SOUND_GetPlayingTrack(g_soundContext);
     SOUND_SetMusicMode(g_soundContext, mode);
     SOUND_PlayMusic(g_soundContext, track);

@@ -24,6 +24,7 @@ struct FakeOptions {
     OptionBlock options = {};
     GameConfig config = {};
     int saves = 0;
+    int saveResult = 0; /* what the game's save answers: -1 when the disk refuses the write */
     std::vector<std::string> calls; /* setter calls, "name value" */
     std::vector<SDL_DisplayMode> modes; /* the display's modes, largest first */
     SDL_DisplayMode desktop = {};
@@ -64,7 +65,7 @@ struct FakeOptions {
         link.gameConfig = [] { return &Get().config; };
         link.saveGlobalData = [] {
             Get().saves++;
-            return 0;
+            return Get().saveResult;
         };
         link.setMusicVolume = [](int v) { Get().Set("music", v, &OptionBlock::musicVolume); };
         link.setEffectsVolume = [](int v) { Get().Set("effects", v, &OptionBlock::effectsVolume); };

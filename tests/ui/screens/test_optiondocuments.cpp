@@ -122,6 +122,81 @@ TEST_F(OptionDocuments, EachSubScreenWorksInBothOwnersWithTheDimBalanced)
     }
 }
 
+/* Settings the game could not write are said on the panel where the player changed
+ * them, in both documents: leaving the audio, graphics or controls panel stays there once
+ * with the line shown (the change stays in use), the next Back leaves; Keep on the
+ * display panel shows it under the rows. A save that succeeds shows nothing. */
+TEST_F(OptionDocuments, SettingsThatCouldNotBeSavedAreSaidWhereTheyWereChanged)
+{
+    struct Owner {
+        UIController *screen;
+        int first; /* the owner's state of the controls panel; audio, display, graphics follow */
+        std::function<void(int)> show;
+    } owners[] = {
+        {root->GetFrontend(), 4, [this](int s) { root->GetFrontend()->SetMenuState(s); }},
+        {root->GetInGame(), 7, [this](int s) { root->GetInGame()->SetActiveMenu(s); }},
+    };
+    struct Panel {
+        int offset;
+        UITemplateController *(*find)(UIController *);
+        const char *element, *focus, *line;
+    } panels[] = {
+        {0, [](UIController *o) -> UITemplateController * { return o->FindSubScreen<ShowControlsController>(); },
+         "controls-screen", "invert-y", "controls-not-saved"},
+        {1, [](UIController *o) -> UITemplateController * { return o->FindSubScreen<AudioOptionsController>(); },
+         "audio-settings", "music-volume", "audio-not-saved"},
+        {3, [](UIController *o) -> UITemplateController * { return o->FindSubScreen<GraphicsOptionsController>(); },
+         "graphics-settings", "render-setting", "graphics-not-saved"},
+    };
+    for (const Owner &o : owners) {
+        SCOPED_TRACE(o.screen->GetDocumentPath());
+        o.screen->SetVisible(true);
+        for (const Panel &p : panels) {
+            SCOPED_TRACE(p.element);
+            UITemplateController *sub = p.find(o.screen);
+            ASSERT_NE(sub, nullptr);
+            o.show(o.first + p.offset);
+            fake->saveResult = -1;
+            fake->saves = 0;
+            fake->options.effectsVolume = 7; /* a change of the player's, in memory */
+            ASSERT_TRUE(Enter(o.screen, sub, p.element, p.focus));
+            EXPECT_FALSE(Shown(o.screen, p.line));
+            EXPECT_FALSE(sub->HandleEscape(UI_ACTION_BACK)) << "told first";
+            EXPECT_TRUE(Shown(o.screen, p.line));
+            Rml::Element *line = o.screen->GetDocument()->GetElementById(p.line);
+            ASSERT_NE(line, nullptr);
+            auto *text = line->GetNumChildren() ? dynamic_cast<Rml::ElementText *>(line->GetChild(0)) : nullptr;
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GetText(), "#OptNotSaved") << "the database's \"Settings could not be saved\"";
+            EXPECT_EQ(fake->options.effectsVolume, 7) << "what is in memory stays";
+            EXPECT_TRUE(sub->HandleEscape(UI_ACTION_BACK)) << "the next Back leaves";
+            EXPECT_EQ(fake->saves, 2) << "and tries once more";
+            EXPECT_FALSE(Shown(o.screen, p.line));
+
+            fake->saveResult = 0;
+            ASSERT_TRUE(Enter(o.screen, sub, p.element, p.focus));
+            EXPECT_TRUE(sub->HandleEscape(UI_ACTION_BACK));
+            EXPECT_FALSE(Shown(o.screen, p.line));
+        }
+
+        /* Keep on the display panel: the line under the rows, until a save succeeds. */
+        DisplayOptionsController *display = o.screen->FindSubScreen<DisplayOptionsController>();
+        o.show(o.first + 2);
+        ASSERT_TRUE(Enter(o.screen, display, "display-settings", "window-setting"));
+        fake->saveResult = -1;
+        display->OpenModal(DISPLAY_MODAL_KEEP);
+        display->KeepChanges();
+        EXPECT_TRUE(Shown(o.screen, "display-not-saved"));
+        EXPECT_EQ(RendererPreFadeDepth(), 0) << "the dialog closed as after any keep";
+        fake->saveResult = 0;
+        display->OpenModal(DISPLAY_MODAL_KEEP);
+        display->KeepChanges();
+        EXPECT_FALSE(Shown(o.screen, "display-not-saved"));
+        EXPECT_TRUE(display->HandleEscape(UI_ACTION_BACK));
+        o.screen->SetVisible(false);
+    }
+}
+
 /* The refresh rate and vertical sync rows stay in the display panel in every window mode
  * (in both documents): in fullscreen they are rows of the up/down ring with their values
  * between arrows; windowed and borderless, where the desktop's rate and synchronisation

@@ -314,13 +314,17 @@ TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
     EXPECT_EQ(CountLog("ignored"), 0);
 
     const std::string written = write(cfg);
-    EXPECT_NE(written.find("DefaultWindowIsBorderless=0\r\nColourDepth=16\r\n[Config]\r\n"), std::string::npos)
+    EXPECT_NE(written.find("DefaultWindowIsBorderless=0\r\nColourDepth=16\r\n[Graphics]\r\n"), std::string::npos)
         << written;
     EXPECT_NE(written.find("LogLevel=4\r\nFuture=1\r\n\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("[Audio]\r\nReverb=1\r\n\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("[Input]\r\nJump=KEY_Q\r\nJmup=KEY_W\r\n\r\n"), std::string::npos) << written;
-    const std::string tail = "[Graphics]\r\nQuality = high ; the best\r\nWindowMode=2\r\n   continued\r\n\r\n"
-                             "[graphics]\r\nShadows=0\r\n\r\n";
+    /* Each unknown section stays after the section it followed. */
+    EXPECT_NE(written.find("ColourDepth=16\r\n[Graphics]\r\nQuality = high ; the best\r\nWindowMode=2\r\n"
+                           "   continued\r\n\r\n[Config]\r\n"),
+              std::string::npos)
+        << written;
+    const std::string tail = "[Input]\r\nJump=KEY_Q\r\nJmup=KEY_W\r\n\r\n[graphics]\r\nShadows=0\r\n\r\n";
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail) << written;
 
@@ -469,3 +473,176 @@ TEST_F(Config, ValidateClampsFieldsWithoutKeys)
 }
 
 } // namespace
+
+/* ForceOverrideResolution has two values, 0 and 1; anything else used to count as set
+ * and forced the file's window size, however small, at every start. A window smaller
+ * than the menus are laid out for is no size either. Each is replaced by its default
+ * with a line, and written back as it is used, so the next start does not meet it. */
+TEST_F(Config, AForceOverrideOtherThanZeroOrOneAndATooSmallWindowFallBack)
+{
+    for (const char *force : {"2", "-3"}) {
+        SCOPED_TRACE(force);
+        CapturedLog().clear();
+        const std::string player = std::string("[Display]\r\nWindowMode=0\r\nWindowedX=320\r\nWindowedY=200\r\n"
+                                               "FullscreenX=639\r\nFullscreenY=360\r\nForceOverrideResolution=") +
+                                   force + "\r\n";
+        GameConfig cfg;
+        ASSERT_EQ(load(player, cfg), 0);
+        EXPECT_EQ(cfg.forceOverrideResolution, 0);
+        EXPECT_EQ(cfg.windowedX, 0);
+        EXPECT_EQ(cfg.windowedY, 0);
+        EXPECT_EQ(cfg.fullscreenX, 0);
+        EXPECT_EQ(cfg.fullscreenY, 360) << "the smallest height the menus fit";
+        EXPECT_EQ(CountLog(std::string("config.ini: ForceOverrideResolution=") + force + " is out of range; 0 is used.",
+                           VX_LOG_WARNING, "CONFIG"),
+                  1);
+        EXPECT_EQ(CountLog("config.ini: WindowedX=320 is out of range; 0 is used."), 1);
+        EXPECT_EQ(CountLog("config.ini: WindowedY=200 is out of range; 0 is used."), 1);
+        EXPECT_EQ(CountLog("config.ini: FullscreenX=639 is out of range; 0 is used."), 1);
+        EXPECT_EQ(CountLog("out of range"), 4);
+
+        const std::string written = write(cfg);
+        for (const char *line : {"\r\nForceOverrideResolution=0\r\n", "\r\nWindowedX=0\r\n", "\r\nWindowedY=0\r\n",
+                                 "\r\nFullscreenX=0\r\n", "\r\nFullscreenY=360\r\n"})
+            EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+    }
+
+    /* The smallest size the display panel offers is kept as it is; a smaller one only
+     * when the player forces it (as the tools that render small do). */
+    GameConfig cfg;
+    ASSERT_EQ(load("[Display]\r\nWindowMode=0\r\nWindowedX=640\r\nWindowedY=360\r\n", cfg), 0);
+    EXPECT_EQ(cfg.windowedX, 640);
+    EXPECT_EQ(cfg.windowedY, 360);
+    ASSERT_EQ(load("[Display]\r\nWindowMode=0\r\nWindowedX=384\r\nWindowedY=216\r\nForceOverrideResolution=1\r\n", cfg), 0);
+    EXPECT_EQ(cfg.windowedX, 384);
+    EXPECT_EQ(cfg.windowedY, 216);
+    EXPECT_EQ(cfg.forceOverrideResolution, 1);
+}
+
+/* Every numeric key reads a number past its field's range as out of range (atoi used to
+ * wrap it into another value, some of them in range), and every value replaced is said
+ * with the text the file gave. A value that is no number is said too, and not used. */
+TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
+{
+    struct Row {
+        const char *line;    /* under its section */
+        size_t offset;       /* the field */
+        int32_t used;
+        const char *said;
+    };
+    const Row rows[] = {
+        {"[Audio]\nSampleRate=99999999999999\n", offsetof(GameConfig, sampleRate), 192000,
+         "config.ini: SampleRate=99999999999999 is out of range; 192000 is used."},
+        {"[Audio]\nSampleRate=-99999999999999999999999\n", offsetof(GameConfig, sampleRate), 11025,
+         "config.ini: SampleRate=-99999999999999999999999 is out of range; 11025 is used."},
+        {"[Audio]\nFrameSize=4294969344\n", offsetof(GameConfig, frameSize), CONFIG_FRAME_SIZE_MAX,
+         "config.ini: FrameSize=4294969344 is out of range; 65535 is used."},
+        {"[Display]\nWindowMode=4294967297\n", offsetof(GameConfig, windowMode), 1,
+         "config.ini: WindowMode=4294967297 is out of range; 1 is used."},
+        {"[Display]\nFullscreenX=4294968576\n", offsetof(GameConfig, fullscreenX), 0,
+         "config.ini: FullscreenX=4294968576 is out of range; 0 is used."},
+        {"[Display]\nWindowedY=-4294966576\n", offsetof(GameConfig, windowedY), 0,
+         "config.ini: WindowedY=-4294966576 is out of range; 0 is used."},
+        {"[Display]\nForceOverrideResolution=4294967297\n", offsetof(GameConfig, forceOverrideResolution), 0,
+         "config.ini: ForceOverrideResolution=4294967297 is out of range; 0 is used."},
+        {"[Display]\nDefaultWindowIsBorderless=2\n", offsetof(GameConfig, defaultWindowIsBorderless), 1,
+         "config.ini: DefaultWindowIsBorderless=2 is out of range; 1 is used."},
+        {"[Config]\nLogLevel=4294967298\n", offsetof(GameConfig, logLevel), 5,
+         "config.ini: LogLevel=4294967298 is out of range; 5 is used."},
+        {"[Config]\nEnableCheats=4294967296\n", offsetof(GameConfig, cheatsEnabled), 1,
+         "config.ini: EnableCheats=4294967296 is out of range; 1 is used."},
+        {"[Display]\nWindowMode=full\n", offsetof(GameConfig, windowMode), 1,
+         "config.ini: WindowMode=full is not a number; it is not used."},
+        {"[Audio]\nSampleRate=\n", offsetof(GameConfig, sampleRate), 48000,
+         "config.ini: SampleRate= is not a number; it is not used."},
+        {"[Config]\nAchievementsKey=-1\n", offsetof(GameConfig, achievementsKey), (int32_t)CONFIG_DEFAULT_ACHIEVEMENTS_KEY,
+         "config.ini: AchievementsKey=-1 is not a hexadecimal key"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        CapturedLog().clear();
+        GameConfig cfg;
+        ASSERT_EQ(load(row.line, cfg), 0);
+        int32_t field;
+        memcpy(&field, (const char *)&cfg + row.offset, sizeof field);
+        EXPECT_EQ(field, row.used);
+        EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1);
+        EXPECT_EQ(CapturedLog().size(), 1u) << "one line, nothing else";
+        /* Written as used: it reads back with nothing more to say. */
+        const std::string written = write(cfg);
+        CapturedLog().clear();
+        GameConfig back;
+        ASSERT_EQ(load(written, back), 0);
+        EXPECT_EQ(CapturedLog().size(), 0u) << written;
+    }
+
+    /* The dead zone, a fraction: too large for a float is out of range too. */
+    CapturedLog().clear();
+    GameConfig cfg;
+    ASSERT_EQ(load("[Config]\nDeadZone=1e999\n", cfg), 0);
+    EXPECT_EQ(cfg.deadZone, 1.0f);
+    EXPECT_EQ(CountLog("config.ini: DeadZone=1e999 is out of range; 1 is used.", VX_LOG_WARNING, "CONFIG"), 1);
+    ASSERT_EQ(load("[Config]\nDeadZone=half\n", cfg), 0);
+    EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
+    EXPECT_EQ(CountLog("config.ini: DeadZone=half is not a number; it is not used."), 1);
+}
+
+/* A write that fails names the file it failed on: the temporary file written first, or
+ * the settings file it was to replace. The player's file stays as it was. */
+TEST_F(Config, AFailedWriteNamesTheFileThatFailed)
+{
+    GameConfig cfg;
+    CONFIG_SetDefaults(&cfg);
+    const std::string ini = path("config.ini"), temp = path("config.ini.tmp");
+    writeFile("config.ini", "[Display]\r\nWindowMode=2\r\n");
+    std::filesystem::create_directories(temp + "/inner");
+    EXPECT_EQ(CONFIG_WriteFile(ini.c_str(), &cfg), -1);
+    EXPECT_EQ(CountLog("Error writing " + temp + ": Is a directory", VX_LOG_ERROR, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("Error writing " + ini + ":"), 0) << "config.ini itself did not fail";
+    EXPECT_EQ(readFile("config.ini"), "[Display]\r\nWindowMode=2\r\n");
+
+    /* The temporary file is written, but a folder stands where it is to go. */
+    std::filesystem::remove_all(temp);
+    std::filesystem::remove(ini);
+    std::filesystem::create_directories(ini + "/inner");
+    EXPECT_EQ(CONFIG_WriteFile(ini.c_str(), &cfg), -1);
+    EXPECT_EQ(CountLog("Error writing " + ini + ": " + temp + " cannot replace it: Is a directory", VX_LOG_ERROR,
+                       "CONFIG"),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(temp)) << "the temporary file is not left behind";
+}
+
+/* The sections this game does not know go back where they stood, each after the
+ * section of this game's it followed (or first, when it came first), with their comment
+ * and blank lines; a section of nothing but comments is kept as well. The rewrite of
+ * the rewrite is the same file. */
+TEST_F(Config, UnknownSectionsStayInPlaceWithTheirComments)
+{
+    const std::string player = "[Mods]\r\n# loaded first\r\nOrder=3\r\n"
+                               "[Display]\r\nWindowMode=0\r\n"
+                               "[Shaders] ; the player's own\r\n# which ones\r\nBloom=1\r\n\r\n"
+                               "; the next one is off\r\nGrain=0\r\n\r\n\r\n"
+                               "[Config]\r\nLogLevel=3\r\n"
+                               "[Notes]\r\n; only comments here\r\n"
+                               "[Audio]\r\nSampleRate=44100\r\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(player, cfg), 0);
+    EXPECT_EQ(cfg.windowMode, 0);
+    EXPECT_EQ(cfg.logLevel, 3);
+    EXPECT_EQ(cfg.sampleRate, 44100);
+
+    const std::string display = std::string(kDefaultFile).substr(0, std::string(kDefaultFile).find("[Config]"));
+    const std::string expected = "[Mods]\r\n# loaded first\r\nOrder=3\r\n\r\n" +
+                                 std::string(display).replace(display.find("WindowMode=1"), 12, "WindowMode=0") +
+                                 "[Shaders] ; the player's own\r\n# which ones\r\nBloom=1\r\n\r\n"
+                                 "; the next one is off\r\nGrain=0\r\n\r\n"
+                                 "[Config]\r\nDeadZone=0.20000\r\nLogLevel=3\r\n\r\n"
+                                 "[Notes]\r\n; only comments here\r\n\r\n"
+                                 "[Audio]\r\nSampleRate=44100\r\n\r\n";
+    const std::string written = write(cfg);
+    EXPECT_EQ(written, expected);
+
+    GameConfig back;
+    ASSERT_EQ(load(written, back), 0);
+    EXPECT_EQ(write(back), written);
+}

@@ -203,6 +203,42 @@ TEST_F(OptionsTest, AutoConfigurationPicks)
     EXPECT_EQ(SdlErrors("OptionsAutoConfigureDisplay: Unable to find default display mode."), 1);
 }
 
+/* A stored setting the display cannot show is replaced at start, and a line says what
+ * was stored and what is used instead: the refresh rate a save file carried among them. */
+TEST_F(OptionsTest, ReplacedDisplaySettingsAreSaid)
+{
+    Fake().current = {0, 1920, 1080, 60, nullptr};
+    Fake().modes = {{0, 1920, 1080, 60, nullptr}, {0, 1280, 720, 60, nullptr}};
+    struct {
+        int mode, w, h, rate;
+        const char *said; /* null: nothing replaced, nothing said */
+    } cases[] = {
+        {OPTIONS_FULLSCREEN, 1920, 1080, 999,
+         "Fullscreen 1920x1080 at 999 Hz is not a mode of the display: 1920x1080 at 60 Hz is used."},
+        {OPTIONS_FULLSCREEN, 0, 0, 60, "No fullscreen size is set: the display's 1920x1080 at 60 Hz is used."},
+        {OPTIONS_FULLSCREEN, 1280, 720, 60, nullptr},
+        {OPTIONS_WINDOWED, 4000, 3000, 60, "The window 4000x3000 does not fit the display (1920x1080): 1600x900 is used."},
+        {OPTIONS_WINDOWED, 1280, 720, 60, nullptr},
+        {OPTIONS_BORDERLESS, 800, 600, 60, "Borderless 800x600 is not the display's size: 1920x1080 is used."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        CapturedLog().clear();
+        CONFIG_SetDefaults(&g_GameConfig);
+        g_GameConfig.windowMode = c.mode;
+        g_GameConfig.fullscreenX = g_GameConfig.windowedX = c.w;
+        g_GameConfig.fullscreenY = g_GameConfig.windowedY = c.h;
+        g_OptionBlock.refreshRate = (uint16_t)c.rate;
+        OptionsAutoConfigureDisplay();
+        if (c.said) {
+            EXPECT_EQ(CountLog(c.said), 1);
+            EXPECT_EQ(CapturedLog().size(), 1u);
+        } else {
+            EXPECT_EQ(CapturedLog().size(), 0u);
+        }
+    }
+}
+
 TEST_F(OptionsTest, RefreshRateAndDisplayMode)
 {
     g_GameConfig.windowMode = OPTIONS_FULLSCREEN;

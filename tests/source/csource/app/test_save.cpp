@@ -186,8 +186,9 @@ TEST_F(SaveFile, AFailedConfigWriteIsReported)
     SAVE_SetPaths((folder_ + "game.sav").c_str(), config.c_str());
     g_OptionBlock.musicVolume = 6;
     EXPECT_EQ(SAVE_SaveGlobalData(), -1);
-    EXPECT_EQ(CountLog("Error writing " + config + ": the settings were not saved.", VX_LOG_ERROR, "SAVE"), 1);
-    EXPECT_EQ(CountLog("Error writing " + config, VX_LOG_ERROR, "CONFIG"), 1) << "with its cause";
+    EXPECT_EQ(CountLog("The settings were not saved to " + config + ".", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Error writing " + config + ".tmp: No such file or directory", VX_LOG_ERROR, "CONFIG"), 1)
+        << "the file that failed, with its cause";
     EXPECT_EQ((uint8_t)saveBytes()[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume)], 6);
 
     SAVE_HoldWrites();
@@ -393,6 +394,8 @@ TEST_F(SaveFile, ManagerMessagesAndWrites)
     ASSERT_TRUE(SaveManager::Initialize(path("nowhere").c_str()));
     EXPECT_FALSE(SaveManager::WriteBlob("x.bin", (const uint8_t *)"ab", 2));
     EXPECT_EQ(CountLog("SaveManager::WriteBlob: Failed to open file."), 1);
+    EXPECT_EQ(CountLog("(" + path("nowhere") + "/x.bin.tmp: No such file or directory)"), 1)
+        << "the file that failed, and why";
 }
 
 int32_t get32(const uint8_t *p)

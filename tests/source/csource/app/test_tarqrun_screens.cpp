@@ -208,6 +208,63 @@ TEST_F(ScreenRun, BackingOutOfThePasswordPanelStartsTheLevelWithANewGamesLives)
 }
 
 
+/* The pixels of a captured frame in the colour of the line that says settings were not
+ * saved (a warm red), where it shows: under the audio panel's rows, across the middle of
+ * the frame, on the panel's dark blue; -1 when the frame cannot be read. */
+long NotSavedPixels(const std::string &file)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return -1;
+    long n = 0;
+    for (int y = h / 2; y < h * 56 / 100; y++)
+        for (int x = w * 3 / 10; x < w * 7 / 10; x++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            n += p[0] >= 150 && p[0] - p[1] >= 60 && p[0] - p[2] >= 50;
+        }
+    return n;
+}
+
+/* A disk that refuses config.ini's temporary file (a folder stands in its place): the
+ * start-up's write fails and says what it means, naming config.ini.tmp. A volume raised
+ * on the title's audio panel stays in use, but Back stays on the panel once with
+ * "Settings could not be saved" under the rows; the next Back leaves. The exit says once
+ * more that the settings could not be saved. */
+TEST_F(ScreenRun, SettingsThatCouldNotBeSavedAreSaidOnThePanel)
+{
+    fs::create_directories(pref("config.ini.tmp/inner"));
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    const std::string route = keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                        {"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Right"}}) +
+                              "* 20 capture changed\n" + keySteps({{"* 10", "Escape"}}) + "* 30 capture notsaved\n" +
+                              keySteps({{"* 10", "Escape"}}) + "* 30 capture left\n* 10 quit\n";
+    writeFile("route.txt", route);
+    /* Only the frames the route names are written. */
+    const pid_t pid = startFresh({{"TARQ_RUN_SCRIPT", path("route.txt")}, {"KIT_CAPTURE_DIR", captures},
+                                  {"KIT_CAPTURE_FRAMES", "1"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}},
+                                 6000);
+    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    ASSERT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    const std::string text = log();
+    const std::string temp = pref("config.ini.tmp");
+    expectInOrder(text, {"Error writing " + temp + ": Is a directory",
+                         "The settings chosen at start-up could not be saved: they are used for this run only.",
+                         "Script: step 14:", "Error writing " + temp + ": Is a directory",
+                         "Settings could not be saved: the audio-options panel says so.", "Script: step 17:",
+                         "The settings could not be saved at exit"});
+    EXPECT_EQ(text.find("Error writing " + pref("config.ini") + ":"), std::string::npos) << "config.ini did not fail";
+    EXPECT_FALSE(fs::exists(pref("config.ini")));
+    /* The line shows under the rows only while the player is told. */
+    const long changed = NotSavedPixels(captures + "/changed.png");
+    const long told = NotSavedPixels(captures + "/notsaved.png");
+    const long left = NotSavedPixels(captures + "/left.png");
+    EXPECT_GT(told, 100) << "no line under the rows in notsaved.png";
+    EXPECT_TRUE(changed >= 0 && changed < 20) << changed << " in changed.png";
+    EXPECT_TRUE(left >= 0 && left < 20) << left << " in left.png: the line stayed after leaving";
+}
+
 /* The password panel typed by its four direction keys (1 up, 2 right, 3 down, 4 left):
  * fifteen of one symbol are refused and the entry starts again; then the first fixed code
  * of the decoder's table, a secret mode, is accepted. */

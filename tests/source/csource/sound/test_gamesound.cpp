@@ -307,10 +307,13 @@ TEST_F(AudioLayer, MusicModeKeepsTheNumberPlayingAndAFullResetStopsIt)
     EXPECT_EQ(SOUND_GetPlayingFileTrack(g_soundContext), 11) << "mode 1: title";
     mix(4096);
     EXPECT_GT(peak(mix(4096)), 0.1f);
-    /* A mode the database does not have changes nothing that plays. */
+    /* A mode the database does not have changes nothing that plays, and the option
+     * block keeps the mode that plays, with a line. */
     AUDIO_SetMusicMode(2);
     EXPECT_EQ(AUDIO_GetMusicMode(), 1);
     EXPECT_EQ(SOUND_GetPlayingFileTrack(g_soundContext), 11);
+    EXPECT_EQ(g_OptionBlock.musicMode, 1);
+    EXPECT_EQ(CountLog("Music mode 2 is not one of the game's 2; 1 is used.", VX_LOG_WARNING, "AUDIO"), 1);
 
     /* The full level reset stops the music and empties the cache. */
     AUDIO_ResetLevel(1);
@@ -318,6 +321,25 @@ TEST_F(AudioLayer, MusicModeKeepsTheNumberPlayingAndAFullResetStopsIt)
     for (const MusicCacheEntry &e : g_soundContext->musicCache)
         EXPECT_EQ(e.fileTrack, -1);
     EXPECT_EQ(AUDIO_GetMusicMode(), 1);
+}
+
+/* A save file's music mode of 200 is not written back as 200: with the sound started or
+ * not (no device), the option block holds the mode the game uses, and a line says so. */
+TEST_F(AudioLayer, AMusicModeTheGameDoesNotHaveIsReplacedWithALine)
+{
+    g_OptionBlock.musicMode = 200;
+    AUDIO_SetMusicMode(200);
+    EXPECT_EQ(g_OptionBlock.musicMode, 0) << "no sound started: the default";
+    EXPECT_EQ(CountLog("Music mode 200 is not one of the game's 2; 0 is used.", VX_LOG_WARNING, "AUDIO"), 1);
+
+    start();
+    AUDIO_SetMusicMode(1);
+    AUDIO_SetMusicMode(-4);
+    EXPECT_EQ(g_OptionBlock.musicMode, 1) << "the mode that plays";
+    EXPECT_EQ(AUDIO_GetMusicMode(), 1);
+    EXPECT_EQ(CountLog("Music mode -4 is not one of the game's 2; 1 is used."), 1);
+    AUDIO_SetMusicMode(0);
+    EXPECT_EQ(CountLog("is not one of the game's"), 2) << "a mode the game has is said nothing of";
 }
 
 } // namespace

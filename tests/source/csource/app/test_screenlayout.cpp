@@ -278,14 +278,43 @@ protected:
     int seen_ = 0;
 };
 
+/* Every window size the display panel offers, windowed and fullscreen, largest first. */
+std::vector<std::pair<int, int>> OfferedSizes(FrontendUIController *fe)
+{
+    std::set<std::pair<int, int>> sizes;
+    DisplayOptionsController *display = fe->FindSubScreen<DisplayOptionsController>();
+    if (!display)
+        return {};
+    for (int mode : {0, 1}) {
+        g_GameConfig.windowMode = mode;
+        fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+        for (const SDL_DisplayMode &m : display->GetDisplayModes())
+            sizes.insert({m.w, m.h});
+        fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+    }
+    return std::vector<std::pair<int, int>>(sizes.rbegin(), sizes.rend());
+}
+
 /* The title screen's ten panels and four dialogs, its sub-screens' dialogs and every value
- * of their rows; the pause menu's thirteen states and the same sub-screens in it. */
+ * of their rows; the pause menu's thirteen states and the same sub-screens in it: at every
+ * window size the display panel offers (down to 640 by 360, where the text's smallest
+ * faces are largest against the panels), and at 800 by 600. */
 TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
 {
     g_OptionBlock.debugUnlocked = 1;
-    const struct {
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ASSERT_NE(ui_->GetRoot()->GetFrontend(), nullptr);
+    std::vector<std::pair<int, int>> offered = OfferedSizes(ui_->GetRoot()->GetFrontend());
+    ASSERT_GE(offered.size(), 8u);
+    EXPECT_EQ(offered.back(), std::make_pair(640, 360));
+    g_GameConfig.windowMode = 0;
+    offered.push_back({800, 600});
+    struct Size {
         int w, h;
-    } sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+    };
+    std::vector<Size> sizes;
+    for (const auto &[w, h] : offered)
+        sizes.push_back({w, h});
     for (const auto &size : sizes) {
         Resize(size.w, size.h);
         const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h);
@@ -297,9 +326,8 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->SetMenuState(state);
             const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
             Judge(fe, where);
-            /* Not at 800 by 600: the game has no text face below 14 pixels, and the
-             * licence's long lines in that face are wider than the reader there. */
-            if (state == FRONTEND_MENU_LICENSES && size.h >= 720)
+            /* At every size: the text has a face of its own size down to 8 pixels. */
+            if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)

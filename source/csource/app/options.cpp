@@ -207,6 +207,11 @@ void OptionsSetWindowMode(int mode)
             s_display.setSize(desktop.w, desktop.h);
         c->defaultWindowIsBorderless = 1;
     } else if (mode == OPTIONS_FULLSCREEN) {
+        /* The window is given the fullscreen size before it goes fullscreen: where nothing
+         * resizes a fullscreen window (an X server without a window manager) it keeps the
+         * size it had, and a window of 640x360 would show a frame laid out for another. */
+        if (c->fullscreenX > 0 && c->fullscreenY > 0)
+            s_display.setSize(c->fullscreenX, c->fullscreenY);
         s_display.setFullscreen(1);
     } else {
         s_display.setFullscreen(0);
@@ -265,6 +270,18 @@ void OptionsSetDisplayMode(const SDL_DisplayMode *mode)
         g_OptionBlock.refreshRate = (uint16_t)m.refresh_rate;
         w = c->fullscreenX;
         h = c->fullscreenY;
+        /* A fullscreen window of another size is resized out of fullscreen, as going
+         * fullscreen does: only a window manager resizes a fullscreen window. */
+        int shownW, shownH;
+        s_display.getSize(&shownW, &shownH);
+        if (shownW != w || shownH != h) {
+            s_display.setFullscreen(0);
+            s_display.setSize(w, h);
+            if (s_display.setDisplayMode(&m) != 0)
+                SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s", SDL_GetError());
+            s_display.setFullscreen(1);
+            return;
+        }
     } else {
         c->windowedX = m.w;
         c->windowedY = m.h;

@@ -65,9 +65,13 @@ int OptionsAreDisplaySettingsSupported(void);
 /* Chooses a size the display can show when the configured one does not fit, with a
  * line saying what the stored settings held and what is used instead. */
 void OptionsAutoConfigureDisplay(void);
+/* Fullscreen gives the window the configured fullscreen size first, so the window has the
+ * size shown even where nothing resizes a fullscreen window (no window manager). */
 void OptionsSetWindowMode(int mode);
 void OptionsSetResolution(int width, int height);
 void OptionsSetRefreshRate(int rate);
+/* In fullscreen, a mode of another size than the window's is set out of fullscreen, the
+ * window resized to it, and fullscreen entered again. */
 void OptionsSetDisplayMode(const SDL_DisplayMode *mode);
 void OptionsSetVSync(int value);
 void OptionsSetMSAA(int count);

@@ -7,6 +7,7 @@
  */
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,45 @@ TEST_F(OptionsTest, WindowModes)
     EXPECT_EQ(Fake().fullscreen, 0);
     EXPECT_EQ(Fake().bordered, 1);
     EXPECT_EQ(g_GameConfig.defaultWindowIsBorderless, 0);
+}
+
+/* Only a window manager resizes a fullscreen window: with none, the window keeps the size
+ * it had when it went fullscreen. So each way into fullscreen, and each fullscreen mode of
+ * another size, asks for the size while the window is not fullscreen. */
+TEST_F(OptionsTest, FullscreenAsksForItsSizeOutsideFullscreen)
+{
+    g_GameConfig.fullscreenX = 1920;
+    g_GameConfig.fullscreenY = 1080;
+    const SDL_DisplayMode big = {0, 1920, 1080, 60, nullptr}, small = {0, 800, 600, 60, nullptr};
+    const struct {
+        const char *what;
+        int windowMode, width, height;
+        std::function<void()> set;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a 640x360 window made fullscreen", OPTIONS_WINDOWED, 640, 360, [] { OptionsSetWindowMode(OPTIONS_FULLSCREEN); },
+         {"size 1920x1080", "fullscreen", "centre"}},
+        {"fullscreen made fullscreen again", OPTIONS_FULLSCREEN, 1920, 1080,
+         [] { OptionsSetWindowMode(OPTIONS_FULLSCREEN); }, {"size 1920x1080", "fullscreen", "centre"}},
+        {"a fullscreen mode of the window's size", OPTIONS_FULLSCREEN, 1920, 1080, [&] { OptionsSetDisplayMode(&big); },
+         {"size 1920x1080"}},
+        {"a fullscreen mode of another size", OPTIONS_FULLSCREEN, 1920, 1080, [&] { OptionsSetDisplayMode(&small); },
+         {"leave fullscreen", "size 800x600", "fullscreen"}},
+        {"a windowed mode", OPTIONS_WINDOWED, 640, 360, [&] { OptionsSetDisplayMode(&small); }, {"size 800x600"}},
+    };
+    for (const auto &c : cases) {
+        g_GameConfig.windowMode = c.windowMode;
+        Fake().width = c.width;
+        Fake().height = c.height;
+        Fake().fullscreen = c.windowMode == OPTIONS_FULLSCREEN;
+        Fake().calls.clear();
+        c.set();
+        EXPECT_EQ(Fake().calls, c.calls) << c.what;
+        SizeEvents();
+    }
+    EXPECT_EQ(Fake().width, 800);
+    EXPECT_EQ(g_GameConfig.windowedX, 800) << "the last, windowed";
+    EXPECT_EQ(g_GameConfig.fullscreenX, 800);
 }
 
 SDL_Event AltReturn()

@@ -278,14 +278,43 @@ protected:
     int seen_ = 0;
 };
 
+/* Every window size the display panel offers, windowed and fullscreen, largest first. */
+std::vector<std::pair<int, int>> OfferedSizes(FrontendUIController *fe)
+{
+    std::set<std::pair<int, int>> sizes;
+    DisplayOptionsController *display = fe->FindSubScreen<DisplayOptionsController>();
+    if (!display)
+        return {};
+    for (int mode : {0, 1}) {
+        g_GameConfig.windowMode = mode;
+        fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+        for (const SDL_DisplayMode &m : display->GetDisplayModes())
+            sizes.insert({m.w, m.h});
+        fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+    }
+    return std::vector<std::pair<int, int>>(sizes.rbegin(), sizes.rend());
+}
+
 /* The title screen's ten panels and four dialogs, its sub-screens' dialogs and every value
- * of their rows; the pause menu's thirteen states and the same sub-screens in it. */
+ * of their rows; the pause menu's thirteen states and the same sub-screens in it: at every
+ * window size the display panel offers (down to 640 by 360, where the text's smallest
+ * faces are largest against the panels), and at 800 by 600. */
 TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
 {
     g_OptionBlock.debugUnlocked = 1;
-    const struct {
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ASSERT_NE(ui_->GetRoot()->GetFrontend(), nullptr);
+    std::vector<std::pair<int, int>> offered = OfferedSizes(ui_->GetRoot()->GetFrontend());
+    ASSERT_GE(offered.size(), 8u);
+    EXPECT_EQ(offered.back(), std::make_pair(640, 360));
+    g_GameConfig.windowMode = 0;
+    offered.push_back({800, 600});
+    struct Size {
         int w, h;
-    } sizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+    };
+    std::vector<Size> sizes;
+    for (const auto &[w, h] : offered)
+        sizes.push_back({w, h});
     for (const auto &size : sizes) {
         Resize(size.w, size.h);
         const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h);
@@ -297,9 +326,8 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->SetMenuState(state);
             const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
             Judge(fe, where);
-            /* Not at 800 by 600: the game has no text face below 14 pixels, and the
-             * licence's long lines in that face are wider than the reader there. */
-            if (state == FRONTEND_MENU_LICENSES && size.h >= 720)
+            /* At every size: the text has a face of its own size down to 8 pixels. */
+            if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
@@ -393,6 +421,119 @@ TEST_F(ScreenLayout, EveryOptionPanelIsEnteredOnItsFirstRow)
         EXPECT_EQ(Focused(Context()), FirstRow(panel)) << "pause menu state " << state;
     }
     game->SetActiveMenu(0);
+}
+
+/* A row's value as the player reads it: the text shown in its value, arrows left out. */
+std::string ShownValue(Rml::Element *e)
+{
+    if (!e->IsVisible(true) || e->IsClassSet("arrow-left") || e->IsClassSet("arrow-right"))
+        return "";
+    if (auto *text = dynamic_cast<Rml::ElementText *>(e))
+        return text->GetText();
+    std::string value;
+    for (int i = 0; i < e->GetNumChildren(); i++)
+        value += ShownValue(e->GetChild(i));
+    return value;
+}
+
+/* Whether the row shows its arrow of that class. */
+bool ShowsArrow(Rml::Element *row, const char *arrow)
+{
+    Rml::ElementList arrows;
+    row->GetElementsByClassName(arrows, arrow);
+    return arrows.size() == 1 && arrows[0]->IsVisible(true);
+}
+
+/* Each row with arrows of the option panels, title and pause menu alike, at each value it
+ * takes: the left arrow shows exactly when Left changes the value, the right one exactly
+ * when Right does (Right at the end of a list changes nothing and shows no arrow). The
+ * display panel is walked windowed and fullscreen (where the refresh rate and vertical
+ * sync take keys too), the graphics panel without a custom preset and with one. */
+TEST_F(ScreenLayout, EveryRowShowsAnArrowOnlyWhereAPressChangesItsValue)
+{
+    g_OptionBlock.debugUnlocked = 1;
+    /* The language the debug panel's row starts at, as the game's start-up sets it. */
+    g_LanguageIndex = TARQDB_GetLanguageIndex(g_TarqDatabase);
+    Resize(1280, 720);
+    int rowsSeen = 0, hidden = 0;
+    auto walk = [&](UIController *screen, Rml::Element *panel, const std::string &where) {
+        ASSERT_NE(panel, nullptr) << where;
+        Context()->Update();
+        Rml::ElementList rows;
+        panel->GetElementsByTagName(rows, "li");
+        std::vector<std::string> ids;
+        for (Rml::Element *row : rows) {
+            Rml::ElementList arrows;
+            row->GetElementsByClassName(arrows, "arrow-left");
+            if (!arrows.empty() && !row->GetId().empty())
+                ids.push_back(row->GetId());
+        }
+        for (const std::string &id : ids) {
+            auto row = [&] {
+                Context()->Update();
+                return screen->GetDocument()->GetElementById(id);
+            };
+            /* A row the menus pass over takes no keys from the player. */
+            if (!row() || !row()->IsVisible(true) || row()->IsClassSet("buttondisabled"))
+                continue;
+            rowsSeen++;
+            const std::string start = ShownValue(row());
+            for (int i = 0; i < 8; i++)
+                Key(screen, id, kKeyLeft);
+            for (int step = 0; step < 8; step++) {
+                const std::string at = where + ", row " + id + " at " + ShownValue(row());
+                const std::string value = ShownValue(row());
+                const bool left = ShowsArrow(row(), "arrow-left"), right = ShowsArrow(row(), "arrow-right");
+                hidden += !left + !right;
+                Key(screen, id, kKeyLeft);
+                const bool leftChanges = ShownValue(row()) != value;
+                if (leftChanges)
+                    Key(screen, id, kKeyRight);
+                ASSERT_EQ(ShownValue(row()), value) << at << ": Right does not undo Left";
+                Key(screen, id, kKeyRight);
+                const bool rightChanges = ShownValue(row()) != value;
+                EXPECT_EQ(left, leftChanges) << at << ": the left arrow";
+                EXPECT_EQ(right, rightChanges) << at << ": the right arrow";
+                if (!rightChanges)
+                    break;
+            }
+            /* Back to where it was: the debug rows switch on what outlives the panel. */
+            for (int i = 0; i < 8 && ShownValue(row()) != start; i++)
+                Key(screen, id, kKeyLeft);
+            EXPECT_EQ(ShownValue(row()), start) << where << ", row " << id;
+        }
+    };
+
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    ASSERT_NE(game, nullptr);
+    /* Windowed with a preset, then fullscreen with a custom mix: the stored modes with the
+     * CRT shader, which no preset has. */
+    for (int fullscreen : {0, 1}) {
+        g_GameConfig.windowMode = fullscreen;
+        g_OptionBlock.renderMode = uint8_t(fullscreen ? 2 : 1);
+        g_OptionBlock.displayMode = uint8_t(fullscreen ? 1 : 0);
+        const std::string how = fullscreen ? "fullscreen, custom" : "windowed";
+        ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+        for (int state : {FRONTEND_MENU_CONTROLS, FRONTEND_MENU_DISPLAY, FRONTEND_MENU_GRAPHICS, FRONTEND_MENU_DEBUG}) {
+            fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+            fe->SetMenuState(state);
+            walk(fe, fe->GetStateEntry(state).element, how + ": title panel " + fe->GetStateEntry(state).elementId);
+        }
+        fe->SetMenuState(FRONTEND_MENU_MAIN);
+        ui_->SwitchScreen(UI_SCREEN_GAME);
+        for (int state : {INGAME_MENU_CONTROLS, INGAME_MENU_DISPLAY, INGAME_MENU_GRAPHICS, INGAME_MENU_DEBUG}) {
+            game->SetActiveMenu(INGAME_MENU_OPTIONS);
+            game->SetActiveMenu(state);
+            walk(game, game->GetStateRow(state).element, how + ": pause menu state " + std::to_string(state));
+        }
+        game->SetActiveMenu(0);
+    }
+    EXPECT_GT(rowsSeen, 50);
+    EXPECT_GT(hidden, 50) << "arrows hidden at the ends of the lists";
 }
 
 } // namespace

@@ -121,6 +121,112 @@ TEST_F(ScreenRun, ADisplayChangeReachesConfigIniOnlyWhenKept)
     XCloseDisplay(x);
 }
 
+/* The frames the kit captured in the folder as it numbered them, oldest first. */
+std::vector<std::string> CapturedFrames(const std::string &folder)
+{
+    std::vector<std::string> frames;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("frame_", 0) == 0)
+            frames.push_back(e.path().string());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+/* The letters of a panel's rows: the light pixels (the text's cream; the dark blue of a
+ * panel, its gold highlight and what shows through are not light). */
+bool Letter(const std::vector<unsigned char> &rgb, int w, int x, int y)
+{
+    const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+    return p[0] > 170 && p[1] > 170 && p[2] > 150;
+}
+
+struct TextMatch {
+    int letters = 0; /* letter pixels of the first frame in the rectangle */
+    int moved = 0;   /* pixels a letter in one frame and not in the other */
+};
+
+/* The letters of two frames of one size compared in the rectangle of fractions. */
+TextMatch CompareText(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, int w, int h, float x0,
+                      float y0, float x1, float y1)
+{
+    TextMatch m;
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++) {
+            const bool inA = Letter(a, w, x, y), inB = Letter(b, w, x, y);
+            m.letters += inA;
+            m.moved += inA != inB;
+        }
+    return m;
+}
+
+/* A fullscreen window of 1280x720 (the X screen's size) changed in the title's display
+ * panel to a 640x360 window and applied, then left to the keep countdown: once it runs
+ * out the settings are those of before, and so is the window, whatever honours (or, with
+ * no window manager, ignores) the request for fullscreen. */
+TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShows)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    const std::string screen = std::to_string(DisplayWidth(x, DefaultScreen(x))) + "x" +
+                               std::to_string(DisplayHeight(x, DefaultScreen(x)));
+    if (screen != "1280x720")
+        GTEST_SKIP() << "the X screen is " << screen << ", not the 1280x720 this run is written for";
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=1\nFullscreenX=1280\nFullscreenY=720\nWindowedX=640\nWindowedY=360\n");
+    /* Options, Display, the window mode two steps left (Windowed, at the configured
+     * 640x360), down past the resolution and the three quality rows to Apply, and Yes. */
+    writeFile("apply.txt", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}) +
+                               "* 40 capture before_apply\n" +
+                               keySteps({{"* 5", "Left"}, {"* 10", "Left"}, {"* 10", "Down"}, {"* 10", "Down"},
+                                         {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}, {"* 20", "Return"},
+                                         {"* 20", "Left"}, {"* 10", "Return"}}));
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string listed = "1";
+    for (int frame = 10; frame <= 100000; frame += 10)
+        listed += "," + std::to_string(frame);
+    pid_t pid = startFresh({{"DISPLAY", display},
+                            {"TARQ_RUN_SCRIPT", path("apply.txt")},
+                            {"KIT_CAPTURE_DIR", captures},
+                            {"KIT_CAPTURE_FRAMES", listed}});
+    Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1280x720", kKeyBound)) << WindowSize(x, window);
+    ASSERT_TRUE(logShows(pid, "Display settings: keep or revert within", 0, kStepBound));
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "640x360", kKeyBound)) << WindowSize(x, window);
+    ASSERT_TRUE(logShows(pid, "Display settings reverted.", 0, kKeyBound));
+    const size_t reverted = log().find("Display settings reverted.");
+    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1280x720", kKeyBound)) << WindowSize(x, window);
+    /* The frames after it are drawn at that size. */
+    EXPECT_TRUE(logShows(pid, "kit: window swap chain 1280x720", reverted, kKeyBound));
+    /* A few frames more, so the panel has come to rest after its dialog closed. */
+    const size_t framesThen = CapturedFrames(captures).size();
+    EXPECT_TRUE(Await([&] { return CapturedFrames(captures).size() >= framesThen + 3; }, kKeyBound));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+
+    /* The panel reads as it did before the apply, row for row: its letters where they were. */
+    const std::vector<std::string> frames = CapturedFrames(captures);
+    ASSERT_FALSE(frames.empty());
+    int w = 0, h = 0, bw = 0, bh = 0;
+    const std::vector<unsigned char> after = ReadFrame(frames.back(), &w, &h);
+    const std::vector<unsigned char> before = ReadFrame(captures + "/before_apply.png", &bw, &bh);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(std::to_string(w) + "x" + std::to_string(h), "1280x720") << frames.back();
+    ASSERT_EQ(bw, w);
+    ASSERT_EQ(bh, h);
+    const TextMatch match = CompareText(before, after, w, h, 0.28f, 0.30f, 0.72f, 0.66f);
+    EXPECT_GT(match.letters, 2000) << "no rows read in " << captures << "/before_apply.png";
+    EXPECT_LT(match.moved, match.letters / 50) << "the rows in " << frames.back() << " are not where they were before the apply";
+}
+
 /* The light pixels of a captured frame in the rectangle of fractions, cut to their
  * bounding box's rightmost glyph (the columns after the last empty one), as rows of '#'
  * and '.'; empty when the frame cannot be read or shows nothing there. */

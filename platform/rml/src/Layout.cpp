@@ -316,41 +316,60 @@ private:
             height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         depth++;
         float content_height = 0.f, content_baseline = -1.f;
-        /* A vertical scrollbar takes its room from the content's width: always with
-         * overflow-y: scroll, and with auto once the content turns out taller than the
-         * box (or its max-height), when the content is laid out again, narrower. */
-        float scrollbar = 0.f;
+        /* Scrollbars take their room from the content box: a vertical one from its width,
+         * a horizontal one from its height. Always with overflow: scroll; with auto once the
+         * content turns out taller than the box (or its max-height), or wider, when the
+         * content is laid out again in what is left, which may call for the other one. */
+        float scrollbar = 0.f, scrollbar_height = 0.f;
         if (depth < max_layout_depth && !replaced) {
-            const float bar = cv.overflow_y == Style::Overflow::Scroll || cv.overflow_y == Style::Overflow::Auto
-                                  ? std::min(ScrollbarWidth(e, cb), width)
-                                  : 0.f;
+            auto scrolls = [](Style::Overflow o) { return o == Style::Overflow::Scroll || o == Style::Overflow::Auto; };
+            const float bar = scrolls(cv.overflow_y) ? std::min(ScrollbarRoom(e, cb, true), width) : 0.f;
+            const float bar_height = scrolls(cv.overflow_x) ? ScrollbarRoom(e, cb, false) : 0.f;
             if (cv.overflow_y == Style::Overflow::Scroll)
                 scrollbar = bar;
+            if (cv.overflow_x == Style::Overflow::Scroll)
+                scrollbar_height = bar_height;
             const size_t pending_mark = frames.back().pending.size();
-            content_height = FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
-            if (bar > 0.f && scrollbar == 0.f) {
-                float limit = height;
-                if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f
-                                                                                     : cb.y >= 0.f))
-                    limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
-                if (limit >= 0.f && content_height > limit + 0.01f) {
+            auto layout_content = [&]() {
+                frames.back().pending.resize(pending_mark);
+                content_baseline = -1.f;
+                content_height = FormatChildren(e, width - scrollbar,
+                                                height >= 0.f ? std::max(0.f, height - scrollbar_height) : -1.f,
+                                                &content_baseline);
+            };
+            layout_content();
+            float limit = height;
+            if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f : cb.y >= 0.f))
+                limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
+            for (int pass = 0; pass < 2; pass++) {
+                bool more = false;
+                if (bar > 0.f && scrollbar == 0.f && limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) {
                     scrollbar = bar;
-                    frames.back().pending.resize(pending_mark);
-                    content_baseline = -1.f;
-                    content_height =
-                        FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
+                    more = true;
                 }
+                /* Only laid-out children tell how wide the content is. */
+                if (bar_height > 0.f && scrollbar_height == 0.f && measuring == 0 &&
+                    ChildrenReach(e) > width - scrollbar + 0.01f) {
+                    scrollbar_height = bar_height;
+                    more = true;
+                }
+                if (!more)
+                    break;
+                layout_content();
             }
         }
-        if (measuring == 0)
+        if (measuring == 0) {
             ElementInternal::SetScrollbarWidth(e, scrollbar);
+            ElementInternal::SetScrollbarHeight(e, scrollbar_height);
+        }
         if (baseline)
             *baseline = content_baseline < 0.f ? -1.f
                                                : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
                                                      box.GetEdge(BoxArea::Padding, BoxEdge::Top);
         depth--;
+        /* Of auto height, the box holds its content and a horizontal scrollbar below. */
         if (height < 0.f)
-            height = content_height;
+            height = content_height + scrollbar_height;
         height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         box.SetContent(Vector2f(width, height));
         if (establishes) {
@@ -363,35 +382,89 @@ private:
         return box;
     }
 
-    /* The width a document gives the vertical scrollbar of e: the width of the last,
-     * most specific rule that selects a "scrollbarvertical" of e; 0 without one (no
-     * scrollbar is drawn, so none takes room unless a document asks for it). */
-    float ScrollbarWidth(Element *e, Vector2f cb)
+    /* The room a document gives a scrollbar of e, "scrollbarvertical" across or
+     * "scrollbarhorizontal" down: its margin box, each property from the last, most
+     * specific rule that sets it for that part of e; 0 without a size (no scrollbar is
+     * drawn, so none takes room unless a document asks for it). Percentages are of e's
+     * containing block, as e's own are. */
+    float ScrollbarRoom(Element *e, Vector2f cb, bool vertical)
     {
         ElementDocument *document = e->GetOwnerDocument();
         const DocumentHeader *header = document ? DocumentBuilder::GetHeader(document) : nullptr;
         const StyleSheet *sheet = header ? header->style_sheet.get() : nullptr;
         if (!sheet)
             return 0.f;
-        const Property *width = nullptr;
-        int specificity = -1, order = -1;
+        const String tag = vertical ? "scrollbarvertical" : "scrollbarhorizontal";
+        enum { Size, MarginNear, MarginFar, PaddingNear, PaddingFar, BorderNear, BorderFar, Sizing, Count };
+        const PropertyId ids[Count] = {
+            vertical ? PropertyId::Width : PropertyId::Height,
+            vertical ? PropertyId::MarginLeft : PropertyId::MarginTop,
+            vertical ? PropertyId::MarginRight : PropertyId::MarginBottom,
+            vertical ? PropertyId::PaddingLeft : PropertyId::PaddingTop,
+            vertical ? PropertyId::PaddingRight : PropertyId::PaddingBottom,
+            vertical ? PropertyId::BorderLeftWidth : PropertyId::BorderTopWidth,
+            vertical ? PropertyId::BorderRightWidth : PropertyId::BorderBottomWidth,
+            PropertyId::BoxSizing,
+        };
+        const Property *found[Count] = {};
+        int specificity[Count], order[Count];
+        std::fill(std::begin(specificity), std::end(specificity), -1);
+        std::fill(std::begin(order), std::end(order), -1);
         for (const StyleRule &rule : sheet->GetRules()) {
-            const Property *p = rule.properties.GetProperty(PropertyId::Width);
-            if (!p || rule.specificity < specificity || (rule.specificity == specificity && rule.order < order))
+            if (rule.compounds.empty() || rule.compounds.back().tag != tag)
                 continue;
-            if (!StyleSheet::MatchesPartOf(rule, e, "scrollbarvertical"))
-                continue;
-            width = p;
-            specificity = rule.specificity;
-            order = rule.order;
+            bool matched = false, tried = false;
+            for (int k = 0; k < Count; k++) {
+                const Property *p = rule.properties.GetProperty(ids[k]);
+                if (!p || rule.specificity < specificity[k] ||
+                    (rule.specificity == specificity[k] && rule.order < order[k]))
+                    continue;
+                if (!tried) {
+                    tried = true;
+                    matched = StyleSheet::MatchesPartOf(rule, e, tag);
+                }
+                if (!matched)
+                    break;
+                found[k] = p;
+                specificity[k] = rule.specificity;
+                order[k] = rule.order;
+            }
         }
-        if (!width || width->unit == Unit::KEYWORD)
+        if (!found[Size] || found[Size]->unit == Unit::KEYWORD)
             return 0.f;
         const ComputedValues &cv = e->GetComputedValues();
         Context *context = e->GetContext();
-        const float px = ResolveLengthPx(*width, cb.x, cv.font_size, document->GetComputedValues().font_size,
-                                         context ? context->GetDensityIndependentPixelRatio() : 1.f, viewport);
-        return std::isfinite(px) ? std::max(0.f, px) : 0.f;
+        const float dp_ratio = context ? context->GetDensityIndependentPixelRatio() : 1.f;
+        auto px = [&](int k, float base) {
+            if (!found[k] || found[k]->unit == Unit::KEYWORD || (found[k]->unit == Unit::PERCENT && base < 0.f))
+                return 0.f;
+            const float v = ResolveLengthPx(*found[k], base, cv.font_size, document->GetComputedValues().font_size,
+                                            dp_ratio, viewport);
+            return std::isfinite(v) ? v : 0.f;
+        };
+        const float edges = std::max(0.f, px(PaddingNear, cb.x)) + std::max(0.f, px(PaddingFar, cb.x)) +
+                            std::max(0.f, px(BorderNear, cb.x)) + std::max(0.f, px(BorderFar, cb.x));
+        float size = std::max(0.f, px(Size, vertical ? cb.x : cb.y));
+        const bool border_box = found[Sizing] && found[Sizing]->unit == Unit::KEYWORD &&
+                                found[Sizing]->value.Get<int>() == int(Style::BoxSizing::BorderBox);
+        size = border_box ? std::max(size, edges) : size + edges;
+        return std::max(0.f, size + px(MarginNear, cb.x) + px(MarginFar, cb.x));
+    }
+
+    /* How far e's laid-out children in flow reach across its content box. */
+    static float ChildrenReach(Element *e)
+    {
+        float reach = 0.f;
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
+            Element *child = e->GetChild(i);
+            const ComputedValues &cv = child->GetComputedValues();
+            if (cv.display == Style::Display::None || IsOutOfFlow(cv))
+                continue;
+            const Box &b = child->GetBox();
+            reach = std::max(reach, ElementInternal::GetRelativeOffset(child).x + b.GetSize(BoxArea::Border).x +
+                                        b.GetEdge(BoxArea::Margin, BoxEdge::Right));
+        }
+        return reach;
     }
 
     /* The unbroken width of e's content (for shrink-to-fit). */

@@ -805,3 +805,73 @@ TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
         }
     }
 }
+
+/* A scrollbar takes its margin box out of the content box: a vertical one ("scrollbar
+ * vertical") its width with its horizontal padding, borders and margins, which may be
+ * negative; a horizontal one ("scrollbarhorizontal") its height and vertical edges, once
+ * the content is wider than the box (always with overflow-x: scroll). What a box holds is
+ * laid out in what the scrollbars leave; its client size is what they leave of the
+ * padding box. */
+TEST_F(RmlLayoutTest, ScrollbarsTakeTheirMarginBoxesFromTheContent)
+{
+    const char *vertical = "#box { width: 200px; height: 40px; overflow: auto; } #c { height: 100px; }";
+    const char *horizontal = "#box { width: 200px; height: 80px; overflow: auto; } scrollbarhorizontal { height: 15px; }";
+    const struct {
+        const char *what;
+        std::string sheet;
+        const char *body;
+        float client_width, client_height;
+        float child_width, child_height; /* the border box of #c */
+        float box_height;                /* the border box of #box (its width is 200) */
+    } cases[] = {
+        {"a negative margin gives back room", std::string(vertical) + " scrollbarvertical { width: 27px; margin-right: -11px; }",
+         R"(<div id="box"><div id="c"/></div>)", 184, 40, 184, 100, 40},
+        {"the margin shorthand", std::string(vertical) + " scrollbarvertical { width: 20px; margin: 0 2px 0 3px; }",
+         R"(<div id="box"><div id="c"/></div>)", 175, 40, 175, 100, 40},
+        {"padding and borders", std::string(vertical) + " scrollbarvertical { width: 20px; padding: 0 2px; border-width: 1px; }",
+         R"(<div id="box"><div id="c"/></div>)", 174, 40, 174, 100, 40},
+        {"a border-box width holds them",
+         std::string(vertical) + " scrollbarvertical { box-sizing: border-box; width: 20px; padding: 0 2px; }",
+         R"(<div id="box"><div id="c"/></div>)", 180, 40, 180, 100, 40},
+        {"each property from its own rule",
+         std::string(vertical) + " scrollbarvertical { width: 20px; } #box > scrollbarvertical { margin-left: 5px; }",
+         R"(<div id="box"><div id="c"/></div>)", 175, 40, 175, 100, 40},
+        {"margins take no more than the scrollbar gives",
+         std::string(vertical) + " scrollbarvertical { width: 10px; margin-left: -20px; }",
+         R"(<div id="box"><div id="c"/></div>)", 200, 40, 200, 100, 40},
+        {"content wider than the box", horizontal, R"(<div id="box"><div id="c" style="width: 400px; height: 100%;"/></div>)",
+         200, 65, 400, 65, 80},
+        {"wide text", horizontal,
+         R"(<div id="box"><span id="c" style="white-space: nowrap;">aaaaaaaaaa bbbbbbbbbb</span></div>)", 200, 65, 210, 24,
+         80},
+        {"content that fits", horizontal, R"(<div id="box"><div id="c" style="width: 100px; height: 100%;"/></div>)", 200,
+         80, 100, 80, 80},
+        {"overflow-x: hidden", std::string(horizontal) + " #box { overflow-x: hidden; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 100%;"/></div>)", 200, 80, 400, 80, 80},
+        {"overflow-x: scroll", std::string(horizontal) + " #box { overflow-x: scroll; }",
+         R"(<div id="box"><div id="c" style="width: 100px; height: 100%;"/></div>)", 200, 65, 100, 65, 80},
+        {"the horizontal one calls for the vertical one",
+         std::string(horizontal) + " scrollbarvertical { width: 10px; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 70px;"/></div>)", 190, 65, 400, 70, 80},
+        {"of auto height, the box holds its content and the scrollbar",
+         std::string(horizontal) + " #box { height: auto; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 30px;"/></div>)", 200, 30, 400, 30, 45},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }" + c.sheet, c.body);
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        Rml::Element *child = doc->GetElementById("c");
+        EXPECT_FLOAT_EQ(box->GetClientWidth(), c.client_width) << c.what;
+        EXPECT_FLOAT_EQ(box->GetClientHeight(), c.client_height) << c.what;
+        EXPECT_FLOAT_EQ(child->GetBox().GetSize(Rml::BoxArea::Border).x, c.child_width) << c.what;
+        EXPECT_FLOAT_EQ(child->GetBox().GetSize(Rml::BoxArea::Border).y, c.child_height) << c.what;
+        EXPECT_FLOAT_EQ(box->GetBox().GetSize(Rml::BoxArea::Border).x, 200.f) << c.what;
+        EXPECT_FLOAT_EQ(box->GetBox().GetSize(Rml::BoxArea::Border).y, c.box_height) << c.what;
+        /* What overflows is reached by scrolling as far as the content goes. */
+        box->ScrollTo(Rml::Vector2f(1e6f, 1e6f));
+        EXPECT_FLOAT_EQ(box->GetScrollLeft(), std::max(0.f, c.child_width - c.client_width)) << c.what;
+        doc->Close();
+        context->Update();
+    }
+}

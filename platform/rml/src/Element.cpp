@@ -666,7 +666,7 @@ float Element::GetClientWidth()
 }
 float Element::GetClientHeight()
 {
-    return box.GetSize(BoxArea::Padding).y;
+    return std::max(0.f, box.GetSize(BoxArea::Padding).y - scrollbar_height);
 }
 float Element::GetOffsetLeft()
 {

@@ -89,6 +89,7 @@ public:
     static String &DataSource(ElementText *e) { return e->data_source; }
     static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
     static void SetScrollbarWidth(Element *e, float width) { e->scrollbar_width = width; }
+    static void SetScrollbarHeight(Element *e, float height) { e->scrollbar_height = height; }
     /* The face asked for while the style was resolved (0: none). */
     static FontFaceHandle GetStyleFontFace(Element *e);
     /* A class (or pseudo-class) of e changed: e matches again, and its descendants too

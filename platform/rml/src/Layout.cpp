@@ -15,11 +15,12 @@
  * against its nearest positioned ancestor, as an absolutely positioned one is.
  *
  * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
- * (not through a parent's edge, nor around a block inside an inline element). Text and
- * inline elements sit on the baseline by their font's; vertical-align applies to atomic
- * boxes only (baseline, top, bottom, middle, text-top, text-bottom, the last four against
- * the container's font). On the baseline, an inline-block sits by its last line box's
- * baseline, images and empty or clipping inline-blocks by their bottom margin edge.
+ * (not through a parent's edge, nor around a block inside an inline element). Text sits
+ * on the baseline by its font's. vertical-align: atomic boxes take baseline, top,
+ * bottom, middle, text-top and text-bottom (the last four against the container's font);
+ * inline elements take baseline, top, bottom and middle (the others sit on the
+ * baseline). On the baseline, an inline-block sits by its last line box's baseline,
+ * images and empty or clipping inline-blocks by their bottom margin edge.
  */
 #include "Layout.h"
 
@@ -315,41 +316,60 @@ private:
             height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         depth++;
         float content_height = 0.f, content_baseline = -1.f;
-        /* A vertical scrollbar takes its room from the content's width: always with
-         * overflow-y: scroll, and with auto once the content turns out taller than the
-         * box (or its max-height), when the content is laid out again, narrower. */
-        float scrollbar = 0.f;
+        /* Scrollbars take their room from the content box: a vertical one from its width,
+         * a horizontal one from its height. Always with overflow: scroll; with auto once the
+         * content turns out taller than the box (or its max-height), or wider, when the
+         * content is laid out again in what is left, which may call for the other one. */
+        float scrollbar = 0.f, scrollbar_height = 0.f;
         if (depth < max_layout_depth && !replaced) {
-            const float bar = cv.overflow_y == Style::Overflow::Scroll || cv.overflow_y == Style::Overflow::Auto
-                                  ? std::min(ScrollbarWidth(e, cb), width)
-                                  : 0.f;
+            auto scrolls = [](Style::Overflow o) { return o == Style::Overflow::Scroll || o == Style::Overflow::Auto; };
+            const float bar = scrolls(cv.overflow_y) ? std::min(ScrollbarRoom(e, cb, true), width) : 0.f;
+            const float bar_height = scrolls(cv.overflow_x) ? ScrollbarRoom(e, cb, false) : 0.f;
             if (cv.overflow_y == Style::Overflow::Scroll)
                 scrollbar = bar;
+            if (cv.overflow_x == Style::Overflow::Scroll)
+                scrollbar_height = bar_height;
             const size_t pending_mark = frames.back().pending.size();
-            content_height = FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
-            if (bar > 0.f && scrollbar == 0.f) {
-                float limit = height;
-                if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f
-                                                                                     : cb.y >= 0.f))
-                    limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
-                if (limit >= 0.f && content_height > limit + 0.01f) {
+            auto layout_content = [&]() {
+                frames.back().pending.resize(pending_mark);
+                content_baseline = -1.f;
+                content_height = FormatChildren(e, width - scrollbar,
+                                                height >= 0.f ? std::max(0.f, height - scrollbar_height) : -1.f,
+                                                &content_baseline);
+            };
+            layout_content();
+            float limit = height;
+            if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f : cb.y >= 0.f))
+                limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
+            for (int pass = 0; pass < 2; pass++) {
+                bool more = false;
+                if (bar > 0.f && scrollbar == 0.f && limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) {
                     scrollbar = bar;
-                    frames.back().pending.resize(pending_mark);
-                    content_baseline = -1.f;
-                    content_height =
-                        FormatChildren(e, width - scrollbar, height >= 0.f ? height : -1.f, &content_baseline);
+                    more = true;
                 }
+                /* Only laid-out children tell how wide the content is. */
+                if (bar_height > 0.f && scrollbar_height == 0.f && measuring == 0 &&
+                    ChildrenReach(e) > width - scrollbar + 0.01f) {
+                    scrollbar_height = bar_height;
+                    more = true;
+                }
+                if (!more)
+                    break;
+                layout_content();
             }
         }
-        if (measuring == 0)
+        if (measuring == 0) {
             ElementInternal::SetScrollbarWidth(e, scrollbar);
+            ElementInternal::SetScrollbarHeight(e, scrollbar_height);
+        }
         if (baseline)
             *baseline = content_baseline < 0.f ? -1.f
                                                : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
                                                      box.GetEdge(BoxArea::Padding, BoxEdge::Top);
         depth--;
+        /* Of auto height, the box holds its content and a horizontal scrollbar below. */
         if (height < 0.f)
-            height = content_height;
+            height = content_height + scrollbar_height;
         height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
         box.SetContent(Vector2f(width, height));
         if (establishes) {
@@ -362,35 +382,89 @@ private:
         return box;
     }
 
-    /* The width a document gives the vertical scrollbar of e: the width of the last,
-     * most specific rule that selects a "scrollbarvertical" of e; 0 without one (no
-     * scrollbar is drawn, so none takes room unless a document asks for it). */
-    float ScrollbarWidth(Element *e, Vector2f cb)
+    /* The room a document gives a scrollbar of e, "scrollbarvertical" across or
+     * "scrollbarhorizontal" down: its margin box, each property from the last, most
+     * specific rule that sets it for that part of e; 0 without a size (no scrollbar is
+     * drawn, so none takes room unless a document asks for it). Percentages are of e's
+     * containing block, as e's own are. */
+    float ScrollbarRoom(Element *e, Vector2f cb, bool vertical)
     {
         ElementDocument *document = e->GetOwnerDocument();
         const DocumentHeader *header = document ? DocumentBuilder::GetHeader(document) : nullptr;
         const StyleSheet *sheet = header ? header->style_sheet.get() : nullptr;
         if (!sheet)
             return 0.f;
-        const Property *width = nullptr;
-        int specificity = -1, order = -1;
+        const String tag = vertical ? "scrollbarvertical" : "scrollbarhorizontal";
+        enum { Size, MarginNear, MarginFar, PaddingNear, PaddingFar, BorderNear, BorderFar, Sizing, Count };
+        const PropertyId ids[Count] = {
+            vertical ? PropertyId::Width : PropertyId::Height,
+            vertical ? PropertyId::MarginLeft : PropertyId::MarginTop,
+            vertical ? PropertyId::MarginRight : PropertyId::MarginBottom,
+            vertical ? PropertyId::PaddingLeft : PropertyId::PaddingTop,
+            vertical ? PropertyId::PaddingRight : PropertyId::PaddingBottom,
+            vertical ? PropertyId::BorderLeftWidth : PropertyId::BorderTopWidth,
+            vertical ? PropertyId::BorderRightWidth : PropertyId::BorderBottomWidth,
+            PropertyId::BoxSizing,
+        };
+        const Property *found[Count] = {};
+        int specificity[Count], order[Count];
+        std::fill(std::begin(specificity), std::end(specificity), -1);
+        std::fill(std::begin(order), std::end(order), -1);
         for (const StyleRule &rule : sheet->GetRules()) {
-            const Property *p = rule.properties.GetProperty(PropertyId::Width);
-            if (!p || rule.specificity < specificity || (rule.specificity == specificity && rule.order < order))
+            if (rule.compounds.empty() || rule.compounds.back().tag != tag)
                 continue;
-            if (!StyleSheet::MatchesPartOf(rule, e, "scrollbarvertical"))
-                continue;
-            width = p;
-            specificity = rule.specificity;
-            order = rule.order;
+            bool matched = false, tried = false;
+            for (int k = 0; k < Count; k++) {
+                const Property *p = rule.properties.GetProperty(ids[k]);
+                if (!p || rule.specificity < specificity[k] ||
+                    (rule.specificity == specificity[k] && rule.order < order[k]))
+                    continue;
+                if (!tried) {
+                    tried = true;
+                    matched = StyleSheet::MatchesPartOf(rule, e, tag);
+                }
+                if (!matched)
+                    break;
+                found[k] = p;
+                specificity[k] = rule.specificity;
+                order[k] = rule.order;
+            }
         }
-        if (!width || width->unit == Unit::KEYWORD)
+        if (!found[Size] || found[Size]->unit == Unit::KEYWORD)
             return 0.f;
         const ComputedValues &cv = e->GetComputedValues();
         Context *context = e->GetContext();
-        const float px = ResolveLengthPx(*width, cb.x, cv.font_size, document->GetComputedValues().font_size,
-                                         context ? context->GetDensityIndependentPixelRatio() : 1.f, viewport);
-        return std::isfinite(px) ? std::max(0.f, px) : 0.f;
+        const float dp_ratio = context ? context->GetDensityIndependentPixelRatio() : 1.f;
+        auto px = [&](int k, float base) {
+            if (!found[k] || found[k]->unit == Unit::KEYWORD || (found[k]->unit == Unit::PERCENT && base < 0.f))
+                return 0.f;
+            const float v = ResolveLengthPx(*found[k], base, cv.font_size, document->GetComputedValues().font_size,
+                                            dp_ratio, viewport);
+            return std::isfinite(v) ? v : 0.f;
+        };
+        const float edges = std::max(0.f, px(PaddingNear, cb.x)) + std::max(0.f, px(PaddingFar, cb.x)) +
+                            std::max(0.f, px(BorderNear, cb.x)) + std::max(0.f, px(BorderFar, cb.x));
+        float size = std::max(0.f, px(Size, vertical ? cb.x : cb.y));
+        const bool border_box = found[Sizing] && found[Sizing]->unit == Unit::KEYWORD &&
+                                found[Sizing]->value.Get<int>() == int(Style::BoxSizing::BorderBox);
+        size = border_box ? std::max(size, edges) : size + edges;
+        return std::max(0.f, size + px(MarginNear, cb.x) + px(MarginFar, cb.x));
+    }
+
+    /* How far e's laid-out children in flow reach across its content box. */
+    static float ChildrenReach(Element *e)
+    {
+        float reach = 0.f;
+        for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
+            Element *child = e->GetChild(i);
+            const ComputedValues &cv = child->GetComputedValues();
+            if (cv.display == Style::Display::None || IsOutOfFlow(cv))
+                continue;
+            const Box &b = child->GetBox();
+            reach = std::max(reach, ElementInternal::GetRelativeOffset(child).x + b.GetSize(BoxArea::Border).x +
+                                        b.GetEdge(BoxArea::Margin, BoxEdge::Right));
+        }
+        return reach;
     }
 
     /* The unbroken width of e's content (for shrink-to-fit). */
@@ -456,7 +530,14 @@ private:
         Vector<Line> lines;
         float x = 0.f;
         bool line_has_content = false;
+        /* A collapsed space waiting for what follows it: laid out before that on the
+         * same line, dropped at the line's end. It belongs to the text it came from and
+         * so to the inline elements open then: how many spans there were when it came,
+         * and the spans that closed after it, which end with it once it is laid out. */
         float pending_space = 0.f;
+        ElementText *space_owner = nullptr;
+        size_t space_spans = 0;
+        Vector<size_t> spans_ending_in_space;
         bool after_space = false; /* a collapsible space was the last thing placed */
         /* Inline (non-atomic) elements: the items they hold and where their margin
          * edges open and close, with the widths of the edges (margin, border, padding). */
@@ -482,34 +563,46 @@ private:
         s.lines.push_back(Line());
         s.x = 0.f;
         s.line_has_content = false;
-        s.pending_space = 0.f;
+        DropPendingSpace(s);
         s.after_space = false;
     }
 
+    static void DropPendingSpace(InlineState &s)
+    {
+        s.pending_space = 0.f;
+        s.space_owner = nullptr;
+        s.spans_ending_in_space.clear();
+    }
+
     /* A collapsed space waiting before what comes next is laid out now, at the end of
-     * the text before it, so that it is not taken into an inline element that follows. */
+     * the text it came from, and the inline elements that closed after it end after it. */
     static void PlacePendingSpace(InlineState &s)
     {
         if (s.pending_space > 0.f && s.line_has_content) {
             Item *last = s.items.empty() ? nullptr : &s.items.back();
-            if (last && !last->atomic && last->line == int(s.lines.size()) - 1 && std::abs(last->x + last->width - s.x) < 0.01f) {
+            if (last && !last->atomic && last->element == s.space_owner && last->line == int(s.lines.size()) - 1 &&
+                std::abs(last->x + last->width - s.x) < 0.01f) {
                 last->text += " ";
                 last->width += s.pending_space;
             }
             s.x += s.pending_space;
+            for (size_t index : s.spans_ending_in_space)
+                s.spans[index].end_x = s.x;
             s.after_space = true;
         }
-        s.pending_space = 0.f;
+        DropPendingSpace(s);
     }
 
-    /* The spans waiting to open start where the line stands now, after the collapsed
-     * space before them (which belongs to the text before, not to them). */
+    /* The spans waiting to open start where the line stands now: after a collapsed space
+     * that came before them (it is the text's before them), before one that came inside
+     * them (it is theirs, and goes with what they hold first). */
     static void StartSpans(InlineState &s)
     {
         if (s.opening.empty())
             return;
-        PlacePendingSpace(s);
         for (size_t index : s.opening) {
+            if (index >= s.space_spans)
+                PlacePendingSpace(s);
             InlineState::Span &span = s.spans[index];
             span.start_line = int(s.lines.size()) - 1;
             span.start_x = s.x;
@@ -595,6 +688,9 @@ private:
                 s.x += closed.close;
                 s.line_has_content = true;
                 s.after_space = false;
+            } else if (s.pending_space > 0.f && index < s.space_spans) {
+                /* It ends with its own trailing space, if that space is laid out. */
+                s.spans_ending_in_space.push_back(index);
             }
             closed.last = s.items.size();
             closed.end_line = int(s.lines.size()) - 1;
@@ -620,8 +716,7 @@ private:
         if (wrap && Overflows(s, item.width))
             NewLine(s);
         StartSpans(s);
-        s.x += s.pending_space;
-        s.pending_space = 0.f;
+        PlacePendingSpace(s);
         s.after_space = false;
         item.x = s.x;
         item.line = int(s.lines.size()) - 1;
@@ -635,7 +730,7 @@ private:
      * new line. The inline element goes on around it. */
     void PlaceBlock(InlineState &s, Element *e, Vector2f cb)
     {
-        s.pending_space = 0.f;
+        DropPendingSpace(s);
         StartSpans(s);
         if (s.line_has_content)
             NewLine(s);
@@ -719,13 +814,16 @@ private:
             if (wrap && breakable && Overflows(s, piece_width))
                 NewLine(s);
             StartSpans(s);
+            /* A space of this text leads the piece; one of the text before ends that. */
+            if (s.space_owner != text)
+                PlacePendingSpace(s);
             const int line = int(s.lines.size()) - 1;
             String leading;
             if (s.pending_space > 0.f && s.line_has_content) {
                 leading = " ";
                 piece_width += s.pending_space;
             }
-            s.pending_space = 0.f;
+            DropPendingSpace(s);
             if (!s.items.empty() && s.items.back().element == text && !s.items.back().atomic &&
                 s.items.back().line == line) {
                 s.items.back().text += leading + piece;
@@ -775,8 +873,12 @@ private:
                                                source[end] == '\f' || (source[end] == '\n' && !keep_newlines)))
                     end++;
                 if (collapse) {
-                    if (s.line_has_content && !s.after_space)
+                    /* The first space of a run of them across elements is the one kept. */
+                    if (s.line_has_content && !s.after_space && s.pending_space <= 0.f) {
                         s.pending_space = space_width;
+                        s.space_owner = text;
+                        s.space_spans = s.spans.size();
+                    }
                 } else {
                     String spaces = source.substr(pos, end - pos);
                     std::replace(spaces.begin(), spaces.end(), '\t', ' ');
@@ -812,6 +914,81 @@ private:
         header.reported_missing_font_family = true;
         Log::Message(Log::LT_WARNING, "%s: No font-family applies to text in %s; the text is not drawn.",
                      document->GetSourceURL().c_str(), text->GetParentNode() ? text->GetParentNode()->GetAddress().c_str() : "");
+    }
+
+    /* The lines an inline element is open on, and how far its own font and line height
+     * reach above and below its baseline. */
+    struct Extent {
+        int first_line, last_line;
+        float above, below;
+    };
+    /* How an inline element, or a box or text in one, is aligned: in the group of the
+     * inline element root (an index into the run's spans) aligned to the line's top or
+     * bottom, -1 for the line's baseline; its baseline shift below that group's or the
+     * line's baseline; for a root, the edge it is aligned to. */
+    struct Aligned {
+        int root = -1;
+        float shift = 0.f;
+        Style::VerticalAlign hang = Style::VerticalAlign::Baseline;
+    };
+    struct InlineAlignment {
+        Vector<Aligned> spans, items; /* both empty when every inline element sits on the baseline */
+    };
+
+    /* vertical-align of inline elements, as CSS has it for inline boxes, aligned by the
+     * box as tall as their line height: middle puts its middle half the parent's
+     * x-height above the parent's baseline (moving what it holds with it); top and bottom
+     * take it, with all it holds, out of the line's baseline and hang it from the line's
+     * top or bottom. The other values sit on the baseline. */
+    static InlineAlignment AlignInlineElements(const InlineState &s, Element *container, const Vector<Extent> &extents)
+    {
+        InlineAlignment result;
+        auto aligned = [](Style::VerticalAlign a) {
+            return a == Style::VerticalAlign::Top || a == Style::VerticalAlign::Bottom || a == Style::VerticalAlign::Middle;
+        };
+        if (std::none_of(s.spans.begin(), s.spans.end(),
+                         [&](const InlineState::Span &span) { return aligned(span.element->GetComputedValues().vertical_align); }))
+            return result;
+        UnorderedMap<Element *, int> index_of;
+        for (size_t k = 0; k < s.spans.size(); k++)
+            index_of[s.spans[k].element] = int(k);
+        /* The innermost inline element of the run around e. */
+        auto enclosing = [&](Element *e) {
+            for (Element *p = e->GetParentNode(); p && p != container; p = p->GetParentNode()) {
+                auto it = index_of.find(p);
+                if (it != index_of.end())
+                    return it->second;
+            }
+            return -1;
+        };
+        /* Spans open in document order: a span's parent comes before it. */
+        result.spans.resize(s.spans.size());
+        for (size_t k = 0; k < s.spans.size(); k++) {
+            Element *e = s.spans[k].element;
+            const int parent = enclosing(e);
+            Aligned a = parent >= 0 ? result.spans[size_t(parent)] : Aligned();
+            a.hang = Style::VerticalAlign::Baseline;
+            const Style::VerticalAlign align = e->GetComputedValues().vertical_align;
+            if (align == Style::VerticalAlign::Top || align == Style::VerticalAlign::Bottom) {
+                a.root = int(k);
+                a.shift = 0.f;
+                a.hang = align;
+            } else if (align == Style::VerticalAlign::Middle) {
+                Element *parent_element = e->GetParentNode() ? e->GetParentNode() : container;
+                a.shift += (extents[k].above - extents[k].below) * 0.5f - StrutXHeight(parent_element) * 0.5f;
+            }
+            result.spans[k] = a;
+        }
+        result.items.resize(s.items.size());
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const Item &item = s.items[i];
+            const int span = item.block || item.Hangs() ? -1 : enclosing(item.element);
+            if (span >= 0) {
+                result.items[i] = result.spans[size_t(span)];
+                result.items[i].hang = Style::VerticalAlign::Baseline;
+            }
+        }
+        return result;
     }
 
     /* Lays out the inline run, then places its items; returns its height. */
@@ -860,10 +1037,6 @@ private:
             }
         /* Line heights and baselines. An inline element counts with its own font and line
          * height on every line it is open on, the one it opened on included. */
-        struct Extent {
-            int first_line, last_line;
-            float above, below;
-        };
         Vector<Extent> span_extents;
         for (const auto &span : s.spans) {
             float ascent, descent;
@@ -871,37 +1044,89 @@ private:
             const float leading = (span.element->GetComputedValues().line_height - (ascent + descent)) * 0.5f;
             span_extents.push_back(Extent{span.start_line, span.end_line, leading + ascent, leading + descent});
         }
-        for (const Item &item : s.items) {
+        const InlineAlignment alignment = AlignInlineElements(s, container, span_extents);
+        auto item_place = [&](size_t i) { return alignment.items.empty() ? Aligned() : alignment.items[i]; };
+        auto span_place = [&](size_t i) { return alignment.spans.empty() ? Aligned() : alignment.spans[i]; };
+        /* What sits on the line's baseline sets where the baseline goes and how tall the
+         * line is; what an inline element aligned to the line's top or bottom holds stands
+         * apart, in a group of its own on each line. */
+        struct Group {
+            int root, line;
+            float above, below, baseline;
+        };
+        Vector<Group> groups;
+        auto extend = [&](int root, int line_index, float above, float below) {
+            Line &line = s.lines[size_t(line_index)];
+            if (root < 0) {
+                line.baseline = std::max(line.baseline, above);
+                return;
+            }
+            for (Group &g : groups)
+                if (g.root == root && g.line == line_index) {
+                    g.above = std::max(g.above, above);
+                    g.below = std::max(g.below, below);
+                    return;
+                }
+            groups.push_back(Group{root, line_index, above, below, 0.f});
+        };
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const Item &item = s.items[i];
             if (item.Hangs())
                 continue;
-            Line &line = s.lines[size_t(item.line)];
-            line.baseline = std::max(line.baseline, item.above);
+            const Aligned a = item_place(i);
+            extend(a.root, item.line, item.above - a.shift, item.below + a.shift);
         }
-        for (const Extent &extent : span_extents)
+        for (size_t k = 0; k < span_extents.size(); k++) {
+            const Extent &extent = span_extents[k];
+            const Aligned a = span_place(k);
             for (int i = extent.first_line; i <= extent.last_line; i++)
                 if (used[size_t(i)])
-                    s.lines[size_t(i)].baseline = std::max(s.lines[size_t(i)].baseline, extent.above);
-        for (const Item &item : s.items) {
+                    extend(a.root, i, extent.above - a.shift, extent.below + a.shift);
+        }
+        for (size_t i = 0; i < s.items.size(); i++) {
+            const Item &item = s.items[i];
             Line &line = s.lines[size_t(item.line)];
             line.width = std::max(line.width, item.x + item.width);
-            if (!item.Hangs())
-                line.height = std::max(line.height, line.baseline + item.below);
+            const Aligned a = item_place(i);
+            if (!item.Hangs() && a.root < 0)
+                line.height = std::max(line.height, line.baseline + item.below + a.shift);
         }
-        for (const Extent &extent : span_extents)
+        for (size_t k = 0; k < span_extents.size(); k++) {
+            const Extent &extent = span_extents[k];
+            const Aligned a = span_place(k);
+            if (a.root >= 0)
+                continue;
             for (int i = extent.first_line; i <= extent.last_line; i++)
                 if (used[size_t(i)])
                     s.lines[size_t(i)].height =
-                        std::max(s.lines[size_t(i)].height, s.lines[size_t(i)].baseline + extent.below);
+                        std::max(s.lines[size_t(i)].height, s.lines[size_t(i)].baseline + extent.below + a.shift);
+        }
         for (size_t i = 0; i < s.lines.size(); i++)
             if (used[i])
                 s.lines[i].height = std::max(s.lines[i].height, s.lines[i].baseline + strut_leading + strut_descent);
-        /* A hanging box taller than the rest makes the line taller below them: the
-         * baseline stays where the rest put it. */
+        /* A hanging box or group taller than the rest makes the line taller below them:
+         * the baseline stays where the rest put it. */
         for (const Item &item : s.items)
             if (item.Hangs()) {
                 Line &line = s.lines[size_t(item.line)];
                 line.height = std::max(line.height, item.box.GetSize(BoxArea::Margin).y);
             }
+        for (const Group &g : groups) {
+            Line &line = s.lines[size_t(g.line)];
+            line.height = std::max(line.height, g.above + g.below);
+        }
+        for (Group &g : groups)
+            g.baseline = span_place(size_t(g.root)).hang == Style::VerticalAlign::Top
+                             ? g.above
+                             : s.lines[size_t(g.line)].height - g.below;
+        /* Where a box's baseline lies on a line, from the line's top. */
+        auto baseline_on = [&](const Aligned &a, int line_index) {
+            if (a.root >= 0)
+                for (const Group &g : groups)
+                    if (g.root == a.root && g.line == line_index)
+                        return g.baseline + a.shift;
+            return s.lines[size_t(line_index)].baseline + a.shift;
+        };
         float y = y0;
         for (Line &line : s.lines) {
             line.y = y;
@@ -955,7 +1180,7 @@ private:
                 const float margin_top = item.align == Style::VerticalAlign::Top ? line.y
                                          : item.align == Style::VerticalAlign::Bottom
                                              ? line.y + line.height - item.box.GetSize(BoxArea::Margin).y
-                                             : line.y + line.baseline - item.above;
+                                             : line.y + baseline_on(item_place(i), item.line) - item.above;
                 const Vector2f border_tl(x + item.box.GetEdge(BoxArea::Margin, BoxEdge::Left),
                                          margin_top + item.box.GetEdge(BoxArea::Margin, BoxEdge::Top));
                 grow(item.element, border_tl, border_tl + item.box.GetSize(BoxArea::Border));
@@ -963,7 +1188,7 @@ private:
                 Placed *p = grow(item.element, Vector2f(x, line.y), Vector2f(x + item.width, line.y + line.height));
                 ElementText::Line text_line;
                 text_line.text = item.text;
-                text_line.position = Vector2f(x, line.y + line.baseline - item.ascent);
+                text_line.position = Vector2f(x, line.y + baseline_on(item_place(i), item.line) - item.ascent);
                 text_line.width = int(std::lround(item.width));
                 p->lines.push_back(text_line);
             }
@@ -972,15 +1197,16 @@ private:
          * size tall, centred on its font's ascent and descent. Broken over lines, its box
          * is its first fragment's: to inside its closing edge when it ends on that line,
          * else to the end of what it holds there. */
-        for (const auto &span : s.spans) {
+        for (size_t k = 0; k < s.spans.size(); k++) {
+            const auto &span = s.spans[k];
             const Line &first = s.lines[size_t(span.start_line)];
+            const float first_baseline = baseline_on(span_place(k), span.start_line);
             float ascent, descent;
             FontExtent(span.element, span.element->GetFontFaceHandle(), ascent, descent);
             const float half_extra = (ContentAreaHeight(span.element) - (ascent + descent)) * 0.5f;
             Placed &p = placed[span.element];
             p.any = true;
-            p.top_left = Vector2f(span.start_x + span.open + align_offset(first),
-                                  first.y + first.baseline - ascent - half_extra);
+            p.top_left = Vector2f(span.start_x + span.open + align_offset(first), first.y + first_baseline - ascent - half_extra);
             float end_x = span.end_x - span.close;
             if (span.start_line != span.end_line) {
                 end_x = span.start_x + span.open;
@@ -989,7 +1215,7 @@ private:
                         end_x = std::max(end_x, s.items[i].x + s.items[i].width);
             }
             p.bottom_right = Vector2f(std::max(end_x + align_offset(first), p.top_left.x),
-                                      first.y + first.baseline + descent + half_extra);
+                                      first.y + first_baseline + descent + half_extra);
         }
         if (measuring > 0)
             return y - y0;

@@ -432,6 +432,137 @@ TEST_F(RmlLayoutTest, InlineBoxesBreakAndAlignAsCssDoes)
     EXPECT_FALSE(system.Logged("vertical-align")) << "the property is known";
 }
 
+/* Text at 16px with lines as tall as the font, as in the game's option rows. The cell
+ * font: glyphs and spaces 8 wide, ascent 12, descent 4, x-height 8; an inline element's
+ * content area is 19.2 tall, from 1.6 above its ascent. */
+class RmlInlineLayoutTest : public RmlLayoutTest {
+protected:
+    Rml::ElementDocument *Doc16(const std::string &style, const std::string &body)
+    {
+        return Doc("body { font-family: cell; font-size: 16px; line-height: 16px; } p { width: 400px; }\n" + style, body);
+    }
+    /* The top of the first line of glyphs an element's first text child draws, in
+     * context pixels. */
+    static float GlyphTop(Rml::Element *e)
+    {
+        for (int i = 0; i < e->GetNumChildren(); i++)
+            if (auto *text = dynamic_cast<Rml::ElementText *>(e->GetChild(i)); text && !text->GetLines().empty())
+                return text->GetAbsoluteOffset(Rml::BoxArea::Border).y + text->GetLines()[0].position.y;
+        ADD_FAILURE() << e->GetAddress() << " draws no text";
+        return -1000.f;
+    }
+};
+
+/* A collapsible space inside an inline element is the element's own, at its start as at
+ * its end: the arrows "< " and " >" around a value take their spaces inside their boxes.
+ * The space before or after an element stays outside it, and the first of two spaces
+ * that meet across an element's edge is the one kept. */
+TEST_F(RmlInlineLayoutTest, AnInlineElementHoldsItsOwnSpaces)
+{
+    const struct {
+        const char *rule;
+        const char *style;
+        const char *body;
+        const char *id;
+        float x, width;
+    } cases[] = {
+        {"a trailing space", "", R"(<p>x<span id="a">&lt; </span>yy<span id="b"> &gt;</span>z</p>)", "a", 8, 16},
+        {"a leading space", "", R"(<p>x<span id="a">&lt; </span>yy<span id="b"> &gt;</span>z</p>)", "b", 40, 16},
+        {"the text between them", "", R"(<p>x<span id="a">&lt; </span><span id="y">yy</span><span id="b"> &gt;</span>z</p>)",
+         "y", 24, 16},
+        {"the text after them", "", R"(<p>x<span id="a">&lt; </span>yy<span id="b"> &gt;</span><span id="z">z</span></p>)",
+         "z", 56, 8},
+        {"nested elements end with it", "", R"(<p>x<span id="o"><span id="i">ab </span></span>y</p>)", "o", 8, 24},
+        {"the inner one too", "", R"(<p>x<span id="o"><span id="i">ab </span></span>y</p>)", "i", 8, 24},
+        {"an outer element starts with its inner one's space", "", R"(<p>x<span id="o"><span id="i"> ab</span></span></p>)",
+         "o", 8, 24},
+        {"inside its opening edge", "#b { padding-left: 4px; }", R"(<p>yy<span id="b"> &gt;</span></p>)", "b", 16, 20},
+        {"inside its closing edge", "#a { padding-right: 4px; }", R"(<p>x<span id="a">&lt; </span>yy</p>)", "a", 8, 20},
+        {"the space before an element is not its own", "", R"(<p>x <span id="b">&gt;</span></p>)", "b", 16, 8},
+        {"the space after an element is not its own", "", R"(<p><span id="a">&lt;</span> x</p>)", "a", 0, 8},
+        {"two spaces meet: the first is kept, outside", "", R"(<p>x <span id="b"> &gt;</span></p>)", "b", 16, 8},
+        {"two spaces meet: the first is kept, inside", "", R"(<p><span id="a">&lt; </span> x</p>)", "a", 0, 16},
+        {"a trailing space at a line's end is dropped", "#p { width: 40px; }",
+         R"(<p id="p">x<span id="a">aa </span>bbbb</p>)", "a", 8, 16},
+        {"centred, the spaces count in the line", "#p { text-align: center; }",
+         R"(<p id="p">x<span id="a">&lt; </span>yy<span id="b"> &gt;</span>z</p>)", "b", 208, 16},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc16(c.style, c.body);
+        ASSERT_NE(doc, nullptr) << c.rule;
+        Rml::Element *e = doc->GetElementById(c.id);
+        ASSERT_NE(e, nullptr) << c.rule;
+        EXPECT_FLOAT_EQ(e->GetAbsoluteOffset(Rml::BoxArea::Border).x, c.x) << c.rule;
+        EXPECT_FLOAT_EQ(e->GetBox().GetSize(Rml::BoxArea::Border).x, c.width) << c.rule;
+        doc->Close();
+        context->Update();
+    }
+}
+
+/* vertical-align on inline elements: top and bottom take the element, with all it
+ * holds, out of the line's baseline and hang it from the line's top or bottom; middle
+ * puts the middle of its line-height box half the parent's x-height above the parent's
+ * baseline. Judged by where glyphs are drawn and how tall the line is. */
+TEST_F(RmlInlineLayoutTest, InlineElementsTakeVerticalAlign)
+{
+    const char *tall = ".ib { display: inline-block; width: 8px; height: 40px; }";
+    const struct {
+        const char *rule;
+        const char *style;
+        const char *body;
+        std::vector<std::pair<const char *, float>> glyph_tops;
+        float line_height;
+    } cases[] = {
+        /* The top-aligned 32px text's box is its 16px line height, from 8 above its
+         * ascent: the line keeps the strut's baseline, and h stays at the top. */
+        {"top leaves the baseline", "",
+         R"(<p id="p"><span id="big" style="vertical-align: top; font-size: 32px">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 0}, {"big", -8}},
+         16},
+        {"bottom leaves the baseline", "",
+         R"(<p id="p"><span id="big" style="vertical-align: bottom; font-size: 32px">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 0}, {"big", -8}},
+         16},
+        /* Beside a 40px inline-block the baseline is 40 down and the line 44 tall. */
+        {"top hangs from the line's top", tall,
+         R"(<p id="p"><span class="ib"/><span id="big" style="vertical-align: top; font-size: 32px">Big</span><span id="h">h</span></p>)",
+         {{"h", 28}, {"big", -8}},
+         44},
+        {"bottom hangs from the line's bottom", tall,
+         R"(<p id="p"><span class="ib"/><span id="big" style="vertical-align: bottom; font-size: 32px">Big</span><span id="h">h</span></p>)",
+         {{"h", 28}, {"big", 20}},
+         44},
+        /* What a top-aligned element holds is aligned with it: a 32px line inside makes
+         * its group 24 above its baseline and 8 below. */
+        {"what a top-aligned element holds goes with it", "",
+         R"(<p id="p"><span id="t" style="vertical-align: top;">a<span id="big" style="font-size: 32px; line-height: 32px;">B</span></span>x<span id="h">h</span></p>)",
+         {{"h", 0}, {"t", 12}, {"big", 0}},
+         32},
+        /* Middle: the 32px box (24 above its baseline, 8 below) centred 4 above the
+         * baseline puts its baseline 4 below the line's, which goes to 20. */
+        {"middle", "",
+         R"(<p id="p"><span id="big" style="vertical-align: middle; font-size: 32px; line-height: 32px;">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 8}, {"big", 0}},
+         32},
+        {"baseline, for comparison", "",
+         R"(<p id="p"><span id="big" style="font-size: 32px; line-height: 32px;">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 12}, {"big", 0}},
+         32},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc16(c.style, c.body);
+        ASSERT_NE(doc, nullptr) << c.rule;
+        for (const auto &[id, top] : c.glyph_tops) {
+            Rml::Element *e = doc->GetElementById(id);
+            ASSERT_NE(e, nullptr) << c.rule << " " << id;
+            EXPECT_NEAR(GlyphTop(e), top, 0.01f) << c.rule << ": " << id;
+        }
+        EXPECT_FLOAT_EQ(doc->GetElementById("p")->GetBox().GetSize().y, c.line_height) << c.rule;
+        doc->Close();
+        context->Update();
+    }
+}
+
 /* A scroll box makes room for its vertical scrollbar (as wide as the document makes
  * "scrollbarvertical") inside its padding box: what it holds is laid out that much
  * narrower, always with overflow-y: scroll, with auto only once it overflows. */
@@ -672,5 +803,75 @@ TEST_F(RmlLayoutTest, TheTitleDocumentsDialogsAndRowsAtFullHd)
                 EXPECT_FLOAT_EQ(top(row->GetChild(i)), top(row)) << t.text;
             }
         }
+    }
+}
+
+/* A scrollbar takes its margin box out of the content box: a vertical one ("scrollbar
+ * vertical") its width with its horizontal padding, borders and margins, which may be
+ * negative; a horizontal one ("scrollbarhorizontal") its height and vertical edges, once
+ * the content is wider than the box (always with overflow-x: scroll). What a box holds is
+ * laid out in what the scrollbars leave; its client size is what they leave of the
+ * padding box. */
+TEST_F(RmlLayoutTest, ScrollbarsTakeTheirMarginBoxesFromTheContent)
+{
+    const char *vertical = "#box { width: 200px; height: 40px; overflow: auto; } #c { height: 100px; }";
+    const char *horizontal = "#box { width: 200px; height: 80px; overflow: auto; } scrollbarhorizontal { height: 15px; }";
+    const struct {
+        const char *what;
+        std::string sheet;
+        const char *body;
+        float client_width, client_height;
+        float child_width, child_height; /* the border box of #c */
+        float box_height;                /* the border box of #box (its width is 200) */
+    } cases[] = {
+        {"a negative margin gives back room", std::string(vertical) + " scrollbarvertical { width: 27px; margin-right: -11px; }",
+         R"(<div id="box"><div id="c"/></div>)", 184, 40, 184, 100, 40},
+        {"the margin shorthand", std::string(vertical) + " scrollbarvertical { width: 20px; margin: 0 2px 0 3px; }",
+         R"(<div id="box"><div id="c"/></div>)", 175, 40, 175, 100, 40},
+        {"padding and borders", std::string(vertical) + " scrollbarvertical { width: 20px; padding: 0 2px; border-width: 1px; }",
+         R"(<div id="box"><div id="c"/></div>)", 174, 40, 174, 100, 40},
+        {"a border-box width holds them",
+         std::string(vertical) + " scrollbarvertical { box-sizing: border-box; width: 20px; padding: 0 2px; }",
+         R"(<div id="box"><div id="c"/></div>)", 180, 40, 180, 100, 40},
+        {"each property from its own rule",
+         std::string(vertical) + " scrollbarvertical { width: 20px; } #box > scrollbarvertical { margin-left: 5px; }",
+         R"(<div id="box"><div id="c"/></div>)", 175, 40, 175, 100, 40},
+        {"margins take no more than the scrollbar gives",
+         std::string(vertical) + " scrollbarvertical { width: 10px; margin-left: -20px; }",
+         R"(<div id="box"><div id="c"/></div>)", 200, 40, 200, 100, 40},
+        {"content wider than the box", horizontal, R"(<div id="box"><div id="c" style="width: 400px; height: 100%;"/></div>)",
+         200, 65, 400, 65, 80},
+        {"wide text", horizontal,
+         R"(<div id="box"><span id="c" style="white-space: nowrap;">aaaaaaaaaa bbbbbbbbbb</span></div>)", 200, 65, 210, 24,
+         80},
+        {"content that fits", horizontal, R"(<div id="box"><div id="c" style="width: 100px; height: 100%;"/></div>)", 200,
+         80, 100, 80, 80},
+        {"overflow-x: hidden", std::string(horizontal) + " #box { overflow-x: hidden; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 100%;"/></div>)", 200, 80, 400, 80, 80},
+        {"overflow-x: scroll", std::string(horizontal) + " #box { overflow-x: scroll; }",
+         R"(<div id="box"><div id="c" style="width: 100px; height: 100%;"/></div>)", 200, 65, 100, 65, 80},
+        {"the horizontal one calls for the vertical one",
+         std::string(horizontal) + " scrollbarvertical { width: 10px; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 70px;"/></div>)", 190, 65, 400, 70, 80},
+        {"of auto height, the box holds its content and the scrollbar",
+         std::string(horizontal) + " #box { height: auto; }",
+         R"(<div id="box"><div id="c" style="width: 400px; height: 30px;"/></div>)", 200, 30, 400, 30, 45},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc("body { font-family: cell; font-size: 20px; line-height: 24px; }" + c.sheet, c.body);
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        Rml::Element *child = doc->GetElementById("c");
+        EXPECT_FLOAT_EQ(box->GetClientWidth(), c.client_width) << c.what;
+        EXPECT_FLOAT_EQ(box->GetClientHeight(), c.client_height) << c.what;
+        EXPECT_FLOAT_EQ(child->GetBox().GetSize(Rml::BoxArea::Border).x, c.child_width) << c.what;
+        EXPECT_FLOAT_EQ(child->GetBox().GetSize(Rml::BoxArea::Border).y, c.child_height) << c.what;
+        EXPECT_FLOAT_EQ(box->GetBox().GetSize(Rml::BoxArea::Border).x, 200.f) << c.what;
+        EXPECT_FLOAT_EQ(box->GetBox().GetSize(Rml::BoxArea::Border).y, c.box_height) << c.what;
+        /* What overflows is reached by scrolling as far as the content goes. */
+        box->ScrollTo(Rml::Vector2f(1e6f, 1e6f));
+        EXPECT_FLOAT_EQ(box->GetScrollLeft(), std::max(0.f, c.child_width - c.client_width)) << c.what;
+        doc->Close();
+        context->Update();
     }
 }

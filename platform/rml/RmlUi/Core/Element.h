@@ -161,8 +161,9 @@ public:
     Vector2f GetRelativeOffset(BoxArea area = BoxArea::Content);
     float GetClientLeft();
     float GetClientTop();
-    /* The padding box less the room of a vertical scrollbar (none is drawn; a document
-     * makes room for one by giving "scrollbarvertical" a width). */
+    /* The padding box less the room of a vertical or a horizontal scrollbar (none is
+     * drawn; a document makes room for one by giving "scrollbarvertical" a width or
+     * "scrollbarhorizontal" a height). */
     float GetClientWidth();
     float GetClientHeight();
     float GetOffsetLeft();
@@ -241,7 +242,8 @@ private:
     Vector2f relative_offset;
     Vector2f scroll_offset;
     Vector2f content_size;
-    float scrollbar_width = 0.f; /* the room a vertical scrollbar takes in the padding box */
+    float scrollbar_width = 0.f;  /* the room a vertical scrollbar takes in the padding box */
+    float scrollbar_height = 0.f; /* and a horizontal one */
     bool style_dirty = true;
     bool style_dirty_below = false; /* some descendant's style is out of date */
     bool layout_dirty = true;

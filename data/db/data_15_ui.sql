@@ -7,6 +7,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('LoadingStartup', NULL, 'The first start takes a little longer'),
     ('PromptPause',  NULL, 'Pause'),
     ('PromptPlay',   NULL, 'Play'),
+    ('PromptPlayPause', NULL, 'Play / Pause'),
     ('PromptPassword', NULL, 'Password'),
     ('LevelIsland',  NULL, 'Island'),
     ('LevelCreatures', NULL, 'Creatures'),

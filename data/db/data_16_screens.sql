@@ -36,7 +36,6 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('ControlsMenuZoom',        NULL, 'Zoom a picture'),
     ('ControlsMenuPan',         NULL, 'Move a picture'),
     ('ControlsWindowMode',      NULL, 'Window mode'),
-    ('ControlsOverlay',         NULL, 'Legacy overlay'),
     ('KeyAlt',                  NULL, 'Alt'),
     ('KeyArrows',               NULL, 'Arrow keys'),
     ('KeyNumpadArrows',         NULL, 'Numpad 8 2 4 6'),

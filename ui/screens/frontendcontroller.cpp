@@ -236,7 +236,7 @@ void FrontendUIController::BindEvents()
         if (!ArgInRange(args, 0, UI_SCREEN_FMV, UI_SCREEN_LOADING, state))
             return;
         suppressNavSound = true;
-        SetMenuState(FRONTEND_MENU_MAIN);
+        LeaveForAnotherScreen();
         if (state == UI_SCREEN_CREDITS) {
             const FrontendGameLink &link = FRONTEND_GetGameLink();
             if (link.creditsReturnMode)
@@ -409,9 +409,8 @@ void FrontendUIController::SetMenuState(int state)
     if (state < 0 || state >= FRONTEND_MENU_STATES)
         return;
     const int from = model->GetMenuState();
-    if (!goingBack && from != state && from >= 0 && from < FRONTEND_MENU_STATES && IsVisible() && document)
-        if (Rml::Element *leaf = document->GetFocusLeafNode(); leaf && leaf != document)
-            leftFrom[from] = leaf->GetId();
+    if (!goingBack && from != state)
+        RememberFocus(from);
     UI::MenuElement entry = stateTable[state];
     model->SetMenuState(state);
     {
@@ -428,6 +427,33 @@ void FrontendUIController::SetMenuState(int state)
     if (!back || !RestoreFocus(leftFrom[state], false))
         FocusCurrentEntry();
     RestartEntryAnimation();
+}
+
+std::string FrontendUIController::FocusedId()
+{
+    if (!IsVisible() || !document)
+        return std::string();
+    Rml::Element *leaf = document->GetFocusLeafNode();
+    return leaf && leaf != document ? leaf->GetId() : std::string();
+}
+
+void FrontendUIController::RememberFocus(int state)
+{
+    if (state < 0 || state >= FRONTEND_MENU_STATES)
+        return;
+    if (std::string id = FocusedId(); !id.empty())
+        leftFrom[state] = id;
+}
+
+void FrontendUIController::LeaveForAnotherScreen()
+{
+    /* The screen comes back on the main menu (or on a panel another screen asks for):
+     * the item the player chose it from, kept here, has the focus then, and the cursor
+     * stays on it while the screen goes. */
+    RememberFocus(model->GetMenuState());
+    returningTo = FRONTEND_MENU_MAIN;
+    SetMenuState(FRONTEND_MENU_MAIN);
+    returningTo = FRONTEND_MENU_MAIN;
 }
 
 void FrontendUIController::ReturnToMenuState(int state)
@@ -464,6 +490,9 @@ void FrontendUIController::OpenModal(int modal)
         panel.element->SetClass("disabled", true);
         panel.element->SetProperty("display", "none");
     }
+    /* The item the dialog was opened from takes the cursor back when it closes. */
+    if (model->GetModalState() == FRONTEND_MODAL_NONE)
+        modalOpener = FocusedId();
     RendererPushPreFadeColour(kDialogVeil);
     veilsPushed++;
     model->SetModalState(modal);
@@ -485,9 +514,13 @@ void FrontendUIController::CloseModal()
      * takes both of its veils with it. */
     for (; veilsPushed > 0; veilsPushed--)
         RendererPopPreFadeColour();
-    if (model->GetModalState() != FRONTEND_MODAL_NONE)
+    const bool wasOpen = model->GetModalState() != FRONTEND_MODAL_NONE;
+    if (wasOpen)
         model->SetModalState(FRONTEND_MODAL_NONE);
-    FocusCurrentEntry();
+    const std::string opener = wasOpen ? modalOpener : std::string();
+    modalOpener.clear();
+    if (!IsVisible() || !RestoreFocus(opener, false))
+        FocusCurrentEntry();
 }
 
 void FrontendUIController::FocusCurrentEntry()

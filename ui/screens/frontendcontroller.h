@@ -89,8 +89,9 @@ public:
     int GetMenuState() const { return model->GetMenuState(); }
     /* Opens dialog 0..3 over the current panel (others are ignored). */
     void OpenModal(int modal);
-    /* Closes the open dialog and takes off the veils it pushed; run with none open too,
-     * as a plain reset of the panel. */
+    /* Closes the open dialog and takes off the veils it pushed; the item the dialog was
+     * opened from has the focus again. Run with none open too, as a plain reset of the
+     * panel. */
     void CloseModal();
     int GetModalState() const { return model->GetModalState(); }
     void FocusCurrentEntry();
@@ -129,6 +130,13 @@ private:
     void RelinkMenus();
     /* The sub-screen panel's escape: the options menu when the sub-screen agrees. */
     void LeaveSubScreen(int state);
+    /* The id of the focused element while shown; empty when hidden or none has one. */
+    std::string FocusedId();
+    /* Keeps the focused item as the one panel `state` was left from. */
+    void RememberFocus(int state);
+    /* The main menu before another screen takes over, the cursor kept where it is and
+     * given back there when the title screen shows again. */
+    void LeaveForAnotherScreen();
     /* The current panel and dialog in a document loaded again, without entering them. */
     void RestoreMenuState();
     void ResetLiveProgressForNewGame();
@@ -149,6 +157,8 @@ private:
      * action returns there; and whether a back action is being run. */
     std::string leftFrom[FRONTEND_MENU_STATES];
     bool goingBack = false;
+    /* The item the open dialog was opened from, focused again when it closes. */
+    std::string modalOpener;
     /* The panel a return from another screen entered, until the screen shows it; -1
      * without one. */
     int returningTo = -1;

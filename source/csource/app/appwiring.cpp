@@ -328,10 +328,10 @@ static std::vector<UIControlBinding> control_bindings(void)
                 add_input_name(row.pad, axis_short_name(axis));
         menus.push_back(row);
     }
-    /* The window's own keys: Alt with Enter changes the window mode (the main loop), the
-     * semicolon shows or hides the legacy 2-D overlay (the scene). */
+    /* The window's own key: Alt with Enter changes the window mode (the main loop). The
+     * semicolon, which links and unlinks the legacy 2-D overlay actor, is not offered: no
+     * renderer pass draws that actor's tree, so the key changes nothing a player sees. */
     menus.push_back({"ControlsWindowMode", "KEY_ALT+KEY_ENTER", "", true});
-    menus.push_back({"ControlsOverlay", INPUT2_KeyShortName(INPUT2_KEY_SEMICOLON), "", true});
     rows.insert(rows.end(), menus.begin(), menus.end());
     return rows;
 }

@@ -9,6 +9,7 @@
 
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
+#include <RmlUi/Core/ElementText.h>
 #include <RmlUi/Core/Transform.h>
 
 #include <filesystem>
@@ -590,6 +591,42 @@ TEST_F(BonusMediaTest, MusicPlaysPausesSwitchesWrapsAndLeavesForTheTitleMusic)
     EXPECT_EQ(music->GetTrackCount(), 0);
     EXPECT_TRUE(open.empty());
     EXPECT_EQ(FakeMedia::Get().closed, 2);
+}
+
+/* The prompts a page shows, each as its button's action and its word; Return plays and
+ * pauses a track on the music pages, so their prompt says so where the others say Select. */
+TEST_F(BonusMediaTest, TheMusicPagesPromptPlayAndPause)
+{
+    Touch("remaster/media/music/bonus_content/OGS/om01.ogg");
+    auto prompts = [&] {
+        Frame();
+        std::vector<std::string> shown;
+        Rml::ElementList found;
+        bc->GetDocument()->GetElementsByClassName(found, "prompt");
+        for (Rml::Element *p : found) {
+            if (!p->IsVisible(true))
+                continue;
+            std::string action, word;
+            for (int i = 0; i < p->GetNumChildren(); i++) {
+                Rml::Element *child = p->GetChild(i);
+                if (child->GetTagName() == "actionbtn")
+                    action = child->GetAttribute<Rml::String>("action", "");
+                else if (auto *text = dynamic_cast<Rml::ElementText *>(child))
+                    word += text->GetText();
+            }
+            shown.push_back(action + " " + word);
+        }
+        return shown;
+    };
+    const std::vector<std::string> select = {"accept #PromptSelect", "back #PromptBack"};
+    EXPECT_EQ(prompts(), select);
+    for (int state : {BC_STATE_OGS, BC_STATE_WIP}) {
+        bc->SetState(state);
+        ASSERT_EQ(M()->GetState(), state);
+        EXPECT_EQ(prompts(), (std::vector<std::string>{"accept #PromptPlayPause", "back #PromptBack"})) << state;
+        bc->HandleAction(UI_ACTION_BACK);
+        EXPECT_EQ(prompts(), select) << "back from " << state;
+    }
 }
 
 TEST_F(BonusMediaTest, ThumbGridMapsIndicesAndNamesItsErrors)

@@ -129,6 +129,40 @@ TEST_F(Credits, TheEndAndTheBackActionSendEachReturnModeToItsPlace)
     }
 }
 
+/* The credits do not open on an empty box: within two seconds of the player's time (one
+ * of the credits', which roll at half speed) the first line stands whole inside the box,
+ * and from there it rises. */
+TEST_F(Credits, TheFirstLineShowsWithinTwoSeconds)
+{
+    auto credits = Make();
+    Rml::Element *box = credits->GetScrollBox();
+    ASSERT_NE(box, nullptr);
+    Rml::Element *first = nullptr;
+    for (int i = 0; i < box->GetNumChildren() && !first; i++)
+        if (Rml::Element *child = box->GetChild(i); !child->GetInnerRML().empty())
+            first = child;
+    ASSERT_NE(first, nullptr) << "the credits have no text";
+    credits->SetVisible(true);
+    auto top = [&] { return first->GetAbsoluteOffset(Rml::BoxArea::Border).y; };
+    const float boxTop = box->GetAbsoluteOffset(Rml::BoxArea::Padding).y;
+    const float boxBottom = boxTop + box->GetClientHeight();
+    const float height = first->GetBox().GetSize(Rml::BoxArea::Border).y;
+    ASSERT_GT(height, 0.f);
+    const float frame = 1.f / 60.f, speed = CREDITS_GAME_SPEED;
+    int shownAt = -1;
+    for (int f = 0; f < 120; f++) {
+        if (shownAt < 0 && top() >= boxTop && top() + height <= boxBottom)
+            shownAt = f;
+        credits->Update(frame * speed);
+    }
+    ASSERT_GE(shownAt, 0) << "the first line is at " << top() << ".." << top() + height << ", the box shows "
+                          << boxTop << ".." << boxBottom;
+    const float before = top();
+    for (int f = 0; f < 240; f++)
+        credits->Update(frame * speed);
+    EXPECT_LT(top(), before) << "the first line does not rise";
+}
+
 TEST_F(Credits, HidingRemovesTheAspectOverrideAndShowingSetsItAgain)
 {
     auto credits = Make();

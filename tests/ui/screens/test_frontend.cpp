@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "render/renderer.h"
@@ -617,6 +618,60 @@ TEST_F(FrontendScreen, BackingOutOfTheCreditsPutsTheCursorOnCredits)
 
     Press(UI_ACTION_BACK);
     ASSERT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
+    fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+    EXPECT_EQ(Focused(), "controls-button");
+}
+
+/* Each main-menu entry, chosen and then backed out of, whether it opened a panel, a
+ * dialog or another screen, leaves the cursor on itself; and leaving for another screen
+ * does not move the cursor on the way out. */
+TEST_F(FrontendScreen, BackingOutOfAnyTitleEntryPutsTheCursorBackOnIt)
+{
+    struct Case {
+        const char *entry;
+        int downs;
+        std::function<void()> backOut;
+    } cases[] = {
+        {"new-game-button", 0, [&] { Press(UI_ACTION_BACK); }},
+        {"continue-button", 1, [&] { Press(UI_ACTION_BACK); }},
+        {"options-button", 2, [&] { Press(UI_ACTION_BACK); }},
+        {"bonus-button", 3,
+         [&] {
+             ASSERT_EQ(fake->states, std::vector<int>{kStateBonus});
+             EXPECT_EQ(Focused(), "bonus-button") << "the cursor moved as the screen was left";
+             root->SwitchScreen(UI_SCREEN_BONUS_CONTENT);
+             root->SwitchScreen(UI_SCREEN_MAIN_MENU);
+         }},
+        {"quit-button", 4,
+         [&] {
+             ASSERT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+             Press(UI_ACTION_BACK);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        fe->SetMenuState(FRONTEND_MENU_MAIN);
+        fe->FocusCurrentEntry();
+        fake->states.clear();
+        for (int i = 0; i < c.downs; i++)
+            Press(UI_ACTION_DOWN);
+        ASSERT_EQ(Focused(), c.entry);
+        Press(UI_ACTION_ACCEPT);
+        c.backOut();
+        EXPECT_EQ(fe->GetMenuState(), FRONTEND_MENU_MAIN);
+        EXPECT_EQ(fe->GetModalState(), FRONTEND_MODAL_NONE);
+        EXPECT_EQ(Focused(), c.entry);
+        EXPECT_EQ(RendererPreFadeDepth(), 0);
+    }
+
+    /* A dialog the back action opened elsewhere on the menu gives the cursor back there. */
+    Press(UI_ACTION_UP);
+    ASSERT_EQ(Focused(), "bonus-button");
+    Press(UI_ACTION_BACK);
+    ASSERT_EQ(fe->GetModalState(), FRONTEND_MODAL_QUIT);
+    Press(UI_ACTION_BACK);
+    EXPECT_EQ(Focused(), "bonus-button");
+    /* A panel entered afresh still starts on its first item. */
     fe->SetMenuState(FRONTEND_MENU_OPTIONS);
     EXPECT_EQ(Focused(), "controls-button");
 }

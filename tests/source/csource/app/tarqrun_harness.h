@@ -189,6 +189,22 @@ inline std::vector<unsigned char> ReadFrame(const std::string &file, int *w, int
     return rgb;
 }
 
+/* Pixels of a captured frame that pass test, counted in the rectangle of fractions
+ * (x0, y0)-(x1, y1) of the frame; -1 when the PNG cannot be read. */
+inline int CountPixels(const std::string &file, float x0, float y0, float x1, float y1,
+                       bool (*test)(const unsigned char *rgb))
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = ReadFrame(file, &w, &h);
+    if (px.empty())
+        return -1;
+    int count = 0;
+    for (int y = int(y0 * h); y < int(y1 * h); y++)
+        for (int x = int(x0 * w); x < int(x1 * w); x++)
+            count += test(&px[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+    return count;
+}
+
 /* The fixture of every game run: the build's game folder (the test is skipped when it is
  * not built), a temporary HOME, the games it starts and collects, the X display held for
  * the test alone, the log and the waits on it, and the test's overall limit. */

@@ -742,7 +742,8 @@ TEST_F(ScreenLayout, TheControlsListEveryBindingAsConfigIniHoldsIt)
         {"Back", "Esc", "B"},                      {"Password (island)", "E", "Y"},
         {"Skip intro, erase", "Delete", "X"},      {"Zoom a picture", "Z, X", "LB, RB, LT, RT"},
         {"Move a picture", "W, A, S, D", "Right stick"},
-        {"Window mode", "Alt + Enter", "-"},       {"Legacy overlay", ";", "-"},
+        /* Not the semicolon: the legacy overlay it toggles is drawn by nothing. */
+        {"Window mode", "Alt + Enter", "-"},
     };
     const struct {
         int screen;

@@ -604,22 +604,6 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     EXPECT_NE(w, 640) << "the first frame is at the window's first size";
 }
 
-/* Pixels of a captured frame that pass test, counted in the rectangle of fractions
- * (x0, y0)-(x1, y1) of the frame; -1 when the PNG cannot be read. */
-int CountPixels(const std::string &file, float x0, float y0, float x1, float y1,
-                bool (*test)(const unsigned char *rgb))
-{
-    int w = 0, h = 0;
-    const std::vector<unsigned char> px = ReadFrame(file, &w, &h);
-    if (px.empty())
-        return -1;
-    int count = 0;
-    for (int y = int(y0 * h); y < int(y1 * h); y++)
-        for (int x = int(x0 * w); x < int(x1 * w); x++)
-            count += test(&px[(size_t(y) * size_t(w) + size_t(x)) * 3]);
-    return count;
-}
-
 bool IsPanelBlue(const unsigned char *p) { return abs(p[0] - 0x1e) < 12 && abs(p[1] - 0x3a) < 12 && abs(p[2] - 0x5a) < 12; }
 bool IsLightText(const unsigned char *p) { return p[0] > 180 && p[1] > 170 && p[2] > 140; }
 bool IsTitleGold(const unsigned char *p) { return p[0] > 200 && p[1] > 150 && p[1] < 220 && p[2] < 90; }

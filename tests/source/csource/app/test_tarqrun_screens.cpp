@@ -400,4 +400,135 @@ TEST_F(ScreenRun, APasswordFromTheCodeTableIsAcceptedAndAWrongOneRefused)
     EXPECT_EQ(answers, 2u) << "one answer for each fifteenth symbol\n" << text;
 }
 
+/* The rows a captured frame's menu column (the fractions x0..x1 across, y0..y1 down)
+ * shows its gold selection bar on: the first and last row of the tallest run of rows
+ * mostly gold; {-1, -1} without one (or without the frame). */
+std::pair<int, int> SelectionBar(const std::string &file, float x0, float x1, float y0, float y1)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    std::pair<int, int> best = {-1, -1};
+    if (rgb.empty())
+        return best;
+    const int left = int(x0 * w), right = int(x1 * w), last = int(y1 * h);
+    int start = -1;
+    /* One row past the last closes a run that reaches it. */
+    for (int y = int(y0 * h); y <= last; y++) {
+        int gold = 0;
+        for (int x = left; y < last && x < right; x++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            gold += p[0] > 200 && p[1] > 150 && p[2] < 120;
+        }
+        if (gold * 10 > (right - left) * 6) {
+            if (start < 0)
+                start = y;
+        } else if (start >= 0) {
+            if (y - start > best.second - best.first + 1)
+                best = {start, y - 1};
+            start = -1;
+        }
+    }
+    return best;
+}
+
+/* Whether a pixel is bright, as text is on the dark screens. */
+bool IsBright(const unsigned char *p)
+{
+    return std::max({p[0], p[1], p[2]}) > 150;
+}
+
+/* The leftmost column of a captured frame within the fractions that holds a bright
+ * pixel, as a fraction of the width; 2 when none does. */
+float LeftmostBright(const std::string &file, float x0, float x1, float y0, float y1)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    for (int x = int(x0 * w); !rgb.empty() && x < int(x1 * w); x++)
+        for (int y = int(y0 * h); y < int(y1 * h); y++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            if (IsBright(p))
+                return float(x) / float(w);
+        }
+    return 2.f;
+}
+
+/* The title, the credits and the bonus browser as a player meets them in the game's
+ * window, by keys: the credits, opened from the options menu, show their first lines
+ * within two seconds, and backing out leaves the cursor on Credits; Bonus Content chosen
+ * and backed out of leaves the title's cursor on Bonus Content, not on New Game; the
+ * music page prompts its play and pause key, wider than the browser's Select. */
+TEST_F(ScreenRun, TheTitleCursorTheMusicPromptsAndTheCreditsFirstLines)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    std::string route = "GS_MAIN_MENU 60 capture title_start\n";
+    auto press = [&route](const std::string &wait, const std::string &key) {
+        route += wait + " keydown " + key + "\n* 2 keyup " + key + "\n";
+    };
+    /* Options, down to Credits, two seconds of them and back. */
+    press("* 8", "Down");
+    press("* 8", "Down");
+    press("* 8", "Return");
+    for (int i = 0; i < 4; i++)
+        press("* 8", "Down");
+    route += "* 10 capture options_on_credits\n";
+    press("* 2", "Return");
+    route += "GS_CREDITS 60 capture credits_2s\n";
+    press("* 2", "Escape");
+    route += "GS_MAIN_MENU 30 capture options_back\n";
+    /* The main menu (back on Options), down to Bonus Content. */
+    press("* 8", "Escape");
+    press("* 8", "Down");
+    route += "* 10 capture title_on_bonus\n";
+    press("* 2", "Return");
+    /* The browser's top menu: Audio, its soundtrack card, the first album. */
+    press("GS_BONUS_CONTENT 30", "Down");
+    press("* 8", "Down");
+    press("* 8", "Down");
+    for (int i = 0; i < 3; i++)
+        press("* 20", "Return");
+    route += "* 30 capture music\n";
+    for (int i = 0; i < 3; i++)
+        press("* 20", "Escape");
+    route += "* 20 capture bonus_top\n";
+    press("* 8", "Escape");
+    route += "GS_MAIN_MENU 30 capture title_back\n* 5 quit\n";
+    writeFile("route.txt", route);
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    const pid_t pid = startFresh({{"DISPLAY", display},
+                                  {"TARQ_RUN_SCRIPT", path("route.txt")},
+                                  {"KIT_CAPTURE_DIR", captures},
+                                  {"KIT_CAPTURE_FRAMES", "0"},
+                                  {"TARQ_FIXED_FRAME_TIME", "0.0333333"}},
+                                 20000);
+    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    ASSERT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    expectInOrder(log(), {"-> GS_CREDITS", "GS_CREDITS -> ", "-> GS_MAIN_MENU", "-> GS_BONUS_CONTENT",
+                          "GS_BONUS_CONTENT -> ", "-> GS_MAIN_MENU"});
+    auto frame = [&](const std::string &name) { return captures + "/" + name + ".png"; };
+
+    /* The menu panel's column, clear of its border. */
+    auto bar = [&](const std::string &name) { return SelectionBar(frame(name), 0.38f, 0.62f, 0.28f, 0.72f); };
+    const std::pair<int, int> first = bar("title_start"), onBonus = bar("title_on_bonus");
+    ASSERT_GT(first.second - first.first, 10) << "no selection bar on the title";
+    ASSERT_GT(onBonus.first, first.second) << "the cursor never reached Bonus Content";
+    const std::pair<int, int> back = bar("title_back");
+    EXPECT_NEAR(back.first, onBonus.first, 2) << "back from Bonus Content the cursor is not on it";
+    EXPECT_NEAR(back.second, onBonus.second, 2);
+    const std::pair<int, int> onCredits = bar("options_on_credits"), fromCredits = bar("options_back");
+    ASSERT_GT(onCredits.second - onCredits.first, 10) << "no selection bar on the options menu";
+    EXPECT_NEAR(fromCredits.first, onCredits.first, 2) << "back from the credits the cursor is not on Credits";
+
+    /* The credits' box (below their heading) holds text two seconds in. */
+    EXPECT_GT(CountPixels(frame("credits_2s"), 0.25f, 0.2f, 0.75f, 0.83f, IsBright), 500) << "the credits' box is empty";
+
+    /* The prompts' strip: the music page's reaches further left than the browser's. */
+    const float music = LeftmostBright(frame("music"), 0.5f, 1.f, 0.92f, 0.98f);
+    const float top = LeftmostBright(frame("bonus_top"), 0.5f, 1.f, 0.92f, 0.98f);
+    ASSERT_LT(top, 1.f) << "no prompts on the browser's top menu";
+    EXPECT_LT(music, top - 0.02f) << "the music page prompts as the other pages do";
+}
+
 } // namespace

@@ -111,7 +111,8 @@ TEST_F(UiScreenLink, ScreensSetTheInvertBytesThePauseAndTheSkip)
 
 /* The controls screen's list names every key the game answers to: each key a logical
  * key is bound to and each key a menu action reads, on the keyboard, and the pad's
- * buttons of the menus; Start, which pauses play, lists Escape beside its own key. */
+ * buttons of the menus; Start, which pauses play, lists Escape beside its own key. A key
+ * whose effect no player can see is not listed. */
 TEST_F(UiScreenLink, TheControlsListNamesEveryKeyTheGameReads)
 {
     CONFIG_SetDefaults(&g_GameConfig);
@@ -151,8 +152,11 @@ TEST_F(UiScreenLink, TheControlsListNamesEveryKeyTheGameReads)
     }
     EXPECT_GT(keys, 30);
     /* The keys the menus read without a key test of their own, and the window's. */
-    for (const char *name : {"KEY_W", "KEY_A", "KEY_S", "KEY_D", "KEY_SEMICOLON", "KEY_ALT", "KEY_ENTER"})
+    for (const char *name : {"KEY_W", "KEY_A", "KEY_S", "KEY_D", "KEY_ALT", "KEY_ENTER"})
         EXPECT_TRUE(listed(name, false)) << name;
+    /* Not the semicolon: the legacy overlay it toggles is drawn by nothing, so the list
+     * would promise a change no player sees. */
+    EXPECT_FALSE(listed("KEY_SEMICOLON", false));
     const auto start = std::find_if(rows.begin(), rows.end(), [](const UIControlBinding &r) {
         return r.action == "ControlsStart";
     });

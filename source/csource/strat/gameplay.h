@@ -1,9 +1,10 @@
 /*
  * gameplay.h -- the gameplay services the frame driver and the state procedures call:
- * special effects, boss trackers, the heads-up panel and the end-of-level tally.
+ * special effects, boss trackers, the secret-level check, the player-control reset, the
+ * heads-up panel and the end-of-level tally.
  *
- * The boss trackers are in boss.cpp; the modules that have not landed run as stand-ins
- * (strat_standin.cpp) that do nothing; the tally is always idle.
+ * Each is defined by its module: specfx.cpp, boss.cpp, progress.cpp, playermove.cpp,
+ * panel.cpp and tally.cpp, whose own headers declare the rest of each module.
  */
 #pragma once
 

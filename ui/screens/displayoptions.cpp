@@ -335,9 +335,23 @@ void DisplayOptionsController::RefreshLists()
     vsyncOn = windowMode == DISPLAY_FULLSCREEN ? UI::LiveOptionBlock().vsync : 1;
 }
 
+DisplayOptionsController::WindowSettings DisplayOptionsController::WindowSettingsInForce()
+{
+    const GameConfig &config = UI::LiveGameConfig();
+    WindowSettings in;
+    in.mode = config.windowMode;
+    in.windowedX = config.windowedX;
+    in.windowedY = config.windowedY;
+    in.fullscreenX = config.fullscreenX;
+    in.fullscreenY = config.fullscreenY;
+    in.refreshRate = UI::LiveOptionBlock().refreshRate;
+    return in;
+}
+
 void DisplayOptionsController::LoadFromOptions()
 {
     const OptionBlock &options = UI::LiveOptionBlock();
+    shownWindow = WindowSettingsInForce();
     Dirty("window_mode");
     windowMode = SubScreenWindowMode(UI::LiveGameConfig().windowMode);
     RefreshLists();
@@ -487,6 +501,7 @@ void DisplayOptionsController::ApplyChanges()
     savedGameConfig = UI::LiveGameConfig();
     haveSnapshot = true;
     ApplySettings();
+    shownWindow = WindowSettingsInForce();
     RefreshLists();
     awaitingConfirm = true;
     awaitingSeconds = 0.f;
@@ -525,6 +540,7 @@ void DisplayOptionsController::RevertChanges()
         UI::LiveGameConfig() = savedGameConfig;
         LoadFromOptions();
         ApplySettings();
+        shownWindow = WindowSettingsInForce();
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings reverted.");
     } else {
         LoadFromOptions();
@@ -581,6 +597,13 @@ void DisplayOptionsController::Update(float frame_dt)
             keepCountdown = 0.f;
             RevertChanges();
         }
+    }
+    /* Rows edited for the window that was are no choice about the one there is now. An
+     * open modal is left to its answer: keep, revert and cancel each reload or apply. */
+    if (modalState == DISPLAY_MODAL_NONE && !awaitingConfirm && keepCountdown <= 0.f &&
+        !(WindowSettingsInForce() == shownWindow)) {
+        LoadFromOptions();
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Display settings changed outside the panel: its rows show them.");
     }
     SDL_DisplayMode before = desktopMode;
     if (!ReadDesktopMode("DisplayOptionsController::Update"))

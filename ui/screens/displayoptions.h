@@ -75,9 +75,12 @@ public:
     /* The settings list and the modals from the owner's new document; an open modal (an
      * apply waiting for its answer, the keep countdown) stays open and focused there. */
     bool Rebind(UIController *owner, UI::MenuElement *entry) override;
-    /* The keep countdown, then the desktop watch. The countdown (and the wait for the size
-     * event) runs on the UI's clock, the player's seconds: dt is the game's frame step,
-     * which a slow machine's long frames cut short. */
+    /* The keep countdown, then the window watch, then the desktop watch. The window watch:
+     * with no modal open and no apply waiting, a window mode, size or rate put in force by
+     * something else (Alt+Return) reloads every row, so the panel shows the window it
+     * describes. The countdown (and the wait for the size event) runs on the UI's clock,
+     * the player's seconds: dt is the game's frame step, which a slow machine's long frames
+     * cut short. */
     void Update(float dt) override;
 
     /* On every window size-changed event: an apply still waiting for it starts the keep
@@ -134,6 +137,12 @@ private:
     void AfterResolutionStep();
     /* Seconds on the UI's clock since the previous Update; dt on the first one. */
     float ClockSeconds(float dt);
+    /* The window's settings in force (config numbers and sizes, the rate in Hz). */
+    struct WindowSettings {
+        int mode = -1, windowedX = 0, windowedY = 0, fullscreenX = 0, fullscreenY = 0, refreshRate = 0;
+        bool operator==(const WindowSettings &) const = default;
+    };
+    static WindowSettings WindowSettingsInForce();
 
     UI::MenuElement modals[DISPLAY_MODAL_NONE];
     unsigned int modalState = DISPLAY_MODAL_NONE;
@@ -159,5 +168,7 @@ private:
     OptionBlock savedOptionBlock = {};
     GameConfig savedGameConfig = {};
     SDL_DisplayMode desktopMode = {};
+    /* The window's settings in force as the rows were last loaded from or applied. */
+    WindowSettings shownWindow;
     Rml::Element *settingsList = nullptr;
 };

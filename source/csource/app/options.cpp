@@ -74,6 +74,16 @@ static void sdl_centre(void)
         SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+/* The top-left corner of the window's display: where a fullscreen window belongs. Set
+ * while the window is not fullscreen, as SDL moves a fullscreen window only through a
+ * window manager, and an X server without one leaves it where it was. */
+static void sdl_to_display_origin(void)
+{
+    SDL_Rect bounds;
+    if (g_window && SDL_GetDisplayBounds(sdl_window_display(), &bounds) == 0)
+        SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+}
+
 static void sdl_cursor(int show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -84,10 +94,10 @@ static vx_uint32 sdl_window_id(void)
     return g_window ? SDL_GetWindowID(g_window) : 0;
 }
 
-static const OptionsDisplay sdl_display = {sdl_current, sdl_desktop,   sdl_count,     sdl_mode,
-                                           sdl_window_display, sdl_fullscreen, sdl_set_size, sdl_get_size,
+static const OptionsDisplay sdl_display = {sdl_current,        sdl_desktop,    sdl_count,     sdl_mode,
+                                           sdl_window_display, sdl_fullscreen, sdl_set_size,  sdl_get_size,
                                            sdl_display_mode,   sdl_bordered,   sdl_resizable, sdl_centre,
-                                           sdl_cursor,         sdl_window_id};
+                                           sdl_to_display_origin, sdl_cursor,  sdl_window_id};
 static OptionsDisplay s_display = sdl_display;
 
 void OPTIONS_SetDisplay(const OptionsDisplay *display)
@@ -212,6 +222,9 @@ void OptionsSetWindowMode(int mode)
          * size it had, and a window of 640x360 would show a frame laid out for another. */
         if (c->fullscreenX > 0 && c->fullscreenY > 0)
             s_display.setSize(c->fullscreenX, c->fullscreenY);
+        /* Likewise its place: a window left at its windowed corner would show the frame's
+         * top-left part from there, the rest off the screen. */
+        s_display.toDisplayOrigin();
         s_display.setFullscreen(1);
     } else {
         s_display.setFullscreen(0);
@@ -220,7 +233,8 @@ void OptionsSetWindowMode(int mode)
     }
     s_display.showCursor(c->cheatsEnabled != 0);
     s_display.setResizable(0);
-    s_display.centre();
+    if (mode != OPTIONS_FULLSCREEN)
+        s_display.centre();
     c->windowMode = mode;
     OptionsPushSizeEvent();
 }
@@ -236,6 +250,9 @@ void OptionsSetResolution(int width, int height)
         c->windowedY = height;
     }
     s_display.setSize(width, height);
+    /* A window of a new size is centred for that size, not left at the old one's corner. */
+    if (c->windowMode != OPTIONS_FULLSCREEN)
+        s_display.centre();
 }
 
 void OptionsSetRefreshRate(int rate)
@@ -277,6 +294,7 @@ void OptionsSetDisplayMode(const SDL_DisplayMode *mode)
         if (shownW != w || shownH != h) {
             s_display.setFullscreen(0);
             s_display.setSize(w, h);
+            s_display.toDisplayOrigin();
             if (s_display.setDisplayMode(&m) != 0)
                 SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s", SDL_GetError());
             s_display.setFullscreen(1);
@@ -296,6 +314,8 @@ void OptionsSetDisplayMode(const SDL_DisplayMode *mode)
     if (s_display.setDisplayMode(&m) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_ERROR, "%s", SDL_GetError());
     s_display.setSize(w, h);
+    if (c->windowMode != OPTIONS_FULLSCREEN)
+        s_display.centre();
 }
 
 void OptionsSetVSync(int value)

@@ -51,6 +51,7 @@ typedef struct OptionsDisplay {
     void (*setBordered)(int bordered);
     void (*setResizable)(int resizable);
     void (*centre)(void);
+    void (*toDisplayOrigin)(void); /* the window's corner to its display's */
     void (*showCursor)(int show);
     vx_uint32 (*windowId)(void);
 } OptionsDisplay;
@@ -65,13 +66,16 @@ int OptionsAreDisplaySettingsSupported(void);
 /* Chooses a size the display can show when the configured one does not fit, with a
  * line saying what the stored settings held and what is used instead. */
 void OptionsAutoConfigureDisplay(void);
-/* Fullscreen gives the window the configured fullscreen size first, so the window has the
- * size shown even where nothing resizes a fullscreen window (no window manager). */
+/* Fullscreen gives the window the configured fullscreen size and its display's top-left
+ * corner first, so the window has the size and place shown even where nothing resizes or
+ * moves a fullscreen window (no window manager); the other modes centre the window. */
 void OptionsSetWindowMode(int mode);
+/* Outside fullscreen the window is centred for its new size. */
 void OptionsSetResolution(int width, int height);
 void OptionsSetRefreshRate(int rate);
 /* In fullscreen, a mode of another size than the window's is set out of fullscreen, the
- * window resized to it, and fullscreen entered again. */
+ * window resized to it and put at its display's corner, and fullscreen entered again;
+ * outside fullscreen the window is centred for the mode's size. */
 void OptionsSetDisplayMode(const SDL_DisplayMode *mode);
 void OptionsSetVSync(int value);
 void OptionsSetMSAA(int count);

@@ -169,7 +169,7 @@ static void cycle_window_mode(void)
         OptionsSetWindowMode(OPTIONS_BORDERLESS);
     } else {
         OptionsSetWindowMode(OPTIONS_WINDOWED);
-    OptionsAutoConfigureDisplay();
+        OptionsAutoConfigureDisplay();
         OptionsSetResolution(c->windowedX, c->windowedY);
     }
     APP_SaveGlobalData();

@@ -425,6 +425,62 @@ TEST_F(DisplayOptions, ADesktopChangeRebuildsTheListsWhileShown)
     EXPECT_EQ(display->GetModeIndex(), 4);
 }
 
+/* The window changed under the open panel (Alt+Return between windowed and fullscreen,
+ * a size the window was given): the rows show the window there is at the next frame, the
+ * edits made for the one before gone. An open modal waits for its answer; the rows
+ * follow once it is closed. */
+TEST_F(DisplayOptions, TheRowsFollowAWindowChangedUnderThePanel)
+{
+    fake->config.windowMode = 1;
+    fake->config.fullscreenX = 1920;
+    fake->config.fullscreenY = 1080;
+    fake->config.windowedX = 854;
+    fake->config.windowedY = 480;
+    Build();
+    ASSERT_EQ(display->GetWindowMode(), DISPLAY_FULLSCREEN);
+    Fire("mesh", 90);
+    ASSERT_TRUE(display->HasUnsavedChanges());
+    auto shown = [&] {
+        const SDL_DisplayMode &m = display->GetDisplayModes().at(size_t(display->GetModeIndex()));
+        return std::to_string(display->GetWindowMode()) + " " + std::to_string(m.w) + "x" + std::to_string(m.h);
+    };
+    const struct {
+        const char *what;
+        int mode, fullscreenX, fullscreenY, windowedX, windowedY;
+        std::string rows;
+    } cases[] = {
+        {"fullscreen to windowed", 0, 1920, 1080, 854, 480, "0 854x480"},
+        {"another window size", 0, 1920, 1080, 1024, 576, "0 1024x576"},
+        {"windowed to fullscreen", 1, 1920, 1080, 1024, 576, "2 1920x1080"},
+        {"another fullscreen size", 1, 800, 600, 1024, 576, "2 800x600"},
+        {"to borderless", 2, 800, 600, 1920, 1080, "1 1920x1080"},
+    };
+    for (const auto &c : cases) {
+        fake->config.windowMode = c.mode;
+        fake->config.fullscreenX = c.fullscreenX;
+        fake->config.fullscreenY = c.fullscreenY;
+        fake->config.windowedX = c.windowedX;
+        fake->config.windowedY = c.windowedY;
+        Run(1, 0.016f);
+        EXPECT_EQ(shown(), c.rows) << c.what;
+        EXPECT_FALSE(display->HasUnsavedChanges()) << c.what;
+        EXPECT_EQ(display->GetMeshQuality(), fake->options.meshQuality) << c.what;
+    }
+    EXPECT_TRUE(fake->calls.empty()) << "following the window applies nothing";
+
+    Click("open0");
+    fake->config.windowMode = 0;
+    fake->config.windowedX = 854;
+    fake->config.windowedY = 480;
+    Run(2, 0.016f);
+    EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_APPLY));
+    EXPECT_EQ(shown(), "1 1920x1080") << "the apply modal answers for the rows it was opened on";
+    Click("apply-no-button");
+    Run(1, 0.016f);
+    EXPECT_EQ(shown(), "0 854x480");
+    EXPECT_TRUE(fake->calls.empty());
+}
+
 TEST_F(DisplayOptions, MissingSettingsListFailsAndMissingModalsStillLeave)
 {
     display = std::make_unique<DisplayOptionsController>(context, "display-options");

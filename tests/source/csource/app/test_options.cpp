@@ -74,6 +74,7 @@ const OptionsDisplay kFake = {
     [](int b) { Fake().bordered = b; },
     [](int r) { Fake().resizable = r; },
     [] { Fake().calls.push_back("centre"); },
+    [] { Fake().calls.push_back("origin"); },
     [](int show) { Fake().cursor = show; },
     [] { return (vx_uint32)7; },
 };
@@ -337,10 +338,12 @@ TEST_F(OptionsTest, WindowModes)
     EXPECT_EQ(g_GameConfig.defaultWindowIsBorderless, 0);
 }
 
-/* Only a window manager resizes a fullscreen window: with none, the window keeps the size
- * it had when it went fullscreen. So each way into fullscreen, and each fullscreen mode of
- * another size, asks for the size while the window is not fullscreen. */
-TEST_F(OptionsTest, FullscreenAsksForItsSizeOutsideFullscreen)
+/* Only a window manager resizes or moves a fullscreen window: with none, the window keeps
+ * the size and place it had when it went fullscreen. So each way into fullscreen, and each
+ * fullscreen mode of another size, asks for the size and the display's corner while the
+ * window is not fullscreen. A window of a new size outside fullscreen is centred after it
+ * has the size, not left at the old size's corner. */
+TEST_F(OptionsTest, FullscreenAsksForItsSizeAndPlaceOutsideFullscreen)
 {
     g_GameConfig.fullscreenX = 1920;
     g_GameConfig.fullscreenY = 1080;
@@ -352,14 +355,21 @@ TEST_F(OptionsTest, FullscreenAsksForItsSizeOutsideFullscreen)
         std::vector<std::string> calls;
     } cases[] = {
         {"a 640x360 window made fullscreen", OPTIONS_WINDOWED, 640, 360, [] { OptionsSetWindowMode(OPTIONS_FULLSCREEN); },
-         {"size 1920x1080", "fullscreen", "centre"}},
+         {"size 1920x1080", "origin", "fullscreen"}},
         {"fullscreen made fullscreen again", OPTIONS_FULLSCREEN, 1920, 1080,
-         [] { OptionsSetWindowMode(OPTIONS_FULLSCREEN); }, {"size 1920x1080", "fullscreen", "centre"}},
+         [] { OptionsSetWindowMode(OPTIONS_FULLSCREEN); }, {"size 1920x1080", "origin", "fullscreen"}},
         {"a fullscreen mode of the window's size", OPTIONS_FULLSCREEN, 1920, 1080, [&] { OptionsSetDisplayMode(&big); },
          {"size 1920x1080"}},
         {"a fullscreen mode of another size", OPTIONS_FULLSCREEN, 1920, 1080, [&] { OptionsSetDisplayMode(&small); },
-         {"leave fullscreen", "size 800x600", "fullscreen"}},
-        {"a windowed mode", OPTIONS_WINDOWED, 640, 360, [&] { OptionsSetDisplayMode(&small); }, {"size 800x600"}},
+         {"leave fullscreen", "size 800x600", "origin", "fullscreen"}},
+        {"fullscreen made a window", OPTIONS_FULLSCREEN, 1920, 1080, [] { OptionsSetWindowMode(OPTIONS_WINDOWED); },
+         {"leave fullscreen", "centre"}},
+        {"a new window size", OPTIONS_WINDOWED, 640, 360, [] { OptionsSetResolution(854, 480); },
+         {"size 854x480", "centre"}},
+        {"a new fullscreen size", OPTIONS_FULLSCREEN, 1920, 1080, [] { OptionsSetResolution(800, 600); },
+         {"size 800x600"}},
+        {"a windowed mode", OPTIONS_WINDOWED, 640, 360, [&] { OptionsSetDisplayMode(&small); },
+         {"size 800x600", "centre"}},
     };
     for (const auto &c : cases) {
         g_GameConfig.windowMode = c.windowMode;
@@ -395,22 +405,28 @@ TEST_F(OptionsTest, AltReturnCycle)
     g_GameConfig.windowedX = 1280;
     g_GameConfig.windowedY = 720;
     g_OptionBlock.refreshRate = 60;
+    /* The window is put at the display's corner before it goes fullscreen, and centred
+     * once it has its size when it leaves. */
+    const std::vector<std::string> toFullscreen = {"size 1920x1080", "origin", "fullscreen", "size 1920x1080"};
     struct {
         int from, borderless, to;
         int width;
+        std::vector<std::string> calls;
     } cases[] = {
-        {OPTIONS_WINDOWED, 0, OPTIONS_FULLSCREEN, 1920},
-        {OPTIONS_FULLSCREEN, 0, OPTIONS_WINDOWED, 1280},
-        {OPTIONS_BORDERLESS, 1, OPTIONS_FULLSCREEN, 1920},
-        {OPTIONS_FULLSCREEN, 1, OPTIONS_BORDERLESS, 1920},
+        {OPTIONS_WINDOWED, 0, OPTIONS_FULLSCREEN, 1920, toFullscreen},
+        {OPTIONS_FULLSCREEN, 0, OPTIONS_WINDOWED, 1280, {"leave fullscreen", "centre", "size 1280x720", "centre"}},
+        {OPTIONS_BORDERLESS, 1, OPTIONS_FULLSCREEN, 1920, toFullscreen},
+        {OPTIONS_FULLSCREEN, 1, OPTIONS_BORDERLESS, 1920, {"leave fullscreen", "size 1920x1080", "centre"}},
     };
     for (auto &c : cases) {
         g_GameConfig.windowMode = c.from;
         g_GameConfig.defaultWindowIsBorderless = c.borderless;
+        Fake().calls.clear();
         SDL_Event e = AltReturn();
         MainLoopHandleEvent(&e);
         EXPECT_EQ(g_GameConfig.windowMode, c.to) << "from " << c.from;
         EXPECT_EQ(Fake().width, c.width) << "from " << c.from;
+        EXPECT_EQ(Fake().calls, c.calls) << "from " << c.from;
     }
     EXPECT_EQ(Fake().displayModesSet.back().refresh_rate, 60) << "fullscreen at the saved rate";
 

@@ -34,15 +34,48 @@ bool HasWindowedSize(std::string config, int w, int h)
            config.find("\nWindowedY=" + std::to_string(h) + "\n") != std::string::npos;
 }
 
-/* Waits while the game lives, at most `seconds`, until its window has the size. */
-bool WaitForWindowSize(Display *x, Window window, pid_t pid, const std::string &size, int seconds)
+/* The window's size and its place on the screen as the X server has them, "WxH+X+Y";
+ * empty when they cannot be read. */
+std::string WindowGeometry(Display *x, Window window)
+{
+    XWindowAttributes a{};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!window || !XGetWindowAttributes(x, window, &a) ||
+        !XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child))
+        return "";
+    return std::to_string(a.width) + "x" + std::to_string(a.height) + "+" + std::to_string(rootX) + "+" +
+           std::to_string(rootY);
+}
+
+/* Waits while the game lives, at most `seconds`, until read() of its window gives want. */
+bool WaitForWindow(Display *x, Window window, pid_t pid, const std::string &want, int seconds,
+                   std::string (*read)(Display *, Window))
 {
     for (int i = 0; i < seconds * 20 && kill(pid, 0) == 0; i++) {
-        if (WindowSize(x, window) == size)
+        if (read(x, window) == want)
             return true;
         usleep(50 * 1000);
     }
-    return WindowSize(x, window) == size;
+    return read(x, window) == want;
+}
+
+/* Waits while the game lives, at most `seconds`, until its window has the size. */
+bool WaitForWindowSize(Display *x, Window window, pid_t pid, const std::string &size, int seconds)
+{
+    return WaitForWindow(x, window, pid, size, seconds, WindowSize);
+}
+
+/* Waits as WaitForWindowSize does for a size and a place, "WxH+X+Y". */
+bool WaitForWindowGeometry(Display *x, Window window, pid_t pid, const std::string &geometry, int seconds)
+{
+    return WaitForWindow(x, window, pid, geometry, seconds, WindowGeometry);
+}
+
+/* The X screen's size, "WxH". */
+std::string ScreenSize(Display *x)
+{
+    return std::to_string(DisplayWidth(x, DefaultScreen(x))) + "x" + std::to_string(DisplayHeight(x, DefaultScreen(x)));
 }
 
 /* A window of 960x540 changed to 1024x576 in the title's display panel and applied:
@@ -171,8 +204,7 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     Display *x = XOpenDisplay(nullptr);
     if (!x)
         GTEST_SKIP() << "the X display cannot be opened";
-    const std::string screen = std::to_string(DisplayWidth(x, DefaultScreen(x))) + "x" +
-                               std::to_string(DisplayHeight(x, DefaultScreen(x)));
+    const std::string screen = ScreenSize(x);
     if (screen != "1280x720")
         GTEST_SKIP() << "the X screen is " << screen << ", not the 1280x720 this run is written for";
     writeFile("home/.local/share/TarqRemaster/config.ini",
@@ -197,12 +229,14 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     Window window = WindowOfProcess(x, pid, kStartBound);
     ASSERT_NE(window, 0u) << logTail(12);
     ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1280x720", kKeyBound)) << WindowSize(x, window);
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "1280x720+0+0", kKeyBound)) << WindowGeometry(x, window);
     ASSERT_TRUE(logShows(pid, "Display settings: keep or revert within", 0, kStepBound));
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "640x360", kKeyBound)) << WindowSize(x, window);
+    /* The window of the new size is centred for it, not left at the screen's corner. */
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "640x360+320+180", kKeyBound)) << WindowGeometry(x, window);
     ASSERT_TRUE(logShows(pid, "Display settings reverted.", 0, kKeyBound));
     const size_t reverted = log().find("Display settings reverted.");
-    EXPECT_TRUE(WaitForWindowSize(x, window, pid, "1280x720", kKeyBound)) << WindowSize(x, window);
+    /* And fullscreen again covers the screen from its corner, not from the window's. */
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "1280x720+0+0", kKeyBound)) << WindowGeometry(x, window);
     /* The frames after it are drawn at that size. */
     EXPECT_TRUE(logShows(pid, "kit: window swap chain 1280x720", reverted, kKeyBound));
     /* A few frames more, so the panel has come to rest after its dialog closed. */
@@ -225,6 +259,106 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     const TextMatch match = CompareText(before, after, w, h, 0.28f, 0.30f, 0.72f, 0.66f);
     EXPECT_GT(match.letters, 2000) << "no rows read in " << captures << "/before_apply.png";
     EXPECT_LT(match.moved, match.letters / 50) << "the rows in " << frames.back() << " are not where they were before the apply";
+}
+
+/* The X display of this test with xdotool and a 1280x720 screen, or why the test cannot
+ * run: the places these runs expect are worked out for that screen. */
+std::string PlacementSkipReason(const char *display, Display *x)
+{
+    if (!display)
+        return "no X display";
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        return "xdotool is not installed";
+    if (!x)
+        return "the X display cannot be opened";
+    if (ScreenSize(x) != "1280x720")
+        return "the X screen is " + ScreenSize(x) + ", not the 1280x720 this run is written for";
+    return "";
+}
+
+/* A window of 854x480, centred (at 213,120 on the 1280x720 screen, which no window
+ * manager looks after), made fullscreen in the title's display panel: the fullscreen
+ * window covers the screen from its corner while the keep countdown runs and once kept.
+ * Alt+Return then gives the centred window back, and fullscreen at the corner again. */
+TEST_F(ScreenRun, FullscreenFromACentredWindowCoversTheScreenFromItsCorner)
+{
+    const char *display = ownDisplay();
+    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
+    const std::string skip = PlacementSkipReason(display, x);
+    if (!skip.empty()) {
+        if (x)
+            XCloseDisplay(x);
+        GTEST_SKIP() << skip;
+    }
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+    /* Options, Display, the window mode two steps right (Fullscreen), down past the
+     * resolution, refresh rate, vertical sync and the three quality rows to Apply, and Yes
+     * (No is offered first). */
+    writeFile("apply.txt", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Right"},
+                                     {"* 10", "Right"}, {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Down"},
+                                     {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}, {"* 10", "Down"},
+                                     {"* 20", "Return"}, {"* 20", "Left"}, {"* 10", "Return"}}));
+    const pid_t pid = startFresh({{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("apply.txt")}});
+    const Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
+    EXPECT_EQ(WindowGeometry(x, window), "854x480+213+120");
+    ASSERT_TRUE(logShows(pid, "Display settings: keep or revert within", 0, kStepBound));
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "1280x720+0+0", kKeyBound)) << WindowGeometry(x, window);
+    tapKeys(window, "Left Return");
+    ASSERT_TRUE(logShows(pid, "Display settings kept and saved.", 0, kKeyBound));
+    EXPECT_EQ(WindowGeometry(x, window), "1280x720+0+0");
+
+    /* Alt+Return: the window, centred; again: fullscreen from the corner. */
+    size_t from = log().size();
+    tapKeys(window, "alt+Return");
+    EXPECT_TRUE(logShows(pid, "kit: window swap chain 854x480", from, kKeyBound));
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "854x480+213+120", kKeyBound)) << WindowGeometry(x, window);
+    from = log().size();
+    tapKeys(window, "alt+Return");
+    EXPECT_TRUE(logShows(pid, "kit: window swap chain 1280x720", from, kKeyBound));
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "1280x720+0+0", kKeyBound)) << WindowGeometry(x, window);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+}
+
+/* A game started in a window of 640x360 (centred at 320,180) given 854x480 in the
+ * title's display panel: the window of the new size is centred for it, at 213,120, while
+ * the keep countdown runs and once kept. */
+TEST_F(ScreenRun, ANewWindowSizeIsCentredForThatSize)
+{
+    const char *display = ownDisplay();
+    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
+    const std::string skip = PlacementSkipReason(display, x);
+    if (!skip.empty()) {
+        if (x)
+            XCloseDisplay(x);
+        GTEST_SKIP() << skip;
+    }
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=0\nWindowedX=640\nWindowedY=360\nFullscreenX=1280\nFullscreenY=720\n");
+    /* Options, Display, the resolution one size up, Apply, and Yes. */
+    writeFile("apply.txt", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                     {"* 20", "Down"}, {"* 10", "Right"}, {"* 10", "Down"}, {"* 10", "Down"},
+                                     {"* 10", "Down"}, {"* 10", "Down"}, {"* 20", "Return"}, {"* 20", "Left"},
+                                     {"* 10", "Return"}}));
+    const pid_t pid = startFresh({{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("apply.txt")}});
+    const Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(logShows(pid, "Game state GS_LOADING -> GS_MAIN_MENU", 0, kStartBound));
+    EXPECT_EQ(WindowGeometry(x, window), "640x360+320+180");
+    ASSERT_TRUE(logShows(pid, "Display settings: keep or revert within", 0, kStepBound));
+    EXPECT_TRUE(WaitForWindowGeometry(x, window, pid, "854x480+213+120", kKeyBound)) << WindowGeometry(x, window);
+    tapKeys(window, "Left Return");
+    ASSERT_TRUE(logShows(pid, "Display settings kept and saved.", 0, kKeyBound));
+    EXPECT_EQ(WindowGeometry(x, window), "854x480+213+120");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
 }
 
 /* The light pixels of a captured frame in the rectangle of fractions, cut to their

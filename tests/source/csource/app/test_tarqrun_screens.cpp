@@ -361,6 +361,68 @@ TEST_F(ScreenRun, ANewWindowSizeIsCentredForThatSize)
     XCloseDisplay(x);
 }
 
+/* The title's display panel open over a window of 854x480, and Alt+Return: the panel
+ * at once reads as it does when opened anew over the fullscreen window (Fullscreen, its
+ * size and rate), row for row, not as the window it was opened over. */
+TEST_F(ScreenRun, ThePanelShowsTheWindowRightAfterAltReturn)
+{
+    const char *display = ownDisplay();
+    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
+    const std::string skip = PlacementSkipReason(display, x);
+    if (!skip.empty()) {
+        if (x)
+            XCloseDisplay(x);
+        GTEST_SKIP() << skip;
+    }
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+    /* Options, Display. */
+    const std::string route = keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                        {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}});
+    writeFile("route.txt", route);
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string listed = "1";
+    for (int frame = 10; frame <= 100000; frame += 10)
+        listed += "," + std::to_string(frame);
+    const pid_t pid = startFresh({{"DISPLAY", display},
+                                  {"TARQ_RUN_SCRIPT", path("route.txt")},
+                                  {"KIT_CAPTURE_DIR", captures},
+                                  {"KIT_CAPTURE_FRAMES", listed}});
+    const Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    /* The panel has come up: a few frames on. */
+    auto framesOn = [&](size_t more) {
+        const size_t then = CapturedFrames(captures).size();
+        return Await([&] { return CapturedFrames(captures).size() >= then + more; }, kKeyBound);
+    };
+    ASSERT_TRUE(framesOn(6));
+    const size_t from = log().size();
+    tapKeys(window, "alt+Return");
+    ASSERT_TRUE(logShows(pid, "kit: window swap chain 1280x720", from, kKeyBound));
+    ASSERT_TRUE(framesOn(3));
+    const std::string switched = CapturedFrames(captures).back();
+    /* Back out of the panel and into it again. */
+    tapKeys(window, "Escape");
+    ASSERT_TRUE(framesOn(6));
+    tapKeys(window, "Return");
+    ASSERT_TRUE(framesOn(6));
+    const std::string reopened = CapturedFrames(captures).back();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+
+    int w = 0, h = 0, rw = 0, rh = 0;
+    const std::vector<unsigned char> after = ReadFrame(switched, &w, &h);
+    const std::vector<unsigned char> fresh = ReadFrame(reopened, &rw, &rh);
+    ASSERT_EQ(std::to_string(w) + "x" + std::to_string(h), "1280x720") << switched;
+    ASSERT_EQ(std::to_string(rw) + "x" + std::to_string(rh), "1280x720") << reopened;
+    const TextMatch match = CompareText(fresh, after, w, h, 0.28f, 0.30f, 0.72f, 0.66f);
+    EXPECT_GT(match.letters, 2000) << "no rows read in " << reopened;
+    EXPECT_LT(match.moved, match.letters / 50) << "the rows in " << switched << " are not those of " << reopened;
+}
+
 /* The light pixels of a captured frame in the rectangle of fractions, cut to their
  * bounding box's rightmost glyph (the columns after the last empty one), as rows of '#'
  * and '.'; empty when the frame cannot be read or shows nothing there. */

@@ -599,7 +599,7 @@ void DisplayOptionsController::Update(float frame_dt)
         }
     }
     /* Rows edited for the window that was are no choice about the one there is now. An
-     * open modal is left to its answer: keep, revert and cancel each reload or apply. */
+     * open modal is left to its answer; the rows follow once it has closed. */
     if (modalState == DISPLAY_MODAL_NONE && !awaitingConfirm && keepCountdown <= 0.f &&
         !(WindowSettingsInForce() == shownWindow)) {
         LoadFromOptions();

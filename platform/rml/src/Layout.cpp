@@ -18,8 +18,8 @@
  * (not through a parent's edge, nor around a block inside an inline element). Text sits
  * on the baseline by its font's. vertical-align: atomic boxes take baseline, top,
  * bottom, middle, text-top and text-bottom (the last four against the container's font);
- * inline elements take baseline, top, bottom and middle (the others sit on the
- * baseline). On the baseline, an inline-block sits by its last line box's baseline,
+ * inline elements take the same values (the last three against their parent's font).
+ * On the baseline, an inline-block sits by its last line box's baseline,
  * images and empty or clipping inline-blocks by their bottom margin edge.
  */
 #include "Layout.h"
@@ -196,7 +196,7 @@ public:
             ResolvePending(document, pending);
         }
         frames.clear();
-        ComputeExtents(document);
+        ContentReach(document, true, true);
     }
 
 private:
@@ -343,13 +343,24 @@ private:
                 limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
             for (int pass = 0; pass < 2; pass++) {
                 bool more = false;
-                if (bar > 0.f && scrollbar == 0.f && limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) {
+                /* Only laid-out descendants tell how far the content reaches past the flow:
+                 * a box that overflows a child of auto height, text a child too short. */
+                const bool unsure = (bar > 0.f && scrollbar == 0.f) || (bar_height > 0.f && scrollbar_height == 0.f);
+                const Vector2f reach = measuring == 0 && unsure ? ContentReach(e, false, false) : Vector2f(0, 0);
+                const float box_height = height >= 0.f ? height
+                                                       : clamp_size(content_height + scrollbar_height, cv.min_height,
+                                                                    cv.max_height, cb.y, edge_y);
+                /* The width the content was laid out in: a vertical scrollbar added now
+                 * narrows the next layout, and the content narrows with it. */
+                const float laid_out_width = width - scrollbar;
+                if (bar > 0.f && scrollbar == 0.f &&
+                    ((limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) ||
+                     reach.y > box_height - scrollbar_height + 0.01f)) {
                     scrollbar = bar;
                     more = true;
                 }
-                /* Only laid-out children tell how wide the content is. */
                 if (bar_height > 0.f && scrollbar_height == 0.f && measuring == 0 &&
-                    ChildrenReach(e) > width - scrollbar + 0.01f) {
+                    reach.x > laid_out_width + 0.01f) {
                     scrollbar_height = bar_height;
                     more = true;
                 }
@@ -451,18 +462,43 @@ private:
         return std::max(0.f, size + px(MarginNear, cb.x) + px(MarginFar, cb.x));
     }
 
-    /* How far e's laid-out children in flow reach across its content box. */
-    static float ChildrenReach(Element *e)
+    /* How far e's content reaches right and down in its content box: the margin boxes of
+     * its children and, through every box that lets its overflow show, of their
+     * descendants, as far as they reach. A box that clips holds what overflows it; an
+     * inline element's content area reaches above and below its line, whose height holds
+     * it, and so counts across only. Out-of-flow boxes count only when asked for: while a
+     * box is laid out, those in it are not placed yet. Sets each element's scrollable
+     * content size on the way when asked to. */
+    static Vector2f ContentReach(Element *e, bool out_of_flow, bool set_sizes)
     {
-        float reach = 0.f;
+        Vector2f reach(0, 0);
         for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
             Element *child = e->GetChild(i);
             const ComputedValues &cv = child->GetComputedValues();
-            if (cv.display == Style::Display::None || IsOutOfFlow(cv))
+            if (cv.display == Style::Display::None || (!out_of_flow && IsOutOfFlow(cv)))
                 continue;
             const Box &b = child->GetBox();
-            reach = std::max(reach, ElementInternal::GetRelativeOffset(child).x + b.GetSize(BoxArea::Border).x +
-                                        b.GetEdge(BoxArea::Margin, BoxEdge::Right));
+            const Vector2f offset = ElementInternal::GetRelativeOffset(child);
+            const bool clips = cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible;
+            const bool inline_element = cv.display == Style::Display::Inline && !IsText(child) && !IsReplaced(child);
+            const Vector2f far = offset + b.GetSize(BoxArea::Border) +
+                                 Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right),
+                                          b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
+            reach = Vector2f(std::max(reach.x, far.x), inline_element ? reach.y : std::max(reach.y, far.y));
+            if (!set_sizes && (clips || child->GetNumChildren(true) == 0))
+                continue;
+            const Vector2f inner = ContentReach(child, out_of_flow, set_sizes);
+            if (!clips) {
+                const Vector2f far = offset + b.GetPosition(BoxArea::Content) + inner;
+                reach = Vector2f(std::max(reach.x, far.x), std::max(reach.y, far.y));
+            }
+        }
+        if (set_sizes) {
+            const Box &box = e->GetBox();
+            const Vector2f padding(
+                box.GetEdge(BoxArea::Padding, BoxEdge::Left) + box.GetEdge(BoxArea::Padding, BoxEdge::Right),
+                box.GetEdge(BoxArea::Padding, BoxEdge::Top) + box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
+            ElementInternal::SetContentSize(e, reach + padding);
         }
         return reach;
     }
@@ -937,15 +973,14 @@ private:
 
     /* vertical-align of inline elements, as CSS has it for inline boxes, aligned by the
      * box as tall as their line height: middle puts its middle half the parent's
-     * x-height above the parent's baseline (moving what it holds with it); top and bottom
-     * take it, with all it holds, out of the line's baseline and hang it from the line's
-     * top or bottom. The other values sit on the baseline. */
+     * x-height above the parent's baseline, text-top its top on the top of the parent's
+     * font and text-bottom its bottom on the font's bottom (each moving what it holds
+     * with it); top and bottom take it, with all it holds, out of the line's baseline and
+     * hang it from the line's top or bottom. */
     static InlineAlignment AlignInlineElements(const InlineState &s, Element *container, const Vector<Extent> &extents)
     {
         InlineAlignment result;
-        auto aligned = [](Style::VerticalAlign a) {
-            return a == Style::VerticalAlign::Top || a == Style::VerticalAlign::Bottom || a == Style::VerticalAlign::Middle;
-        };
+        auto aligned = [](Style::VerticalAlign a) { return a != Style::VerticalAlign::Baseline; };
         if (std::none_of(s.spans.begin(), s.spans.end(),
                          [&](const InlineState::Span &span) { return aligned(span.element->GetComputedValues().vertical_align); }))
             return result;
@@ -973,9 +1008,16 @@ private:
                 a.root = int(k);
                 a.shift = 0.f;
                 a.hang = align;
-            } else if (align == Style::VerticalAlign::Middle) {
+            } else if (align != Style::VerticalAlign::Baseline) {
                 Element *parent_element = e->GetParentNode() ? e->GetParentNode() : container;
-                a.shift += (extents[k].above - extents[k].below) * 0.5f - StrutXHeight(parent_element) * 0.5f;
+                if (align == Style::VerticalAlign::Middle) {
+                    a.shift += (extents[k].above - extents[k].below) * 0.5f - StrutXHeight(parent_element) * 0.5f;
+                } else {
+                    float ascent, descent;
+                    FontExtent(parent_element, parent_element->GetFontFaceHandle(), ascent, descent);
+                    a.shift += align == Style::VerticalAlign::TextTop ? extents[k].above - ascent
+                                                                      : descent - extents[k].below;
+                }
             }
             result.spans[k] = a;
         }
@@ -1104,16 +1146,34 @@ private:
         for (size_t i = 0; i < s.lines.size(); i++)
             if (used[i])
                 s.lines[i].height = std::max(s.lines[i].height, s.lines[i].baseline + strut_leading + strut_descent);
-        /* A hanging box or group taller than the rest makes the line taller below them:
-         * the baseline stays where the rest put it. */
-        for (const Item &item : s.items)
-            if (item.Hangs()) {
-                Line &line = s.lines[size_t(item.line)];
-                line.height = std::max(line.height, item.box.GetSize(BoxArea::Margin).y);
-            }
-        for (const Group &g : groups) {
-            Line &line = s.lines[size_t(g.line)];
-            line.height = std::max(line.height, g.above + g.below);
+        /* A hanging box or group taller than the rest makes the line taller, in document
+         * order: one hung from the top below the baseline, one hung from the bottom above
+         * it, so that the rest of the line sits against the edge opposite the box. */
+        struct Hanger {
+            size_t order;
+            bool item; /* at the same place a group opens before a box */
+            int line;
+            float height;
+            bool bottom;
+        };
+        Vector<Hanger> hangers;
+        for (size_t i = 0; i < s.items.size(); i++)
+            if (s.items[i].Hangs())
+                hangers.push_back(Hanger{i, true, s.items[i].line, s.items[i].box.GetSize(BoxArea::Margin).y,
+                                         s.items[i].align == Style::VerticalAlign::Bottom});
+        for (const Group &g : groups)
+            hangers.push_back(Hanger{s.spans[size_t(g.root)].first, false, g.line, g.above + g.below,
+                                     span_place(size_t(g.root)).hang == Style::VerticalAlign::Bottom});
+        std::stable_sort(hangers.begin(), hangers.end(), [](const Hanger &a, const Hanger &b) {
+            return a.order != b.order ? a.order < b.order : !a.item && b.item;
+        });
+        for (const Hanger &h : hangers) {
+            Line &line = s.lines[size_t(h.line)];
+            if (h.height <= line.height)
+                continue;
+            if (h.bottom)
+                line.baseline += h.height - line.height;
+            line.height = h.height;
         }
         for (Group &g : groups)
             g.baseline = span_place(size_t(g.root)).hang == Style::VerticalAlign::Top
@@ -1496,30 +1556,6 @@ private:
             ElementInternal::SetBox(e, box, position - parent_origin, Vector2f(0, 0));
             ElementInternal::CallOnLayout(e);
         }
-    }
-
-    /* ---- Extents for scrolling ---- */
-
-    Vector2f ComputeExtents(Element *e)
-    {
-        Vector2f extent(0, 0);
-        for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
-            Element *child = e->GetChild(i);
-            ComputeExtents(child);
-            if (child->GetComputedValues().display == Style::Display::None)
-                continue;
-            const Box &b = child->GetBox();
-            const Vector2f far = ElementInternal::GetRelativeOffset(child) + b.GetSize(BoxArea::Border) +
-                                 Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right),
-                                          b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
-            extent = Vector2f(std::max(extent.x, far.x), std::max(extent.y, far.y));
-        }
-        const Box &box = e->GetBox();
-        const Vector2f padding(box.GetEdge(BoxArea::Padding, BoxEdge::Left) + box.GetEdge(BoxArea::Padding, BoxEdge::Right),
-                               box.GetEdge(BoxArea::Padding, BoxEdge::Top) + box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
-        const Vector2f content = extent + padding;
-        ElementInternal::SetContentSize(e, content);
-        return content;
     }
 
     Vector2f viewport;

@@ -394,7 +394,7 @@ TEST_F(RmlLayoutTest, InlineBoxesBreakAndAlignAsCssDoes)
          R"(<p id="p">aa <span id="s">bbb ccc ddd</span></p>)", "s", {30, -2, 42, 28}},
         {"a fragment that ends where it starts has both", "#p { width: 200px; } #s { padding: 0 10px; border-width: 2px; }",
          R"(<p id="p">aa <span id="s">bbb</span></p>)", "s", {30, -2, 54, 28}},
-        /* vertical-align of atomic boxes; top and bottom ones do not move the baseline. */
+        /* vertical-align of atomic boxes; top and bottom ones do not set the baseline. */
         {"a tall top-aligned box leaves the baseline", ".ib { display: inline-block; width: 20px; height: 60px; }",
          R"(<div id="r">ab <span class="ib" style="vertical-align: top;"/><span id="t">cd</span></div>)", "t",
          {50, 0, 20, 24}},
@@ -402,10 +402,11 @@ TEST_F(RmlLayoutTest, InlineBoxesBreakAndAlignAsCssDoes)
          R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: top;"/> cd</div>)", "ib", {30, 0, 20, 60}},
         {"and makes the line as tall as itself", ".ib { display: inline-block; width: 20px; height: 60px; }",
          R"(<div id="r">ab <span class="ib" style="vertical-align: top;"/> cd</div>)", "r", {0, 0, 1920, 60}},
-        {"a tall bottom-aligned box leaves the baseline too",
+        /* The rest of the line (17 above the baseline, 7 below) sits on its bottom. */
+        {"a tall bottom-aligned box grows the line above the baseline",
          ".ib { display: inline-block; width: 20px; height: 60px; }",
          R"(<div id="r">ab <span class="ib" style="vertical-align: bottom;"/><span id="t">cd</span></div>)", "t",
-         {50, 0, 20, 24}},
+         {50, 36, 20, 24}},
         {"a bottom-aligned box sits on the line's bottom", ".ib { display: inline-block; width: 20px; height: 10px; }",
          R"(<div id="r">ab <span id="ib" class="ib" style="vertical-align: bottom;"/></div>)", "ib", {30, 14, 20, 10}},
         {"a middle-aligned box centred half an x-height above the baseline",
@@ -548,6 +549,35 @@ TEST_F(RmlInlineLayoutTest, InlineElementsTakeVerticalAlign)
          R"(<p id="p"><span id="big" style="font-size: 32px; line-height: 32px;">Big</span>x<span id="h">h</span></p>)",
          {{"h", 12}, {"big", 0}},
          32},
+        /* text-top and text-bottom: the 32px box (24 above its baseline, 8 below) with its
+         * top on the parent's ascent (12 above the baseline) or its bottom on the parent's
+         * descent (4 below). */
+        {"text-top", "",
+         R"(<p id="p"><span id="big" style="vertical-align: text-top; font-size: 32px; line-height: 32px;">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 0}, {"big", 0}},
+         32},
+        {"text-bottom", "",
+         R"(<p id="p"><span id="big" style="vertical-align: text-bottom; font-size: 32px; line-height: 32px;">Big</span>x<span id="h">h</span></p>)",
+         {{"h", 16}, {"big", 0}},
+         32},
+        /* An 8px box (6 above, 2 below) inside the line. */
+        {"small text-top", "",
+         R"(<p id="p">x<span id="s" style="vertical-align: text-top; font-size: 8px; line-height: 8px;">s<span id="i">i</span></span></p>)",
+         {{"p", 0}, {"s", 0}, {"i", 0}},
+         16},
+        {"small text-bottom", "",
+         R"(<p id="p">x<span id="s" style="vertical-align: text-bottom; font-size: 8px; line-height: 8px;">s<span id="i">i</span></span></p>)",
+         {{"p", 0}, {"s", 8}, {"i", 8}},
+         16},
+        /* Against the parent's font: the 32px element's, whose ascent reaches the line's top. */
+        {"text-top of the parent inline element", "",
+         R"(<p id="p"><span id="big" style="font-size: 32px; line-height: 32px;">B<span id="s" style="vertical-align: text-top; font-size: 8px; line-height: 8px;">s</span></span></p>)",
+         {{"big", 0}, {"s", 0}},
+         32},
+        {"text-bottom of the parent inline element", "",
+         R"(<p id="p"><span id="big" style="font-size: 32px; line-height: 32px;">B<span id="s" style="vertical-align: text-bottom; font-size: 8px; line-height: 8px;">s</span></span></p>)",
+         {{"big", 0}, {"s", 24}},
+         32},
     };
     for (const auto &c : cases) {
         auto *doc = Doc16(c.style, c.body);
@@ -558,6 +588,50 @@ TEST_F(RmlInlineLayoutTest, InlineElementsTakeVerticalAlign)
             EXPECT_NEAR(GlyphTop(e), top, 0.01f) << c.rule << ": " << id;
         }
         EXPECT_FLOAT_EQ(doc->GetElementById("p")->GetBox().GetSize().y, c.line_height) << c.rule;
+        doc->Close();
+        context->Update();
+    }
+}
+
+/* A box hung from the line's top or bottom that is taller than the rest of the line
+ * makes the line as tall as itself: hung from the bottom, the line grows above its
+ * baseline, so that the rest sits on the line's bottom; hung from the top, below it. The
+ * numbers at line-height 1.2 are those of CSS engines: the 32px element's box is 38.4 tall,
+ * the rest of the line 19.2 (13.6 above the baseline). */
+TEST_F(RmlInlineLayoutTest, ATallHungBoxGrowsTheLineAwayFromItsEdge)
+{
+    const std::string tall = ".ib { display: inline-block; width: 8px; height: 40px; }";
+    const struct {
+        const char *rule;
+        std::string style;
+        const char *body;
+        float h_top, line_height; /* the border box top of #h, the height of #p */
+    } cases[] = {
+        {"an inline element hung from the bottom", "#p { line-height: 1.2; }",
+         R"(<p id="p"><span style="vertical-align: bottom; font-size: 32px">Big</span>x<span id="h">h</span></p>)", 19.2f,
+         38.4f},
+        {"an inline element hung from the top", "#p { line-height: 1.2; }",
+         R"(<p id="p"><span style="vertical-align: top; font-size: 32px">Big</span>x<span id="h">h</span></p>)", 0.f,
+         38.4f},
+        /* At line-height 16px: the baseline 12 down, 24 lower beside a 40px box at the bottom. */
+        {"an inline-block hung from the bottom", tall,
+         R"(<p id="p"><span class="ib" style="vertical-align: bottom;"/>x<span id="h">h</span></p>)", 22.4f, 40.f},
+        {"an inline-block hung from the top", tall,
+         R"(<p id="p"><span class="ib" style="vertical-align: top;"/>x<span id="h">h</span></p>)", -1.6f, 40.f},
+        {"the baseline at the line's bottom", tall,
+         R"(<p id="p"><span class="ib"/>x<span id="h">h</span></p>)", 26.4f, 44.f},
+        /* A hung inline element holding a tall box is as tall as what it holds. */
+        {"an inline element hung from the bottom holding a tall box", tall,
+         R"(<p id="p"><span style="vertical-align: bottom;">a<span class="ib"/></span>x<span id="h">h</span></p>)", 26.4f,
+         44.f},
+        {"only on the line it is on", std::string(tall) + " #p { width: 24px; }",
+         R"(<p id="p"><span id="h">h</span> a <span class="ib" style="vertical-align: bottom;"/></p>)", -1.6f, 56.f},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc16(c.style, c.body);
+        ASSERT_NE(doc, nullptr) << c.rule;
+        EXPECT_NEAR(Rect(doc->GetElementById("h"))[1], c.h_top, 0.001f) << c.rule;
+        EXPECT_NEAR(doc->GetElementById("p")->GetBox().GetSize().y, c.line_height, 0.001f) << c.rule;
         doc->Close();
         context->Update();
     }
@@ -874,4 +948,56 @@ TEST_F(RmlLayoutTest, ScrollbarsTakeTheirMarginBoxesFromTheContent)
         doc->Close();
         context->Update();
     }
+}
+
+/* A scroll box scrolls over all its content: the boxes of its descendants count where
+ * they overflow a child of theirs, and text where it overflows its box, both in the
+ * scrollable size and in whether an auto scrollbar shows. A descendant that clips or
+ * scrolls holds its own overflow; an inline element's content area, reaching a little
+ * past its line, calls for no scrollbar. */
+TEST_F(RmlLayoutTest, ScrollingReachesWhatOverflowsTheChildren)
+{
+    const char *sheet = "body { font-family: cell; font-size: 16px; line-height: 16px; }"
+                        " #box { width: 200px; height: 50px; overflow: auto; }"
+                        " scrollbarvertical { width: 10px; } scrollbarhorizontal { height: 10px; }"
+                        " #c { height: 20px; } #g { height: 200px; }";
+    const char *word = "aaaaaaaaaaaaaaaaaaaa "; /* 160 wide: a line each */
+    const struct {
+        const char *what;
+        std::string body;
+        float client_width, client_height, scroll_width, scroll_height;
+    } cases[] = {
+        {"a child taller than the box: no horizontal scrollbar with the vertical one",
+         R"(<div id="c" style="height: 100px;"/>)", 190, 50, 190, 100},
+        {"a grandchild taller than its parent", R"(<div id="c"><div id="g"/></div>)", 190, 50, 190, 200},
+        {"text taller than its parent", std::string(R"(<div id="c">)") + word + word + word + word + word + "</div>",
+         190, 50, 190, 80},
+        {"deeper down", R"(<div id="c"><div><p><span><span class="ib" style="display: inline-block; height: 90px;"/></span></p></div></div>)",
+         190, 50, 190, 94},
+        {"a grandchild wider than its parent", R"(<div id="c" style="width: 20px;"><div id="g" style="width: 300px; height: 10px;"/></div>)",
+         200, 40, 300, 40},
+        {"a child that clips holds it", R"(<div id="c" style="overflow: hidden;"><div id="g"/></div>)", 200, 50, 200, 50},
+        {"a child that scrolls holds it", R"(<div id="c" style="overflow: auto;"><div id="g"/></div>)", 200, 50, 200, 50},
+        {"an inline element's content area", R"(<div style="height: 34px;"/><p><span>a</span></p>)", 200, 50, 200, 50},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(sheet, R"(<div id="box">)" + c.body + "</div>");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        EXPECT_FLOAT_EQ(box->GetClientWidth(), c.client_width) << c.what;
+        EXPECT_FLOAT_EQ(box->GetClientHeight(), c.client_height) << c.what;
+        EXPECT_FLOAT_EQ(box->GetScrollWidth(), c.scroll_width) << c.what;
+        EXPECT_FLOAT_EQ(box->GetScrollHeight(), c.scroll_height) << c.what;
+        doc->Close();
+        context->Update();
+    }
+    /* The grandchild's lower part is reached. */
+    auto *doc = Doc(sheet, R"(<div id="box"><div id="c"><div id="g"/></div></div>)");
+    ASSERT_NE(doc, nullptr);
+    Rml::Element *box = doc->GetElementById("box");
+    box->ScrollTo(Rml::Vector2f(0, 1000), Rml::ScrollBehavior::Instant);
+    EXPECT_FLOAT_EQ(box->GetScrollTop(), 150.f);
+    Rml::Element *g = doc->GetElementById("g");
+    EXPECT_FLOAT_EQ(g->GetAbsoluteOffset(Rml::BoxArea::Border).y + g->GetBox().GetSize().y,
+                    box->GetAbsoluteOffset(Rml::BoxArea::Border).y + 50.f);
 }

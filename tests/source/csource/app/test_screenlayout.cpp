@@ -233,6 +233,28 @@ protected:
             }
         }
     }
+    /* The panel's line that its settings could not be saved, shown under its rows and
+     * judged with the rest; it is written as large as the panel's rows. */
+    void JudgeNotSavedLine(UIController *screen, Rml::Element *panel, const std::string &where)
+    {
+        for (UITemplateController *sub : screen->GetSubScreens())
+            sub->ShowSettingsNotSaved(true);
+        Context()->Update();
+        Rml::ElementList lines, rows;
+        panel->GetElementsByClassName(lines, "option-not-saved");
+        panel->GetElementsByTagName(rows, "li");
+        ASSERT_EQ(lines.size(), 1u) << where;
+        EXPECT_TRUE(lines[0]->IsVisible(true)) << where << ": the line that the settings were not saved";
+        float rowSize = 0.f;
+        for (Rml::Element *row : rows)
+            if (row->IsVisible(true) && LayoutCheck::HasClass(row->GetParentNode(), "option-rows"))
+                rowSize = std::max(rowSize, row->GetComputedValues().font_size);
+        EXPECT_GE(lines[0]->GetComputedValues().font_size, rowSize)
+            << where << ": the line that the settings were not saved is smaller than the panel's rows";
+        Judge(screen, where + ", settings not saved");
+        for (UITemplateController *sub : screen->GetSubScreens())
+            sub->ShowSettingsNotSaved(false);
+    }
     /* The licence text keeps the lines it was written with: each written line is one
      * laid-out line, none broken again to fit. */
     void ExpectLinesAsWritten(UIController *screen, const std::string &where)
@@ -330,8 +352,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
-            if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
+            if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS) {
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
+                JudgeNotSavedLine(fe, fe->GetStateEntry(state).element, where);
+            }
             JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
         }
         fe->SetMenuState(FRONTEND_MENU_MAIN);
@@ -356,8 +380,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             const std::string where = at + " pause menu state " + std::to_string(state);
             Judge(game, where);
             JudgeEveryRowSelected(game, game->GetStateRow(state).element, where);
-            if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS)
+            if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS) {
                 JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
+                JudgeNotSavedLine(game, game->GetStateRow(state).element, where);
+            }
             JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
         }
         game->SetActiveMenu(0);

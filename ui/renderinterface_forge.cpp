@@ -260,6 +260,63 @@ void RenderInterface_TheForge::EndFrame()
     frame_index = -1;
 }
 
+void RenderInterface_TheForge::RenderOutsideViewport(const std::vector<Rml::Vertex> &vertices,
+                                                     const std::vector<int> &indices, int window_w, int window_h)
+{
+    if (!cmd || frame_index < 0 || vertices.empty() || indices.empty() || window_w <= 0 || window_h <= 0)
+        return;
+    /* The viewport in target pixels, as BeginFrame places it; the bars around it. */
+    const float s = viewport_scale;
+    const int x0 = int(float(viewport_x) * s), y0 = int(float(viewport_y) * s);
+    const int x1 = x0 + int(float(viewport_width) * s), y1 = y0 + int(float(viewport_height) * s);
+    const int bars[4][4] = {
+        {0, 0, window_w, y0},
+        {0, y1, window_w, window_h - y1},
+        {0, y0, x0, y1 - y0},
+        {x1, y0, window_w - x1, y1 - y0},
+    };
+    if (x0 <= 0 && y0 <= 0 && x1 >= window_w && y1 >= window_h)
+        return; /* the viewport fills the window: no bars */
+    Rml::CompiledGeometryHandle geometry =
+        CompileGeometry(const_cast<Rml::Vertex *>(vertices.data()), int(vertices.size()),
+                        const_cast<int *>(indices.data()), int(indices.size()), 0);
+    if (!geometry)
+        return;
+    FlushBatch();
+    /* Over the whole target: a context point p lies at (p + viewport origin) times the
+     * scale there, as in the viewport. */
+    Rml::Matrix4f ortho;
+    ortho(0, 0) = 2.f / float(window_w);
+    ortho(1, 1) = -2.f / float(window_h);
+    ortho(2, 2) = UI_PROJECTION_Z;
+    ortho(0, 3) = -1.f;
+    ortho(1, 3) = 1.f;
+    ortho(3, 3) = 1.f;
+    Rml::Matrix4f depth_remap;
+    depth_remap(2, 2) = 0.5f;
+    depth_remap(2, 3) = 0.5f;
+    const Rml::Matrix4f kept = combined_transform;
+    const uint8_t kept_clip = clip_mode;
+    combined_transform = depth_remap * ortho * Rml::Matrix4f::Scale(s, s, 1.f) *
+                         Rml::Matrix4f::Translate(float(viewport_x), float(viewport_y), 0.f);
+    transform_block = KIT_INVALID_INDEX;
+    clip_mode = 0;
+    cmdSetViewport(cmd, 0.f, 0.f, float(window_w), float(window_h), 0.f, 1.f);
+    for (const int *bar : bars)
+        if (bar[2] > 0 && bar[3] > 0) {
+            SetKitScissor(bar[0], bar[1], bar[2], bar[3]);
+            RenderCompiledGeometry(geometry, Rml::Vector2f(0.f, 0.f));
+        }
+    FlushBatch();
+    ReleaseCompiledGeometry(geometry);
+    combined_transform = kept;
+    transform_block = KIT_INVALID_INDEX;
+    clip_mode = kept_clip;
+    cmdSetViewport(cmd, float(viewport_x) * s, float(viewport_y) * s, float(viewport_width) * s,
+                   float(viewport_height) * s, 0.f, 1.f);
+    SetKitScissor(full_scissor[0], full_scissor[1], full_scissor[2], full_scissor[3]);
+}
+
 void RenderInterface_TheForge::EmptyReleaseList(int list)
 {
     for (GeometryRecord *g : geometry_release[list])

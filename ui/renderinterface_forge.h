@@ -72,6 +72,13 @@ public:
     void BeginFrame(Cmd *cmd, int frame_index);
     /* No command list, frame index -1: drawing calls do nothing until the next frame. */
     void EndFrame();
+    /* Draws untextured geometry, in context units, over the parts of a window of window_w
+     * by window_h pixels that lie outside the viewport (the bars a window of another shape
+     * than the viewport's leaves around it); what falls in the viewport is left out. Called
+     * between BeginFrame and the library's drawing; the viewport, scissor and transform
+     * are the frame's own again afterwards. */
+    void RenderOutsideViewport(const std::vector<Rml::Vertex> &vertices, const std::vector<int> &indices, int window_w,
+                               int window_h);
     /* Waits for the queue to go idle and destroys everything: pipelines, every release
      * list, root signature, shaders and sampler. */
     void Shutdown();

@@ -5,6 +5,7 @@
 #include "ui/tarquiroot.h"
 
 #include <SDL.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -83,6 +84,74 @@ UIViewport TarqUIRoot::ComputeViewport(int w, int h)
     vp.width = bw;
     vp.height = bh;
     return vp;
+}
+
+void TarqUIRoot::WindowBackdrop(Rml::Element *document, const UIViewport &vp, int w, int h,
+                                std::vector<Rml::Vertex> &vertices, std::vector<int> &indices)
+{
+    if (!document || vp.width <= 0 || vp.height <= 0 || w <= 0 || h <= 0 || !(vp.scale > 0.f))
+        return;
+    const Rml::ComputedValues &cv = document->GetComputedValues();
+    const float opacity = cv.opacity;
+    if (!(opacity > 0.f))
+        return;
+    /* The body's box, as the library paints backgrounds and decorators into it; it must
+     * reach every edge of the UI area to be carried on beyond them. */
+    const Rml::Vector2f at = document->GetAbsoluteOffset(Rml::BoxArea::Padding);
+    const Rml::Vector2f size = document->GetBox().GetSize(Rml::BoxArea::Padding);
+    const float slack = 0.5f;
+    if (at.x > slack || at.y > slack || at.x + size.x < float(vp.width) - slack ||
+        at.y + size.y < float(vp.height) - slack)
+        return;
+    /* The window in context units: the UI area is drawn from its corner at the scale. */
+    const float left = -float(vp.x), top = -float(vp.y);
+    const float right = float(w) / vp.scale - float(vp.x), bottom = float(h) / vp.scale - float(vp.y);
+    auto faded = [opacity](Rml::Colourb c) {
+        c.alpha = uint8_t(lroundf(float(c.alpha) * opacity));
+        return c;
+    };
+    /* A quad whose corners top-left, top-right, bottom-right, bottom-left take the colours. */
+    auto quad = [&](float x0, float y0, float x1, float y1, Rml::Colourb tl, Rml::Colourb tr, Rml::Colourb br,
+                    Rml::Colourb bl) {
+        if (x1 <= x0 || y1 <= y0 || (tl.alpha == 0 && tr.alpha == 0 && br.alpha == 0 && bl.alpha == 0))
+            return;
+        const int first = int(vertices.size());
+        const Rml::Vector2f corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const Rml::Colourb colours[4] = {tl, tr, br, bl};
+        for (int i = 0; i < 4; i++) {
+            Rml::Vertex v;
+            v.position = corners[i];
+            v.colour = colours[i];
+            v.tex_coord = Rml::Vector2f(0.f, 0.f);
+            vertices.push_back(v);
+        }
+        for (int i : {0, 3, 1, 1, 3, 2})
+            indices.push_back(first + i);
+    };
+    const Rml::Colourb background = faded(cv.background_color);
+    quad(left, top, right, bottom, background, background, background, background);
+    if (!cv.decorator)
+        return;
+    /* The first declaration is on top, as the library paints them; a picture has no colour
+     * to carry on and is left to its box. */
+    const auto &list = cv.decorator->list;
+    for (size_t i = list.size(); i-- > 0;) {
+        const Rml::DecoratorDeclaration &d = list[i];
+        if (d.type != Rml::DecoratorDeclaration::Type::Gradient)
+            continue;
+        const Rml::Colourb a = faded(d.gradient_start), b = faded(d.gradient_stop);
+        if (d.gradient_vertical) {
+            const float y0 = at.y, y1 = at.y + size.y;
+            quad(left, top, right, y0, a, a, a, a);
+            quad(left, y0, right, y1, a, a, b, b);
+            quad(left, y1, right, bottom, b, b, b, b);
+        } else {
+            const float x0 = at.x, x1 = at.x + size.x;
+            quad(left, top, x0, bottom, a, a, a, a);
+            quad(x0, top, x1, bottom, a, b, b, a);
+            quad(x1, top, right, bottom, b, b, b, b);
+        }
+    }
 }
 
 /* The database the system interface translates texts with. */
@@ -461,6 +530,16 @@ void TarqUIRoot::Render(float dt)
             bind.mRenderTargets[0].mLoadAction = LOAD_ACTION_LOAD;
             cmdBindRenderTargets(frame.cmd, &bind);
             renderInterface.BeginFrame(frame.cmd, frame.index);
+            /* The shown documents' backdrops carried on into the bars around the UI area
+             * (a window of another shape than 16:9). */
+            std::vector<Rml::Vertex> vertices;
+            std::vector<int> indices;
+            for (int i = 0; i < context->GetNumDocuments(); i++) {
+                Rml::ElementDocument *document = context->GetDocument(i);
+                if (document && document->IsVisible())
+                    WindowBackdrop(document, viewport, laidOutWidth, laidOutHeight, vertices, indices);
+            }
+            renderInterface.RenderOutsideViewport(vertices, indices, laidOutWidth, laidOutHeight);
             context->Render();
             renderInterface.EndFrame();
             cmdBindRenderTargets(frame.cmd, nullptr);

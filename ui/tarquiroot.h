@@ -79,6 +79,14 @@ public:
 
     /* The UI area for a window of w by h pixels. */
     static UIViewport ComputeViewport(int w, int h);
+    /* A document's own backdrop (its body's background colour and gradients, at its
+     * opacity) over the whole window of w by h pixels whose UI area is vp, as a page's
+     * backdrop covers its whole canvas: quads in context units, each gradient held at its
+     * end colours beyond the body's box, appended to vertices and indices. Nothing when
+     * the body does not cover the UI area or paints no backdrop. The render interface
+     * draws them in the bars around the UI area, where the library cannot reach. */
+    static void WindowBackdrop(Rml::Element *document, const UIViewport &vp, int w, int h,
+                               std::vector<Rml::Vertex> &vertices, std::vector<int> &indices);
 
     /* Builds every screen but the loading and film screens; called once by the first
      * completed loading. */

@@ -10,7 +10,10 @@
  *   - an option row whose value ("option-value", "pips" or "setting") does not stand on
  *     the line of its label ("option-label", or the row's own first text);
  *   - text that runs past the box it is laid out in, or is cut by a box that clips;
- *   - two texts drawn over one another;
+ *   - two texts drawn over one another, or side by side on one line, each in a box of
+ *     its own (the columns of a row), with less room between them than half the larger
+ *     one's font size, so that they read as one (two single marks, as a password's
+ *     places, only touching);
  *   - text that stands out from what the document paints behind it by less than a
  *     contrast of 4.5 to 1 (the accessibility guideline for text).
  * Only what is shown counts: elements hidden by display or visibility or faded out to
@@ -48,6 +51,12 @@ constexpr float kSlack = 0.75f;
 constexpr float kOverlapArea = 4.f;
 /* The least room between a row's text and the row's left and right edges. */
 constexpr float kRowMargin = 2.f;
+/* The least room between two texts side by side on one line in boxes of their own, as a
+ * share of the larger font size: a word space is about a quarter of it, so two columns
+ * closer than this read as one text. Two single marks (a password's places) are read one
+ * by one at a word space; they only must not touch. */
+constexpr float kColumnGap = 0.5f;
+constexpr float kMarkGap = 2.f;
 
 struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -100,6 +109,18 @@ inline std::vector<std::string> Split(const std::string &text)
         at = end + 1;
     }
     return words;
+}
+
+/* Whether a text is one mark (a single character, spaces aside) rather than words. */
+inline bool IsMark(Rml::Element *e)
+{
+    auto *t = dynamic_cast<Rml::ElementText *>(e);
+    if (!t)
+        return false;
+    int characters = 0;
+    for (const char c : t->GetText())
+        characters += c != ' ' && c != '\t' && c != '\r' && c != '\n' && (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return characters == 1;
 }
 
 inline std::string Name(Rml::Element *e)
@@ -558,14 +579,35 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
         }
     }
 
-    /* Texts over texts. */
+    /* Texts over texts, and texts of one line in boxes of their own that run together. */
     for (size_t i = 0; i < texts.size(); i++)
         for (size_t j = i + 1; j < texts.size(); j++) {
             if (texts[i].text == texts[j].text)
                 continue;
-            if (texts[i].rect.Intersect(texts[j].rect).Area() > kOverlapArea)
-                faults.push_back("the text " + Name(texts[i].text) + " " + texts[i].rect.Text() + " overlaps " +
-                                 Name(texts[j].text) + " " + texts[j].rect.Text());
+            const Rect &a = texts[i].rect, &b = texts[j].rect;
+            if (a.Intersect(b).Area() > kOverlapArea) {
+                faults.push_back("the text " + Name(texts[i].text) + " " + a.Text() + " overlaps " +
+                                 Name(texts[j].text) + " " + b.Text());
+                continue;
+            }
+            /* Words of one box are spaced by its own text; only separate boxes side by
+             * side are judged. */
+            if (TextContainer(texts[i].text) == TextContainer(texts[j].text))
+                continue;
+            const float shared = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            if (shared < 0.5f * std::min(a.y1 - a.y0, b.y1 - b.y0))
+                continue;
+            const float gap = std::max(b.x0 - a.x1, a.x0 - b.x1);
+            const float least = IsMark(texts[i].text) && IsMark(texts[j].text)
+                                    ? kMarkGap
+                                    : kColumnGap * std::max(texts[i].text->GetComputedValues().font_size,
+                                                            texts[j].text->GetComputedValues().font_size);
+            if (gap < least) {
+                char room[64];
+                snprintf(room, sizeof room, " (%.1f px apart, %.1f needed)", gap, least);
+                faults.push_back("the text " + Name(texts[i].text) + " " + a.Text() + " runs into " +
+                                 Name(texts[j].text) + " " + b.Text() + room);
+            }
         }
     return faults;
 }

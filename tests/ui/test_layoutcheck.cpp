@@ -42,7 +42,13 @@ const char *const kRows = R"(<div class="panel"><ul class="menuitems">
 
 TEST_F(LayoutJudge, APanelLaidOutWellShowsNoFault)
 {
-    const std::vector<std::string> faults = FaultsOf("", kRows);
+    std::vector<std::string> faults = FaultsOf("", kRows);
+    EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
+    /* Columns half the font size apart, and single marks (a password's places) a word
+     * space apart, each read on its own. */
+    faults = FaultsOf(".col { display: inline-block; width: 70px; } .place { display: inline-block; width: 15px; }",
+                      R"(<div class="panel"><p><span class="col">Numpad</span><span class="col">Pad</span></p>
+                         <p><span class="place">_</span><span class="place">_</span><span class="place">v</span></p></div>)");
     EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
 }
 
@@ -80,6 +86,15 @@ TEST_F(LayoutJudge, EachFaultIsNamed)
          {"has a contrast of 1.0"}},
         {"grey on a dark panel", ".panel { background-color: #1e3a5ae6; } li { color: #6c7480; }", kRows,
          {"has a contrast of 1.8"}},
+        /* Two columns of a line whose texts stand a word space apart (the first fills its
+         * box but for 4 px): they read as one text. */
+        {"columns running together", ".col { display: inline-block; width: 64px; }",
+         R"(<div class="panel"><p><span class="col">Numpad</span><span class="col">Pad</span></p></div>)",
+         {"runs into \"Pad\"", "(4.0 px apart, 10.0 needed)"}},
+        /* Two marks side by side with no room between them. */
+        {"marks touching", ".col { display: inline-block; width: 10px; }",
+         R"(<div class="panel"><p><span class="col">_</span><span class="col">_</span></p></div>)",
+         {"(0.0 px apart, 2.0 needed)"}},
         /* Two texts in one place. */
         {"texts over texts", "",
          R"(<div class="panel"><p>First</p><p style="position: absolute; left: 10px; top: 10px;">Second</p></div>)",

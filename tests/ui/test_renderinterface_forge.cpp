@@ -298,6 +298,57 @@ TEST_F(UiRenderTest, ScissorRules)
     EXPECT_EQ(Rgb(At(px, 28, 42)), "000000");
 }
 
+/* Geometry drawn outside the viewport reaches only the bars around it, in context units
+ * (so at the viewport's scale), and leaves the frame's viewport, scissor and transform as
+ * they were: the library's drawing after it is placed and cut as before. */
+TEST_F(UiRenderTest, OutsideTheViewportOnlyTheBarsAreDrawn)
+{
+    const struct {
+        int x, y, w, h;
+        float scale;
+        std::vector<std::pair<std::array<int, 2>, const char *>> pixels;
+    } cases[] = {
+        /* Bars on every side; the context's own quad inside. */
+        {10, 20, 200, 100, 1.f,
+         {{{5, 5}, "ff0000"}, {{5, 60}, "ff0000"}, {{215, 60}, "ff0000"}, {{100, 125}, "ff0000"},
+          {{10, 20}, "0000ff"}, {{209, 119}, "0000ff"}, {{100, 60}, "0000ff"}}},
+        /* At twice the scale: the bars' geometry is scaled as the viewport's. */
+        {10, 20, 100, 50, 2.f,
+         {{{5, 5}, "ff0000"}, {{100, 150}, "ff0000"}, {{300, 60}, "ff0000"}, {{20, 40}, "0000ff"},
+          {{219, 139}, "0000ff"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        ri.SetViewport(c.x, c.y, c.w, c.h, c.scale);
+        const Rml::Matrix4f before = ri.GetCombinedTransform();
+        /* The whole window in context units, red outside the viewport; then, as the
+         * library draws, the same in green (cut to the viewport again) and the context in
+         * blue over it. */
+        const float left = -float(c.x), top = -float(c.y), w = float(kWidth) / c.scale, h = float(kHeight) / c.scale;
+        const Quad window(left, top, w, h, Rml::Colourb(255, 0, 0, 255));
+        const Quad inside(left, top, w, h, Rml::Colourb(0, 255, 0, 255));
+        const Quad context(0, 0, float(c.w), float(c.h), Rml::Colourb(0, 0, 255, 255));
+        std::vector<int> kit_scissor;
+        bool same_transform = false;
+        Frame(0, [&] {
+            ri.RenderOutsideViewport(std::vector<Rml::Vertex>(window.v, window.v + 4),
+                                     std::vector<int>(window.i, window.i + 6), kWidth, kHeight);
+            kit_scissor.assign(ri.GetKitScissor(), ri.GetKitScissor() + 4);
+            same_transform = memcmp(before.data(), ri.GetCombinedTransform().data(), 16 * sizeof(float)) == 0;
+            ri.RenderGeometry(const_cast<Rml::Vertex *>(inside.v), 4, const_cast<int *>(inside.i), 6, 0,
+                              Rml::Vector2f(0, 0));
+            ri.RenderGeometry(const_cast<Rml::Vertex *>(context.v), 4, const_cast<int *>(context.i), 6, 0,
+                              Rml::Vector2f(0, 0));
+        });
+        EXPECT_EQ(kit_scissor, (std::vector<int>{int(float(c.x) * c.scale), int(float(c.y) * c.scale),
+                                                 int(float(c.w) * c.scale), int(float(c.h) * c.scale)}));
+        EXPECT_TRUE(same_transform);
+        const std::vector<uint8_t> px = Pixels();
+        for (const auto &p : c.pixels)
+            EXPECT_EQ(Rgb(At(px, p.first[0], p.first[1])), p.second) << p.first[0] << "," << p.first[1];
+    }
+}
+
 /* Consecutive geometry that shares a pipeline, a texture, a scissor and a transform is
  * one draw, which must look as the draws one by one did: each piece at its own
  * translation (the same piece may be drawn at several places in one frame), later

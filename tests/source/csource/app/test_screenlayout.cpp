@@ -233,6 +233,28 @@ protected:
             }
         }
     }
+    /* The panel's line that its settings could not be saved, shown under its rows and
+     * judged with the rest; it is written as large as the panel's rows. */
+    void JudgeNotSavedLine(UIController *screen, Rml::Element *panel, const std::string &where)
+    {
+        for (UITemplateController *sub : screen->GetSubScreens())
+            sub->ShowSettingsNotSaved(true);
+        Context()->Update();
+        Rml::ElementList lines, rows;
+        panel->GetElementsByClassName(lines, "option-not-saved");
+        panel->GetElementsByTagName(rows, "li");
+        ASSERT_EQ(lines.size(), 1u) << where;
+        EXPECT_TRUE(lines[0]->IsVisible(true)) << where << ": the line that the settings were not saved";
+        float rowSize = 0.f;
+        for (Rml::Element *row : rows)
+            if (row->IsVisible(true) && LayoutCheck::HasClass(row->GetParentNode(), "option-rows"))
+                rowSize = std::max(rowSize, row->GetComputedValues().font_size);
+        EXPECT_GE(lines[0]->GetComputedValues().font_size, rowSize)
+            << where << ": the line that the settings were not saved is smaller than the panel's rows";
+        Judge(screen, where + ", settings not saved");
+        for (UITemplateController *sub : screen->GetSubScreens())
+            sub->ShowSettingsNotSaved(false);
+    }
     /* The licence text keeps the lines it was written with: each written line is one
      * laid-out line, none broken again to fit. */
     void ExpectLinesAsWritten(UIController *screen, const std::string &where)
@@ -330,8 +352,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
-            if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS)
+            if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS) {
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
+                JudgeNotSavedLine(fe, fe->GetStateEntry(state).element, where);
+            }
             JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
         }
         fe->SetMenuState(FRONTEND_MENU_MAIN);
@@ -356,8 +380,10 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             const std::string where = at + " pause menu state " + std::to_string(state);
             Judge(game, where);
             JudgeEveryRowSelected(game, game->GetStateRow(state).element, where);
-            if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS)
+            if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS) {
                 JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
+                JudgeNotSavedLine(game, game->GetStateRow(state).element, where);
+            }
             JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
         }
         game->SetActiveMenu(0);
@@ -785,7 +811,8 @@ namespace {
  * on) into its post target, over a plain backdrop, and read back. */
 class ScreenFrames : public ScreenLayout {
 protected:
-    static constexpr int kWidth = 1280, kHeight = 720;
+    /* The window: 1280 by 720 unless a fixture of another shape says otherwise. */
+    int width_ = 1280, height_ = 720;
     /* The backdrop: the dark of the title scene's sky. */
     static constexpr uint8_t kBackdrop[3] = {0x10, 0x18, 0x20};
     /* Bright backdrops the menus also stand on: the title scene's bricks' mortar (as light
@@ -799,7 +826,7 @@ protected:
         ScreenLayout::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Resize(kWidth, kHeight);
+        Resize(width_, height_);
     }
     void BeforeUI() override
     {
@@ -814,7 +841,7 @@ protected:
         errorsBefore_ = kitValidationErrorCount();
         g_renderContext = &ctx_;
         WindowHandle none{};
-        ASSERT_TRUE(ctx_.Init(none, kWidth, kHeight, 2, 1, true));
+        ASSERT_TRUE(ctx_.Init(none, width_, height_, 2, 1, true));
     }
     void TearDown() override
     {
@@ -862,12 +889,12 @@ protected:
         return pixels;
     }
     /* Pixels of the rectangle that are not the backdrop. */
-    static int Drawn(const std::vector<uint8_t> &px, const LayoutCheck::Rect &r)
+    int Drawn(const std::vector<uint8_t> &px, const LayoutCheck::Rect &r)
     {
         int count = 0;
-        for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
-            for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
-                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+        for (int y = std::max(0, int(r.y0)); y < std::min(height_, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(width_, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
                 count += abs(p[0] - kBackdrop[0]) + abs(p[1] - kBackdrop[1]) + abs(p[2] - kBackdrop[2]) > 12;
             }
         return count;
@@ -876,7 +903,7 @@ protected:
     /* The contrast of a text as drawn, as the accessibility guideline measures it: the
      * text's colour against what is drawn behind it, the colour most of its lines' pixels
      * show (the letters cover the lesser part), as relative luminances. */
-    static double Contrast(const std::vector<uint8_t> &px, Rml::Element *element)
+    double Contrast(const std::vector<uint8_t> &px, Rml::Element *element)
     {
         if (!element->IsVisible(true))
             return 0.0;
@@ -892,9 +919,9 @@ protected:
             const uint8_t rgb[3] = {c.red, c.green, c.blue};
             text = Luminance(rgb);
             for (const LayoutCheck::Rect &r : LayoutCheck::LineRects(t))
-                for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
-                    for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
-                        const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                for (int y = std::max(0, int(r.y0)); y < std::min(height_, int(r.y1)); y++)
+                    for (int x = std::max(0, int(r.x0)); x < std::min(width_, int(r.x1)); x++) {
+                        const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
                         behind[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
                     }
         }
@@ -909,13 +936,13 @@ protected:
     }
     /* The contrast of a picture as drawn: its content box's two commonest colours (the
      * picture's shape and what shows around it), as relative luminances. */
-    static double PictureContrast(const std::vector<uint8_t> &px, Rml::Element *element)
+    double PictureContrast(const std::vector<uint8_t> &px, Rml::Element *element)
     {
         const LayoutCheck::Rect r = LayoutCheck::BoxOf(element, Rml::BoxArea::Content);
         std::map<uint32_t, int> colours;
-        for (int y = std::max(0, int(r.y0)); y < std::min(kHeight, int(r.y1)); y++)
-            for (int x = std::max(0, int(r.x0)); x < std::min(kWidth, int(r.x1)); x++) {
-                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+        for (int y = std::max(0, int(r.y0)); y < std::min(height_, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(width_, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
                 colours[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
             }
         if (colours.size() < 2)
@@ -945,7 +972,7 @@ protected:
     {
         const std::string folder = TestGameDir() + "/../menu_frames/";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(kitWritePng((folder + name).c_str(), kWidth, kHeight, px.data()));
+        EXPECT_TRUE(kitWritePng((folder + name).c_str(), width_, height_, px.data()));
     }
 
     KelvoRenderContext ctx_;
@@ -953,6 +980,63 @@ protected:
     uint32_t errorsBefore_ = 0;
     std::string gamedir_, gdata_;
 };
+
+/* The title in windows of other shapes than 16:9, whose UI area is a 16:9 box across
+ * the middle: 4:3 (a fullscreen mode of a 4:3 display), 16:10 and 21:9. */
+class ScreenFramesOfEveryShape : public ScreenFrames, public testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ScreenFramesOfEveryShape()
+    {
+        width_ = GetParam().first;
+        height_ = GetParam().second;
+    }
+};
+
+/* The shade the title lays over its scene, darkest at the foot, covers the whole window:
+ * over a bright scene every pixel beside the UI area (above and below it, or left and
+ * right of it) shows what the area's nearest edge shows, as if the shade went on to the
+ * window's edge: the scene's own colour at the top, the shade's darkest at the foot. */
+TEST_P(ScreenFramesOfEveryShape, TheTitlesShadeCoversTheWholeWindow)
+{
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    fe->SetMenuState(FRONTEND_MENU_AUDIO);
+    Settle(1.5f);
+    const std::vector<uint8_t> px = Draw(kMortar);
+    const std::string name = std::to_string(width_) + "x" + std::to_string(height_);
+    Save(px, "title_shade_" + name + ".png");
+    const UIViewport vp = TarqUIRoot::ComputeViewport(width_, height_);
+    ASSERT_TRUE(vp.x > 0 || vp.y > 0) << name << " has no room beside its UI area";
+    auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(width_) + size_t(x)) * 4]; };
+    /* The foot of the UI area is shaded: a bright scene shows dark there. */
+    const uint8_t *foot = at(vp.x, vp.y + vp.height - 1);
+    EXPECT_LT(foot[0] + foot[1] + foot[2], (kMortar[0] + kMortar[1] + kMortar[2]) / 2) << name;
+    int unlike = 0;
+    std::string first;
+    for (int y = 0; y < height_; y += 3)
+        for (int x = 0; x < width_; x += 3) {
+            if (x >= vp.x && x < vp.x + vp.width && y >= vp.y && y < vp.y + vp.height)
+                continue;
+            const int ex = std::clamp(x, vp.x, vp.x + vp.width - 1), ey = std::clamp(y, vp.y, vp.y + vp.height - 1);
+            const uint8_t *bar = at(x, y), *edge = at(ex, ey);
+            if (abs(bar[0] - edge[0]) <= 8 && abs(bar[1] - edge[1]) <= 8 && abs(bar[2] - edge[2]) <= 8)
+                continue;
+            if (unlike++ == 0)
+                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " + std::to_string(bar[0]) + "," +
+                        std::to_string(bar[1]) + "," + std::to_string(bar[2]) + " beside (" + std::to_string(ex) +
+                        "," + std::to_string(ey) + ") at " + std::to_string(edge[0]) + "," + std::to_string(edge[1]) +
+                        "," + std::to_string(edge[2]);
+        }
+    EXPECT_EQ(unlike, 0) << name << ": pixels beside the UI area unlike its edge, the first " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenFramesOfEveryShape,
+                         testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 800),
+                                         std::make_pair(1680, 720)),
+                         [](const testing::TestParamInfo<std::pair<int, int>> &info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 /* The title's audio, display, graphics and controls panels and the licence reader as a
  * player sees them at 1280 by 720: nothing of a panel is drawn below its frame, and each
@@ -987,7 +1071,7 @@ TEST_F(ScreenFrames, TheTitlesOptionPanelsAsGoldens)
         Settle(1.5f);
         const std::vector<uint8_t> px = Draw();
         const std::string frame = frames + "menu_" + p.name + ".png";
-        ASSERT_TRUE(kitWritePng(frame.c_str(), kWidth, kHeight, px.data()));
+        ASSERT_TRUE(kitWritePng(frame.c_str(), width_, height_, px.data()));
         Rml::Element *panel = fe->GetDocument()->GetElementById(fe->GetStateEntry(p.state).elementId);
         ASSERT_NE(panel, nullptr);
         const LayoutCheck::Rect box = LayoutCheck::BoxOf(panel);
@@ -1002,7 +1086,7 @@ TEST_F(ScreenFrames, TheTitlesOptionPanelsAsGoldens)
                 right = std::min(right, LayoutCheck::BoxOf(e).x0);
         EXPECT_EQ(Drawn(px, LayoutCheck::Rect{box.x0, box.y1 + 1, right, box.y1 + 80}), 0)
             << "something of the panel is drawn below its frame";
-        ExpectMatchesGolden(frame, golden + "menu_" + p.name + ".png", kWidth, kHeight, 0);
+        ExpectMatchesGolden(frame, golden + "menu_" + p.name + ".png", width_, height_, 0);
     }
 }
 
@@ -1096,7 +1180,7 @@ TEST_F(ScreenFrames, TheStatisticsNumbersStandInOneColumn)
         int right = -1;
         for (int y = int(row.y0); y < int(row.y1); y++)
             for (int x = int(row.x0); x < int(row.x1); x++) {
-                const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+                const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
                 if (p[0] > 0xc0 && p[1] > 0x90 && p[2] < 0x60)
                     right = std::max(right, x);
             }
@@ -1198,16 +1282,16 @@ TEST_F(ScreenFrames, TheBonusPicturesKeepTheirShapeAndTheArrowsLeadSomewhere)
     Save(px, "bonus_zoomed.png");
     /* Searched below the page's gold title: within the carousel. */
     const LayoutCheck::Rect area = LayoutCheck::BoxOf(doc->GetElementById("bc-carousel"));
-    int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
-    for (int y = std::max(0, int(area.y0)); y < std::min(kHeight, int(area.y1)); y++)
-        for (int x = 0; x < kWidth; x++) {
-            const uint8_t *p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+    int x0 = width_, x1 = -1, y0 = height_, y1 = -1;
+    for (int y = std::max(0, int(area.y0)); y < std::min(height_, int(area.y1)); y++)
+        for (int x = 0; x < width_; x++) {
+            const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
             if (abs(p[0] - 0xf0) < 8 && abs(p[1] - 0xc0) < 8 && abs(p[2] - 0x20) < 8) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
         }
     ASSERT_GT(x1, x0);
-    const double border = 4.0 * kHeight / 1080.0;
+    const double border = 4.0 * height_ / 1080.0;
     const double aspect = (x1 - x0 + 1 - 2 * border) / (y1 - y0 + 1 - 2 * border);
     EXPECT_NEAR(aspect, 640.0 / 480.0, 0.03) << "frame (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
 }

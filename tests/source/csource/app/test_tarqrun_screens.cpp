@@ -511,8 +511,9 @@ TEST_F(ScreenRun, BackingOutOfThePasswordPanelStartsTheLevelWithANewGamesLives)
 
 
 /* The pixels of a captured frame in the colour of the line that says settings were not
- * saved (a warm red), where it shows: under the audio panel's rows, across the middle of
- * the frame, on the panel's dark blue; -1 when the frame cannot be read. */
+ * saved (a light warm red, redder than the cream text and bluer than the gold), where it
+ * shows: under the audio panel's rows, across the middle of the frame, on the panel's dark
+ * blue; -1 when the frame cannot be read. */
 long NotSavedPixels(const std::string &file)
 {
     int w = 0, h = 0;
@@ -523,7 +524,7 @@ long NotSavedPixels(const std::string &file)
     for (int y = h / 2; y < h * 56 / 100; y++)
         for (int x = w * 3 / 10; x < w * 7 / 10; x++) {
             const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            n += p[0] >= 150 && p[0] - p[1] >= 60 && p[0] - p[2] >= 50;
+            n += p[0] >= 150 && p[0] - p[1] >= 40 && p[0] - p[2] >= 40 && p[2] >= 80;
         }
     return n;
 }

@@ -33,7 +33,6 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
 #include "source/csource/strat/collect.h"
-#include "source/csource/strat/player.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"

@@ -45,7 +45,8 @@ void usage(FILE *to)
             "\n"
             "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
             "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs)\n"
-            "and must stay inside them. No two entries may write one file, and no atlas and sky\n"
+            "and must stay inside them. No two entries may write one file, nor two files whose\n"
+            "names differ only in case (one on a disk that ignores case), and no atlas and sky\n"
             "share a name (palettes name their pictures by it); all is checked before writing.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
@@ -136,7 +137,7 @@ void WriteFile(const std::string &name, const std::string &bytes, const std::str
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error)
-        throw jsonread::Error("cannot make the folder " + file.parent_path().string() + ": " + error.message());
+        throw jsonread::Error(path + ": cannot make the folder " + file.parent_path().string() + ": " + error.message());
     errno = 0;
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), (std::streamsize)bytes.size());
@@ -726,21 +727,40 @@ void MakeMorph(const Value &m, const std::string &path)
     WriteFile(file, bytes, path + ".file");
 }
 
+/* A name as a disk that ignores case sees it: its ASCII letters in lower case. */
+std::string CaseFolded(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return name;
+}
+
 /* Every file the description writes, checked before any is written: each must be a
  * place inside the output folder, and no two entries may write one file (the second
- * would replace the first without a word). Atlases and skies are also named by their
- * plain names in the palettes, which look in both lists, so no two of them share one.
+ * would replace the first without a word), nor two files whose places differ only in
+ * case (the game's data is made for disks that ignore case, where one is the other;
+ * ASCII letters are compared). Atlases and skies are also named by their plain names in
+ * the palettes, which look in both lists, so no two of them share one.
  * Entries that are not objects, or whose names are not texts, are left to the entry's
  * own reading, which says so with its place. */
 void CheckOutputs(const Value &doc)
 {
-    std::map<std::string, std::string> written; /* full path: where it was given */
+    struct Claim {
+        std::string full, file, at; /* the place, the name as given and where it was given */
+    };
+    std::map<std::string, Claim> written; /* by the place with its case folded */
     auto claim = [&](const std::string &file, const std::string &at) {
         const std::string full = Inside(g_outRoot, file, at, "output").lexically_normal().string();
-        auto [it, fresh] = written.emplace(full, at);
-        if (!fresh)
-            throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second +
+        auto [it, fresh] = written.emplace(CaseFolded(full), Claim{full, file, at});
+        if (fresh)
+            return;
+        if (it->second.full == full)
+            throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second.at +
                                   " does already: the second would replace the first");
+        throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", whose name differs only in case from " +
+                              jsonread::Quote(it->second.file) + " of " + it->second.at +
+                              ": on a disk that ignores case the second would replace the first");
     };
     /* The member key of an entry when it is a text; null otherwise. */
     auto text = [](const Value &entry, const char *key) -> const Value * {

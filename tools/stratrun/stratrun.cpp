@@ -7,8 +7,9 @@
  * runs it on the sample level and on rooms full of moving strats). With --hold it keeps
  * pad directions held on every tick, with --pad it plays a script of held keys tick by
  * tick, and with --until-end it stops at the level's end: a tick-exact play of a level
- * that needs no window or clock. When the hero dies, the tick is printed and the level
- * restarts at its door as the game restarts it, while lives are left.
+ * that needs no window or clock. The keys go through the game's own pad reader. When the
+ * hero dies, the tick is printed and the level restarts at its door as the game restarts
+ * it (the keys still held acting in its settling ticks), while lives are left.
  *
  * The game folder's database, archives and arenas are set up as the game's platform
  * layer does, without its preference folder: nothing is written anywhere.
@@ -32,7 +33,6 @@
 #include "source/csource/app/tarqdb.h"
 #include "source/csource/app/wadfile.h"
 #include "source/csource/strat/collect.h"
-#include "source/csource/strat/player.h"
 #include "source/csource/strat/strat.h"
 #include "source/csource/strat/stratglobals.h"
 #include "source/csource/strat/strattick.h"
@@ -79,8 +79,9 @@ static const char *const usage =
     "  --checksum  after the ticks, print \"world checksum after N ticks: DIGEST\", a\n"
     "              digest of every strat's state (--bench prints it after its ticks)\n"
     "  A death prints \"death at tick N, L lives left\"; the level then restarts at its\n"
-    "  door (\"restart at tick N\") or, with no life left, the run stops there (\"no lives\n"
-    "  left\", exit 3).\n";
+    "  door, the keys of the next tick held through it and acting in its settling ticks\n"
+    "  as the game's do (\"restart at tick N, the hero facing A\", A its yaw, 4096 a\n"
+    "  turn), or, with no life left, the run stops there (\"no lives left\", exit 3).\n";
 
 /* The game's log lines, with their level and category, on standard error. */
 static int log_to_stderr(int level, const char *category, const char *format, va_list args)
@@ -218,18 +219,35 @@ static void bench(int level, int sub)
            restarts / 50, restart.slowest);
 }
 
-/* "down+left" -> the pad bits; 0 for an unknown key ("none" gives NO_KEYS). */
+/* The keys of --hold and --pad, each the logical key a player holds for it. */
+static const struct {
+    const char *name;
+    int key;
+} PadKeys[] = {{"up", LKEY_MOVE_FORWARDS},
+               {"down", LKEY_MOVE_BACKWARDS},
+               {"left", LKEY_ROTATE_LEFT},
+               {"right", LKEY_ROTATE_RIGHT},
+               {"jump", LKEY_JUMP}};
+
+/* Held keys are a set of logical keys, one bit each (1 << the key). */
+static uint32_t key_bit(int key)
+{
+    return 1u << key;
+}
+
+/* The logical keys of the set held, the others let go: what the input layer leaves
+ * for the pad reader, which every read of the keys goes through (each tick's, and a
+ * restart's own). */
+static void hold_keys(uint32_t keys)
+{
+    for (const auto &k : PadKeys)
+        g_LogicalKeys[k.key] = (keys & key_bit(k.key)) != 0;
+}
+
+/* "down+left" -> the set of keys; 0 for an unknown key ("none" gives NO_KEYS). */
 #define NO_KEYS 0x80000000u /* a step that holds nothing */
 static uint32_t pad_arg(const std::string &text)
 {
-    static const struct {
-        const char *name;
-        uint32_t bit;
-    } keys[] = {{"up", PLAYER_PAD_UP},
-                {"down", PLAYER_PAD_DOWN},
-                {"left", PLAYER_PAD_LEFT},
-                {"right", PLAYER_PAD_RIGHT},
-                {"jump", PAD_JUMP}};
     if (text == "none")
         return NO_KEYS;
     uint32_t held = 0;
@@ -238,9 +256,9 @@ static uint32_t pad_arg(const std::string &text)
         const size_t plus = rest.find('+');
         const std::string name = rest.substr(0, plus);
         uint32_t bit = 0;
-        for (const auto &k : keys)
+        for (const auto &k : PadKeys)
             if (name == k.name)
-                bit = k.bit;
+                bit = key_bit(k.key);
         if (!bit)
             return 0;
         held |= bit;
@@ -371,15 +389,13 @@ int main(int argc, char **argv)
     } else {
         if (!untilEnd)
             stPrintActiveList(stdout);
+        /* The keys held on tick t. */
+        auto keys_at = [&](int t) { return (size_t)t < script.size() ? script[t] : hold; };
         int ended = 0, ran = 0;
         for (int t = 0; t < ticks && !ended; t++, ran++) {
-            /* What the input layer leaves before each logic tick when keys are held. */
-            const uint32_t keys = (size_t)t < script.size() ? script[t] : hold;
-            g_PadDigital = keys != 0;
-            g_PadPrevious = g_PadHeld;
-            g_PadHeld = keys;
-            g_PadPressed = g_PadHeld & ~g_PadPrevious;
-            g_PadReleased = g_PadPrevious & ~g_PadHeld;
+            /* The keys of this tick, read into the pad word as the game's tick reads them. */
+            hold_keys(keys_at(t));
+            ReadPad(LevelTickCount);
             stProcessStrategies();
             if (!untilEnd)
                 stPrintActiveList(stdout);
@@ -392,8 +408,13 @@ int main(int argc, char **argv)
                     rc = 3;
                     break;
                 }
+                /* The game restarts at the end of the death's fade, whose ticks are not
+                 * run here: the keys held then are the next tick's, and the restart reads
+                 * them for its settling ticks as the game's does. */
+                hold_keys(keys_at(t + 1));
                 RestartLevelInPlace();
-                printf("restart at tick %d\n", t + 1);
+                printf("restart at tick %d, the hero facing %d\n", t + 1,
+                       PlayerStrat ? (int)PlayerStrat->pose.angle[1] : -1);
             } else if (untilEnd && LevelTransition != LEVEL_TRANSITION_NONE) {
                 /* The level end's tally has begun: the crystals it counts are the hero's. */
                 printf("level end after %d ticks, %d crystals\n", t + 1, (int)crystalCount);

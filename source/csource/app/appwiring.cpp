@@ -19,6 +19,8 @@
 #include "source/csource/app/tarqmain.h"
 #include "source/csource/sound/gamesound.h"
 #include "ui/tarqui.h"
+#include "ui/screens/bonuslink.h"
+#include "ui/screens/frontendlink.h"
 #include "ui/screens/ingamelink.h"
 #include "ui/uilink.h"
 #include "video/fmv.h"
@@ -84,6 +86,18 @@ static_assert(same_number(UI_FADE_OUT_BLACK, FADE_OUT_BLACK), "the UI's fade is 
 void APP_ResetWiring(void)
 {
     APP_DestroyInput();
+    /* The lower layers' links that APP_InstallLayerLinks installed: a layer left linked
+     * would go on calling into the game (the menus consuming the input's keys among it)
+     * after the game's state it reads was reset. The world's own links go with its reset. */
+    MENULINK_Set(nullptr);
+    RendererSetGameLink(nullptr);
+    HDAssetsSetGameLink(nullptr);
+    DebugUISetGameLink(nullptr);
+    BONUS_SetGameLink(nullptr);
+    FMV_SetGameLink(nullptr);
+    UI_SetGameLink(nullptr);
+    FRONTEND_SetGameLink(nullptr);
+    UI_SetIngameLink(nullptr);
 }
 
 static vx_uint32 frame_tick_count(void) { return FrameTickCount; }

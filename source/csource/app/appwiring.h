@@ -28,7 +28,8 @@ struct UIGameLink;
 /* The input context of the main loop; null before APP_CreateInput and after destroy. */
 extern struct Input2Context *g_input;
 
-/* Destroys the input context if there is one (program-start state). */
+/* Destroys the input context if there is one and removes the links of the layers below
+ * (program-start state). */
 void APP_ResetWiring(void);
 
 /* The tables of calls and records through which the lower layers reach the game, as the

@@ -129,10 +129,13 @@ static void stSetLevel(Strat *s)
     ArrivalDoorRaised = (vx_uint8)DOOR_IsLinkedDoorHigh();
 }
 
-/* The pickups of every sub-level of the world come back. */
+/* The pickups of every sub-level of the world come back; a map named on the command line
+ * is a world of its one map, which the database does not list. */
 static void restore_pickups(void)
 {
-    int count = g_TarqDatabase ? TARQDB_GetSublevelCount(g_TarqDatabase, CurrentWorld) : 0;
+    int count = CurrentWorld == LEVEL_WORLD_NAMED ? 1
+                : g_TarqDatabase                  ? TARQDB_GetSublevelCount(g_TarqDatabase, CurrentWorld)
+                                                  : 0;
     for (int i = 0; i < count && i < LEVEL_MAP_SLOTS; i++) {
         LevelMap *map = LevelMaps[i];
         for (vx_uint32 k = 0; map && map->objects && k < map->objectCount; k++)

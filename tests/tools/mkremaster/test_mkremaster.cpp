@@ -180,7 +180,8 @@ TEST_F(Mkremaster, AtlasAndSkyNamesArePlainFileNames)
 }
 
 /* Two entries that write one file: the second would replace the first without a word
- * (two atlases of one name, a copy over an atlas's variant, one path written two ways).
+ * (two atlases of one name, a copy over an atlas's variant, one path written two ways,
+ * two names that differ only in case, which a disk that ignores case takes as one).
  * An atlas and a sky of one name write different files, but a palette names its pictures
  * by that name and would take either. Each is refused with both places before anything
  * is written. */
@@ -212,6 +213,17 @@ TEST_F(Mkremaster, TwoEntriesWritingOneFileAreRefusedWithBothPlaces)
         {"an atlas and a sky of one name",
          R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}], "skies": [{"name": "x", "pattern": "sky", "size": 4}]})",
          R"(desc.json: skies[0].name: "x" is the name of atlases[0].name already: a palette naming it could mean either)"},
+        {"two atlases whose names differ only in case",
+         R"({"atlases": [{"name": "Case", "pattern": "grass", "size": 4}, {"name": "case", "pattern": "rock", "size": 4}]})",
+         R"(desc.json: atlases[1].name: writes "atlases/original/case.DDS", whose name differs only in case from )"
+         R"("atlases/original/Case.DDS" of atlases[0].name: on a disk that ignores case the second would replace the first)"},
+        {"a folder and a file name differing in case",
+         R"({"copy": [{"from": "n.txt", "to": "Sub/a.txt"}], "textures": [{"file": "sub/A.txt", "pattern": "grass", "size": [4, 4]}]})",
+         R"(desc.json: textures[0].file: writes "sub/A.txt", whose name differs only in case from "Sub/a.txt" of copy[0].to)"},
+        {"a copy over a palette, in another case",
+         R"({"copy": [{"from": "n.txt", "to": "palettes/p.dds"}], "atlases": [{"name": "x", "pattern": "grass", "size": 4}],
+             "palettes": [{"name": "P", "lit": ["x"]}]})",
+         R"(desc.json: palettes[0].name: writes "palettes/P.DDS", whose name differs only in case from "palettes/p.dds" of copy[0].to)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +238,29 @@ TEST_F(Mkremaster, TwoEntriesWritingOneFileAreRefusedWithBothPlaces)
                       "palettes": [{"name": "x", "lit": ["x"]}]})"),
               0)
         << said();
+}
+
+/* A folder that cannot be made (a file stands where it would be) is reported with the
+ * entry that asked for it, as a file that cannot be written is. */
+TEST_F(Mkremaster, AFolderItCannotMakeIsReportedWithTheEntryThatAskedForIt)
+{
+    writeFile("data/n.txt", "n");
+    struct Case {
+        const char *what, *description, *message;
+    } cases[] = {
+        {"an atlas", R"({"atlases": [{"name": "x", "pattern": "grass", "size": 4}]})",
+         "desc.json: atlases[0].name: cannot make the folder out/atlases/original: "},
+        {"a copy", R"({"copy": [{"from": "n.txt", "to": "note.txt"}, {"from": "n.txt", "to": "atlases/deep/n.txt"}]})",
+         "desc.json: copy[1].to: cannot make the folder out/atlases/deep: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        writeFile("out/atlases", "a file where the folder would be");
+        EXPECT_EQ(run(c.description), 1);
+        EXPECT_NE(said().find(c.message), std::string::npos) << said();
+    }
 }
 
 /* A name the file system cannot hold is refused as such, with its place, under a

@@ -184,9 +184,11 @@ TEST_F(StratRun, AScriptedPadPlaysTheHazardLevelToADeathAndARestart)
     EXPECT_GT(died, 115) << "not before the jump";
     EXPECT_EQ(r.lines[2].rfind("no level end", 0), 0u) << "one death only: " << r.lines[2];
 
-    /* Tick by tick, one more tick: where the hero was just before it died, and the level
-     * made again after the restart (the hero back by its door, the crawler back). */
-    ToolRun ticks = RunTool(play + "--ticks " + std::to_string(died + 1));
+    /* Tick by tick, one more tick, the keys let go after the death: where the hero was
+     * just before it died, and the level made again after the restart (the hero back by
+     * its door, the crawler back). */
+    ToolRun ticks = RunTool("--game " + TestGameDir() + " --level 10 --pad up*100,up+jump*15,up*" +
+                            std::to_string(died - 115) + ",none --ticks " + std::to_string(died + 1));
     ASSERT_EQ(ticks.status, 0);
     size_t death = 0;
     while (death < ticks.lines.size() && ticks.lines[death].rfind("death at", 0) != 0)
@@ -208,6 +210,46 @@ TEST_F(StratRun, AScriptedPadPlaysTheHazardLevelToADeathAndARestart)
     EXPECT_LT(x, 10.0f) << again;
     EXPECT_NEAR(y, 0.0f, 0.05f) << again;
     EXPECT_NE(again.find("MarshCrawler("), std::string::npos) << again;
+}
+
+/* The hazard level's death again, each time with other keys held through the restart.
+ * As in the game, where keys held through the death's fade act on the hero in the
+ * restart's settling ticks, a turn held turns the hero standing at its door (left and
+ * right by about as much), Up walks it from the door and nothing leaves it as the level
+ * made it. */
+TEST_F(StratRun, KeysHeldThroughARestartActInItsSettlingTicks)
+{
+    struct Restart {
+        int tick = 0, facing = -1;
+        float x = 0, y = 0; /* the hero's place on the first tick after it */
+    };
+    auto restart = [](const char *keys) {
+        Restart got;
+        ToolRun r = RunTool("--game " + TestGameDir() + " --level 10 --pad up*100,up+jump*15,up*92," + keys +
+                            "*20 --ticks 208");
+        EXPECT_EQ(r.status, 0) << keys;
+        for (size_t i = 0; i + 1 < r.lines.size(); i++)
+            if (sscanf(r.lines[i].c_str(), "restart at tick %d, the hero facing %d", &got.tick, &got.facing) == 2) {
+                EXPECT_TRUE(HeroAt(r.lines[i + 1], &got.x, &got.y)) << r.lines[i + 1];
+                break;
+            }
+        return got;
+    };
+    const Restart none = restart("none"), up = restart("up"), left = restart("left"), right = restart("right");
+    ASSERT_EQ(none.tick, 207) << "the death of the hazard level's script";
+    for (const Restart *r : {&up, &left, &right})
+        EXPECT_EQ(r->tick, none.tick) << "the same death";
+    EXPECT_EQ(none.facing, 1024) << "as the door faces";
+    EXPECT_EQ(up.facing, none.facing) << "Up turns nothing";
+    const int turnedLeft = left.facing - none.facing, turnedRight = none.facing - right.facing;
+    EXPECT_GT(turnedLeft, 256) << "more than a sixteenth of a turn in the settling ticks";
+    EXPECT_GT(turnedRight, 256);
+    EXPECT_NEAR(turnedLeft, turnedRight, 16) << "as far each way";
+    EXPECT_GT(up.x, none.x + 0.1f) << "walked from the door";
+    for (const Restart *r : {&left, &right}) {
+        EXPECT_FLOAT_EQ(r->x, none.x) << "turned where it stands";
+        EXPECT_FLOAT_EQ(r->y, none.y);
+    }
 }
 
 /* Jump control: letting go of the button cuts the rise only over the jump's last third

@@ -107,4 +107,29 @@ TEST_F(TarqRunLog, StartedFromAnotherFolderItFindsItsAchievementFiles)
     EXPECT_TRUE(fs::is_empty(path("elsewhere"))) << "the working folder is left as it was";
 }
 
+/* A file a level needs is missing from the game folder (its camera behaviour), and the
+ * game was started from another folder: the list of missing files goes beside the log,
+ * naming the file where the game looked for it, and nothing is written into the folder
+ * the game was started from. */
+TEST_F(TarqRunLog, StartedFromAnotherFolderItListsAMissingFileBesideTheLog)
+{
+    /* The game folder as hard links: the file is taken from the copy alone. */
+    const std::string copy = path("game");
+    fs::copy(game_, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    const std::string missing = copy + "/gdata/camera/tk03.cam";
+    ASSERT_TRUE(fs::remove(missing)) << missing;
+    ASSERT_TRUE(fs::exists(game_ + "/gdata/camera/tk03.cam"));
+    fs::create_directories(path("elsewhere"));
+    workDir_ = path("elsewhere");
+    writeFile("flow.txt", "GS_GAME 10 quit\n");
+    const pid_t pid = start(copy, {"-map", "MP010_00"}, 100000, {{"TARQ_RUN_SCRIPT", path("flow.txt")}});
+    ASSERT_EQ(finish(pid, RoomFor(120)), 0) << log();
+    const std::string text = log();
+    expectInOrder(text, {"Game state GS_LOADING -> GS_GAME", "Script: step 1: GS_GAME 10 quit"});
+    EXPECT_NE(text.find("Couldn't open file: \"" + missing + "\""), std::string::npos) << text;
+    ASSERT_TRUE(fs::exists(pref("output.log")));
+    EXPECT_EQ(readFile("home/.local/share/TarqRemaster/mistrack.lst"), "1024:0 - " + missing + "\n");
+    EXPECT_TRUE(fs::is_empty(path("elsewhere"))) << "the working folder is left as it was";
+}
+
 } // namespace

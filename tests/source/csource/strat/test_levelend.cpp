@@ -275,6 +275,19 @@ TEST_F(LevelEnd, PlayerDeadRestoresPickupsOnlyWhileLivesAreLeft)
         EXPECT_EQ(objects2[0].flags, (vx_uint32)MAPOBJ_COLLECTED); /* not a sub-level of the world */
     }
 
+    /* A map named on the command line is a world of its one map, which the database does
+     * not list: its pickups come back, without a word about an unknown level. */
+    objects0[0].flags = MAPOBJ_COLLECTED | MAPOBJ_ACTIVATED;
+    objects1[0].flags = MAPOBJ_COLLECTED;
+    CurrentWorld = LEVEL_WORLD_NAMED;
+    LevelTransition = LEVEL_TRANSITION_NONE;
+    lives = 2;
+    run(0);
+    EXPECT_EQ(lives, 1);
+    EXPECT_EQ(objects0[0].flags, (vx_uint32)MAPOBJ_ACTIVATED);
+    EXPECT_EQ(objects1[0].flags, (vx_uint32)MAPOBJ_COLLECTED) << "no other map is the named one's";
+    EXPECT_EQ(logged("Unknown level number"), 0) << allLogs();
+
     /* During a transition the death is ignored. */
     LevelTransition = LEVEL_TRANSITION_NEXT;
     lives = 3;

@@ -666,7 +666,9 @@ void validateAndReport(GameConfig *config, const std::map<size_t, ReadText> &tex
               fullscreen ? "FullscreenX" : "WindowedX", fullscreen ? ranges.fullscreenX : ranges.windowedX,
               fullscreen ? "FullscreenY" : "WindowedY", fullscreen ? ranges.fullscreenY : ranges.windowedY);
     }
-    if (config->defaultWindowIsBorderless != ranges.defaultWindowIsBorderless)
+    /* Said when the player gave it: a default that follows the mode replaces nothing of theirs. */
+    if (config->defaultWindowIsBorderless != ranges.defaultWindowIsBorderless &&
+        texts.count(offsetof(GameConfig, defaultWindowIsBorderless)))
         VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DefaultWindowIsBorderless=%s does not go with WindowMode=%d, %s; %d is used.",
               given(offsetof(GameConfig, defaultWindowIsBorderless), std::to_string(ranges.defaultWindowIsBorderless)).c_str(),
               (int)ranges.windowMode, ranges.windowMode == 2 ? "a window without a border" : "a window with a border",

@@ -749,6 +749,7 @@ TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
          [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); },
          {"config.ini: DefaultWindowIsBorderless=0 does not go with WindowMode=2, a window without a border; 1 is "
           "used."}},
+        {"[Display]\nWindowMode=2\n", [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); }, {}},
         {"[Display]\nWindowMode=1\nDefaultWindowIsBorderless=1\n",
          [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); },
          {}},

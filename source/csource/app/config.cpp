@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <stddef.h>
+#include <ini.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -188,6 +189,25 @@ struct ReadText {
 };
 static std::map<size_t, ReadText> *s_readTexts;
 static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
+/* That line as the file holds it when the parser had only its start (null otherwise). */
+static const std::string *s_readRaw;
+
+/* The parser reads at most CONFIG_MAX_LINE - 1 characters of a line, and an Input value
+ * it gives is held in that much room. */
+static_assert(INI_MAX_LINE == CONFIG_MAX_LINE, "the parser's line is CONFIG_MAX_LINE long");
+
+/* Whether the value being read came from a line longer than the parser reads: it is
+ * only the start of what the file gives (a number's first digits, a name cut short), so
+ * it is not used, with a line; a cut can never make a bad value good. */
+static bool cutShort(const char *name)
+{
+    if (!s_readRaw)
+        return false;
+    VxLog(VX_LOG_WARNING, "CONFIG",
+          "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
+          s_readLine, name, s_readRaw->size(), CONFIG_MAX_LINE - 1);
+    return true;
+}
 
 static void noteReadText(const GameConfig *config, const void *field, const char *name, const char *value)
 {
@@ -211,6 +231,8 @@ static void noteReadText(const GameConfig *config, const void *field, const char
  * the validation then replaces it as out of range. */
 static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
 {
+    if (cutShort(name))
+        return;
     char *end = NULL;
     long long number = strtoll(value, &end, 10);
     if (!end || end == value || *end != '\0') {
@@ -229,6 +251,8 @@ static void readInteger(GameConfig *config, int32_t *field, const char *name, co
  * which the validation clamps. */
 static void readFraction(GameConfig *config, float *field, const char *name, const char *value)
 {
+    if (cutShort(name))
+        return;
     char *end = NULL;
     float number = strtof(value, &end);
     if (!end || end == value || *end != '\0') {
@@ -272,7 +296,9 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         /* One to eight hexadecimal digits, the first key byte first; anything else (a
          * sign, blanks, a ninth digit) keeps the default. */
         size_t length = strlen(value);
-        if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length) {
+        if (cutShort("AchievementsKey")) {
+            /* Keeps what it held. */
+        } else if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length) {
             config->achievementsKey = (uint32_t)strtoul(value, NULL, 16);
             noteReadText(config, &config->achievementsKey, "AchievementsKey", value);
         } else {
@@ -336,25 +362,32 @@ static void dropKept(GameConfig *config, const std::string &tag)
     config->keptLength = (uint32_t)rest.size();
 }
 
-/* The tag under which the kept lines hold the value of Input key n when it is too long
- * for inputText (no key name is: it is unbound, and written back as the player wrote it). */
-static std::string inputValueTag(int n)
+/* The tag under which the kept lines hold the line of Input key n when it is longer than
+ * the parser reads: that line is written back whole in place of the key's. */
+static std::string inputLineTag(int n)
 {
     return std::string("=") + CONFIG_InputKeyNames[n];
 }
 
 static void parseInputKey(GameConfig *config, int n, const char *value)
 {
-    int key = INPUT2_KeyFromName(value);
     config->fileKeys |= CONFIG_FILE_INPUT_SECTION | CONFIG_FILE_INPUT_KEY(n);
-    dropKept(config, inputValueTag(n));
-    if (strlen(value) < sizeof config->inputText[n]) {
-        SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
-    } else {
-        config->inputText[n][0] = '\0';
-        keepLine(config, s_readLine, inputValueTag(n), value);
-    }
+    dropKept(config, inputLineTag(n));
+    SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
     noteReadText(config, &config->inputKeys[n], CONFIG_InputKeyNames[n], value);
+    if (s_readRaw) {
+        /* The start of a longer value is no key's name (no name is that long), and the
+         * player's whole line is kept, so the rewrite reads as this one did. */
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most): left "
+              "unbound.",
+              s_readLine, CONFIG_InputKeyNames[n], s_readRaw->size(), CONFIG_MAX_LINE - 1);
+        config->inputText[n][0] = '\0';
+        keepLine(config, s_readLine, inputLineTag(n), *s_readRaw);
+        config->inputKeys[n] = INPUT2_KEY_NONE;
+        return;
+    }
+    int key = INPUT2_KeyFromName(value);
     if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
         VxLog(VX_LOG_WARNING, "CONFIG", "Unknown key \"%s\" for %s: left unbound.", value,
               CONFIG_InputKeyNames[n]);
@@ -423,10 +456,11 @@ static int knownKey(const char *section, const char *name)
     return 0;
 }
 
-/* One line of the file, whole, however long (the player's text is kept as it stands, and
- * a line cut short would be written back cut): LF, CR LF and a lone CR all end a line (a
- * file saved with CR line ends is read line by line). A NUL byte ends the line's text, as
- * it ends a string. A read error ends the file. skipLf carries a CR at the end of one line
+/* One line of the file, whole, however long: what the game keeps of a line (an unknown
+ * key, a line of an unknown section) is written back as it stands, so a line cut short
+ * would be written back cut. LF, CR LF and a lone CR all end a line (a file saved with CR
+ * line ends is read line by line). A NUL byte ends the line's text, as it ends the
+ * parser's string. A read error ends the file. skipLf carries a CR at the end of one line
  * over to the next call, whose first LF then belongs to that CR. False at the end. */
 static bool readConfigLine(vx_file *file, std::string *line, int *skipLf)
 {
@@ -456,10 +490,12 @@ static bool readConfigLine(vx_file *file, std::string *line, int *skipLf)
 
 namespace {
 
-/* One key as the parser gave it, applied (or kept) once the file is read; raw is its
- * line as the file holds it. */
+/* One key as the parser gave it, applied (or kept) only once the first line in error is
+ * known; raw is its line as the file holds it, and cut says the parser had only the
+ * start of it. */
 struct PendingKey {
     int line;
+    bool cut;
     std::string section, name, value, raw;
 };
 
@@ -474,8 +510,11 @@ struct UnknownLine {
 struct ParseState {
     vx_file *file;
     int lines;
+    int refused;
     std::vector<PendingKey> keys;
     int skipLf;
+    std::string raw; /* the line the parser is on, whole, as the file holds it */
+    bool cut;        /* the parser was handed only the start of raw */
     /* Where the reader is: the last section of this game's it has passed (where an
      * unknown section goes back), and whether the current section is one it does not
      * know. */
@@ -486,7 +525,7 @@ struct ParseState {
     int unknownFullLine; /* the first unknown line past the room to keep it, or 0 */
 };
 
-/* The section a header line opens as the writer sees it (the text between '[' and the
+/* The section a header line opens as the parser reads it (the text between '[' and the
  * first ']'); false for a line that is no header. */
 bool headerName(const char *line, int number, std::string *name)
 {
@@ -512,97 +551,61 @@ const char *canonicalSection(const std::string &name)
 }
 
 /* Notes a line of an unknown section, while there is room to keep it. */
-void noteUnknownLine(ParseState *state, bool header, const std::string &line, const std::string &section)
+void noteUnknownLine(ParseState *state, bool header, const std::string &section)
 {
     std::string tag = "@" + state->anchor;
-    size_t need = tag.size() + 1 + line.size() + 1;
+    size_t need = tag.size() + 1 + state->raw.size() + 1;
     if (state->unknownBytes + need > CONFIG_KEPT_SIZE) {
         if (!state->unknownFullLine)
             state->unknownFullLine = state->lines;
         return;
     }
     state->unknownBytes += need;
-    state->unknown.push_back(UnknownLine{state->lines, header, tag, line, section});
+    state->unknown.push_back(UnknownLine{state->lines, header, tag, state->raw, section});
 }
 
-bool blank(char c)
+/* The parser's line source. The parser reads at most num - 1 characters of a line: it
+ * is handed that much of a longer one, and the whole line stays in raw for what is kept
+ * of it. */
+char *streamReader(char *str, int num, void *stream)
 {
-    return isspace((unsigned char)c) != 0;
-}
-
-/* Where in line, from `from` on, one of chars (none: no character) or an inline comment
- * (';' after white space) begins; the line's length when neither does. */
-size_t findCharsOrComment(const std::string &line, size_t from, const char *chars)
-{
-    bool wasBlank = false;
-    for (size_t i = from; i < line.size(); i++) {
-        if ((chars && strchr(chars, line[i])) || (wasBlank && line[i] == ';'))
-            return i;
-        wasBlank = blank(line[i]);
+    ParseState *state = (ParseState *)stream;
+    /* A refused key is the first error when no line before it was in error: nothing
+     * after it is needed. */
+    if (state->refused || !str || num <= 0)
+        return NULL;
+    if (!readConfigLine(state->file, &state->raw, &state->skipLf))
+        return NULL;
+    state->lines++;
+    size_t length = state->raw.size() < (size_t)num - 1 ? state->raw.size() : (size_t)num - 1;
+    memcpy(str, state->raw.data(), length);
+    str[length] = '\0';
+    state->cut = length < state->raw.size();
+    std::string name;
+    if (headerName(state->raw.c_str(), state->lines, &name)) {
+        const char *known = canonicalSection(name);
+        state->inUnknown = known == nullptr;
+        if (known)
+            state->anchor = known;
+        else
+            noteUnknownLine(state, true, name);
+    } else if (state->inUnknown) {
+        noteUnknownLine(state, false, std::string());
     }
-    return line.size();
+    return str;
 }
 
-/* line[from, to) without the white space around it. */
-std::string trimmed(const std::string &line, size_t from, size_t to)
+int queueKey(void *user, const char *section, const char *name, const char *value)
 {
-    while (from < to && blank(line[from]))
-        from++;
-    while (to > from && blank(line[to - 1]))
-        to--;
-    return line.substr(from, to - from);
-}
-
-/* Reads the file line by line: full-line comments beginning with ';' or '#', inline
- * comments beginning with ';' after white space, sections in '[' ']', a name and a value
- * between '=' or ':' with the white space around each removed, and continuation lines (a
- * line beginning with white space after a key gives that key a further value). Keys are
- * queued, the lines of unknown sections noted. 0, or the number of the first line in
- * error ('[' without ']', no '=' or ':', a key before the first section), where the
- * reading stops. */
-int parseConfig(ParseState *state)
-{
-    std::string line, section, previousName;
-    while (readConfigLine(state->file, &line, &state->skipLf)) {
-        const int number = ++state->lines;
-        size_t first = number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-        while (first < line.size() && blank(line[first]))
-            first++;
-        const bool indented = first > 0;
-        if (first == line.size() || line[first] == ';' || line[first] == '#') {
-            /* A comment or a blank line. */
-        } else if (!previousName.empty() && indented) {
-            std::string value = trimmed(line, first, findCharsOrComment(line, first, nullptr));
-            state->keys.push_back(PendingKey{number, section, previousName, value, line});
-        } else if (line[first] == '[') {
-            size_t close = findCharsOrComment(line, first + 1, "]");
-            if (close == line.size() || line[close] != ']')
-                return number;
-            section = line.substr(first + 1, close - first - 1);
-            previousName.clear();
-            const char *known = canonicalSection(section);
-            state->inUnknown = known == nullptr;
-            if (known)
-                state->anchor = known;
-            else
-                noteUnknownLine(state, true, line, section);
-            continue;
-        } else {
-            size_t separator = findCharsOrComment(line, first, "=:");
-            if (separator == line.size() || (line[separator] != '=' && line[separator] != ':'))
-                return number;
-            /* A key before the first section belongs nowhere: the file is not one this
-             * game wrote or reads. Any named section's keys are read (or kept). */
-            if (section.empty())
-                return number;
-            previousName = trimmed(line, first, separator);
-            std::string value = trimmed(line, separator + 1, findCharsOrComment(line, separator + 1, nullptr));
-            state->keys.push_back(PendingKey{number, section, previousName, value, line});
-        }
-        if (state->inUnknown)
-            noteUnknownLine(state, false, line, std::string());
+    ParseState *state = (ParseState *)user;
+    /* A key before the first section belongs nowhere: the file is not one this game
+     * wrote or reads. Any named section's keys are read (or kept). */
+    if (!section || !*section) {
+        state->refused = 1;
+        return 0;
     }
-    return 0;
+    state->keys.push_back(PendingKey{state->lines, state->cut, section, name, value, state->raw});
+    return 1;
 }
 
 /* The validated fields with a key, to say which value the validation changed. */
@@ -691,14 +694,18 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, {}, 0, {}, false, {}, 0, 0};
-    int error = parseConfig(&state);
+    ParseState state{file, 0, 0, {}, 0, {}, false, {}, false, {}, 0, 0};
+    int error = ini_parse_stream(streamReader, &state, queueKey, &state);
+    auto beforeError = [&](int line) { return error <= 0 || line < error; };
     std::map<size_t, ReadText> texts;
     s_readTexts = &texts;
     const PendingKey *previous = nullptr;
     for (const PendingKey &key : state.keys) {
+        if (!beforeError(key.line))
+            break;
         const char *section = key.section.c_str(), *name = key.name.c_str();
         s_readLine = key.line;
+        s_readRaw = key.cut ? &key.raw : nullptr;
         if (!knownSection(section)) {
             /* Kept line by line below, comments included. */
         } else if (knownKey(section, name)) {
@@ -716,8 +723,11 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     }
     s_readTexts = nullptr;
     s_readLine = 0;
+    s_readRaw = nullptr;
     /* The sections this game does not know, each line as it stands, where it stands. */
     for (const UnknownLine &line : state.unknown) {
+        if (!beforeError(line.line))
+            break;
         if (line.header)
             VxLog(VX_LOG_WARNING, "CONFIG",
                   "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not "
@@ -725,12 +735,14 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
                   line.line, line.section.c_str());
         keepLine(config, line.line, line.tag, line.text);
     }
-    if (state.unknownFullLine)
+    if (state.unknownFullLine && beforeError(state.unknownFullLine))
         keptRoomFull(config, state.unknownFullLine);
     /* The values read before an error are used for this run: they are validated too. */
     validateAndReport(config, texts);
     if (error != 0) {
-        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.", error);
+        if (error > 0)
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
+                  error);
         return -1;
     }
     return 0;
@@ -859,12 +871,18 @@ static std::string configText(GameConfig *config)
         for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
             if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)))
                 continue;
-            std::string text = config->inputText[n];
-            forEachKept(config, [&](const char *tag, const char *line) {
-                if (inputValueTag(n) == tag)
-                    text = line;
+            std::string line = std::string(CONFIG_InputKeyNames[n]) + "=" + config->inputText[n];
+            forEachKept(config, [&](const char *tag, const char *kept) {
+                if (inputLineTag(n) != tag)
+                    return;
+                /* A line that begins with white space gave a further value: its text is
+                 * the value. */
+                const char *text = kept;
+                while (isspace((unsigned char)*text))
+                    text++;
+                line = text == kept ? kept : std::string(CONFIG_InputKeyNames[n]) + "=" + text;
             });
-            out += std::string(CONFIG_InputKeyNames[n]) + "=" + text + "\r\n";
+            out += line + "\r\n";
         }
         appendKept(out, config, "Input");
         out += "\r\n";

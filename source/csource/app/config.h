@@ -2,9 +2,12 @@
  * config.h -- the player's settings file `config.ini` and the GameConfig record.
  *
  * The record is filled with defaults, overlaid by the file at start-up, validated, and
- * written back whenever the options change. The file is read line by line, each line
- * whole however long (a line is never cut, so never written back cut); nothing on or
- * after the first line in error is applied.
+ * written back whenever the options change. The file is parsed by inih's stream parser
+ * fed by our own line source, which reads each line whole however long: the parser sees
+ * at most CONFIG_MAX_LINE - 1 characters of it, and what is kept of a line (an unknown
+ * key, a line of an unknown section) is kept whole, so never written back cut; the value
+ * of a known key on a longer line is not used. Nothing on or after the first line in
+ * error is applied.
  * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
  * and `Config` sections; the keys of the `Audio` and `Input` sections, `EnableCheats` and
  * `AchievementsKey` that the player's file held are written back too, so a player's
@@ -23,7 +26,8 @@
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and
- * removes through the host's C library), the levelled log (category "CONFIG").
+ * removes through the host's C library), inih (`ini_parse_stream`), the levelled log
+ * (category "CONFIG").
  */
 #pragma once
 
@@ -32,7 +36,7 @@
 #include "vorlex/core/fw/vxfile.h"
 
 #define CONFIG_INPUT_KEYS 15
-#define CONFIG_INPUT_TEXT 200 /* room for an Input value, terminator included */
+#define CONFIG_MAX_LINE 200 /* longest line the parser sees, terminator included */
 
 /* Which optional keys the player's file held (bits of GameConfig::fileKeys). */
 #define CONFIG_FILE_ENABLE_CHEATS 0x1u
@@ -82,9 +86,9 @@ typedef struct GameConfig {
     /* Not part of the settings: what the player's file held, so that a rewrite keeps it
      * as it was read. */
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
-    /* Each Input value; one too long for it (no key's name is) is kept in keptLines under
-     * '=' and the key's name. */
-    char inputText[CONFIG_INPUT_KEYS][CONFIG_INPUT_TEXT];
+    /* Each Input value. The line of one longer than the parser reads (no key's name is)
+     * is kept whole in keptLines under '=' and the key's name. */
+    char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE];
     /* The lines of the sections and keys this game does not know, in file order: for
      * each, a tag and the line as it stands, two NUL-ended strings. The tag of an unknown
      * key in a section of this game is that section's name; the tag of a line of a
@@ -113,8 +117,9 @@ void CONFIG_SetDefaults(GameConfig *config);
  * validation changed is logged with the text the file gave and why it is not used (out
  * of its range, or not going with another value). A number past the range of its field
  * reads as out of range, never wrapped; a value that is not a number alone (no digits,
- * or text after them) leaves the field as it was, with a line; a key given again
- * replaces the earlier value, with a line. */
+ * or text after them) leaves the field as it was, with a line, as does a value on a
+ * line longer than the parser reads; a key given again replaces the earlier value,
+ * with a line. */
 int CONFIG_Load(vx_file *file, GameConfig *config);
 /* Clamps every field into its allowed range, in table order, then makes the fields that
  * depend on each other agree (a forced size needs a size; a windowed or borderless

@@ -172,9 +172,10 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
         {"the tail of a comment over 200 characters is no line of its own", "[Display]\n" + longComment + "\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
-        {"a long key line is read whole, its inline comment dropped", "[Display]\n" + longValue + "\nWindowMode=2\n", 0,
+        {"the value of a key line longer than the parser reads is not used",
+         "[Display]\n" + longValue + "\nWindowMode=2\n", 0,
          [](const GameConfig &c) {
-             EXPECT_EQ(c.windowedX, 800);
+             EXPECT_EQ(c.windowedX, 0);
              EXPECT_EQ(c.windowedY, 0);
              EXPECT_EQ(c.windowMode, 2);
          }},
@@ -800,5 +801,61 @@ TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
         ASSERT_EQ(load(written, back), 0);
         EXPECT_EQ(CapturedLog().size(), 0u) << written;
         row.check(back);
+    }
+}
+
+/* A value of the game's own keys on a line longer than the parser reads is only the start
+ * of what the file gives: read, it could make a value that is no number a good one
+ * (800 of "800 ... x"), or bind a key the player did not name. It is not used, and said
+ * with its line and key; an Input line is kept whole and written back as it stood. */
+TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
+{
+    const std::string gap(250, ' ');
+    struct Row {
+        std::string text;
+        std::function<void(const GameConfig &)> check;
+        std::string said, kept;
+    };
+    const Row rows[] = {
+        {"[Display]\nWindowedX=800" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.windowedX, 0); },
+         "config.ini line 2: WindowedX is longer than a value can be (a line of 264 characters, 199 at most); it is "
+         "not used.",
+         ""},
+        {"[Display]\nWindowedX=800\nWindowedX=640" + gap + "; a note\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.windowedX, 800); },
+         "config.ini line 3: WindowedX is longer than a value can be", ""},
+        {"[Config]\nDeadZone=0.5" + gap + "x\n", [](const GameConfig &c) { EXPECT_FLOAT_EQ(c.deadZone, 0.2f); },
+         "config.ini line 2: DeadZone is longer than a value can be", ""},
+        {"[Config]\nAchievementsKey=ABCD" + gap + "Z\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.achievementsKey, CONFIG_DEFAULT_ACHIEVEMENTS_KEY); },
+         "config.ini line 2: AchievementsKey is longer than a value can be", ""},
+        {"[Audio]\nSampleRate=44100" + gap + "abc\n", [](const GameConfig &c) { EXPECT_EQ(c.sampleRate, 48000); },
+         "config.ini line 2: SampleRate is longer than a value can be", ""},
+        {"[Config]\nLogLevel=1\n   4" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 1); },
+         "config.ini line 3: LogLevel is longer than a value can be", ""},
+        {"[Input]\nJump=KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
+         "config.ini line 2: Jump is longer than a value can be (a line of 261 characters, 199 at most): left unbound.",
+         "\r\nJump=KEY_W" + gap + "x\r\n"},
+        /* Given as a further value, it is written back as the key's line. */
+        {"[Input]\nJump=KEY_Q\n   KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
+         "config.ini line 3: Jump is longer than a value can be", "\r\nJump=KEY_W" + gap + "x\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        CapturedLog().clear();
+        GameConfig cfg;
+        ASSERT_EQ(load(row.text, cfg), 0);
+        row.check(cfg);
+        EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1) << row.said;
+        EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+
+        const std::string written = write(cfg);
+        if (!row.kept.empty()) {
+            EXPECT_NE(written.find(row.kept), std::string::npos) << written;
+        }
+        GameConfig back;
+        ASSERT_EQ(load(written, back), 0);
+        row.check(back);
+        EXPECT_EQ(write(back), written);
     }
 }

@@ -4,6 +4,7 @@
 #include "source/csource/app/config.h"
 
 #include <SDL.h>
+#include <ctype.h>
 #include <errno.h>
 #include <stddef.h>
 #include <ini.h>
@@ -81,10 +82,9 @@ static void windowSize(int32_t *size, int32_t smallest, int32_t forced)
         *size = 0;
 }
 
-void CONFIG_Validate(GameConfig *config)
+/* Each field into its own range, in table order. */
+static void validateRanges(GameConfig *config)
 {
-    if (!config)
-        return;
     /* Any value but 0 counts as set where the override is tested, so a 2 forced a size
      * no check had passed (a size of none gave SDL's smallest window): only 0 and 1 are
      * values. */
@@ -98,12 +98,6 @@ void CONFIG_Validate(GameConfig *config)
     config->defaultWindowIsBorderless = flag(config->defaultWindowIsBorderless);
     if ((uint32_t)config->windowMode > 2)
         config->windowMode = 1;
-    if (config->forceOverrideResolution == 1) {
-        int32_t w = config->windowMode == 1 ? config->fullscreenX : config->windowedX;
-        int32_t h = config->windowMode == 1 ? config->fullscreenY : config->windowedY;
-        if (w <= 0 || h <= 0)
-            config->forceOverrideResolution = 0;
-    }
     if (config->lightingComplexity < 1)
         config->lightingComplexity = 1;
     if (config->lightingComplexity > 3)
@@ -146,32 +140,102 @@ void CONFIG_Validate(GameConfig *config)
             config->inputKeys[i] = 0;
 }
 
+/* The fields that depend on each other, once each is in its range. */
+static void validateTogether(GameConfig *config)
+{
+    /* A forced size needs a size: without one (0) there is nothing to force. A size that
+     * stood only because it was forced is then no size either, so the file written back
+     * reads as it is used. */
+    if (config->forceOverrideResolution == 1) {
+        int32_t w = config->windowMode == 1 ? config->fullscreenX : config->windowedX;
+        int32_t h = config->windowMode == 1 ? config->fullscreenY : config->windowedY;
+        if (w <= 0 || h <= 0) {
+            config->forceOverrideResolution = 0;
+            windowSize(&config->fullscreenX, CONFIG_WINDOW_WIDTH_MIN, 0);
+            windowSize(&config->fullscreenY, CONFIG_WINDOW_HEIGHT_MIN, 0);
+            windowSize(&config->windowedX, CONFIG_WINDOW_WIDTH_MIN, 0);
+            windowSize(&config->windowedY, CONFIG_WINDOW_HEIGHT_MIN, 0);
+        }
+    }
+    /* The window Alt+Return leaves fullscreen for is the kind the player last had: a
+     * windowed start has a border, a borderless one none (the window code sets it so as
+     * the window opens). */
+    if (config->windowMode == 0)
+        config->defaultWindowIsBorderless = 0;
+    else if (config->windowMode == 2)
+        config->defaultWindowIsBorderless = 1;
+}
+
+void CONFIG_Validate(GameConfig *config)
+{
+    if (!config)
+        return;
+    validateRanges(config);
+    validateTogether(config);
+}
+
 /* ---------------------------------------------------------------------------------- */
 /* Reading                                                                            */
 /* ---------------------------------------------------------------------------------- */
 
-/* The text each field was read from during CONFIG_Load, by the field's offset in the
- * record, so that a value the validation replaces is reported as the player wrote it
- * (a number past its field's range is held saturated until then). Null outside
- * CONFIG_Load. */
-static std::map<size_t, std::string> *s_readTexts;
+/* What the reading knows of each field during CONFIG_Load, by the field's offset in the
+ * record: the text it was last read from, so that a value the validation replaces is
+ * reported as the player wrote it (a number past its field's range is held saturated
+ * until then), and the line that gave it, so that a key given again is said. Null
+ * outside CONFIG_Load. */
+struct ReadText {
+    std::string text;
+    int line;
+};
+static std::map<size_t, ReadText> *s_readTexts;
+static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
+/* That line as the file holds it when the parser had only its start (null otherwise). */
+static const std::string *s_readRaw;
 
-static void noteReadText(const GameConfig *config, const void *field, const char *value)
+/* The parser reads at most CONFIG_MAX_LINE - 1 characters of a line, and an Input value
+ * it gives is held in that much room. */
+static_assert(INI_MAX_LINE == CONFIG_MAX_LINE, "the parser's line is CONFIG_MAX_LINE long");
+
+/* Whether the value being read came from a line longer than the parser reads: it is
+ * only the start of what the file gives (a number's first digits, a name cut short), so
+ * it is not used, with a line; a cut can never make a bad value good. */
+static bool cutShort(const char *name)
 {
-    if (s_readTexts)
-        (*s_readTexts)[(size_t)((const char *)field - (const char *)config)] = value;
+    if (!s_readRaw)
+        return false;
+    VxLog(VX_LOG_WARNING, "CONFIG",
+          "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
+          s_readLine, name, s_readRaw->size(), CONFIG_MAX_LINE - 1);
+    return true;
 }
 
-/* A decimal integer read as atoi reads one (leading blanks, a sign, the digits; what
- * follows them is not looked at), except that a number past the 32-bit range is held at
- * the end of the range it passed, never wrapped into another value (atoi gave
- * 276447231 for 99999999999999): the validation then replaces it as out of range. A
- * value without digits is no number: the field keeps what it held, with a line. */
+static void noteReadText(const GameConfig *config, const void *field, const char *name, const char *value)
+{
+    if (!s_readTexts)
+        return;
+    ReadText &read = (*s_readTexts)[(size_t)((const char *)field - (const char *)config)];
+    /* A later line replaces what an earlier one gave (a continuation line, too): the
+     * rewrite keeps one line, so the one that is dropped is said. */
+    if (read.line && read.line != s_readLine)
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini line %d: %s=%s is given after %s=%s of line %d; the last one given is used.",
+              s_readLine, name, value, name, read.text.c_str(), read.line);
+    read.text = value;
+    read.line = s_readLine;
+}
+
+/* A decimal integer: blanks, a sign and digits, with nothing after them, as the file
+ * writes it. A value with no digits, or with text after them (44100abc, 1e9), is no
+ * number: the field keeps what it held, with a line (atoi read the leading digits and
+ * said nothing). A number past the 32-bit range is held at the end of the range it
+ * passed, never wrapped into another value (atoi gave 276447231 for 99999999999999):
+ * the validation then replaces it as out of range. */
 static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
 {
+    if (cutShort(name))
+        return;
     char *end = NULL;
     long long number = strtoll(value, &end, 10);
-    if (!end || end == value) {
+    if (!end || end == value || *end != '\0') {
         VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
         return;
     }
@@ -180,21 +244,23 @@ static void readInteger(GameConfig *config, int32_t *field, const char *name, co
     else if (number < INT32_MIN)
         number = INT32_MIN;
     *field = (int32_t)number;
-    noteReadText(config, field, value);
+    noteReadText(config, field, name, value);
 }
 
 /* The same for a fraction (atof's form); one too large for a float reads as infinite,
  * which the validation clamps. */
 static void readFraction(GameConfig *config, float *field, const char *name, const char *value)
 {
+    if (cutShort(name))
+        return;
     char *end = NULL;
     float number = strtof(value, &end);
-    if (!end || end == value) {
+    if (!end || end == value || *end != '\0') {
         VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
         return;
     }
     *field = number;
-    noteReadText(config, field, value);
+    noteReadText(config, field, name, value);
 }
 
 void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value)
@@ -230,20 +296,98 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         /* One to eight hexadecimal digits, the first key byte first; anything else (a
          * sign, blanks, a ninth digit) keeps the default. */
         size_t length = strlen(value);
-        if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length)
+        if (cutShort("AchievementsKey")) {
+            /* Keeps what it held. */
+        } else if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length) {
             config->achievementsKey = (uint32_t)strtoul(value, NULL, 16);
-        else
+            noteReadText(config, &config->achievementsKey, "AchievementsKey", value);
+        } else {
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
                   value, (unsigned)config->achievementsKey);
+        }
         config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
     }
 }
 
+/* ---------------------------------------------------------------------------------- */
+/* The kept lines                                                                     */
+/* ---------------------------------------------------------------------------------- */
+
+/* The file held more to keep than the record has room for: it is kept aside whole
+ * before it is written over, so nothing is lost. Said once, naming the line. */
+static void keptRoomFull(GameConfig *config, int line)
+{
+    if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini line %d: more text to keep than there is room for; the file will be kept aside "
+              "before it is written over.",
+              line);
+    config->fileKeys |= CONFIG_FILE_DAMAGED;
+}
+
+/* Keeps a line under its tag, to be written back. */
+static void keepLine(GameConfig *config, int line, const std::string &tag, const std::string &raw)
+{
+    size_t need = tag.size() + 1 + raw.size() + 1;
+    if (config->keptLength + need > sizeof config->keptLines) {
+        keptRoomFull(config, line);
+        return;
+    }
+    char *at = config->keptLines + config->keptLength;
+    memcpy(at, tag.c_str(), tag.size() + 1);
+    memcpy(at + tag.size() + 1, raw.c_str(), raw.size() + 1);
+    config->keptLength += (uint32_t)need;
+}
+
+/* Walks the kept lines: each tag and line, in file order. */
+template <typename Visit> static void forEachKept(const GameConfig *config, Visit visit)
+{
+    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
+        const char *tag = config->keptLines + at;
+        const char *line = tag + strlen(tag) + 1;
+        at += (uint32_t)(strlen(tag) + 1 + strlen(line) + 1);
+        visit(tag, line);
+    }
+}
+
+/* Forgets the lines kept under tag. */
+static void dropKept(GameConfig *config, const std::string &tag)
+{
+    std::string rest;
+    forEachKept(config, [&](const char *kept, const char *line) {
+        if (tag != kept)
+            rest.append(kept, strlen(kept) + 1).append(line, strlen(line) + 1);
+    });
+    memcpy(config->keptLines, rest.data(), rest.size());
+    config->keptLength = (uint32_t)rest.size();
+}
+
+/* The tag under which the kept lines hold the line of Input key n when it is longer than
+ * the parser reads: that line is written back whole in place of the key's. */
+static std::string inputLineTag(int n)
+{
+    return std::string("=") + CONFIG_InputKeyNames[n];
+}
+
 static void parseInputKey(GameConfig *config, int n, const char *value)
 {
-    int key = INPUT2_KeyFromName(value);
     config->fileKeys |= CONFIG_FILE_INPUT_SECTION | CONFIG_FILE_INPUT_KEY(n);
+    dropKept(config, inputLineTag(n));
     SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
+    noteReadText(config, &config->inputKeys[n], CONFIG_InputKeyNames[n], value);
+    if (s_readRaw) {
+        /* The start of a longer value is no key's name (no name is that long), and the
+         * player's whole line is kept, so the rewrite reads as this one did. */
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most): left "
+              "unbound.",
+              s_readLine, CONFIG_InputKeyNames[n], s_readRaw->size(), CONFIG_MAX_LINE - 1);
+        config->inputText[n][0] = '\0';
+        keepLine(config, s_readLine, inputLineTag(n), *s_readRaw);
+        config->inputKeys[n] = INPUT2_KEY_NONE;
+        return;
+    }
+    int key = INPUT2_KeyFromName(value);
     if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
         VxLog(VX_LOG_WARNING, "CONFIG", "Unknown key \"%s\" for %s: left unbound.", value,
               CONFIG_InputKeyNames[n]);
@@ -312,55 +456,46 @@ static int knownKey(const char *section, const char *name)
     return 0;
 }
 
-/* One line of the file: LF, CR LF and a lone CR all end a line (a file saved with CR
- * line ends is read line by line, not as one line cut at the buffer). A line longer
- * than the buffer is cut there and the rest of it skipped, never read as a line of its
- * own. A read error ends the file. skipLf carries a CR at the end of one line over to
- * the next call, whose first LF then belongs to that CR. */
-static char *readConfigLine(char *buffer, int size, vx_file *file, int *skipLf)
+/* One line of the file, whole, however long: what the game keeps of a line (an unknown
+ * key, a line of an unknown section) is written back as it stands, so a line cut short
+ * would be written back cut. LF, CR LF and a lone CR all end a line (a file saved with CR
+ * line ends is read line by line). A NUL byte ends the line's text, as it ends the
+ * parser's string. A read error ends the file. skipLf carries a CR at the end of one line
+ * over to the next call, whose first LF then belongs to that CR. False at the end. */
+static bool readConfigLine(vx_file *file, std::string *line, int *skipLf)
 {
-    if (!buffer || size <= 0 || !file)
-        return NULL;
-    buffer[0] = '\0';
-    int n = 0, c = EOF, cut = 0, any = 0;
+    line->clear();
+    bool any = false, ended = false;
+    int c;
     while ((c = VxFileGetChar(file)) != EOF && c >= 0) {
         if (*skipLf) {
             *skipLf = 0;
             if (c == '\n')
                 continue;
         }
-        any = 1;
+        any = true;
         if (c == '\n')
             break;
         if (c == '\r') {
             *skipLf = 1;
             break;
         }
-        if (n < size - 1)
-            buffer[n++] = (char)c;
-        else
-            cut = 1;
+        if (c == '\0')
+            ended = true;
+        if (!ended)
+            line->push_back((char)c);
     }
-    buffer[n] = '\0';
-    if (!any)
-        return NULL;
-    if (cut)
-        VxLog(VX_LOG_WARNING, "CONFIG", "A line longer than %d characters was cut.", size - 1);
-    return buffer;
-}
-
-char *CONFIG_ReadLine(char *buffer, int size, vx_file *file)
-{
-    int skipLf = 0;
-    return readConfigLine(buffer, size, file, &skipLf);
+    return any;
 }
 
 namespace {
 
 /* One key as the parser gave it, applied (or kept) only once the first line in error is
- * known; raw is its line as the file holds it. */
+ * known; raw is its line as the file holds it, and cut says the parser had only the
+ * start of it. */
 struct PendingKey {
-    int line, sectionLine;
+    int line;
+    bool cut;
     std::string section, name, value, raw;
 };
 
@@ -378,8 +513,8 @@ struct ParseState {
     int refused;
     std::vector<PendingKey> keys;
     int skipLf;
-    std::string raw;  /* the line the parser is on, before it cuts it up */
-    int sectionLine;  /* the line of the last section header */
+    std::string raw; /* the line the parser is on, whole, as the file holds it */
+    bool cut;        /* the parser was handed only the start of raw */
     /* Where the reader is: the last section of this game's it has passed (where an
      * unknown section goes back), and whether the current section is one it does not
      * know. */
@@ -429,31 +564,35 @@ void noteUnknownLine(ParseState *state, bool header, const std::string &section)
     state->unknown.push_back(UnknownLine{state->lines, header, tag, state->raw, section});
 }
 
+/* The parser's line source. The parser reads at most num - 1 characters of a line: it
+ * is handed that much of a longer one, and the whole line stays in raw for what is kept
+ * of it. */
 char *streamReader(char *str, int num, void *stream)
 {
     ParseState *state = (ParseState *)stream;
     /* A refused key is the first error when no line before it was in error: nothing
      * after it is needed. */
-    if (state->refused)
+    if (state->refused || !str || num <= 0)
         return NULL;
-    char *line = readConfigLine(str, num, state->file, &state->skipLf);
-    if (line) {
-        state->lines++;
-        state->raw = line;
-        std::string name;
-        if (headerName(line, state->lines, &name)) {
-            state->sectionLine = state->lines;
-            const char *known = canonicalSection(name);
-            state->inUnknown = known == nullptr;
-            if (known)
-                state->anchor = known;
-            else
-                noteUnknownLine(state, true, name);
-        } else if (state->inUnknown) {
-            noteUnknownLine(state, false, std::string());
-        }
+    if (!readConfigLine(state->file, &state->raw, &state->skipLf))
+        return NULL;
+    state->lines++;
+    size_t length = state->raw.size() < (size_t)num - 1 ? state->raw.size() : (size_t)num - 1;
+    memcpy(str, state->raw.data(), length);
+    str[length] = '\0';
+    state->cut = length < state->raw.size();
+    std::string name;
+    if (headerName(state->raw.c_str(), state->lines, &name)) {
+        const char *known = canonicalSection(name);
+        state->inUnknown = known == nullptr;
+        if (known)
+            state->anchor = known;
+        else
+            noteUnknownLine(state, true, name);
+    } else if (state->inUnknown) {
+        noteUnknownLine(state, false, std::string());
     }
-    return line;
+    return str;
 }
 
 int queueKey(void *user, const char *section, const char *name, const char *value)
@@ -465,34 +604,8 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
         state->refused = 1;
         return 0;
     }
-    state->keys.push_back(PendingKey{state->lines, state->sectionLine, section, name, value, state->raw});
+    state->keys.push_back(PendingKey{state->lines, state->cut, section, name, value, state->raw});
     return 1;
-}
-
-/* The file did not fit the room for the lines it keeps: it is kept aside whole before
- * it is written over, so nothing is lost. Said once. */
-void keptRoomFull(GameConfig *config, int line)
-{
-    if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
-        VxLog(VX_LOG_WARNING, "CONFIG",
-              "config.ini line %d: more unknown lines than can be kept; the file will be kept aside "
-              "before it is written over.",
-              line);
-    config->fileKeys |= CONFIG_FILE_DAMAGED;
-}
-
-/* Keeps a line under its tag, to be written back. */
-void keepLine(GameConfig *config, int line, const std::string &tag, const std::string &raw)
-{
-    size_t need = tag.size() + 1 + raw.size() + 1;
-    if (config->keptLength + need > sizeof config->keptLines) {
-        keptRoomFull(config, line);
-        return;
-    }
-    char *at = config->keptLines + config->keptLength;
-    memcpy(at, tag.c_str(), tag.size() + 1);
-    memcpy(at + tag.size() + 1, raw.c_str(), raw.size() + 1);
-    config->keptLength += (uint32_t)need;
 }
 
 /* The validated fields with a key, to say which value the validation changed. */
@@ -512,33 +625,64 @@ const struct {
     {"SampleRate", offsetof(GameConfig, sampleRate)},
     {"FrameSize", offsetof(GameConfig, frameSize)},
 };
+constexpr size_t kCheckedKeys = sizeof s_checkedKeys / sizeof s_checkedKeys[0];
 
-/* Validates, and says of each value the validation replaced what the file gave and what
- * is used instead. */
-void validateAndReport(GameConfig *config, const std::map<size_t, std::string> &texts)
+using CheckedValues = int32_t[kCheckedKeys];
+
+void checkedValues(const GameConfig *config, CheckedValues values)
+{
+    for (size_t i = 0; i < kCheckedKeys; i++)
+        memcpy(&values[i], (const char *)config + s_checkedKeys[i].offset, sizeof values[i]);
+}
+
+/* Validates, and says of each value the validation replaced what the file gave, what is
+ * used instead and why: out of its range, or not going with another value. */
+void validateAndReport(GameConfig *config, const std::map<size_t, ReadText> &texts)
 {
     auto given = [&](size_t offset, const std::string &number) {
         auto text = texts.find(offset);
-        return text != texts.end() ? text->second : number;
+        return text != texts.end() ? text->second.text : number;
     };
-    int32_t before[sizeof s_checkedKeys / sizeof s_checkedKeys[0]];
-    for (size_t i = 0; i < sizeof s_checkedKeys / sizeof s_checkedKeys[0]; i++)
-        memcpy(&before[i], (const char *)config + s_checkedKeys[i].offset, sizeof before[i]);
+    CheckedValues before, ranged, after;
+    checkedValues(config, before);
     float deadZone = config->deadZone;
-    CONFIG_Validate(config);
-    for (size_t i = 0; i < sizeof s_checkedKeys / sizeof s_checkedKeys[0]; i++) {
-        int32_t after;
-        memcpy(&after, (const char *)config + s_checkedKeys[i].offset, sizeof after);
-        if (after != before[i])
+    validateRanges(config);
+    checkedValues(config, ranged);
+    for (size_t i = 0; i < kCheckedKeys; i++)
+        if (ranged[i] != before[i])
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is out of range; %d is used.", s_checkedKeys[i].key,
-                  given(s_checkedKeys[i].offset, std::to_string(before[i])).c_str(), (int)after);
-    }
+                  given(s_checkedKeys[i].offset, std::to_string(before[i])).c_str(), (int)ranged[i]);
     if (!(deadZone == config->deadZone)) {
         char number[32];
         snprintf(number, sizeof number, "%g", (double)deadZone);
         VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DeadZone=%s is out of range; %g is used.",
               given(offsetof(GameConfig, deadZone), number).c_str(), (double)config->deadZone);
     }
+
+    const GameConfig ranges = *config;
+    validateTogether(config);
+    checkedValues(config, after);
+    if (config->forceOverrideResolution != ranges.forceOverrideResolution) {
+        const bool fullscreen = ranges.windowMode == 1;
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: ForceOverrideResolution=%s has no %s size to force (%s=%d, %s=%d); 0 is used.",
+              given(offsetof(GameConfig, forceOverrideResolution), "1").c_str(), fullscreen ? "fullscreen" : "windowed",
+              fullscreen ? "FullscreenX" : "WindowedX", fullscreen ? ranges.fullscreenX : ranges.windowedX,
+              fullscreen ? "FullscreenY" : "WindowedY", fullscreen ? ranges.fullscreenY : ranges.windowedY);
+    }
+    /* Said when the player gave it: a default that follows the mode replaces nothing of theirs. */
+    if (config->defaultWindowIsBorderless != ranges.defaultWindowIsBorderless &&
+        texts.count(offsetof(GameConfig, defaultWindowIsBorderless)))
+        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: DefaultWindowIsBorderless=%s does not go with WindowMode=%d, %s; %d is used.",
+              given(offsetof(GameConfig, defaultWindowIsBorderless), std::to_string(ranges.defaultWindowIsBorderless)).c_str(),
+              (int)ranges.windowMode, ranges.windowMode == 2 ? "a window without a border" : "a window with a border",
+              (int)config->defaultWindowIsBorderless);
+    /* A size that stood only because it was forced. */
+    for (size_t i = 0; i < kCheckedKeys; i++)
+        if (after[i] != ranged[i] && s_checkedKeys[i].offset != offsetof(GameConfig, forceOverrideResolution) &&
+            s_checkedKeys[i].offset != offsetof(GameConfig, defaultWindowIsBorderless))
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is out of range unless forced; %d is used.",
+                  s_checkedKeys[i].key, given(s_checkedKeys[i].offset, std::to_string(ranged[i])).c_str(),
+                  (int)after[i]);
 }
 
 } // namespace
@@ -550,16 +694,18 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, 0, {}, 0, {}, 0, {}, false, {}, 0, 0};
+    ParseState state{file, 0, 0, {}, 0, {}, false, {}, false, {}, 0, 0};
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
     auto beforeError = [&](int line) { return error <= 0 || line < error; };
-    std::map<size_t, std::string> texts;
+    std::map<size_t, ReadText> texts;
     s_readTexts = &texts;
     const PendingKey *previous = nullptr;
     for (const PendingKey &key : state.keys) {
         if (!beforeError(key.line))
             break;
         const char *section = key.section.c_str(), *name = key.name.c_str();
+        s_readLine = key.line;
+        s_readRaw = key.cut ? &key.raw : nullptr;
         if (!knownSection(section)) {
             /* Kept line by line below, comments included. */
         } else if (knownKey(section, name)) {
@@ -576,6 +722,8 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
         previous = &key;
     }
     s_readTexts = nullptr;
+    s_readLine = 0;
+    s_readRaw = nullptr;
     /* The sections this game does not know, each line as it stands, where it stands. */
     for (const UnknownLine &line : state.unknown) {
         if (!beforeError(line.line))
@@ -614,17 +762,6 @@ static void appendf(std::string &out, const char *format, ...)
     va_end(args);
     if (n > 0)
         out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
-}
-
-/* Walks the kept lines: each tag and line, in file order. */
-template <typename Visit> static void forEachKept(const GameConfig *config, Visit visit)
-{
-    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
-        const char *tag = config->keptLines + at;
-        const char *line = tag + strlen(tag) + 1;
-        at += (uint32_t)(strlen(tag) + 1 + strlen(line) + 1);
-        visit(tag, line);
-    }
 }
 
 /* The kept unknown keys of section (one of this game's), written inside it. */
@@ -731,9 +868,22 @@ static std::string configText(GameConfig *config)
         out += "[Input]\r\n";
         /* As the player wrote them: start-up may give a key to another action, which is
          * not the player's choice to keep. */
-        for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
-            if (config->fileKeys & CONFIG_FILE_INPUT_KEY(n))
-                appendf(out, "%s=%s\r\n", CONFIG_InputKeyNames[n], config->inputText[n]);
+        for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
+            if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)))
+                continue;
+            std::string line = std::string(CONFIG_InputKeyNames[n]) + "=" + config->inputText[n];
+            forEachKept(config, [&](const char *tag, const char *kept) {
+                if (inputLineTag(n) != tag)
+                    return;
+                /* A line that begins with white space gave a further value: its text is
+                 * the value. */
+                const char *text = kept;
+                while (isspace((unsigned char)*text))
+                    text++;
+                line = text == kept ? kept : std::string(CONFIG_InputKeyNames[n]) + "=" + text;
+            });
+            out += line + "\r\n";
+        }
         appendKept(out, config, "Input");
         out += "\r\n";
     }

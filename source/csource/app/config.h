@@ -3,7 +3,11 @@
  *
  * The record is filled with defaults, overlaid by the file at start-up, validated, and
  * written back whenever the options change. The file is parsed by inih's stream parser
- * fed by our own line source; nothing on or after the first line in error is applied.
+ * fed by our own line source, which reads each line whole however long: the parser sees
+ * at most CONFIG_MAX_LINE - 1 characters of it, and what is kept of a line (an unknown
+ * key, a line of an unknown section) is kept whole, so never written back cut; the value
+ * of a known key on a longer line is not used. Nothing on or after the first line in
+ * error is applied.
  * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
  * and `Config` sections; the keys of the `Audio` and `Input` sections, `EnableCheats` and
  * `AchievementsKey` that the player's file held are written back too, so a player's
@@ -82,12 +86,16 @@ typedef struct GameConfig {
     /* Not part of the settings: what the player's file held, so that a rewrite keeps it
      * as it was read. */
     uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
-    char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE]; /* each Input value */
+    /* Each Input value. The line of one longer than the parser reads (no key's name is)
+     * is kept whole in keptLines under '=' and the key's name. */
+    char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE];
     /* The lines of the sections and keys this game does not know, in file order: for
      * each, a tag and the line as it stands, two NUL-ended strings. The tag of an unknown
      * key in a section of this game is that section's name; the tag of a line of a
      * section this game does not know (its header, keys, comments and blank lines) is '@'
-     * and the name of the game's section it follows in the file (empty before any). */
+     * and the name of the game's section it follows in the file (empty before any). A
+     * file with more to keep than there is room for is marked CONFIG_FILE_DAMAGED: it is
+     * kept aside whole before it is written over. */
     char keptLines[CONFIG_KEPT_SIZE];
     uint32_t keptLength;               /* bytes used in keptLines */
 } GameConfig;
@@ -106,11 +114,16 @@ extern const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS];
 void CONFIG_SetDefaults(GameConfig *config);
 /* Defaults, then the open file; 0, or -1 when a line is in error (the values of the
  * lines before it stay). The record is validated in both cases, and each value the
- * validation changed is logged with the text the file gave. A number past the range of
- * its field reads as out of range, never wrapped; a value with no number in it leaves
- * the field as it was, with a line. */
+ * validation changed is logged with the text the file gave and why it is not used (out
+ * of its range, or not going with another value). A number past the range of its field
+ * reads as out of range, never wrapped; a value that is not a number alone (no digits,
+ * or text after them) leaves the field as it was, with a line, as does a value on a
+ * line longer than the parser reads; a key given again replaces the earlier value,
+ * with a line. */
 int CONFIG_Load(vx_file *file, GameConfig *config);
-/* Clamps every field into its allowed range, in table order. */
+/* Clamps every field into its allowed range, in table order, then makes the fields that
+ * depend on each other agree (a forced size needs a size; a windowed or borderless
+ * window mode sets which window Alt+Return returns to). */
 void CONFIG_Validate(GameConfig *config);
 /* Validates and writes the file text; nothing for a null file. */
 void CONFIG_Write(vx_file *file, GameConfig *config);
@@ -125,6 +138,3 @@ int CONFIG_WriteFile(const char *path, GameConfig *config);
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);
 /* The shared key set of the `Display` and `Config` sections; unknown keys are ignored. */
 void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value);
-/* The parser's line source: the next line of the file (at most size - 1 characters,
- * the rest of a longer line skipped), or null at the end. */
-char *CONFIG_ReadLine(char *buffer, int size, vx_file *file);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "source/csource/app/appwiring.h"
 #include "source/csource/app/config.h"
@@ -142,7 +143,7 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
          [](const GameConfig &c) {
              EXPECT_EQ(c.windowMode, 2);
              EXPECT_EQ(c.windowedX, 640);
-             EXPECT_EQ(c.windowedY, 480); /* atoi stops at ';' */
+             EXPECT_EQ(c.windowedY, 0); /* a ';' after no blank is text: 480;... is no number */
          }},
         {"a continuation line is a further value", "[Config]\nLogLevel=1\n   4\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); }},
@@ -169,11 +170,12 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
          }},
         {"values read before an error are still validated", "[Display]\nWindowMode=9\njust words\n", -1,
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
-        {"the tail of a line over 200 characters is not a line", "[Display]\n" + longComment + "\n", 0,
+        {"the tail of a comment over 200 characters is no line of its own", "[Display]\n" + longComment + "\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
-        {"a long key line keeps its first 199 characters", "[Display]\n" + longValue + "\nWindowMode=2\n", 0,
+        {"the value of a key line longer than the parser reads is not used",
+         "[Display]\n" + longValue + "\nWindowMode=2\n", 0,
          [](const GameConfig &c) {
-             EXPECT_EQ(c.windowedX, 800);
+             EXPECT_EQ(c.windowedX, 0);
              EXPECT_EQ(c.windowedY, 0);
              EXPECT_EQ(c.windowMode, 2);
          }},
@@ -216,15 +218,16 @@ TEST_F(Config, UnknownKeyNamesAreLogged)
     EXPECT_EQ(CountLog("Unknown key \"KEY_BOGUS\" for Jump: left unbound.", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("Key \"GP2_BTN_X\" for TailSwipe is not a keyboard key", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("cut"), 0);
+    CapturedLog().clear();
     load("[Display]\n#" + std::string(300, 'z') + "\n", cfg);
-    EXPECT_EQ(CountLog("A line longer than 199 characters was cut.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CapturedLog().size(), 0u) << "a long comment is a comment, nothing to say";
 }
 
 TEST_F(Config, WrittenValuesReadBackUnchanged)
 {
     GameConfig cfg;
     CONFIG_SetDefaults(&cfg);
-    cfg.windowMode = 0;
+    cfg.windowMode = 2;
     cfg.fullscreenX = 2560;
     cfg.fullscreenY = 1440;
     cfg.windowedX = 1280;
@@ -237,7 +240,7 @@ TEST_F(Config, WrittenValuesReadBackUnchanged)
 
     GameConfig back;
     ASSERT_EQ(load(first, back), 0);
-    EXPECT_EQ(back.windowMode, 0);
+    EXPECT_EQ(back.windowMode, 2);
     EXPECT_EQ(back.fullscreenX, 2560);
     EXPECT_EQ(back.fullscreenY, 1440);
     EXPECT_EQ(back.windowedX, 1280);
@@ -353,7 +356,10 @@ TEST_F(Config, ClampedValuesAreWrittenAsUsed)
     EXPECT_EQ(CountLog("config.ini: WindowedX=2147483647 is out of range; 0 is used.", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini: SampleRate=-5 is out of range; 11025 is used.", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini: EnableCheats=7 is out of range; 1 is used.", VX_LOG_WARNING, "CONFIG"), 1);
-    EXPECT_EQ(CountLog("out of range"), 6);
+    EXPECT_EQ(CountLog("config.ini: ForceOverrideResolution=1 has no windowed size to force (WindowedX=0, WindowedY=600); 0 is used.",
+                       VX_LOG_WARNING, "CONFIG"),
+              1);
+    EXPECT_EQ(CountLog("out of range"), 5);
 
     const std::string written = write(cfg);
     for (const char *line : {"\r\nWindowedX=0\r\n", "\r\nFullscreenY=0\r\n", "\r\nForceOverrideResolution=0\r\n",
@@ -521,7 +527,8 @@ TEST_F(Config, AForceOverrideOtherThanZeroOrOneAndATooSmallWindowFallBack)
 
 /* Every numeric key reads a number past its field's range as out of range (atoi used to
  * wrap it into another value, some of them in range), and every value replaced is said
- * with the text the file gave. A value that is no number is said too, and not used. */
+ * with the text the file gave. A value that is no number is said too, and not used; so
+ * is a number with text after it (atoi read its leading digits and said nothing). */
 TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
 {
     struct Row {
@@ -557,6 +564,22 @@ TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
          "config.ini: SampleRate= is not a number; it is not used."},
         {"[Config]\nAchievementsKey=-1\n", offsetof(GameConfig, achievementsKey), (int32_t)CONFIG_DEFAULT_ACHIEVEMENTS_KEY,
          "config.ini: AchievementsKey=-1 is not a hexadecimal key"},
+        /* Text after the digits. */
+        {"[Display]\nFullscreenX=1280\nFullscreenY=720\nForceOverrideResolution=1e9\n",
+         offsetof(GameConfig, forceOverrideResolution), 0,
+         "config.ini: ForceOverrideResolution=1e9 is not a number; it is not used."},
+        {"[Audio]\nSampleRate=44100abc\n", offsetof(GameConfig, sampleRate), 48000,
+         "config.ini: SampleRate=44100abc is not a number; it is not used."},
+        {"[Audio]\nFrameSize=1024 512\n", offsetof(GameConfig, frameSize), 2048,
+         "config.ini: FrameSize=1024 512 is not a number; it is not used."},
+        {"[Display]\nWindowedX=1280px\n", offsetof(GameConfig, windowedX), 0,
+         "config.ini: WindowedX=1280px is not a number; it is not used."},
+        {"[Display]\nWindowMode=0x2\n", offsetof(GameConfig, windowMode), 1,
+         "config.ini: WindowMode=0x2 is not a number; it is not used."},
+        {"[Config]\nLogLevel=4;5\n", offsetof(GameConfig, logLevel), 2,
+         "config.ini: LogLevel=4;5 is not a number; it is not used."},
+        {"[Config]\nEnableCheats=1.0\n", offsetof(GameConfig, cheatsEnabled), 0,
+         "config.ini: EnableCheats=1.0 is not a number; it is not used."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -585,6 +608,9 @@ TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
     ASSERT_EQ(load("[Config]\nDeadZone=half\n", cfg), 0);
     EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
     EXPECT_EQ(CountLog("config.ini: DeadZone=half is not a number; it is not used."), 1);
+    ASSERT_EQ(load("[Config]\nDeadZone=0.5x\n", cfg), 0);
+    EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
+    EXPECT_EQ(CountLog("config.ini: DeadZone=0.5x is not a number; it is not used."), 1);
 }
 
 /* A write that fails names the file it failed on: the temporary file written first, or
@@ -645,4 +671,191 @@ TEST_F(Config, UnknownSectionsStayInPlaceWithTheirComments)
     GameConfig back;
     ASSERT_EQ(load(written, back), 0);
     EXPECT_EQ(write(back), written);
+}
+
+/* A line is read whole however long it is, and what the game keeps of it is written back
+ * as it stood: a long path in a section the game does not know, a long key of its own
+ * sections, a long comment, a long value of an Input key. A line cut short would be
+ * written back cut, and the player's text lost. */
+TEST_F(Config, LongLinesSurviveTheRewriteByteForByte)
+{
+    auto long600 = [](const std::string &head) { return head + std::string(600 - head.size() - 4, 'p') + "/end"; };
+    const std::string modPath = long600("Path=C:/Mods/"), modNote = long600("; "),
+                      displayKey = long600("ShaderCache=/home/player/"), jump = long600("Jump=KEY_");
+    ASSERT_EQ(modPath.size(), 600u);
+    const std::string player = "[Display]\r\nWindowMode=0\r\n" + displayKey + "\r\nWindowedX=800\r\n"
+                               "[Mods]\r\n" + modNote + "\r\n" + modPath + "\r\nOrder=3\r\n"
+                               "[Input]\r\n" + jump + "\r\nStart=KEY_ENTER\r\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(player, cfg), 0);
+    EXPECT_EQ(cfg.windowMode, 0);
+    EXPECT_EQ(cfg.windowedX, 800) << "the line after a long one is its own";
+    EXPECT_EQ(cfg.inputKeys[7], 0u) << "no key has that name";
+    EXPECT_EQ(cfg.inputKeys[13], (uint32_t)INPUT2_KEY_ENTER);
+    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_EQ(CountLog("cut"), 0);
+
+    const std::string written = write(cfg);
+    for (const std::string &line : {displayKey, modNote, modPath, jump})
+        EXPECT_NE(written.find("\r\n" + line + "\r\n"), std::string::npos) << line.substr(0, 30) << " in\n" << written;
+    EXPECT_NE(written.find("[Mods]\r\n" + modNote + "\r\n" + modPath + "\r\nOrder=3\r\n"), std::string::npos);
+    GameConfig back;
+    ASSERT_EQ(load(written, back), 0);
+    EXPECT_EQ(write(back), written);
+
+    /* Given again, the long Input value is replaced whole, and a short one by a long. */
+    ASSERT_EQ(load("[Input]\r\n" + jump + "\r\nJump=KEY_W\r\n", cfg), 0);
+    EXPECT_EQ(cfg.inputKeys[7], (uint32_t)INPUT2_KEY_W);
+    EXPECT_NE(write(cfg).find("[Input]\r\nJump=KEY_W\r\n\r\n"), std::string::npos) << write(cfg);
+    ASSERT_EQ(load("[Input]\r\nJump=KEY_W\r\n" + jump + "\r\n", cfg), 0);
+    EXPECT_NE(write(cfg).find("[Input]\r\n" + jump + "\r\n\r\n"), std::string::npos) << write(cfg);
+}
+
+/* A line longer than the room the record has for what it keeps is not cut either: the
+ * file is kept aside whole before it is written over, and the line is named. */
+TEST_F(Config, ALineLongerThanTheRoomKeepsTheFileAside)
+{
+    std::string ini = path("config.ini");
+    PlatformContext platform = {};
+    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
+    g_platform = &platform;
+    const std::string player = "[Display]\r\nWindowMode=0\r\n[Mods]\r\nPath=" + std::string(CONFIG_KEPT_SIZE, 'q') +
+                               "\r\n[Config]\r\nLogLevel=4\r\n";
+    writeFile("config.ini", player);
+    APP_LoadConfig();
+    EXPECT_EQ(g_GameConfig.windowMode, 0);
+    EXPECT_EQ(g_GameConfig.logLevel, 4);
+    EXPECT_EQ(CountLog("config.ini line 4: more text to keep than there is room for", VX_LOG_WARNING, "CONFIG"), 1);
+    APP_SaveConfig();
+    EXPECT_EQ(readFile("config.ini.bad"), player);
+    EXPECT_NE(readFile("config.ini").find("\r\nWindowMode=0\r\n"), std::string::npos);
+}
+
+/* A value the game replaces because of another one is said, with the reason: the
+ * window kind Alt+Return returns to follows the window mode, a forced size needs a size
+ * (and a size that stood only by force falls with it), and a key given twice keeps the
+ * last value given. What is written back reads again with nothing to say. */
+TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
+{
+    struct Row {
+        const char *text;
+        std::function<void(const GameConfig &)> check;
+        std::vector<std::string> said;
+    };
+    const Row rows[] = {
+        {"[Display]\nWindowMode=0\nDefaultWindowIsBorderless=1\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 0); },
+         {"config.ini: DefaultWindowIsBorderless=1 does not go with WindowMode=0, a window with a border; 0 is used."}},
+        {"[Display]\nDefaultWindowIsBorderless=0\nWindowMode=2\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); },
+         {"config.ini: DefaultWindowIsBorderless=0 does not go with WindowMode=2, a window without a border; 1 is "
+          "used."}},
+        {"[Display]\nWindowMode=2\n", [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); }, {}},
+        {"[Display]\nWindowMode=1\nDefaultWindowIsBorderless=1\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.defaultWindowIsBorderless, 1); },
+         {}},
+        {"[Display]\nWindowMode=0\nWindowedY=600\nForceOverrideResolution=1\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.forceOverrideResolution, 0); },
+         {"config.ini: ForceOverrideResolution=1 has no windowed size to force (WindowedX=0, WindowedY=600); 0 is "
+          "used."}},
+        {"[Display]\nFullscreenX=1920\nForceOverrideResolution=1\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.forceOverrideResolution, 0); },
+         {"config.ini: ForceOverrideResolution=1 has no fullscreen size to force (FullscreenX=1920, FullscreenY=0); 0 "
+          "is used."}},
+        {"[Display]\nWindowMode=0\nWindowedX=320\nForceOverrideResolution=1\n",
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.forceOverrideResolution, 0);
+             EXPECT_EQ(c.windowedX, 0);
+         },
+         {"config.ini: ForceOverrideResolution=1 has no windowed size to force (WindowedX=320, WindowedY=0)",
+          "config.ini: WindowedX=320 is out of range unless forced; 0 is used."}},
+        {"[Display]\nWindowMode=2\nWindowMode=1\n", [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); },
+         {"config.ini line 3: WindowMode=1 is given after WindowMode=2 of line 2; the last one given is used."}},
+        {"[Display]\nLogLevel=4\n[Config]\nlogLevel=1\n", [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 1); },
+         {"config.ini line 4: LogLevel=1 is given after LogLevel=4 of line 2; the last one given is used."}},
+        {"[Config]\nLogLevel=1\n   4\n", [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); },
+         {"config.ini line 3: LogLevel=4 is given after LogLevel=1 of line 2; the last one given is used."}},
+        {"[Audio]\nSampleRate=44100\nSampleRate=22050\n", [](const GameConfig &c) { EXPECT_EQ(c.sampleRate, 22050); },
+         {"config.ini line 3: SampleRate=22050 is given after SampleRate=44100 of line 2"}},
+        {"[Config]\nDeadZone=0.3\nDeadZone=0.4\n", [](const GameConfig &c) { EXPECT_FLOAT_EQ(c.deadZone, 0.4f); },
+         {"config.ini line 3: DeadZone=0.4 is given after DeadZone=0.3 of line 2"}},
+        {"[Input]\nJump=KEY_W\nJump=KEY_Q\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], (uint32_t)INPUT2_KEY_Q); },
+         {"config.ini line 3: Jump=KEY_Q is given after Jump=KEY_W of line 2; the last one given is used."}},
+        /* A value not used replaces nothing. */
+        {"[Display]\nWindowMode=0\nWindowMode=full\n", [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); },
+         {"config.ini: WindowMode=full is not a number; it is not used."}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        CapturedLog().clear();
+        GameConfig cfg;
+        ASSERT_EQ(load(row.text, cfg), 0);
+        row.check(cfg);
+        for (const std::string &line : row.said)
+            EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "CONFIG"), 1) << line;
+        EXPECT_EQ(CapturedLog().size(), row.said.size()) << "each replacement said once, nothing else";
+        const std::string written = write(cfg);
+        CapturedLog().clear();
+        GameConfig back;
+        ASSERT_EQ(load(written, back), 0);
+        EXPECT_EQ(CapturedLog().size(), 0u) << written;
+        row.check(back);
+    }
+}
+
+/* A value of the game's own keys on a line longer than the parser reads is only the start
+ * of what the file gives: read, it could make a value that is no number a good one
+ * (800 of "800 ... x"), or bind a key the player did not name. It is not used, and said
+ * with its line and key; an Input line is kept whole and written back as it stood. */
+TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
+{
+    const std::string gap(250, ' ');
+    struct Row {
+        std::string text;
+        std::function<void(const GameConfig &)> check;
+        std::string said, kept;
+    };
+    const Row rows[] = {
+        {"[Display]\nWindowedX=800" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.windowedX, 0); },
+         "config.ini line 2: WindowedX is longer than a value can be (a line of 264 characters, 199 at most); it is "
+         "not used.",
+         ""},
+        {"[Display]\nWindowedX=800\nWindowedX=640" + gap + "; a note\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.windowedX, 800); },
+         "config.ini line 3: WindowedX is longer than a value can be", ""},
+        {"[Config]\nDeadZone=0.5" + gap + "x\n", [](const GameConfig &c) { EXPECT_FLOAT_EQ(c.deadZone, 0.2f); },
+         "config.ini line 2: DeadZone is longer than a value can be", ""},
+        {"[Config]\nAchievementsKey=ABCD" + gap + "Z\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.achievementsKey, CONFIG_DEFAULT_ACHIEVEMENTS_KEY); },
+         "config.ini line 2: AchievementsKey is longer than a value can be", ""},
+        {"[Audio]\nSampleRate=44100" + gap + "abc\n", [](const GameConfig &c) { EXPECT_EQ(c.sampleRate, 48000); },
+         "config.ini line 2: SampleRate is longer than a value can be", ""},
+        {"[Config]\nLogLevel=1\n   4" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 1); },
+         "config.ini line 3: LogLevel is longer than a value can be", ""},
+        {"[Input]\nJump=KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
+         "config.ini line 2: Jump is longer than a value can be (a line of 261 characters, 199 at most): left unbound.",
+         "\r\nJump=KEY_W" + gap + "x\r\n"},
+        /* Given as a further value, it is written back as the key's line. */
+        {"[Input]\nJump=KEY_Q\n   KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
+         "config.ini line 3: Jump is longer than a value can be", "\r\nJump=KEY_W" + gap + "x\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        CapturedLog().clear();
+        GameConfig cfg;
+        ASSERT_EQ(load(row.text, cfg), 0);
+        row.check(cfg);
+        EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1) << row.said;
+        EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+
+        const std::string written = write(cfg);
+        if (!row.kept.empty()) {
+            EXPECT_NE(written.find(row.kept), std::string::npos) << written;
+        }
+        GameConfig back;
+        ASSERT_EQ(load(written, back), 0);
+        row.check(back);
+        EXPECT_EQ(write(back), written);
+    }
 }

@@ -467,6 +467,7 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     g_game.control[3] = 1;  /* one jigsaw piece */
     g_game.control[9] = 1;  /* an open secret level */
     g_game.codes[4] = 1; /* the fifth flag: secret 3 */
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x08; /* unlocked by its code */
     setLevelWord(0, 0x8003);
     setLevelWord(1, 0x8000);
     ASSERT_EQ(SAVE_SaveSlot(1), 0);
@@ -514,6 +515,7 @@ TEST_F(SaveFile, SecretsFoldFromTheirCodeFlagsAndBack)
 {
     ASSERT_EQ(SAVE_SaveGlobalData(), 0);
     g_game.world = 10;
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x1f; /* every secret's code entered */
     const struct {
         int flag;
         uint8_t bit;
@@ -545,6 +547,7 @@ TEST_F(SaveFile, ASlotThatHoldsNoGameLoadsANewGame)
     g_game.lives = 7;
     g_game.control[2] = 1;
     g_game.codes[0] = 1;
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x01;
     setLevelWord(5, 0x8002);
     g_game.progress[PROGRESS_ACHIEVEMENTS] = 0;
     ASSERT_EQ(SAVE_SaveSlot(1), 0);
@@ -770,6 +773,72 @@ TEST_F(SaveFile, ASlotsCompletionAndCreatureCountsOutOfRangeAreRefused)
         ASSERT_EQ(SAVE_LoadSlot(), 0);
         EXPECT_EQ(memcmp(g_game.progress + PROGRESS_LEVEL_WORDS, slot + PROGRESS_LEVEL_WORDS, 160), 0);
     }
+}
+
+/* A slot's secrets switched on are checked against its unlocked ones (bit k: secret k of
+ * five): five on with none unlocked played with all five and no Secrets row to turn them
+ * off, and unlocks past the five showed a Secrets row with nothing in it. A secret is on
+ * only where it is unlocked, unlocks past the five go, each with a line; Continue's code
+ * flags follow. A save stores as on only the unlocked secrets of the flags in play. */
+TEST_F(SaveFile, ASlotsSecretsAreOnOnlyWhereUnlocked)
+{
+    struct Case {
+        const char *name;
+        uint32_t unlocked, on;         /* stored */
+        uint32_t unlockedUsed, onUsed;
+        std::vector<const char *> lines;
+    } cases[] = {
+        {"five on, none unlocked", 0x00, 0x1f, 0x00, 0x00,
+         {"The save file's slot 1 has secrets 0x1f on that are not unlocked (0x0): 0x0 is used."}},
+        {"two on, one of them unlocked", 0x05, 0x06, 0x05, 0x04, {"slot 1 has secrets 0x6 on that are not unlocked (0x5): 0x4"}},
+        {"unlocks past the five", 0xffffffe0u, 0x00, 0x00, 0x00,
+         {"The save file's slot 1 unlocks secrets 0xffffffe0 that the game does not have: 0x0 is used."}},
+        {"both", 0x1e3, 0x1c3, 0x03, 0x03,
+         {"slot 1 unlocks secrets 0x1e3 that the game does not have: 0x3", "slot 1 has secrets 0x1c3 on that are not unlocked (0x3): 0x3"}},
+        {"all five unlocked and on", 0x1f, 0x1f, 0x1f, 0x1f, {}},
+        {"unlocked, none on", 0x1f, 0x00, 0x1f, 0x00, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        uint8_t *stored = payload + SAVE_SLOT_PROGRESS_OFFSET(1);
+        const int32_t world = 10, lives = 3;
+        memcpy(stored + PROGRESS_WORLD, &world, 4);
+        memcpy(stored + PROGRESS_LIVES, &lives, 4);
+        memcpy(stored + PROGRESS_SECRETS_UNLOCKED, &c.unlocked, 4);
+        memcpy(stored + PROGRESS_CODE_FLAGS, &c.on, 4);
+        putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+        CapturedLog().clear();
+        uint8_t read[SAVE_PAYLOAD_SIZE];
+        ASSERT_NE(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, read), nullptr);
+        const uint8_t *slot = read + SAVE_SLOT_PROGRESS_OFFSET(1);
+        EXPECT_EQ((uint32_t)get32(slot + PROGRESS_SECRETS_UNLOCKED), c.unlockedUsed);
+        EXPECT_EQ((uint32_t)get32(slot + PROGRESS_CODE_FLAGS), c.onUsed);
+        for (const char *line : c.lines)
+            EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "SAVE"), 1) << line;
+        EXPECT_EQ(CountLog("The save file's slot 1"), (int)c.lines.size());
+
+        /* Continue plays with the secrets that are on and unlocked, and no other. */
+        memset(g_game.codes, 0, sizeof g_game.codes);
+        g_OptionBlock.currentSlot = 1;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        for (int k = 0; k < SAVE_SECRETS; k++)
+            EXPECT_EQ(g_game.codes[SaveSecretCodeFlag[k]], (int)(c.onUsed >> k & 1)) << "secret " << k;
+        EXPECT_EQ((uint32_t)get32(g_game.progress + PROGRESS_SECRETS_UNLOCKED), c.unlockedUsed);
+    }
+    /* Every flag in play, two secrets unlocked: the slot stores those two as on. */
+    for (int f = 0; f < SAVE_CODE_FLAGS; f++)
+        g_game.codes[f] = 1;
+    const uint32_t unlocked = 0x12;
+    memcpy(g_game.progress + PROGRESS_SECRETS_UNLOCKED, &unlocked, 4);
+    ASSERT_EQ(SAVE_SaveSlot(0), 0);
+    const std::string file = saveBytes();
+    EXPECT_EQ((uint32_t)get32((const uint8_t *)file.data() + 16 + 68 + PROGRESS_CODE_FLAGS), 0x12u);
+    CapturedLog().clear();
+    g_OptionBlock.currentSlot = 0;
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(CountLog("The save file's slot"), 0) << "a slot the game wrote reads without a line";
 }
 
 TEST_F(SaveFile, DescriptionTemplatesAreNeverFormatStrings)

@@ -439,7 +439,11 @@ void RestartLevelInPlace(void)
     FADE_Start(1);
     LevelTransition = LEVEL_TRANSITION_NONE;
     PANEL_ShowAll();
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d lives left.", (int)lives);
+    /* The line counts the lives as the heads-up display shows them: the spare ones, not
+     * the one now in play. */
+    const int spare = lives > 0 ? (int)lives - 1 : 0;
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d %s left.", spare,
+                spare == 1 ? "life" : "lives");
 }
 
 /* All eight jigsaw pieces collected before world 5 opened: the jigsaw cut-scene. */

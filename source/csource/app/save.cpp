@@ -401,6 +401,16 @@ static void keepAside(const char *name)
         VxLog(VX_LOG_ERROR, CAT, "The unreadable save file could not be kept aside; it will not be overwritten.");
 }
 
+/* The save file as the player finds it on the disk (its blob's path), for a line that
+ * names it; the path as given when it names no blob. */
+static std::string savePathForLog(void)
+{
+    char name[256];
+    if (!SAVE_BlobName(s_savePath.c_str(), name, sizeof name))
+        return s_savePath;
+    return SaveManager::IsInitialized() ? SaveManager::BlobPath(name) : std::string(name);
+}
+
 /* Whether name is the blob of the save file. */
 static bool isSaveBlob(const char *name)
 {
@@ -689,7 +699,7 @@ int SAVE_SaveSlot(int slot)
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
     if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving slot.");
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s could not be read.", slot, savePathForLog().c_str());
         return -1;
     }
     uint8_t *progress = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
@@ -719,7 +729,7 @@ int SAVE_SaveSlot(int slot)
 
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s was not written.", slot, savePathForLog().c_str());
         return -1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/csource/app/config.h"
+#include "source/csource/app/gameproc.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
@@ -506,6 +507,51 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     EXPECT_EQ(g_game.codes[4], 1);
     EXPECT_EQ(memcmp(g_game.progress, file.data() + 16 + 270 + 68, SAVE_PROGRESS_SIZE), 0);
     (void)saved;
+}
+
+/* A slot save that the disk refuses (a folder stands where the save's temporary file is
+ * written) names the slot and the save file, not the global data; the file stays as it
+ * was and the progress in memory as it is. The game's save after a level keeps that
+ * save due and says so until a later save writes it: the next save tries again. */
+TEST_F(SaveFile, AFailedSlotSaveNamesTheSaveAndTheNextSaveTriesAgain)
+{
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    const std::string before = saveBytes();
+    std::filesystem::create_directories(folder_ + "game.sav.tmp/inner");
+    g_game.world = 12;
+    g_game.progressIndex = 2;
+    g_game.lives = 4;
+    setLevelWord(1, 0x8003);
+    CapturedLog().clear();
+    EXPECT_EQ(SAVE_SaveSlot(1), -1);
+    EXPECT_EQ(CountLog("Error saving slot 1: " + folder_ + "game.sav was not written.", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Error saving global data."), 0);
+    EXPECT_EQ(saveBytes(), before);
+    EXPECT_EQ(g_game.world, 12);
+    EXPECT_EQ(get32(g_game.progress + PROGRESS_INDEX), 2);
+
+    /* The save after a level: refused twice, then written once the disk takes it. */
+    g_OptionBlock.currentSlot = 1;
+    g_slotSaveDue = 1;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        SaveProgress();
+        EXPECT_TRUE(ProgressNotSaved()) << attempt;
+        EXPECT_EQ(g_slotSaveDue, 1) << attempt;
+        EXPECT_EQ(saveBytes(), before) << attempt;
+    }
+    std::filesystem::remove_all(folder_ + "game.sav.tmp");
+    SaveProgress();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_EQ(g_slotSaveDue, 0);
+    const std::string file = saveBytes();
+    const uint8_t *slot = (const uint8_t *)file.data() + 16 + 270 + 68;
+    EXPECT_EQ(get32(slot + PROGRESS_WORLD), 12);
+    EXPECT_EQ(get32(slot + PROGRESS_INDEX), 2);
+    EXPECT_EQ(get32(slot + PROGRESS_LIVES), 4);
+    EXPECT_EQ(slot[PROGRESS_LEVEL_WORDS + 3], 0x80);
+    /* Nothing due: the next save is the global data's, and the slot stays. */
+    SaveProgress();
+    EXPECT_EQ(saveBytes(), file);
 }
 
 /* The secrets switched on are folded from the game's six code flags in their own order

@@ -159,6 +159,18 @@ protected:
             out += std::to_string(l.level) + " " + l.category + ": " + l.text + "\n";
         return out;
     }
+    /* Slot 1 at a level with three lives, as the island saved it before starting the
+     * level. */
+    static void PlayFromSlotOne(int index, int world)
+    {
+        g_OptionBlock.currentSlot = 1;
+        CurrentLevelIndex = index;
+        g_levelNumber = world;
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, index);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, world);
+        g_subLevel = 0;
+        lives = 3;
+    }
     /* Slots 1 (the one played) and 0 of the save file. */
     bool ReadSlots(ProgressBlock *played, ProgressBlock *other) const
     {
@@ -188,13 +200,7 @@ TEST_P(TrailFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
 {
     const TrailLevel &level = GetParam();
     /* Slot 1 at the level, as the island saved it before starting the level. */
-    g_OptionBlock.currentSlot = 1;
-    CurrentLevelIndex = level.index;
-    g_levelNumber = level.world;
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, level.index);
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, level.world);
-    g_subLevel = 0;
-    lives = 3;
+    PlayFromSlotOne(level.index, level.world);
     crystalCount = crystalTotal = 0;
     g_worldReload = 1;
     g_PadType = PAD_NORMAL;
@@ -352,13 +358,7 @@ TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
 TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTheLevel)
 {
     UseGameFolderFiles();
-    g_OptionBlock.currentSlot = 1;
-    CurrentLevelIndex = 3;
-    g_levelNumber = 13;
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
-    g_subLevel = 0;
-    lives = 3;
+    PlayFromSlotOne(3, 13);
     crystalCount = crystalTotal = 0;
     g_worldReload = 1;
     g_bossIntroSeen = 0;
@@ -639,13 +639,7 @@ protected:
     /* The first level played from slot 1 and ended with the save refused: on the island. */
     void EndTheFirstLevelOnARefusingDisk()
     {
-        g_OptionBlock.currentSlot = 1;
-        CurrentLevelIndex = 0;
-        g_levelNumber = 10;
-        ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 0);
-        ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 10);
-        g_subLevel = 0;
-        lives = 3;
+        PlayFromSlotOne(0, 10);
         g_worldReload = 1;
         SetGameState(GS_GAME);
         ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();

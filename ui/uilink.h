@@ -105,6 +105,11 @@ typedef struct UIGameLink {
     void (*islandNext)(void);
     int (*islandPrevTarget)(void);
     int (*islandNextTarget)(void);
+    /* Non-zero while the progress of the game in play could not be written to its save
+     * slot (ProgressNotSaved), and that slot save tried again when it is still due
+     * (SaveProgressIfDue). */
+    int (*progressNotSaved)(void);
+    void (*saveProgressIfDue)(void);
     /* The level name of a level number in the game database (null when it has none). */
     const char *(*mapName)(int level);
     /* Non-zero when the game has the map a level number starts on, so it can be played. */

@@ -14,6 +14,7 @@ INSERT INTO LangTokens (token, lang, value) VALUES
     ('LevelJigsawFound', NULL, 'Jigsaw piece found'),
     ('LevelJigsawMissing', NULL, 'Jigsaw piece missing'),
     ('LevelNotPlayable', NULL, 'Not playable yet: this game has no map for it'),
+    ('LevelNotSaved', NULL, 'Progress could not be saved'),
     ('GameTitle',    NULL, 'Tarq! Mirewood'),
     ('MenuNewGame',  NULL, 'New Game'),
     ('MenuContinue', NULL, 'Continue'),

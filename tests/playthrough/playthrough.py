@@ -1340,7 +1340,7 @@ def stage_stomp(run):
         # well below that floor, not as a touch of a crawler still there.
         died = g.wait_log(r"Tarq: Print \"(dies|hurt)", bound=BOUND_WALK,
                           what="the hero's fall out of the level after the stomp", ticks=TICKS_LIFE, watch=watch)
-        restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left", bound=BOUND_WALK,
+        restarted = g.wait_log(r"Level restarted at its door, (\d+) li(?:fe|ves) left", bound=BOUND_WALK,
                                what="the level's restart after the fall", ticks=TICKS_RESTART, watch=watch)
     finally:
         g.xdotool("keyup", "Up")
@@ -1387,7 +1387,7 @@ def stage_stomp(run):
     shown = lives_on_screen(run, "18_lives_after_stomp")
     left = int(restarted.group(1))
     run.lives_at_start = run.lives_after_fall = shown
-    return run.check("stomp", stomped and fell and before is not None and shown == before - 1 and shown == left - 1,
+    return run.check("stomp", stomped and fell and before is not None and shown == before - 1 and shown == left,
                      "the crawler stomped %s, seen before it and gone from %d frames after it; then the hero %s "
                      "at height %s, landed at %s (gone crawler: %s); %s lives on screen before, %s after the "
                      "fall (the log: %s left)" %
@@ -1422,17 +1422,16 @@ def lose_a_life(run, held, what, name):
         g.xdotool("keyup", *held)
     if "dies" not in died.group(0):
         return run.check(what, False, "the walk ended the level (its statistics started) instead of a life")
-    restarted = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> GS_CONTINUE", bound=BOUND_WALK,
+    restarted = g.wait_log(r"Level restarted at its door, (\d+) li(?:fe|ves) left|-> GS_CONTINUE", bound=BOUND_WALK,
                            what="the level's restart after the death", ticks=TICKS_RESTART)
     restarted = restarted if restarted.group(1) else None
     after = lives_on_screen(run, name)
     left = int(restarted.group(1)) if restarted else None
     before = run.lives_at_start
     run.lives_after_fall = after
-    ok = restarted is not None and before is not None and after == before - 1 and after == left - 1
+    ok = restarted is not None and before is not None and after == before - 1 and after == left
     run.lives_at_start = after  # what the next loss counts down from
-    return run.check(what, ok, "lives on screen %s at the level's start, %s after the fall (the log: %s left, "
-                     "one of them in play)" % (before, after, left))
+    return run.check(what, ok, "lives on screen %s at the level's start, %s after the fall (the log: %s left)" % (before, after, left))
 
 
 def stage_fall(run):
@@ -1482,7 +1481,7 @@ def lose_every_life(run, name):
                        what="a life lost with Up held (the hero's death; %d restarts so far)" % restarts)
             # The restart comes in play; a game that leaves play for any state but the
             # continue screen's will bring neither.
-            m = g.wait_log(r"Level restarted at its door, (\d+) lives left|-> (GS_CONTINUE)", bound=BOUND_WALK,
+            m = g.wait_log(r"Level restarted at its door, (\d+) li(?:fe|ves) left|-> (GS_CONTINUE)", bound=BOUND_WALK,
                            what="the level's restart, or the continue screen after the last life, after the death "
                                 "(%d restarts so far)" % restarts, ticks=TICKS_RESTART,
                            veto=lambda lines: None if g.state(lines) in ("GS_GAME", "GS_CONTINUE") else

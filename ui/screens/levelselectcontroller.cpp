@@ -47,6 +47,7 @@ LevelSelectUIController::LevelSelectUIController(Rml::Context *context_)
             data.RegisterMember("plimm_count", &LevelSelectData::plimm_count);
             data.RegisterMember("jigsaw_collected", &LevelSelectData::jigsaw_collected);
             data.RegisterMember("level_playable", &LevelSelectData::level_playable);
+            data.RegisterMember("progress_not_saved", &LevelSelectData::progress_not_saved);
         }
         model.Bind("level_select_data", &levelData);
         model.BindEventCallback("process_level_select_input", &LevelSelectUIController::ProcessLevelSelectInput, this);
@@ -103,8 +104,22 @@ void LevelSelectUIController::SetVisible(bool show)
     if (screenEntry.element)
         screenEntry.element->SetClass("onscreen", false);
     const UIGameLink &link = UI_GetGameLink();
+    if (link.saveProgressIfDue)
+        link.saveProgressIfDue();
     if (link.saveGlobalData)
         link.saveGlobalData();
+}
+
+void LevelSelectUIController::Update(float dt)
+{
+    ScreenController::Update(dt);
+    const UIGameLink &link = UI_GetGameLink();
+    const bool notSaved = link.progressNotSaved && link.progressNotSaved() != 0;
+    if (notSaved != levelData.progress_not_saved) {
+        levelData.progress_not_saved = notSaved;
+        if (modelHandle)
+            modelHandle.DirtyVariable("level_select_data");
+    }
 }
 
 bool LevelSelectUIController::HandleAction(int action)
@@ -229,6 +244,7 @@ void LevelSelectUIController::RefreshLevelData()
             data.level_playable = !link.levelPlayable || link.levelPlayable(m) != 0;
         }
     }
+    data.progress_not_saved = link.progressNotSaved && link.progressNotSaved() != 0;
     if (modelHandle)
         modelHandle.DirtyVariable("level_select_data");
     levelData = std::move(data);

@@ -7,7 +7,9 @@
  * through the game's island moves, Return starts the level, the back action returns to
  * the title screen's save slots and E opens its password entry. Every hiding saves the
  * option block and config.ini. A level whose map the game does not have says so and
- * refuses Return (the island names levels a game folder may lack).
+ * refuses Return (the island names levels a game folder may lack). While the game's
+ * progress could not be written to its save slot, a line under the level says so; the
+ * hiding tries that save again.
  *
  * Data model "level_select": the struct "level_select_data" and the event
  * "process_level_select_input" for the document's key-downs and clicks.
@@ -47,6 +49,7 @@ struct LevelSelectData {
     int plimm_count = 0;       /* creatures rescued; -1 where the level shows no count */
     bool jigsaw_collected = false; /* a secret level's jigsaw piece is held */
     bool level_playable = true;    /* the game has the level's map: Return starts it */
+    bool progress_not_saved = false; /* the game's progress could not be written to its slot */
 };
 
 class LevelSelectUIController : public ScreenController {
@@ -55,8 +58,11 @@ public:
     explicit LevelSelectUIController(Rml::Context *context);
 
     void ProcessEvent(Rml::Event &event) override;
+    /* Follows whether the game's progress could be saved: the island's entry saves it
+     * after the screen is shown. */
+    void Update(float dt) override;
     /* Shown: the data refreshed, the screen element focused and "onscreen". Hidden:
-     * "onscreen" off and the global data saved. */
+     * "onscreen" off, a slot save that failed tried again, and the global data saved. */
     void SetVisible(bool show) override;
     /* The back action: the select sound, back to the title screen's save slots; taken.
      * Others go on to the document. */

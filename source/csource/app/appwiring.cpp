@@ -568,6 +568,8 @@ void APP_BuildUILink(UIGameLink *link)
     link->islandNext = IslandNextLevel;
     link->islandPrevTarget = IslandPrevTarget;
     link->islandNextTarget = IslandNextTarget;
+    link->progressNotSaved = ProgressNotSaved;
+    link->saveProgressIfDue = SaveProgressIfDue;
     link->mapName = map_name;
     link->levelPlayable = LEVEL_IsPlayable;
 

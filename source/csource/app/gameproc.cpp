@@ -55,6 +55,8 @@ int g_cutsceneId = CUTSCENE_NONE;
 int LevelIntroStarted;
 int g_pendingEndCutscene;
 int g_slotSaveDue;
+/* The last slot save failed and is still due. */
+static int s_progressNotSaved;
 int g_endingVariant;
 int g_lastDemo = -1;
 
@@ -129,6 +131,7 @@ void GameProcReset(void)
     g_cutsceneId = CUTSCENE_NONE;
     g_pendingEndCutscene = 0;
     g_slotSaveDue = 0;
+    s_progressNotSaved = 0;
     g_endingVariant = 0;
     g_lastDemo = -1;
     s_titleSprite = NULL;
@@ -439,7 +442,11 @@ void RestartLevelInPlace(void)
     FADE_Start(1);
     LevelTransition = LEVEL_TRANSITION_NONE;
     PANEL_ShowAll();
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d lives left.", (int)lives);
+    /* The line counts the lives as the heads-up display shows them: the spare ones, not
+     * the one now in play. */
+    const int spare = lives > 0 ? (int)lives - 1 : 0;
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Level restarted at its door, %d %s left.", spare,
+                spare == 1 ? "life" : "lives");
 }
 
 /* All eight jigsaw pieces collected before world 5 opened: the jigsaw cut-scene. */
@@ -760,6 +767,14 @@ void IslandProc(int state, int phase)
 {
     if (phase == GAME_PHASE_ENTER) {
         if (g_resetProgress) {
+            /* A new game replaces the game whose progress could not be saved: its slot
+             * save is given up, so the new game's start does not overwrite a slot. */
+            if (s_progressNotSaved) {
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "A new game starts: the progress that could not be saved is given up.");
+                s_progressNotSaved = 0;
+                g_slotSaveDue = 0;
+            }
             LEVEL_NewGame();
             PROGRESS_ApplyCodeFlags();
             g_resetProgress = 0;
@@ -985,12 +1000,37 @@ const char *GetLevelLabel(int level)
 void SaveProgress(void)
 {
     if (g_slotSaveDue) {
-        SAVE_SaveSlot(g_OptionBlock.currentSlot);
+        const int slot = g_OptionBlock.currentSlot;
+        if (SAVE_SaveSlot(slot) == 0) {
+            if (s_progressNotSaved)
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "The progress is saved to slot %d after all.", slot);
+            s_progressNotSaved = 0;
+            g_slotSaveDue = 0;
+        } else {
+            /* The player has played for it: it stays in play, the island says that it is
+             * not kept, and the next save writes it once the disk takes it. */
+            if (!s_progressNotSaved)
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "The progress could not be saved to slot %d: it stays in play, the island says so, "
+                            "and the next save tries again.",
+                            slot);
+            s_progressNotSaved = 1;
+        }
         ACHIEVEMENTS_WriteAchievements();
-        g_slotSaveDue = 0;
     } else {
         SAVE_SaveGlobalData();
     }
+}
+
+int ProgressNotSaved(void)
+{
+    return s_progressNotSaved;
+}
+
+void SaveProgressIfDue(void)
+{
+    if (g_slotSaveDue)
+        SaveProgress();
 }
 
 int IsSafeMapName(const char *name)

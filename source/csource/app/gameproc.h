@@ -121,8 +121,14 @@ int IslandNextTarget(void);
 /* "%d:%s" world and short level name of a level number (a buffer the next call reuses). */
 const char *GetLevelLabel(int level);
 /* The save after a level: the current slot and the achievements when due, else the
- * option block. */
+ * option block. A slot save that fails stays due: the game in play keeps its progress,
+ * ProgressNotSaved says so until a later save writes it, and the next SaveProgress (or
+ * SaveProgressIfDue) tries again. */
 void SaveProgress(void);
+/* Non-zero while the progress of the game in play could not be written to its slot. */
+int ProgressNotSaved(void);
+/* The slot save that failed, tried again now; nothing when no slot save is due. */
+void SaveProgressIfDue(void);
 
 /* Resets the values above to their start (tests). */
 void GameProcReset(void);

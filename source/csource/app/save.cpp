@@ -300,6 +300,29 @@ static void checkSlotProgress(int slot, uint8_t *progress)
     }
 }
 
+/* The secrets of a slot: a secret is on only where its code unlocked it, and only the
+ * game's five can be unlocked. A secret on without its unlock would play on with no
+ * Secrets row in the pause menu to turn it off; an unlock past the five would show that
+ * row with nothing in it. */
+static void checkSlotSecrets(int slot, uint8_t *progress)
+{
+    const uint32_t defined = (1u << SAVE_SECRETS) - 1u;
+    const uint32_t unlocked = (uint32_t)get32(progress + PROGRESS_SECRETS_UNLOCKED);
+    if (unlocked & ~defined) {
+        VxLog(VX_LOG_WARNING, CAT,
+              "The save file's slot %d unlocks secrets 0x%x that the game does not have: 0x%x is used.", slot,
+              (unsigned)unlocked, (unsigned)(unlocked & defined));
+        put32(progress + PROGRESS_SECRETS_UNLOCKED, (int32_t)(unlocked & defined));
+    }
+    const uint32_t on = (uint32_t)get32(progress + PROGRESS_CODE_FLAGS);
+    if (on & ~(unlocked & defined)) {
+        VxLog(VX_LOG_WARNING, CAT,
+              "The save file's slot %d has secrets 0x%x on that are not unlocked (0x%x): 0x%x is used.", slot,
+              (unsigned)on, (unsigned)(unlocked & defined), (unsigned)(on & unlocked & defined));
+        put32(progress + PROGRESS_CODE_FLAGS, (int32_t)(on & unlocked & defined));
+    }
+}
+
 /* A stored slot's place and lives; a slot that holds no game (world 0) is left as it is,
  * since its loading gives a new game's. The place is two fields that must agree: the
  * slot panel shows the world, and Continue resumes at the level index (the island takes
@@ -311,6 +334,7 @@ static void checkSlotProgress(int slot, uint8_t *progress)
 static void checkSlot(int slot, uint8_t *progress)
 {
     checkSlotProgress(slot, progress);
+    checkSlotSecrets(slot, progress);
     int32_t world = get32(progress + PROGRESS_WORLD);
     if (world == 0)
         return;
@@ -375,6 +399,16 @@ static void keepAside(const char *name)
         VxLog(VX_LOG_ERROR, CAT, "The unreadable save file was kept as %s.", kept.c_str());
     else
         VxLog(VX_LOG_ERROR, CAT, "The unreadable save file could not be kept aside; it will not be overwritten.");
+}
+
+/* The save file as the player finds it on the disk (its blob's path), for a line that
+ * names it; the path as given when it names no blob. */
+static std::string savePathForLog(void)
+{
+    char name[256];
+    if (!SAVE_BlobName(s_savePath.c_str(), name, sizeof name))
+        return s_savePath;
+    return SaveManager::IsInitialized() ? SaveManager::BlobPath(name) : std::string(name);
 }
 
 /* Whether name is the blob of the save file. */
@@ -643,9 +677,12 @@ static void refreshProgress(void)
             p[PROGRESS_OPEN_FLAGS + k] = (uint8_t)s_link.playerControl[8 + k];
     }
     if (s_link.codeFlags) {
+        /* Only an unlocked secret is stored as on, as the reader takes a slot: a flag
+         * switched on without its code (by the debug overlay) lasts for the run. */
+        const int32_t unlocked = get32(p + PROGRESS_SECRETS_UNLOCKED);
         int32_t packed = 0;
         for (int k = 0; k < SAVE_SECRETS; k++)
-            if (s_link.codeFlags[SaveSecretCodeFlag[k]])
+            if (s_link.codeFlags[SaveSecretCodeFlag[k]] && (unlocked >> k & 1))
                 packed |= 1 << k;
         put32(p + PROGRESS_CODE_FLAGS, packed);
     }
@@ -662,7 +699,7 @@ int SAVE_SaveSlot(int slot)
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
     if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving slot.");
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s could not be read.", slot, savePathForLog().c_str());
         return -1;
     }
     uint8_t *progress = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
@@ -692,7 +729,7 @@ int SAVE_SaveSlot(int slot)
 
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s was not written.", slot, savePathForLog().c_str());
         return -1;
     }
     return 0;

@@ -299,6 +299,7 @@ TEST_F(GameLinks, ALoadedSlotBringsItsSecretModesBackIntoPlay)
     IngameGameLink link;
     APP_BuildIngameLink(&link);
     LEVEL_NewGame();
+    ProgressSetI32(&g_progress, PROGRESSBLOCK_UNLOCKED, 0x9); /* their codes entered */
     link.setSecretsOn(0x9); /* secrets 0 and 3 */
     ASSERT_EQ(link.saveCurrentSlot(), 0);
     SAVE_Shutdown();

@@ -162,6 +162,39 @@ TEST_F(GameProcs, LevelEndStatesOfPlay)
     EXPECT_EQ(LevelTransition, LEVEL_TRANSITION_NONE);
 }
 
+/* A death's restart says the lives the heads-up display shows after it: the spare ones,
+ * the life now in play not counted (the display shows Lives 1 with two lives held). */
+TEST_F(GameProcs, ARestartSaysTheLivesTheDisplayShows)
+{
+    CaptureLogs();
+    const struct {
+        int lives;
+        const char *line;
+    } cases[] = {
+        {1, "Level restarted at its door, 0 lives left."},
+        {2, "Level restarted at its door, 1 life left."},
+        {3, "Level restarted at its door, 2 lives left."},
+        {9, "Level restarted at its door, 8 lives left."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lives);
+        FADE_Start(FADE_CANCEL);
+        SetGameStateDirect(GS_MAX);
+        SetDeferredGameState(GS_MAX);
+        TransitionFadeWait = 0;
+        LevelTransition = LEVEL_TRANSITION_DIED;
+        lives = c.lives;
+        CapturedLog().clear();
+        tick();
+        g_fade.done = 1;
+        tick();
+        ASSERT_EQ(LevelTransition, LEVEL_TRANSITION_NONE) << "the level restarted";
+        EXPECT_EQ(lives, c.lives) << "the restart takes no life";
+        EXPECT_EQ(CountLog("Level restarted at its door"), 1);
+        EXPECT_EQ(CountLog(c.line), 1);
+    }
+}
+
 /* Each of the six code flags, switched on alone (as the debug overlay's box of that name,
  * a fixed code or a secret switches it), does in play what its name says and nothing
  * else: Invulnerable keeps the hero's player collision off, so no touch hurts it; Has All

@@ -10,6 +10,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@
 #include "formats/modelset.h"
 #include "tests/source/csource/world/scene_test_support.h"
 #include "ui/screens/ingamecontroller.h"
+#include "ui/screens/levelselectcontroller.h"
 #include "ui/tarqui.h"
 #include "ui/uilink.h"
 #include "ui/tarquiroot.h"
@@ -155,6 +159,18 @@ protected:
             out += std::to_string(l.level) + " " + l.category + ": " + l.text + "\n";
         return out;
     }
+    /* Slot 1 at a level with three lives, as the island saved it before starting the
+     * level. */
+    static void PlayFromSlotOne(int index, int world)
+    {
+        g_OptionBlock.currentSlot = 1;
+        CurrentLevelIndex = index;
+        g_levelNumber = world;
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, index);
+        ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, world);
+        g_subLevel = 0;
+        lives = 3;
+    }
     /* Slots 1 (the one played) and 0 of the save file. */
     bool ReadSlots(ProgressBlock *played, ProgressBlock *other) const
     {
@@ -184,13 +200,7 @@ TEST_P(TrailFlow, TheHeroCollectsTheCrystalsTheLevelEndsAndTheIslandSavesTheSlot
 {
     const TrailLevel &level = GetParam();
     /* Slot 1 at the level, as the island saved it before starting the level. */
-    g_OptionBlock.currentSlot = 1;
-    CurrentLevelIndex = level.index;
-    g_levelNumber = level.world;
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, level.index);
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, level.world);
-    g_subLevel = 0;
-    lives = 3;
+    PlayFromSlotOne(level.index, level.world);
     crystalCount = crystalTotal = 0;
     g_worldReload = 1;
     g_PadType = PAD_NORMAL;
@@ -348,13 +358,7 @@ TEST_F(LevelFlow, TheIntrosFramesReachTheRendererWithTheirFigures)
 TEST_F(LevelFlow, TheLairsDoorsLeadToZudivuWhomThreeStompsFellAndWhoseFallEndsTheLevel)
 {
     UseGameFolderFiles();
-    g_OptionBlock.currentSlot = 1;
-    CurrentLevelIndex = 3;
-    g_levelNumber = 13;
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_LEVEL_INDEX, 3);
-    ProgressSetI32(&g_progress, PROGRESSBLOCK_WORLD, 13);
-    g_subLevel = 0;
-    lives = 3;
+    PlayFromSlotOne(3, 13);
     crystalCount = crystalTotal = 0;
     g_worldReload = 1;
     g_bossIntroSeen = 0;
@@ -599,6 +603,133 @@ TEST_F(LevelFlow, EveryRoomSetsTheArrivingHeroDownOnFloor)
          * few hundredths. */
         EXPECT_LT(drift, 4096 / 4) << "the hero moved " << drift / 4096.0 << " units up or down";
     }
+}
+
+/* A level done while the disk refuses the save (a folder stands where the save's
+ * temporary file is written): the island's slot save fails, with a line naming the save
+ * file, and the island shows the player that the progress could not be saved while play
+ * goes on with the progress in memory. */
+class RefusedSave : public LevelFlow {
+protected:
+    void SetUp() override
+    {
+        LevelFlow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CaptureSdlLog();
+    }
+    void TearDown() override
+    {
+        ReleaseLogs();
+        LevelFlow::TearDown();
+    }
+    /* Main-loop passes until the state is reached and its fade has ended. */
+    int passUntil(int wanted)
+    {
+        int state = -1;
+        for (int frame = 0; frame < 600 && (state != wanted || FADE_IsRunning()); frame++)
+            state = MainLoopPass(&accumulator_);
+        return state;
+    }
+    static std::string fileBytes(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    /* The first level played from slot 1 and ended with the save refused: on the island. */
+    void EndTheFirstLevelOnARefusingDisk()
+    {
+        PlayFromSlotOne(0, 10);
+        g_worldReload = 1;
+        SetGameState(GS_GAME);
+        ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();
+        before_ = fileBytes(savePath_);
+        ASSERT_FALSE(before_.empty());
+        std::filesystem::create_directories(savePath_ + ".tmp/inner");
+        CapturedLog().clear();
+        /* The level's end, as its program makes it: the level done, on to the next. */
+        ProgressSetLevelWord(&g_progress, 0, PROGRESS_WORD_DONE | 2);
+        ASSERT_TRUE(STRAT_AdvanceLevel());
+        LevelTransition = LEVEL_TRANSITION_NEXT;
+        ASSERT_EQ(passUntil(GS_ISLAND), GS_ISLAND) << logText();
+        island_ = dynamic_cast<LevelSelectUIController *>(g_tarqUI->GetRoot()->GetScreen(UI_SCREEN_ISLAND));
+        ASSERT_NE(island_, nullptr);
+    }
+    /* The island's line, in the option panels' style under the level, as drawn now. */
+    bool lineShown()
+    {
+        island_->Update(0.0f);
+        island_->GetContext()->Update();
+        Rml::Element *line = island_->GetDocument()->GetElementById("level-select-not-saved");
+        return island_->IsVisible() && line && line->IsVisible() && line->IsClassSet("option-not-saved") &&
+               line->GetParentNode() == island_->GetDocument()->GetElementById("level-select-panel");
+    }
+    float accumulator_ = 0.0f;
+    std::string before_;
+    LevelSelectUIController *island_ = nullptr;
+};
+
+/* Once the disk takes it, the island's next save (as it hides to start the next level)
+ * writes the slot and the line goes. */
+TEST_F(RefusedSave, TheIslandSaysItAndTheNextSaveWritesTheSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(EndTheFirstLevelOnARefusingDisk());
+    EXPECT_EQ(CountLog("Error saving slot 1: " + savePath_ + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+        << logText();
+    EXPECT_EQ(CountLog("Error saving global data."), 0) << logText();
+    EXPECT_EQ(fileBytes(savePath_), before_) << "the file stays as it was";
+    /* The progress stays in play: the level done, the island at the next level. */
+    EXPECT_EQ(CurrentLevelIndex, 1);
+    EXPECT_EQ(ProgressGetLevelWord(&g_progress, 0), PROGRESS_WORD_DONE | 2);
+    EXPECT_TRUE(ProgressNotSaved());
+    EXPECT_TRUE(lineShown());
+    Rml::Element *line = island_->GetDocument()->GetElementById("level-select-not-saved");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetInnerRML(), "Progress could not be saved");
+
+    std::filesystem::remove_all(savePath_ + ".tmp");
+    CapturedLog().clear();
+    SetGameState(GS_GAME);
+    ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_EQ(CountLog("The progress is saved to slot 1 after all."), 1) << logText();
+    ProgressBlock slot, other;
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 1);
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_WORLD), 11);
+    EXPECT_EQ(ProgressGetLevelWord(&slot, 0), PROGRESS_WORD_DONE | 2);
+    EXPECT_EQ(ProgressGetI32(&other, PROGRESSBLOCK_LEVEL_INDEX), 0);
+    EXPECT_FALSE(lineShown());
+}
+
+/* The player leaves to the title while the disk still refuses (the island's hiding tries
+ * once more), and starts a new game there: the progress that could not be saved is given
+ * up, and the new game's island does not write it over the slot now that the disk would
+ * take it. */
+TEST_F(RefusedSave, ANewGameGivesUpTheProgressThatCouldNotBeSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(EndTheFirstLevelOnARefusingDisk());
+    ASSERT_TRUE(ProgressNotSaved());
+    CapturedLog().clear();
+    SetGameState(GS_MAIN_MENU);
+    ASSERT_EQ(passUntil(GS_MAIN_MENU), GS_MAIN_MENU) << logText();
+    EXPECT_EQ(CountLog("Error saving slot 1: " + savePath_ + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+        << "the island's hiding tried again\n"
+        << logText();
+    EXPECT_TRUE(ProgressNotSaved());
+
+    std::filesystem::remove_all(savePath_ + ".tmp");
+    CapturedLog().clear();
+    g_resetProgress = 1; /* the title's New Game */
+    SetGameState(GS_ISLAND);
+    ASSERT_EQ(passUntil(GS_ISLAND), GS_ISLAND) << logText();
+    EXPECT_EQ(CountLog("A new game starts: the progress that could not be saved is given up."), 1) << logText();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_FALSE(lineShown());
+    ProgressBlock slot, other;
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 0);
+    EXPECT_EQ(ProgressGetLevelWord(&slot, 0), 0) << "the slot holds no progress of the game given up";
 }
 
 TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/csource/app/config.h"
+#include "source/csource/app/gameproc.h"
 #include "source/csource/app/save.h"
 #include "source/csource/app/savemanager.h"
 #include "source/csource/app/tarqdb.h"
@@ -467,6 +468,7 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     g_game.control[3] = 1;  /* one jigsaw piece */
     g_game.control[9] = 1;  /* an open secret level */
     g_game.codes[4] = 1; /* the fifth flag: secret 3 */
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x08; /* unlocked by its code */
     setLevelWord(0, 0x8003);
     setLevelWord(1, 0x8000);
     ASSERT_EQ(SAVE_SaveSlot(1), 0);
@@ -507,6 +509,51 @@ TEST_F(SaveFile, SlotsAndTheirDescriptions)
     (void)saved;
 }
 
+/* A slot save that the disk refuses (a folder stands where the save's temporary file is
+ * written) names the slot and the save file, not the global data; the file stays as it
+ * was and the progress in memory as it is. The game's save after a level keeps that
+ * save due and says so until a later save writes it: the next save tries again. */
+TEST_F(SaveFile, AFailedSlotSaveNamesTheSaveAndTheNextSaveTriesAgain)
+{
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    const std::string before = saveBytes();
+    std::filesystem::create_directories(folder_ + "game.sav.tmp/inner");
+    g_game.world = 12;
+    g_game.progressIndex = 2;
+    g_game.lives = 4;
+    setLevelWord(1, 0x8003);
+    CapturedLog().clear();
+    EXPECT_EQ(SAVE_SaveSlot(1), -1);
+    EXPECT_EQ(CountLog("Error saving slot 1: " + folder_ + "game.sav was not written.", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Error saving global data."), 0);
+    EXPECT_EQ(saveBytes(), before);
+    EXPECT_EQ(g_game.world, 12);
+    EXPECT_EQ(get32(g_game.progress + PROGRESS_INDEX), 2);
+
+    /* The save after a level: refused twice, then written once the disk takes it. */
+    g_OptionBlock.currentSlot = 1;
+    g_slotSaveDue = 1;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        SaveProgress();
+        EXPECT_TRUE(ProgressNotSaved()) << attempt;
+        EXPECT_EQ(g_slotSaveDue, 1) << attempt;
+        EXPECT_EQ(saveBytes(), before) << attempt;
+    }
+    std::filesystem::remove_all(folder_ + "game.sav.tmp");
+    SaveProgress();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_EQ(g_slotSaveDue, 0);
+    const std::string file = saveBytes();
+    const uint8_t *slot = (const uint8_t *)file.data() + 16 + 270 + 68;
+    EXPECT_EQ(get32(slot + PROGRESS_WORLD), 12);
+    EXPECT_EQ(get32(slot + PROGRESS_INDEX), 2);
+    EXPECT_EQ(get32(slot + PROGRESS_LIVES), 4);
+    EXPECT_EQ(slot[PROGRESS_LEVEL_WORDS + 3], 0x80);
+    /* Nothing due: the next save is the global data's, and the slot stays. */
+    SaveProgress();
+    EXPECT_EQ(saveBytes(), file);
+}
+
 /* The secrets switched on are folded from the game's six code flags in their own order
  * (secret 0 the first flag, 1 the fourth, 2 the second, 3 the fifth, 4 the sixth) and
  * spread back the same way; the third flag, the all-levels code, is no secret. */
@@ -514,6 +561,7 @@ TEST_F(SaveFile, SecretsFoldFromTheirCodeFlagsAndBack)
 {
     ASSERT_EQ(SAVE_SaveGlobalData(), 0);
     g_game.world = 10;
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x1f; /* every secret's code entered */
     const struct {
         int flag;
         uint8_t bit;
@@ -545,6 +593,7 @@ TEST_F(SaveFile, ASlotThatHoldsNoGameLoadsANewGame)
     g_game.lives = 7;
     g_game.control[2] = 1;
     g_game.codes[0] = 1;
+    g_game.progress[PROGRESS_SECRETS_UNLOCKED] = 0x01;
     setLevelWord(5, 0x8002);
     g_game.progress[PROGRESS_ACHIEVEMENTS] = 0;
     ASSERT_EQ(SAVE_SaveSlot(1), 0);
@@ -770,6 +819,72 @@ TEST_F(SaveFile, ASlotsCompletionAndCreatureCountsOutOfRangeAreRefused)
         ASSERT_EQ(SAVE_LoadSlot(), 0);
         EXPECT_EQ(memcmp(g_game.progress + PROGRESS_LEVEL_WORDS, slot + PROGRESS_LEVEL_WORDS, 160), 0);
     }
+}
+
+/* A slot's secrets switched on are checked against its unlocked ones (bit k: secret k of
+ * five): five on with none unlocked played with all five and no Secrets row to turn them
+ * off, and unlocks past the five showed a Secrets row with nothing in it. A secret is on
+ * only where it is unlocked, unlocks past the five go, each with a line; Continue's code
+ * flags follow. A save stores as on only the unlocked secrets of the flags in play. */
+TEST_F(SaveFile, ASlotsSecretsAreOnOnlyWhereUnlocked)
+{
+    struct Case {
+        const char *name;
+        uint32_t unlocked, on;         /* stored */
+        uint32_t unlockedUsed, onUsed;
+        std::vector<const char *> lines;
+    } cases[] = {
+        {"five on, none unlocked", 0x00, 0x1f, 0x00, 0x00,
+         {"The save file's slot 1 has secrets 0x1f on that are not unlocked (0x0): 0x0 is used."}},
+        {"two on, one of them unlocked", 0x05, 0x06, 0x05, 0x04, {"slot 1 has secrets 0x6 on that are not unlocked (0x5): 0x4"}},
+        {"unlocks past the five", 0xffffffe0u, 0x00, 0x00, 0x00,
+         {"The save file's slot 1 unlocks secrets 0xffffffe0 that the game does not have: 0x0 is used."}},
+        {"both", 0x1e3, 0x1c3, 0x03, 0x03,
+         {"slot 1 unlocks secrets 0x1e3 that the game does not have: 0x3", "slot 1 has secrets 0x1c3 on that are not unlocked (0x3): 0x3"}},
+        {"all five unlocked and on", 0x1f, 0x1f, 0x1f, 0x1f, {}},
+        {"unlocked, none on", 0x1f, 0x00, 0x1f, 0x00, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t payload[SAVE_PAYLOAD_SIZE];
+        SAVE_DefaultPayload(payload);
+        uint8_t *stored = payload + SAVE_SLOT_PROGRESS_OFFSET(1);
+        const int32_t world = 10, lives = 3;
+        memcpy(stored + PROGRESS_WORLD, &world, 4);
+        memcpy(stored + PROGRESS_LIVES, &lives, 4);
+        memcpy(stored + PROGRESS_SECRETS_UNLOCKED, &c.unlocked, 4);
+        memcpy(stored + PROGRESS_CODE_FLAGS, &c.on, 4);
+        putSave(hashed("0.11" + std::string((const char *)payload, sizeof payload)));
+        CapturedLog().clear();
+        uint8_t read[SAVE_PAYLOAD_SIZE];
+        ASSERT_NE(SAVE_ReadFile((folder_ + "game.sav").c_str(), nullptr, read), nullptr);
+        const uint8_t *slot = read + SAVE_SLOT_PROGRESS_OFFSET(1);
+        EXPECT_EQ((uint32_t)get32(slot + PROGRESS_SECRETS_UNLOCKED), c.unlockedUsed);
+        EXPECT_EQ((uint32_t)get32(slot + PROGRESS_CODE_FLAGS), c.onUsed);
+        for (const char *line : c.lines)
+            EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "SAVE"), 1) << line;
+        EXPECT_EQ(CountLog("The save file's slot 1"), (int)c.lines.size());
+
+        /* Continue plays with the secrets that are on and unlocked, and no other. */
+        memset(g_game.codes, 0, sizeof g_game.codes);
+        g_OptionBlock.currentSlot = 1;
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        for (int k = 0; k < SAVE_SECRETS; k++)
+            EXPECT_EQ(g_game.codes[SaveSecretCodeFlag[k]], (int)(c.onUsed >> k & 1)) << "secret " << k;
+        EXPECT_EQ((uint32_t)get32(g_game.progress + PROGRESS_SECRETS_UNLOCKED), c.unlockedUsed);
+    }
+    /* Every flag in play, two secrets unlocked: the slot stores those two as on. */
+    for (int f = 0; f < SAVE_CODE_FLAGS; f++)
+        g_game.codes[f] = 1;
+    const uint32_t unlocked = 0x12;
+    memcpy(g_game.progress + PROGRESS_SECRETS_UNLOCKED, &unlocked, 4);
+    ASSERT_EQ(SAVE_SaveSlot(0), 0);
+    const std::string file = saveBytes();
+    EXPECT_EQ((uint32_t)get32((const uint8_t *)file.data() + 16 + 68 + PROGRESS_CODE_FLAGS), 0x12u);
+    CapturedLog().clear();
+    g_OptionBlock.currentSlot = 0;
+    ASSERT_EQ(SAVE_LoadSlot(), 0);
+    EXPECT_EQ(CountLog("The save file's slot"), 0) << "a slot the game wrote reads without a line";
 }
 
 TEST_F(SaveFile, DescriptionTemplatesAreNeverFormatStrings)

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "source/csource/app/save.h"
+#include "source/csource/app/savemanager.h"
 #include "tests/source/csource/app/tarqrun_harness.h"
 
 namespace {
@@ -89,6 +91,63 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
     /* The frames the script asked for were written. */
     for (const char *frame : {"island_new_game", "island_lair", "island_after_boss", "island_before_lair"})
         EXPECT_TRUE(fs::exists(captures + "/" + frame + ".png")) << frame;
+}
+
+/* Pixels of a line in the colour of the option panels' "could not be saved" (a light red,
+ * redder than the title's yellow) where the island's panel ends under the level. -1 when
+ * the frame cannot be read. */
+long NotSavedLinePixels(const std::string &file)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return -1;
+    long n = 0;
+    for (int y = h * 22 / 100; y < h * 36 / 100; y++)
+        for (int x = w * 3 / 10; x < w * 7 / 10; x++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            n += p[0] >= 150 && p[0] - p[1] >= 60 && p[0] - p[2] >= 50;
+        }
+    return n;
+}
+
+/* A level done while the disk refuses the save (a folder stands where the save file's
+ * temporary copy is written; the save file of an earlier run is there): the island after
+ * the level says "Progress could not be saved" under the level, where the island before
+ * it said nothing, and the log names the slot and the save file. */
+TEST_F(TarqRunIsland, ALevelsProgressThatCouldNotBeSavedIsSaidOnTheIsland)
+{
+    uint8_t content[SAVE_CONTENT_SIZE];
+    memcpy(content, SAVE_VERSION, 4);
+    SAVE_DefaultPayload(content + 4);
+    const std::vector<uint8_t> blob = MakeHashedBlob(content, sizeof content);
+    writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
+    fs::create_directories(pref("SaveData/game.sav.tmp/inner"));
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    /* A new game into the first slot; its first level played and ended. */
+    const std::string route = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                              "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
+                              "GS_ISLAND 60 capture island_before\n* 2 keydown Return\nGS_LOADING 0 keyup Return\n"
+                              "GS_GAME 60 levelend 3\nGS_ISLAND 60 capture island_not_saved\n* 10 quit\n";
+    writeFile("route.txt", route);
+    const pid_t pid = start({}, 20000,
+                            {{"TARQ_RUN_SCRIPT", path("route.txt")}, {"KIT_CAPTURE_DIR", captures},
+                             {"KIT_CAPTURE_FRAMES", "1"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+    ASSERT_EQ(finish(pid, kLimit), 0) << log();
+    const std::string text = log();
+    const std::string quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
+    ASSERT_NE(text.find(quit), std::string::npos) << text;
+    expectInOrder(text, {"capture island_before", "levelend 3",
+                         "Error saving slot 0: " + pref("SaveData/game.sav") + " was not written.",
+                         "The progress could not be saved to slot 0", "capture island_not_saved"});
+    /* The start's own saves of the options fail as well and say so; the slot's does not
+     * call itself one of them. */
+    EXPECT_EQ(text.find("Error saving global data.", text.find("levelend 3")), std::string::npos) << text;
+    const long before = NotSavedLinePixels(captures + "/island_before.png");
+    const long told = NotSavedLinePixels(captures + "/island_not_saved.png");
+    EXPECT_TRUE(before >= 0 && before < 20) << before << " in island_before.png";
+    EXPECT_GT(told, 100) << "no line under the level in island_not_saved.png";
 }
 
 } // namespace

@@ -205,6 +205,13 @@ inline int CountPixels(const std::string &file, float x0, float y0, float x1, fl
     return count;
 }
 
+/* A pixel of the "could not be saved" lines (a light warm red: redder than the cream text,
+ * bluer than the gold titles), anti-aliased over a panel's dark blue. */
+inline bool IsNotSavedPixel(const unsigned char *p)
+{
+    return p[0] >= 150 && p[0] - p[1] >= 40 && p[0] - p[2] >= 40 && p[2] >= 80;
+}
+
 /* The fixture of every game run: the build's game folder (the test is skipped when it is
  * not built), a temporary HOME, the games it starts and collects, the X display held for
  * the test alone, the log and the waits on it, and the test's overall limit. */

@@ -93,22 +93,12 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
         EXPECT_TRUE(fs::exists(captures + "/" + frame + ".png")) << frame;
 }
 
-/* Pixels of a line in the colour of the option panels' "could not be saved" (a light red,
- * redder than the title's yellow) where the island's panel ends under the level. -1 when
- * the frame cannot be read. */
+/* Pixels of the "could not be saved" line where the island's panel ends under the level,
+ * above the scene's brick wall (whose red would count too). -1 when the frame cannot be
+ * read. */
 long NotSavedLinePixels(const std::string &file)
 {
-    int w = 0, h = 0;
-    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
-    if (rgb.empty())
-        return -1;
-    long n = 0;
-    for (int y = h * 22 / 100; y < h * 36 / 100; y++)
-        for (int x = w * 3 / 10; x < w * 7 / 10; x++) {
-            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            n += p[0] >= 150 && p[0] - p[1] >= 60 && p[0] - p[2] >= 50;
-        }
-    return n;
+    return CountPixels(file, 0.3f, 0.12f, 0.7f, 0.34f, IsNotSavedPixel);
 }
 
 /* A level done while the disk refuses the save (a folder stands where the save file's

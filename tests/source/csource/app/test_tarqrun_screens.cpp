@@ -516,17 +516,7 @@ TEST_F(ScreenRun, BackingOutOfThePasswordPanelStartsTheLevelWithANewGamesLives)
  * blue; -1 when the frame cannot be read. */
 long NotSavedPixels(const std::string &file)
 {
-    int w = 0, h = 0;
-    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
-    if (rgb.empty())
-        return -1;
-    long n = 0;
-    for (int y = h / 2; y < h * 56 / 100; y++)
-        for (int x = w * 3 / 10; x < w * 7 / 10; x++) {
-            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            n += p[0] >= 150 && p[0] - p[1] >= 40 && p[0] - p[2] >= 40 && p[2] >= 80;
-        }
-    return n;
+    return CountPixels(file, 0.3f, 0.5f, 0.7f, 0.56f, IsNotSavedPixel);
 }
 
 /* A disk that refuses config.ini's temporary file (a folder stands in its place): the

@@ -261,19 +261,30 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     EXPECT_LT(match.moved, match.letters / 50) << "the rows in " << frames.back() << " are not where they were before the apply";
 }
 
-/* The X display of this test with xdotool and a 1280x720 screen, or why the test cannot
- * run: the places these runs expect are worked out for that screen. */
-std::string PlacementSkipReason(const char *display, Display *x)
+/* A connection to this test's X display, when it has xdotool and a 1280x720 screen (the
+ * places these runs expect are worked out for that screen); otherwise null, and *skip says
+ * why the test cannot run. */
+Display *OpenPlacementDisplay(const char *display, std::string *skip)
 {
-    if (!display)
-        return "no X display";
-    if (system("command -v xdotool >/dev/null 2>&1") != 0)
-        return "xdotool is not installed";
-    if (!x)
-        return "the X display cannot be opened";
-    if (ScreenSize(x) != "1280x720")
-        return "the X screen is " + ScreenSize(x) + ", not the 1280x720 this run is written for";
-    return "";
+    if (!display) {
+        *skip = "no X display";
+        return nullptr;
+    }
+    if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+        *skip = "xdotool is not installed";
+        return nullptr;
+    }
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        *skip = "the X display cannot be opened";
+        return nullptr;
+    }
+    if (ScreenSize(x) != "1280x720") {
+        *skip = "the X screen is " + ScreenSize(x) + ", not the 1280x720 this run is written for";
+        XCloseDisplay(x);
+        return nullptr;
+    }
+    return x;
 }
 
 /* A window of 854x480, centred (at 213,120 on the 1280x720 screen, which no window
@@ -283,13 +294,10 @@ std::string PlacementSkipReason(const char *display, Display *x)
 TEST_F(ScreenRun, FullscreenFromACentredWindowCoversTheScreenFromItsCorner)
 {
     const char *display = ownDisplay();
-    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
-    const std::string skip = PlacementSkipReason(display, x);
-    if (!skip.empty()) {
-        if (x)
-            XCloseDisplay(x);
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
         GTEST_SKIP() << skip;
-    }
     writeFile("home/.local/share/TarqRemaster/config.ini",
               "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
     /* Options, Display, the window mode two steps right (Fullscreen), down past the
@@ -331,13 +339,10 @@ TEST_F(ScreenRun, FullscreenFromACentredWindowCoversTheScreenFromItsCorner)
 TEST_F(ScreenRun, ANewWindowSizeIsCentredForThatSize)
 {
     const char *display = ownDisplay();
-    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
-    const std::string skip = PlacementSkipReason(display, x);
-    if (!skip.empty()) {
-        if (x)
-            XCloseDisplay(x);
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
         GTEST_SKIP() << skip;
-    }
     writeFile("home/.local/share/TarqRemaster/config.ini",
               "[Display]\nWindowMode=0\nWindowedX=640\nWindowedY=360\nFullscreenX=1280\nFullscreenY=720\n");
     /* Options, Display, the resolution one size up, Apply, and Yes. */
@@ -367,13 +372,10 @@ TEST_F(ScreenRun, ANewWindowSizeIsCentredForThatSize)
 TEST_F(ScreenRun, ThePanelShowsTheWindowRightAfterAltReturn)
 {
     const char *display = ownDisplay();
-    Display *x = display ? XOpenDisplay(nullptr) : nullptr;
-    const std::string skip = PlacementSkipReason(display, x);
-    if (!skip.empty()) {
-        if (x)
-            XCloseDisplay(x);
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
         GTEST_SKIP() << skip;
-    }
     writeFile("home/.local/share/TarqRemaster/config.ini",
               "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
     /* Options, Display. */

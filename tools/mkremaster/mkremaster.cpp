@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include "formats/gamemath.h"
 #include "formats/levelmap.h"
 #include "tools/jsonread/jsonread.h"
@@ -46,8 +51,9 @@ void usage(FILE *to)
             "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
             "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs)\n"
             "and must stay inside them. No two entries may write one file, nor two files whose\n"
-            "names differ only in case (one on a disk that ignores case), and no atlas and sky\n"
-            "share a name (palettes name their pictures by it); all is checked before writing.\n"
+            "names differ only in case, in any alphabet (one on a disk that ignores case), nor\n"
+            "a file where another needs a folder, and no atlas and sky share a name (palettes\n"
+            "name their pictures by it); all is checked before writing.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
             "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
@@ -727,40 +733,117 @@ void MakeMorph(const Value &m, const std::string &path)
     WriteFile(file, bytes, path + ".file");
 }
 
-/* A name as a disk that ignores case sees it: its ASCII letters in lower case. */
-std::string CaseFolded(std::string name)
+/* A name as a disk that ignores case may see it, in the two readings such a disk can
+ * take: each character folded alone (the one-for-one table that disks compare by, so
+ * "É" is "é") and folded in full ("ß" is also "ss"). Bytes that are not UTF-8 stand for
+ * themselves, apart from every character. */
+struct CaseFolded {
+    std::u32string simple, full;
+};
+#define NOT_UTF8_BYTE 0x110000u /* added to a byte that is not UTF-8: past every character */
+#define FOLDED_MAX 8            /* UTF-16 units one character folds to, with room to spare */
+CaseFolded FoldCase(const std::string &name)
 {
-    for (char &c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    return name;
+    CaseFolded folded;
+    const uint8_t *bytes = (const uint8_t *)name.data();
+    const int32_t length = (int32_t)name.size();
+    for (int32_t i = 0; i < length;) {
+        const int32_t at = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            for (int32_t b = at; b < i; ++b) {
+                folded.simple.push_back(NOT_UTF8_BYTE + bytes[b]);
+                folded.full.push_back(NOT_UTF8_BYTE + bytes[b]);
+            }
+            continue;
+        }
+        folded.simple.push_back((char32_t)u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        UChar one[U16_MAX_LENGTH], full[FOLDED_MAX];
+        int32_t oneLength = 0;
+        U16_APPEND_UNSAFE(one, oneLength, c);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t fullLength = u_strFoldCase(full, FOLDED_MAX, one, oneLength, U_FOLD_CASE_DEFAULT, &error);
+        if (U_FAILURE(error)) { /* never for one character; its simple fold is the safe reading */
+            folded.full.push_back(folded.simple.back());
+            continue;
+        }
+        for (int32_t k = 0; k < fullLength;) {
+            UChar32 f;
+            U16_NEXT_UNSAFE(full, k, f);
+            folded.full.push_back((char32_t)f);
+        }
+    }
+    return folded;
 }
 
 /* Every file the description writes, checked before any is written: each must be a
  * place inside the output folder, and no two entries may write one file (the second
  * would replace the first without a word), nor two files whose places differ only in
  * case (the game's data is made for disks that ignore case, where one is the other;
- * ASCII letters are compared). Atlases and skies are also named by their plain names in
- * the palettes, which look in both lists, so no two of them share one.
+ * letters of every alphabet are compared, by both readings of FoldCase), nor a file
+ * where another entry needs a folder (the one could not be made beside the other).
+ * Atlases and skies are also named by their plain names in the palettes, which look in
+ * both lists, so no two of them share one.
  * Entries that are not objects, or whose names are not texts, are left to the entry's
  * own reading, which says so with its place. */
 void CheckOutputs(const Value &doc)
 {
     struct Claim {
-        std::string full, file, at; /* the place, the name as given and where it was given */
+        std::string place, file, at; /* the place below the output folder, the name as given, where given */
     };
-    std::map<std::string, Claim> written; /* by the place with its case folded */
+    /* Files by their places, and folders by theirs (with the first file that needs each),
+     * in each reading of the case fold. */
+    std::map<std::u32string, Claim> files[2], folders[2];
+    auto keys = [](const std::string &place) {
+        CaseFolded f = FoldCase(place);
+        return std::array<std::u32string, 2>{std::move(f.simple), std::move(f.full)};
+    };
     auto claim = [&](const std::string &file, const std::string &at) {
-        const std::string full = Inside(g_outRoot, file, at, "output").lexically_normal().string();
-        auto [it, fresh] = written.emplace(CaseFolded(full), Claim{full, file, at});
-        if (fresh)
-            return;
-        if (it->second.full == full)
-            throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second.at +
-                                  " does already: the second would replace the first");
-        throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", whose name differs only in case from " +
-                              jsonread::Quote(it->second.file) + " of " + it->second.at +
-                              ": on a disk that ignores case the second would replace the first");
+        Inside(g_outRoot, file, at, "output");
+        const fs::path normal = fs::path(file).lexically_normal(); /* as Inside places it below the folder */
+        const Claim mine{normal.string(), file, at};
+        const auto fileKeys = keys(mine.place);
+        std::vector<std::pair<std::string, std::array<std::u32string, 2>>> needs; /* the folders it is in */
+        fs::path folder;
+        for (auto part = normal.begin(); std::next(part) != normal.end(); ++part) {
+            folder /= *part;
+            needs.emplace_back(folder.string(), keys(folder.string()));
+        }
+        for (int r = 0; r < 2; ++r) {
+            if (auto it = files[r].find(fileKeys[r]); it != files[r].end()) {
+                if (it->second.place == mine.place)
+                    throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second.at +
+                                          " does already: the second would replace the first");
+                throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", whose name differs only in case from " +
+                                      jsonread::Quote(it->second.file) + " of " + it->second.at +
+                                      ": on a disk that ignores case the second would replace the first");
+            }
+            if (auto it = folders[r].find(fileKeys[r]); it != folders[r].end()) {
+                const bool sameCase = it->second.place == mine.place;
+                throw jsonread::Error(at + ": writes the file " + jsonread::Quote(file) + ", where " +
+                                      jsonread::Quote(it->second.file) + " of " + it->second.at + " needs the folder " +
+                                      jsonread::Quote(it->second.place) +
+                                      (sameCase ? ": one place cannot be both"
+                                                : ", whose name differs only in case: on a disk that ignores case "
+                                                  "one place cannot be both"));
+            }
+            for (const auto &[place, folderKeys] : needs)
+                if (auto it = files[r].find(folderKeys[r]); it != files[r].end()) {
+                    const bool sameCase = it->second.place == place;
+                    throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", which needs the folder " +
+                                          jsonread::Quote(place) + " where " + it->second.at + " writes the file " +
+                                          jsonread::Quote(it->second.file) +
+                                          (sameCase ? ": one place cannot be both"
+                                                    : ", whose name differs only in case: on a disk that ignores case "
+                                                      "one place cannot be both"));
+                }
+        }
+        for (int r = 0; r < 2; ++r) {
+            files[r].emplace(fileKeys[r], mine);
+            for (const auto &[place, folderKeys] : needs)
+                folders[r].emplace(folderKeys[r], Claim{place, file, at});
+        }
     };
     /* The member key of an entry when it is a text; null otherwise. */
     auto text = [](const Value &entry, const char *key) -> const Value * {

@@ -240,6 +240,78 @@ TEST_F(Mkremaster, TwoEntriesWritingOneFileAreRefusedWithBothPlaces)
         << said();
 }
 
+/* The game's data is made for disks that ignore case in every alphabet ("É" is "é"; the
+ * careful reading takes "ß" as "ss" too), and on any disk a place is a file or a folder,
+ * never both: a file "x" beside a folder "X" holding "y" is one place there, and so is a
+ * file "t" with another file "t/x" on every disk. Each pair is refused with both places
+ * before anything is written, in either order. Names that differ in more than case,
+ * and bytes that are not UTF-8, are still written as they are. */
+TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
+{
+    writeFile("data/n.txt", "n");
+    const std::string inCase = ", whose name differs only in case: on a disk that ignores case one place cannot be both";
+    struct Case {
+        const char *what, *first, *second;
+        std::string message;
+    } cases[] = {
+        {"a Latin letter with an accent", "\xC3\x89.txt", "\xC3\xA9.txt",
+         "copy[1].to: writes \"\xC3\xA9.txt\", whose name differs only in case from \"\xC3\x89.txt\" of copy[0].to: "
+         "on a disk that ignores case the second would replace the first"},
+        {"a sharp s and its capitals", "stra\xC3\x9F" "e.txt", "STRASSE.txt",
+         "copy[1].to: writes \"STRASSE.txt\", whose name differs only in case from \"stra\xC3\x9F" "e.txt\" of copy[0].to"},
+        {"Greek, a final sigma", "\xCE\x91\xCE\xA3.txt", "\xCE\xB1\xCF\x82.txt",
+         "copy[1].to: writes \"\xCE\xB1\xCF\x82.txt\", whose name differs only in case from \"\xCE\x91\xCE\xA3.txt\""},
+        {"Cyrillic in a folder's name", "\xD0\x94/a.txt", "\xD0\xB4/A.txt",
+         "copy[1].to: writes \"\xD0\xB4/A.txt\", whose name differs only in case from \"\xD0\x94/a.txt\""},
+        {"a file, then a folder of its name in another case", "x", "X/y",
+         "copy[1].to: writes \"X/y\", which needs the folder \"X\" where copy[0].to writes the file \"x\"" + inCase},
+        {"a folder, then a file of its name in another case", "X/y", "x",
+         "copy[1].to: writes the file \"x\", where \"X/y\" of copy[0].to needs the folder \"X\"" + inCase},
+        {"a file, then a file inside it", "t", "t/x",
+         "copy[1].to: writes \"t/x\", which needs the folder \"t\" where copy[0].to writes the file \"t\": one place "
+         "cannot be both"},
+        {"a file inside a folder, then the folder as a file", "a/./t/x", "a/t",
+         "copy[1].to: writes the file \"a/t\", where \"a/./t/x\" of copy[0].to needs the folder \"a/t\": one place "
+         "cannot be both"},
+        {"a folder two deep, in another alphabet's case", "\xC3\x84/b/c.txt", "\xC3\xA4/B",
+         "copy[1].to: writes the file \"\xC3\xA4/B\", where \"\xC3\x84/b/c.txt\" of copy[0].to needs the folder "
+         "\"\xC3\x84/b\"" + inCase},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": ")") + c.first + R"("}, {"from": "n.txt", "to": ")" +
+                      c.second + R"("}]})"),
+                  1);
+        EXPECT_NE(said().find("desc.json: " + c.message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+    /* An atlas's folders are folders like any other. */
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    EXPECT_EQ(run(R"({"copy": [{"from": "n.txt", "to": "Atlases"}], "atlases": [{"name": "x", "pattern": "grass", "size": 4}]})"),
+              1);
+    EXPECT_NE(said().find("desc.json: atlases[0].name: writes \"atlases/original/x.DDS\", which needs the folder "
+                          "\"atlases\" where copy[0].to writes the file \"Atlases\"" +
+                          inCase),
+              std::string::npos)
+        << said();
+    EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+
+    /* Names that differ in more than case are all written; so are names of bytes that are
+     * not UTF-8, each as itself. */
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    const char *kept[] = {"\xC3\xA9.txt", "e.txt", "stra\xC3\x9F" "e", "strase", "x", "xy/z", "\xFF.txt", "\xFE.txt", "\xC3.txt"};
+    std::string description = R"({"copy": [)";
+    for (const char *name : kept)
+        description += std::string(name == kept[0] ? "" : ", ") + R"({"from": "n.txt", "to": ")" + name + R"("})";
+    EXPECT_EQ(run(description + "]}"), 0) << said();
+    for (const char *name : kept)
+        EXPECT_EQ(readFile(std::string("out/") + name), "n") << name;
+}
+
 /* A folder that cannot be made (a file stands where it would be) is reported with the
  * entry that asked for it, as a file that cannot be written is. */
 TEST_F(Mkremaster, AFolderItCannotMakeIsReportedWithTheEntryThatAskedForIt)

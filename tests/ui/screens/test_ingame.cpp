@@ -325,6 +325,45 @@ TEST_F(InGame, ResumeOutsideThePauseMenuLeavesOtherVeilsAlone)
     EXPECT_EQ(game->paused, 0);
 }
 
+/* Backing out of either exit question (Back, or its "No") leaves nothing: no island
+ * asked for, no fade, no quit and no save; the level goes on where it was, out of the
+ * pause with its veil and sound given back, as Back on the pause menu does. */
+TEST_F(InGame, BackingOutOfAnExitQuestionLeavesNothing)
+{
+    struct Case {
+        int question;
+        const char *no; /* the question's "No" item, or null for Back */
+    } cases[] = {
+        {INGAME_MENU_EXIT_LEVEL, nullptr},
+        {INGAME_MENU_EXIT_LEVEL, "menuitem-exit-level-no"},
+        {INGAME_MENU_EXIT_DESKTOP, nullptr},
+        {INGAME_MENU_EXIT_DESKTOP, "menuitem-exit-desktop-no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.question) + (c.no ? std::string(" by ") + c.no : " by Back"));
+        Pause();
+        screen->SetActiveMenu(c.question);
+        Frame();
+        fake->states.clear();
+        fake->fades.clear();
+        if (c.no)
+            Click(c.no);
+        else
+            EXPECT_TRUE(screen->HandleAction(UI_ACTION_BACK));
+        for (int i = 0; i < 3; i++)
+            Frame();
+        EXPECT_TRUE(fake->states.empty());
+        EXPECT_TRUE(fake->fades.empty());
+        EXPECT_FALSE(screen->IsExitPending());
+        EXPECT_EQ(fake->quits, 0);
+        EXPECT_EQ(fake->globalSaves, 0);
+        EXPECT_EQ(screen->GetActiveMenu(), INGAME_MENU_OVERLAY);
+        EXPECT_EQ(game->paused, 0);
+        EXPECT_EQ(fake->veilDepth, 0);
+        EXPECT_EQ(fake->streamsPaused, 0);
+    }
+}
+
 /* An actor program's hold closes the pause menu only; other menus stay. */
 TEST_F(InGame, ThePlayerHoldClosesOnlyThePauseMenu)
 {

@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,23 +52,35 @@
 
 namespace {
 
-/* The byte offsets of the table's null entries; every entry of these tables is a
- * pointer (a call or a record of the game). */
+/* The byte offsets of the table's null entries (or, with filled, of the others); every
+ * entry of these tables is a pointer (a call or a record of the game). */
 template <typename T>
-std::vector<size_t> NullEntries(const T &table, const std::vector<size_t> &notYet = {})
+std::vector<size_t> EntriesThat(const T &table, bool filled)
 {
     static_assert(sizeof(T) % sizeof(void *) == 0, "a table of pointers");
-    std::vector<size_t> nulls;
+    std::vector<size_t> found;
     for (size_t at = 0; at < sizeof(T); at += sizeof(void *)) {
         uintptr_t word;
         memcpy(&word, reinterpret_cast<const char *>(&table) + at, sizeof word);
-        bool allowed = false;
-        for (size_t n : notYet)
-            allowed |= n == at;
-        if (!word && !allowed)
-            nulls.push_back(at);
+        if ((word != 0) == filled)
+            found.push_back(at);
     }
+    return found;
+}
+
+/* The null entries, but for those allowed to be null as yet. */
+template <typename T>
+std::vector<size_t> NullEntries(const T &table, const std::vector<size_t> &notYet = {})
+{
+    std::vector<size_t> nulls = EntriesThat(table, false);
+    std::erase_if(nulls, [&](size_t at) { return std::find(notYet.begin(), notYet.end(), at) != notYet.end(); });
     return nulls;
+}
+
+template <typename T>
+std::vector<size_t> FilledEntries(const T &table)
+{
+    return EntriesThat(table, true);
 }
 
 const std::vector<size_t> kNone;
@@ -124,6 +137,28 @@ TEST_F(GameLinks, EveryTableTheGameInstallsIsFull)
     AUDIO_Shutdown();
     APP_DestroyInput();
     APP_SaveShutdown();
+}
+
+/* The wiring's reset takes back every table it gave the layers below, whatever else
+ * the game's full reset does: a layer left linked goes on calling into a game whose state
+ * was reset under it (the menus taking the input's keys among it). */
+TEST_F(GameLinks, TheWiringResetLeavesNoLayerLinked)
+{
+    InstallAsTheStartUpDoes();
+    AUDIO_Shutdown();
+    APP_SaveShutdown();
+    ASSERT_NE(g_input, nullptr);
+    APP_ResetWiring();
+    EXPECT_EQ(g_input, nullptr);
+    EXPECT_EQ(FilledEntries(RendererGetGameLink()), kNone) << "RendererGameLink";
+    EXPECT_EQ(FilledEntries(HDAssetsGetGameLink()), kNone) << "HDAssetsGameLink";
+    EXPECT_EQ(FilledEntries(DebugUIGetGameLink()), kNone) << "DebugUIGameLink";
+    EXPECT_EQ(FilledEntries(BONUS_GetGameLink()), kNone) << "BonusGameLink";
+    EXPECT_EQ(FilledEntries(FMV_GetGameLink()), kNone) << "FilmGameLink";
+    EXPECT_EQ(FilledEntries(UI_GetGameLink()), kNone) << "UIGameLink";
+    EXPECT_EQ(FilledEntries(FRONTEND_GetGameLink()), kNone) << "FrontendGameLink";
+    EXPECT_EQ(FilledEntries(UI_GetIngameLink()), kNone) << "IngameGameLink";
+    EXPECT_EQ(FilledEntries(*MENULINK_Get()), kNone) << "MenuLink";
 }
 
 /* The interpolation nodes' moves reach the debug overlay's lines through the game's

@@ -300,7 +300,9 @@ TEST_F(UiRenderTest, ScissorRules)
 
 /* Geometry drawn outside the viewport reaches only the bars around it, in context units
  * (so at the viewport's scale), and leaves the frame's viewport, scissor and transform as
- * they were: the library's drawing after it is placed and cut as before. */
+ * they were: the library's drawing after it is placed and cut as before. The library
+ * draws over the viewport's left half only, so its right half shows whether the bars'
+ * geometry reached inside: it must still be the cleared black. */
 TEST_F(UiRenderTest, OutsideTheViewportOnlyTheBarsAreDrawn)
 {
     const struct {
@@ -308,26 +310,29 @@ TEST_F(UiRenderTest, OutsideTheViewportOnlyTheBarsAreDrawn)
         float scale;
         std::vector<std::pair<std::array<int, 2>, const char *>> pixels;
     } cases[] = {
-        /* Bars on every side; the context's own quad inside. */
+        /* Bars on every side; the context's own quad in the viewport's top left. */
         {10, 20, 200, 100, 1.f,
          {{{5, 5}, "ff0000"}, {{5, 60}, "ff0000"}, {{215, 60}, "ff0000"}, {{100, 125}, "ff0000"},
-          {{10, 20}, "0000ff"}, {{209, 119}, "0000ff"}, {{100, 60}, "0000ff"}}},
+          {{10, 20}, "0000ff"}, {{109, 69}, "0000ff"}, {{50, 100}, "00ff00"}, {{109, 119}, "00ff00"},
+          {{110, 20}, "000000"}, {{160, 60}, "000000"}, {{209, 119}, "000000"}}},
         /* At twice the scale: the bars' geometry is scaled as the viewport's. */
         {10, 20, 100, 50, 2.f,
          {{{5, 5}, "ff0000"}, {{100, 150}, "ff0000"}, {{300, 60}, "ff0000"}, {{20, 40}, "0000ff"},
-          {{219, 139}, "0000ff"}}},
+          {{119, 89}, "0000ff"}, {{60, 120}, "00ff00"}, {{120, 40}, "000000"}, {{170, 100}, "000000"},
+          {{219, 139}, "000000"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scale);
         ri.SetViewport(c.x, c.y, c.w, c.h, c.scale);
         const Rml::Matrix4f before = ri.GetCombinedTransform();
         /* The whole window in context units, red outside the viewport; then, as the
-         * library draws, the same in green (cut to the viewport again) and the context in
-         * blue over it. */
+         * library draws, the window's part left of the viewport's middle in green (cut to
+         * the viewport again) and the context's top left quarter in blue over it. */
         const float left = -float(c.x), top = -float(c.y), w = float(kWidth) / c.scale, h = float(kHeight) / c.scale;
+        const float middle = float(c.w) / 2.f;
         const Quad window(left, top, w, h, Rml::Colourb(255, 0, 0, 255));
-        const Quad inside(left, top, w, h, Rml::Colourb(0, 255, 0, 255));
-        const Quad context(0, 0, float(c.w), float(c.h), Rml::Colourb(0, 0, 255, 255));
+        const Quad inside(left, top, middle - left, h, Rml::Colourb(0, 255, 0, 255));
+        const Quad context(0, 0, middle, float(c.h) / 2.f, Rml::Colourb(0, 0, 255, 255));
         std::vector<int> kit_scissor;
         bool same_transform = false;
         Frame(0, [&] {

@@ -346,6 +346,7 @@ TEST_F(InGame, BackingOutOfAnExitQuestionLeavesNothing)
         Frame();
         fake->states.clear();
         fake->fades.clear();
+        fake->quits = fake->globalSaves = 0;
         if (c.no)
             Click(c.no);
         else

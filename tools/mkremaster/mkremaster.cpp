@@ -733,18 +733,19 @@ void MakeMorph(const Value &m, const std::string &path)
     WriteFile(file, bytes, path + ".file");
 }
 
-/* A name as a disk that ignores case may see it, in the two readings such a disk can
- * take: each character folded alone (the one-for-one table that disks compare by, so
- * "É" is "é") and folded in full ("ß" is also "ss"). Bytes that are not UTF-8 stand for
- * themselves, apart from every character. */
-struct CaseFolded {
-    std::u32string simple, full;
-};
+/* A name as a disk that ignores case may see it, in each reading such a disk can take:
+ * each character folded alone ("É" is "é"), each character in upper case alone (the
+ * one-for-one table NTFS compares by, where the dotless "ı" is "I" too), and folded in
+ * full ("ß" is also "ss"). Bytes that are not UTF-8 stand for themselves, apart from
+ * every character. */
+#define CASE_READINGS 3         /* simple fold, simple upper case, full fold */
 #define NOT_UTF8_BYTE 0x110000u /* added to a byte that is not UTF-8: past every character */
 #define FOLDED_MAX 8            /* UTF-16 units one character folds to, with room to spare */
-CaseFolded FoldCase(const std::string &name)
+using CaseReadings = std::array<std::u32string, CASE_READINGS>;
+CaseReadings FoldCase(const std::string &name)
 {
-    CaseFolded folded;
+    CaseReadings folded;
+    auto &[simple, upper, full] = folded;
     const uint8_t *bytes = (const uint8_t *)name.data();
     const int32_t length = (int32_t)name.size();
     for (int32_t i = 0; i < length;) {
@@ -752,26 +753,26 @@ CaseFolded FoldCase(const std::string &name)
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) {
-            for (int32_t b = at; b < i; ++b) {
-                folded.simple.push_back(NOT_UTF8_BYTE + bytes[b]);
-                folded.full.push_back(NOT_UTF8_BYTE + bytes[b]);
-            }
+            for (int32_t b = at; b < i; ++b)
+                for (std::u32string &reading : folded)
+                    reading.push_back(NOT_UTF8_BYTE + bytes[b]);
             continue;
         }
-        folded.simple.push_back((char32_t)u_foldCase(c, U_FOLD_CASE_DEFAULT));
-        UChar one[U16_MAX_LENGTH], full[FOLDED_MAX];
+        simple.push_back((char32_t)u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        upper.push_back((char32_t)u_toupper(c));
+        UChar one[U16_MAX_LENGTH], fullFold[FOLDED_MAX];
         int32_t oneLength = 0;
         U16_APPEND_UNSAFE(one, oneLength, c);
         UErrorCode error = U_ZERO_ERROR;
-        const int32_t fullLength = u_strFoldCase(full, FOLDED_MAX, one, oneLength, U_FOLD_CASE_DEFAULT, &error);
+        const int32_t fullLength = u_strFoldCase(fullFold, FOLDED_MAX, one, oneLength, U_FOLD_CASE_DEFAULT, &error);
         if (U_FAILURE(error)) { /* never for one character; its simple fold is the safe reading */
-            folded.full.push_back(folded.simple.back());
+            full.push_back(simple.back());
             continue;
         }
         for (int32_t k = 0; k < fullLength;) {
             UChar32 f;
-            U16_NEXT_UNSAFE(full, k, f);
-            folded.full.push_back((char32_t)f);
+            U16_NEXT_UNSAFE(fullFold, k, f);
+            full.push_back((char32_t)f);
         }
     }
     return folded;
@@ -781,7 +782,7 @@ CaseFolded FoldCase(const std::string &name)
  * place inside the output folder, and no two entries may write one file (the second
  * would replace the first without a word), nor two files whose places differ only in
  * case (the game's data is made for disks that ignore case, where one is the other;
- * letters of every alphabet are compared, by both readings of FoldCase), nor a file
+ * letters of every alphabet are compared, in each reading of FoldCase), nor a file
  * where another entry needs a folder (the one could not be made beside the other).
  * Atlases and skies are also named by their plain names in the palettes, which look in
  * both lists, so no two of them share one.
@@ -793,24 +794,20 @@ void CheckOutputs(const Value &doc)
         std::string place, file, at; /* the place below the output folder, the name as given, where given */
     };
     /* Files by their places, and folders by theirs (with the first file that needs each),
-     * in each reading of the case fold. */
-    std::map<std::u32string, Claim> files[2], folders[2];
-    auto keys = [](const std::string &place) {
-        CaseFolded f = FoldCase(place);
-        return std::array<std::u32string, 2>{std::move(f.simple), std::move(f.full)};
-    };
+     * in each reading of the case. */
+    std::map<std::u32string, Claim> files[CASE_READINGS], folders[CASE_READINGS];
     auto claim = [&](const std::string &file, const std::string &at) {
         Inside(g_outRoot, file, at, "output");
         const fs::path normal = fs::path(file).lexically_normal(); /* as Inside places it below the folder */
         const Claim mine{normal.string(), file, at};
-        const auto fileKeys = keys(mine.place);
-        std::vector<std::pair<std::string, std::array<std::u32string, 2>>> needs; /* the folders it is in */
+        const CaseReadings fileKeys = FoldCase(mine.place);
+        std::vector<std::pair<std::string, CaseReadings>> needs; /* the folders it is in */
         fs::path folder;
         for (auto part = normal.begin(); std::next(part) != normal.end(); ++part) {
             folder /= *part;
-            needs.emplace_back(folder.string(), keys(folder.string()));
+            needs.emplace_back(folder.string(), FoldCase(folder.string()));
         }
-        for (int r = 0; r < 2; ++r) {
+        for (int r = 0; r < CASE_READINGS; ++r) {
             if (auto it = files[r].find(fileKeys[r]); it != files[r].end()) {
                 if (it->second.place == mine.place)
                     throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second.at +
@@ -839,7 +836,7 @@ void CheckOutputs(const Value &doc)
                                                       "one place cannot be both"));
                 }
         }
-        for (int r = 0; r < 2; ++r) {
+        for (int r = 0; r < CASE_READINGS; ++r) {
             files[r].emplace(fileKeys[r], mine);
             for (const auto &[place, folderKeys] : needs)
                 folders[r].emplace(folderKeys[r], Claim{place, file, at});

@@ -240,12 +240,13 @@ TEST_F(Mkremaster, TwoEntriesWritingOneFileAreRefusedWithBothPlaces)
         << said();
 }
 
-/* The game's data is made for disks that ignore case in every alphabet ("É" is "é"; the
- * careful reading takes "ß" as "ss" too), and on any disk a place is a file or a folder,
- * never both: a file "x" beside a folder "X" holding "y" is one place there, and so is a
- * file "t" with another file "t/x" on every disk. Each pair is refused with both places
- * before anything is written, in either order. Names that differ in more than case,
- * and bytes that are not UTF-8, are still written as they are. */
+/* The game's data is made for disks that ignore case in every alphabet ("É" is "é", and
+ * in an upper-case table the dotless "ı" is "I"; the careful reading takes "ß" as "ss"
+ * too), and on any disk a place is a file or a folder, never both: a file "x" beside a
+ * folder "X" holding "y" is one place there, and so is a file "t" with another file
+ * "t/x" on every disk. Each pair is refused with both places before anything is
+ * written, in either order. Names that differ in more than case, and bytes that are not
+ * UTF-8, are still written as they are. */
 TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
 {
     writeFile("data/n.txt", "n");
@@ -259,6 +260,8 @@ TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
          "on a disk that ignores case the second would replace the first"},
         {"a sharp s and its capitals", "stra\xC3\x9F" "e.txt", "STRASSE.txt",
          "copy[1].to: writes \"STRASSE.txt\", whose name differs only in case from \"stra\xC3\x9F" "e.txt\" of copy[0].to"},
+        {"a dotless i, which the upper-case table takes as I", "i.txt", "\xC4\xB1.txt",
+         "copy[1].to: writes \"\xC4\xB1.txt\", whose name differs only in case from \"i.txt\" of copy[0].to"},
         {"Greek, a final sigma", "\xCE\x91\xCE\xA3.txt", "\xCE\xB1\xCF\x82.txt",
          "copy[1].to: writes \"\xCE\xB1\xCF\x82.txt\", whose name differs only in case from \"\xCE\x91\xCE\xA3.txt\""},
         {"Cyrillic in a folder's name", "\xD0\x94/a.txt", "\xD0\xB4/A.txt",

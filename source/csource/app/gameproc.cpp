@@ -1038,6 +1038,8 @@ int SaveProgress(void)
                         "and the next save tries again.",
                         SAVE_SLOT_SHOWN(slot));
         s_progressNotSaved = 1;
+        /* The slot's save, when written, holds the options too: it is the one to try. */
+        s_newGameNotSaved = 0;
         /* The slot save brought the live block up to date before it failed. */
         s_unsaved.slot = slot;
         memcpy(s_unsaved.progress, g_progress.bytes, SAVE_PROGRESS_SIZE);

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <stdio.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +132,29 @@ std::string TestGameDir()
 {
     const char *s = getenv("TARQ_GAME_DIR");
     return s ? s : TARQ_TEST_GAME_DIR;
+}
+
+bool VxTestDropRootFileRights()
+{
+    if (geteuid() != 0)
+        return true;
+    static const int rights[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+    for (int cap : rights)
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            return false;
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    /* Gone now (effective, permitted) and across exec (inheritable, and the bounding set
+     * above, from which exec gives root its rights back). */
+    for (int cap : rights) {
+        const unsigned bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+    }
+    data[0].inheritable = data[1].inheritable = 0;
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 int VxTestHoldDisplay(const char *display, bool exclusive)

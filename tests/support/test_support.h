@@ -75,6 +75,12 @@ struct ToolRun {
 };
 ToolRun RunToolCommand(const std::string &command);
 
+/* Root passes every permission check: drops the rights that bypass them (for this
+ * process and whatever it executes), keeping uid 0, the owner of the test's folders, so
+ * that a folder made read-only refuses it as it refuses a player. True when not root or
+ * when dropped. Call it in a child process: the rights do not come back. */
+bool VxTestDropRootFileRights();
+
 /* Holds the X display `display` for the caller until the returned descriptor is closed.
  * With no window manager the keyboard focus follows the pointer, so a window one test
  * opens over another's game takes the focus away and that game pauses, as it should for a

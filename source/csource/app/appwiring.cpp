@@ -238,7 +238,7 @@ static int cheats_enabled(void) { return g_GameConfig.cheatsEnabled; }
  * (the title menu sets its own), and a "no" on the continue screen starts a new game at
  * the next island map. */
 static int credits_return_mode(void) { return g_endingVariant; }
-static int save_global_data(void) { return SAVE_SaveGlobalData(); }
+static int save_global_data(void) { return SaveGlobalData(); }
 static void set_new_game_pending(int pending) { g_resetProgress = pending; }
 static void set_game_speed(float factor) { DebugUISetTimeScale(DebugUIGet(), factor); }
 /* The debug options edit these as one byte each: for the language index, its low-order
@@ -718,7 +718,7 @@ void APP_BuildIngameLink(IngameGameLink *link)
     link->secretsOn = secrets_on;
     link->setSecretsOn = set_secrets_on;
     link->saveCurrentSlot = save_current_slot;
-    link->saveGlobalData = SAVE_SaveGlobalData;
+    link->saveGlobalData = SaveGlobalData;
     link->currentLevel = current_level;
     link->levelIntroStarted = level_intro_started;
     link->playerPauseCount = player_pause_count;

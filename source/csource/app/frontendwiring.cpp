@@ -41,7 +41,7 @@ void APP_InstallFrontendLink(void)
     link.readSaveFile = read_save_file;
     link.writeSaveFile = write_save_file;
     link.defaultPayload = SAVE_DefaultPayload;
-    link.saveGlobalData = SAVE_SaveGlobalData;
+    link.saveGlobalData = SaveGlobalData;
     link.loadSlot = SAVE_LoadSlot;
     link.dbText = GetDbText;
     link.newGamePending = &g_resetProgress;

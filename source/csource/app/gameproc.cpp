@@ -57,6 +57,15 @@ int g_pendingEndCutscene;
 int g_slotSaveDue;
 /* The last slot save failed and is still due. */
 static int s_progressNotSaved;
+/* What the slot save that failed was to write: its slot and progress block. The try at
+ * quit writes these, not the live block, which by then may hold another slot's progress
+ * (the title's slot panel puts each slot's there as it is chosen). */
+static struct {
+    int slot;
+    uint8_t progress[SAVE_PROGRESS_SIZE];
+} s_unsaved;
+/* A new game whose first save failed: the island says so until a save writes the file. */
+static int s_newGameNotSaved;
 int g_endingVariant;
 int g_lastDemo = -1;
 
@@ -132,6 +141,8 @@ void GameProcReset(void)
     g_pendingEndCutscene = 0;
     g_slotSaveDue = 0;
     s_progressNotSaved = 0;
+    s_unsaved = {};
+    s_newGameNotSaved = 0;
     g_endingVariant = 0;
     g_lastDemo = -1;
     s_titleSprite = NULL;
@@ -766,6 +777,7 @@ static int reachable_island_index(int index)
 void IslandProc(int state, int phase)
 {
     if (phase == GAME_PHASE_ENTER) {
+        const int newGame = g_resetProgress;
         if (g_resetProgress) {
             /* A new game replaces the game whose progress could not be saved: its slot
              * save is given up, so the new game's start does not overwrite a slot. */
@@ -798,7 +810,14 @@ void IslandProc(int state, int phase)
         FADE_Start(1);
         PANEL_HideAll();
         ACHIEVEMENTS_ResetLevelFlags();
-        SaveProgress();
+        /* A new game's first save failing is said where the player looks next, on this
+         * island, not only once a level is over and its slot save fails too. */
+        if (SaveProgress() != 0 && newGame && !s_progressNotSaved) {
+            if (!s_newGameNotSaved)
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "The new game's first save failed: the island says that its progress is not saved.");
+            s_newGameNotSaved = 1;
+        }
     } else if (phase == GAME_PHASE_LEAVE) {
         PANEL_Free();
         SOUND_StopMusic(g_soundContext);
@@ -997,34 +1016,72 @@ const char *GetLevelLabel(int level)
     return label;
 }
 
-void SaveProgress(void)
+int SaveProgress(void)
 {
-    if (g_slotSaveDue) {
-        const int slot = g_OptionBlock.currentSlot;
-        if (SAVE_SaveSlot(slot) == 0) {
-            if (s_progressNotSaved)
-                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "The progress is saved to slot %d after all.", slot);
-            s_progressNotSaved = 0;
-            g_slotSaveDue = 0;
-        } else {
-            /* The player has played for it: it stays in play, the island says that it is
-             * not kept, and the next save writes it once the disk takes it. */
-            if (!s_progressNotSaved)
-                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
-                            "The progress could not be saved to slot %d: it stays in play, the island says so, "
-                            "and the next save tries again.",
-                            slot);
-            s_progressNotSaved = 1;
-        }
-        ACHIEVEMENTS_WriteAchievements();
+    if (!g_slotSaveDue)
+        return SaveGlobalData();
+    const int slot = g_OptionBlock.currentSlot;
+    const int result = SAVE_SaveSlot(slot);
+    if (result == 0) {
+        if (s_progressNotSaved)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "The progress is saved to slot %d after all.",
+                        SAVE_SLOT_SHOWN(slot));
+        s_progressNotSaved = 0;
+        s_newGameNotSaved = 0;
+        g_slotSaveDue = 0;
     } else {
-        SAVE_SaveGlobalData();
+        /* The player has played for it: it stays in play, the island says that it is not
+         * kept, and the next save writes it once the disk takes it. */
+        if (!s_progressNotSaved)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "The progress could not be saved to slot %d: it stays in play, the island says so, "
+                        "and the next save tries again.",
+                        SAVE_SLOT_SHOWN(slot));
+        s_progressNotSaved = 1;
+        /* The slot's save, when written, holds the options too: it is the one to try. */
+        s_newGameNotSaved = 0;
+        /* The slot save brought the live block up to date before it failed. */
+        s_unsaved.slot = slot;
+        memcpy(s_unsaved.progress, g_progress.bytes, SAVE_PROGRESS_SIZE);
     }
+    ACHIEVEMENTS_WriteAchievements();
+    return result;
+}
+
+int SaveGlobalData(void)
+{
+    const int result = SAVE_SaveGlobalData();
+    if (result == 0)
+        s_newGameNotSaved = 0;
+    return result;
 }
 
 int ProgressNotSaved(void)
 {
-    return s_progressNotSaved;
+    return s_progressNotSaved || s_newGameNotSaved;
+}
+
+void SaveProgressAtQuit(void)
+{
+    if (s_progressNotSaved) {
+        const int slot = SAVE_SLOT_SHOWN(s_unsaved.slot);
+        if (SAVE_SaveSlotProgress(s_unsaved.slot, s_unsaved.progress) == 0) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "At quit: the progress that could not be saved is saved to slot %d.", slot);
+            s_progressNotSaved = 0;
+            g_slotSaveDue = 0;
+        } else {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "At quit: the progress could not be saved to slot %d either; the slot keeps what it held.",
+                         slot);
+        }
+    }
+    if (s_newGameNotSaved) {
+        if (SaveGlobalData() == 0)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "At quit: the new game's save is written.");
+        else
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "At quit: the new game's save could not be written either.");
+    }
 }
 
 void SaveProgressIfDue(void)

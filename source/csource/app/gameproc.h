@@ -124,9 +124,16 @@ const char *GetLevelLabel(int level);
  * option block. A slot save that fails stays due: the game in play keeps its progress,
  * ProgressNotSaved says so until a later save writes it, and the next SaveProgress (or
  * SaveProgressIfDue) tries again. */
-void SaveProgress(void);
-/* Non-zero while the progress of the game in play could not be written to its slot. */
+int SaveProgress(void); /* 0, or -1 when the save failed */
+/* The option block into the save file and config.ini (SAVE_SaveGlobalData); a new game
+ * whose first save failed counts as saved once this succeeds. 0, or -1. */
+int SaveGlobalData(void);
+/* Non-zero while the progress of the game in play could not be written to its slot, and
+ * while a new game's first save has not been written. */
 int ProgressNotSaved(void);
+/* At quit: what could not be saved is tried once more (the slot save as it was to be
+ * written, the new game's save), and the log says whether it was written. */
+void SaveProgressAtQuit(void);
 /* The slot save that failed, tried again now; nothing when no slot save is due. */
 void SaveProgressIfDue(void);
 

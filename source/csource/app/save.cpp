@@ -4,9 +4,11 @@
 #include "source/csource/app/save.h"
 
 #include <SDL.h>
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -72,6 +74,9 @@ static struct {
  * one again). */
 static bool s_missingSaid;
 
+/* Why the last write of the save file failed, as the manager found it. */
+static BlobWriteError s_writeError;
+
 void SAVE_Reset(void)
 {
     g_OptionBlock = OptionBlockDefaults;
@@ -80,6 +85,7 @@ void SAVE_Reset(void)
     s_configPath.clear();
     s_held.on = s_held.save = s_held.config = false;
     s_missingSaid = false;
+    s_writeError = BlobWriteError{};
 }
 
 void SAVE_SetGameLink(const SaveGameLink *link)
@@ -192,7 +198,6 @@ static const struct {
     size_t offset;
     uint8_t max;
 } s_optionBytes[] = {
-    {"current slot", offsetof(OptionBlock, currentSlot), SAVE_SLOTS - 1},
     {"publisher logos seen", offsetof(OptionBlock, canSkipPublisher), 1},
     {"effects volume", offsetof(OptionBlock, effectsVolume), SAVE_OPTION_VOLUME_MAX},
     {"music volume", offsetof(OptionBlock, musicVolume), SAVE_OPTION_VOLUME_MAX},
@@ -223,6 +228,11 @@ static void checkOptions(OptionBlock *block)
 {
     uint8_t *bytes = (uint8_t *)block;
     const uint8_t *defaults = (const uint8_t *)&OptionBlockDefaults;
+    /* Named as the slot panel numbers its slots. */
+    if (block->currentSlot >= SAVE_SLOTS) {
+        replaced("current slot", SAVE_SLOT_SHOWN(block->currentSlot), SAVE_SLOT_SHOWN(OptionBlockDefaults.currentSlot));
+        block->currentSlot = OptionBlockDefaults.currentSlot;
+    }
     for (const auto &field : s_optionBytes) {
         if (bytes[field.offset] > field.max) {
             replaced(field.name, bytes[field.offset], defaults[field.offset]);
@@ -284,7 +294,7 @@ static void checkSlotProgress(int slot, uint8_t *progress)
         const uint16_t w = (uint16_t)(p[0] | p[1] << 8);
         const uint16_t creatures = w & creatureBits(i);
         if (creatures > SAVE_CREATURES_MAX) {
-            snprintf(what, sizeof what, "slot %d level %d creature count", slot, i);
+            snprintf(what, sizeof what, "slot %d level %d creature count", SAVE_SLOT_SHOWN(slot), i);
             replaced(what, creatures, 0);
             const uint16_t kept = (uint16_t)(w & ~creatureBits(i));
             p[0] = (uint8_t)kept;
@@ -294,7 +304,7 @@ static void checkSlotProgress(int slot, uint8_t *progress)
     const int32_t percent = get32(progress + PROGRESS_PERCENT);
     if (percent < 0 || percent > SAVE_PERCENT_MAX) {
         const int32_t worked = percentOf(progress, piecesOf(progress));
-        snprintf(what, sizeof what, "slot %d completion", slot);
+        snprintf(what, sizeof what, "slot %d completion", SAVE_SLOT_SHOWN(slot));
         replaced(what, percent, worked);
         put32(progress + PROGRESS_PERCENT, worked);
     }
@@ -310,14 +320,16 @@ static void checkSlotSecrets(int slot, uint8_t *progress)
     const uint32_t unlocked = (uint32_t)get32(progress + PROGRESS_SECRETS_UNLOCKED);
     if (unlocked & ~defined) {
         VxLog(VX_LOG_WARNING, CAT,
-              "The save file's slot %d unlocks secrets 0x%x that the game does not have: 0x%x is used.", slot,
+              "The save file's slot %d unlocks secrets 0x%x that the game does not have: 0x%x is used.",
+              SAVE_SLOT_SHOWN(slot),
               (unsigned)unlocked, (unsigned)(unlocked & defined));
         put32(progress + PROGRESS_SECRETS_UNLOCKED, (int32_t)(unlocked & defined));
     }
     const uint32_t on = (uint32_t)get32(progress + PROGRESS_CODE_FLAGS);
     if (on & ~(unlocked & defined)) {
         VxLog(VX_LOG_WARNING, CAT,
-              "The save file's slot %d has secrets 0x%x on that are not unlocked (0x%x): 0x%x is used.", slot,
+              "The save file's slot %d has secrets 0x%x on that are not unlocked (0x%x): 0x%x is used.",
+              SAVE_SLOT_SHOWN(slot),
               (unsigned)on, (unsigned)(unlocked & defined), (unsigned)(on & unlocked & defined));
         put32(progress + PROGRESS_CODE_FLAGS, (int32_t)(on & unlocked & defined));
     }
@@ -344,14 +356,14 @@ static void checkSlot(int slot, uint8_t *progress)
     const int worldIndex = orderIndexOf(world);
     if (!indexValid) {
         const int32_t by = worldIndex >= 0 ? worldIndex : 0;
-        snprintf(what, sizeof what, "slot %d level index", slot);
+        snprintf(what, sizeof what, "slot %d level index", SAVE_SLOT_SHOWN(slot));
         replaced(what, index, by);
         index = by;
         put32(progress + PROGRESS_INDEX, index);
     }
     if (worldIndex < 0) {
         /* The level the slot's index stands for. */
-        snprintf(what, sizeof what, "slot %d world", slot);
+        snprintf(what, sizeof what, "slot %d world", SAVE_SLOT_SHOWN(slot));
         replaced(what, world, levelOrder(index));
         put32(progress + PROGRESS_WORLD, levelOrder(index));
     } else if (worldIndex != index) {
@@ -359,19 +371,19 @@ static void checkSlot(int slot, uint8_t *progress)
         VxLog(VX_LOG_WARNING, CAT,
               "The save file's slot %d world %d and level index %d name different levels: level index %d "
               "(world %d) is used.",
-              slot, world, index, earlier, levelOrder(earlier));
+              SAVE_SLOT_SHOWN(slot), world, index, earlier, levelOrder(earlier));
         put32(progress + PROGRESS_INDEX, earlier);
         put32(progress + PROGRESS_WORLD, levelOrder(earlier));
     }
     int32_t subLevel = get32(progress + PROGRESS_SUBLEVEL);
     if (subLevel < 0 || subLevel >= LEVEL_MAP_SLOTS) {
-        snprintf(what, sizeof what, "slot %d sub-level", slot);
+        snprintf(what, sizeof what, "slot %d sub-level", SAVE_SLOT_SHOWN(slot));
         replaced(what, subLevel, 0);
         put32(progress + PROGRESS_SUBLEVEL, 0);
     }
     int32_t lives = get32(progress + PROGRESS_LIVES);
     if (lives < 1 || lives > COLLECT_LIVES_MAX) {
-        snprintf(what, sizeof what, "slot %d lives", slot);
+        snprintf(what, sizeof what, "slot %d lives", SAVE_SLOT_SHOWN(slot));
         replaced(what, lives, PROGRESS_START_LIVES);
         put32(progress + PROGRESS_LIVES, PROGRESS_START_LIVES);
     }
@@ -409,6 +421,22 @@ static std::string savePathForLog(void)
     if (!SAVE_BlobName(s_savePath.c_str(), name, sizeof name))
         return s_savePath;
     return SaveManager::IsInitialized() ? SaveManager::BlobPath(name) : std::string(name);
+}
+
+/* The cause of the last failed write of the save file, as the player can act on it: a
+ * folder that takes no new file is named as such; anything else is the file the write
+ * failed on and the system's reason. Empty when the manager refused the write itself
+ * (it has said why). */
+static std::string writeCause(void)
+{
+    const BlobWriteError &e = s_writeError;
+    if (!e.cause)
+        return "";
+    size_t slash = e.path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : e.path.substr(0, slash);
+    if ((e.cause == EACCES || e.cause == EPERM || e.cause == EROFS) && access(folder.c_str(), W_OK) != 0)
+        return "the folder " + folder + " cannot be written";
+    return e.path + ": " + strerror(e.cause);
 }
 
 /* Whether name is the blob of the save file. */
@@ -475,7 +503,7 @@ static int writeBlob(const char *name, const uint8_t *payload)
     uint8_t content[SAVE_CONTENT_SIZE];
     memcpy(content, SAVE_VERSION, 4);
     memcpy(content + 4, payload, SAVE_PAYLOAD_SIZE);
-    if (!SaveManager::WriteBlob(name, content, sizeof content)) {
+    if (!SaveManager::WriteBlob(name, content, sizeof content, &s_writeError)) {
         VxLog(VX_LOG_ERROR, CAT, "Error writing save file.");
         return -1;
     }
@@ -689,22 +717,26 @@ static void refreshProgress(void)
     put32(p + PROGRESS_PERCENT, SAVE_GetProgressPercent());
 }
 
-int SAVE_SaveSlot(int slot)
+/* The progress block (null: the one the file holds) into the slot, with its description
+ * line and the option block; 0, or -1. */
+static int storeSlot(int slot, const uint8_t *from)
 {
-    if (slot < 0 || slot >= SAVE_SLOTS) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving slot.");
-        return -1;
-    }
-    refreshProgress();
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
-    if (!SAVE_ReadFile(s_savePath.c_str(), NULL, payload)) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s could not be read.", slot, savePathForLog().c_str());
-        return -1;
+    BlobStatus status;
+    if (!readSave(s_savePath.c_str(), payload, &status)) {
+        /* No file yet is no read failure: the defaults stand in for the other slots (the
+         * payload still holds them) and this save writes the file. A file that is there
+         * and could not be read stays unwritten. */
+        if (status != BlobStatus::Missing) {
+            VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s could not be read.", SAVE_SLOT_SHOWN(slot),
+                  savePathForLog().c_str());
+            return -1;
+        }
     }
     uint8_t *progress = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
-    if (s_link.progress)
-        memcpy(progress, s_link.progress, SAVE_PROGRESS_SIZE);
+    if (from)
+        memcpy(progress, from, SAVE_PROGRESS_SIZE);
 
     int level = SAVE_ReachedLevel(progress);
     const char *label = s_link.levelLabel ? s_link.levelLabel(level) : NULL;
@@ -729,10 +761,36 @@ int SAVE_SaveSlot(int slot)
 
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
-        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s was not written.", slot, savePathForLog().c_str());
+        const std::string cause = writeCause();
+        VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: %s was not written%s%s.", SAVE_SLOT_SHOWN(slot),
+              savePathForLog().c_str(), cause.empty() ? "" : ": ", cause.c_str());
         return -1;
     }
     return 0;
+}
+
+/* Whether slot is one of the file's; an error line when not. */
+static bool slotInRange(int slot)
+{
+    if (slot >= 0 && slot < SAVE_SLOTS)
+        return true;
+    VxLog(VX_LOG_ERROR, CAT, "Error saving slot %d: the game has slots 1 to %d.", SAVE_SLOT_SHOWN(slot), SAVE_SLOTS);
+    return false;
+}
+
+int SAVE_SaveSlot(int slot)
+{
+    if (!slotInRange(slot))
+        return -1;
+    refreshProgress();
+    return storeSlot(slot, s_link.progress);
+}
+
+int SAVE_SaveSlotProgress(int slot, const uint8_t *progress)
+{
+    if (!slotInRange(slot) || !progress)
+        return -1;
+    return storeSlot(slot, progress);
 }
 
 int SAVE_LoadSlot(void)
@@ -743,7 +801,7 @@ int SAVE_LoadSlot(void)
         return -1;
     int slot = g_OptionBlock.currentSlot;
     if (slot >= SAVE_SLOTS) {
-        VxLog(VX_LOG_ERROR, CAT, "Invalid save slot %d.", slot);
+        VxLog(VX_LOG_ERROR, CAT, "Invalid save slot %d.", SAVE_SLOT_SHOWN(slot));
         return -1;
     }
     const uint8_t *saved = payload + SAVE_SLOT_PROGRESS_OFFSET(slot);
@@ -753,7 +811,7 @@ int SAVE_LoadSlot(void)
     if (get32(saved + PROGRESS_WORLD) == 0) {
         /* Every game's progress is in a world (10 and on); a slot never stored, or
          * deleted, holds zeros, and its zero lives would start the level with none. */
-        VxLog(VX_LOG_INFO, CAT, "Slot %d holds no game: a new game's progress is loaded.", slot);
+        VxLog(VX_LOG_INFO, CAT, "Slot %d holds no game: a new game's progress is loaded.", SAVE_SLOT_SHOWN(slot));
         memset(p, 0, SAVE_PROGRESS_SIZE);
         p[PROGRESS_ACHIEVEMENTS] = 1;
         if (s_link.newGame)

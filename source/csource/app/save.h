@@ -37,6 +37,10 @@
 #define SAVE_LEVEL_WORDS 45      /* level-progress words counted by the percentage */
 #define SAVE_OPTION_VOLUME_MAX 16 /* the option block's volumes are 0..16 */
 
+/* Slot i as the screens number it ("Slot 1" is slot 0): every line that names a slot
+ * uses this. */
+#define SAVE_SLOT_SHOWN(i) ((i) + 1)
+
 /* Payload offsets of slot i's description and progress block. */
 #define SAVE_SLOT_OFFSET(i) (4 + SAVE_SLOT_SIZE * (i))
 #define SAVE_SLOT_PROGRESS_OFFSET(i) (SAVE_SLOT_OFFSET(i) + SAVE_DESCRIPTION_SIZE)
@@ -149,7 +153,13 @@ int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
 /* The option block into the save file and config.ini; 0 when both were written, -1 when
  * either failed (logged; the other is still written). */
 int SAVE_SaveGlobalData(void);
-int SAVE_SaveSlot(int slot);    /* live progress into slot 0..2; 0, or -1 */
+/* The live progress into slot 0..2; 0, or -1. Without a save file yet the other slots
+ * hold their defaults and the file is written; a file that is there and cannot be read
+ * is not. A write that fails says its cause (a folder that takes no new file, say). */
+int SAVE_SaveSlot(int slot);
+/* A progress block the game kept (not the live one, which is neither read nor changed)
+ * into slot 0..2, as SAVE_SaveSlot stores it; 0, or -1. */
+int SAVE_SaveSlotProgress(int slot, const uint8_t *progress);
 /* The option block's current slot into the game; 0, or -1. A slot that holds no game
  * (never stored, or deleted: its world is 0) gives a new game's progress. */
 int SAVE_LoadSlot(void);

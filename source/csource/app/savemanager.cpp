@@ -251,8 +251,12 @@ std::string SaveManager::BlobPath(const char *name)
     return s_folder + (name ? name : "");
 }
 
-bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t length)
+bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t length, BlobWriteError *error)
 {
+    BlobWriteError unused;
+    if (!error)
+        error = &unused;
+    *error = BlobWriteError{};
     if (!s_initialized) {
         logError("SaveManager::WriteBlob: SaveManager uninitialized.");
         return false;
@@ -269,17 +273,22 @@ bool SaveManager::WriteBlob(const char *name, const uint8_t *payload, size_t len
     bool ok = false;
     /* Each failure names the file it happened to (the temporary file, or the blob it was
      * to replace) and its cause. */
+    auto failed = [&](const char *text, const std::string &file, int cause) {
+        logFileError(text, file, cause);
+        error->path = file;
+        error->cause = cause;
+    };
     FILE *fp = VxHostFileOpen(temp.c_str(), "w+b");
     if (!fp) {
-        logFileError("SaveManager::WriteBlob: Failed to open file.", temp, errno);
+        failed("SaveManager::WriteBlob: Failed to open file.", temp, errno);
     } else {
         std::vector<uint8_t> blob = MakeHashedBlob(payload, length);
         /* On the disk before it replaces the old file. */
         if (int cause = WriteAndCloseFile(fp, blob.data(), blob.size())) {
-            logFileError("SaveManager::WriteBlob: Blob write failed.", temp, cause);
+            failed("SaveManager::WriteBlob: Blob write failed.", temp, cause);
             remove(temp.c_str());
         } else if (rename(temp.c_str(), path.c_str()) != 0) {
-            logFileError("SaveManager::WriteBlob: Blob write failed.", path, errno);
+            failed("SaveManager::WriteBlob: Blob write failed.", path, errno);
             remove(temp.c_str());
         } else {
             /* The rename itself reaches the disk only with its folder. */

@@ -49,6 +49,14 @@ bool SyncFolderOf(const std::string &path);
  * 0, or the cause (errno) of the first step that failed. */
 int WriteAndCloseFile(FILE *fp, const void *bytes, size_t count);
 
+/* Why a write failed: the file the failing step worked on (the temporary file, or the
+ * blob it was to replace) and its cause (errno; 0 when the manager refused the write
+ * itself). */
+struct BlobWriteError {
+    std::string path;
+    int cause = 0;
+};
+
 /* Why a read gave nothing. */
 enum class BlobStatus {
     Ok,
@@ -66,8 +74,9 @@ public:
     static bool Initialize(const char *folder);
     static bool Shutdown(); /* clears the initialised flag; true */
 
-    /* Writes [hash][payload] through a temporary file; true when written. */
-    static bool WriteBlob(const char *name, const uint8_t *payload, size_t length);
+    /* Writes [hash][payload] through a temporary file; true when written, else the
+     * failure in error when given. */
+    static bool WriteBlob(const char *name, const uint8_t *payload, size_t length, BlobWriteError *error = nullptr);
     /* The payload; empty on any failure, with the cause in status when given. */
     static std::vector<uint8_t> ReadBlob(const char *name, BlobStatus *status = nullptr);
     static bool DeleteBlob(const char *name); /* true when removed */

@@ -696,6 +696,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     const int held = SAVE_ReleaseWrites();
     if (SaveConfigFile() != 0 || held != 0)
         VxLogError("TARQ", "The settings could not be saved at exit: the next start reads them as last saved.");
+    /* The disk may take now what it refused during play. */
+    SaveProgressAtQuit();
     DestroyTarqUI(g_tarqUI);
     g_tarqUI = NULL;
     DebugUIDestroy(g_debugUI);

@@ -9,12 +9,10 @@
 #pragma once
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,18 +106,7 @@ inline int RoomFor(int seconds)
  * of the test's folders. False when the rights cannot be dropped. */
 inline bool DropRootFileRights()
 {
-    if (geteuid() != 0)
-        return true;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
-            return false;
-    /* Nothing inherited across exec gives them back. */
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].inheritable = data[1].inheritable = 0;
-    return syscall(SYS_capset, &header, data) == 0;
+    return VxTestDropRootFileRights();
 }
 
 /* The game folder: from the test environment, else the build's game folder found from

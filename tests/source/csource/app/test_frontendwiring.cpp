@@ -185,7 +185,7 @@ TEST_F(FrontendWiring, ASaveWithAnImpossibleCurrentSlotLeavesThePanelUsable)
     memset(g_actionDown, 0, sizeof g_actionDown);
     ASSERT_EQ(SAVE_LoadGlobalData(), 0); /* as start-up reads it */
     EXPECT_EQ(g_OptionBlock.currentSlot, 0);
-    EXPECT_EQ(CountLog("current slot 3 is impossible", VX_LOG_WARNING, "SAVE"), 1);
+    EXPECT_EQ(CountLog("current slot 4 is impossible", VX_LOG_WARNING, "SAVE"), 1);
 
     AppGameLinks links;
     APP_BuildGameLinks(&links);

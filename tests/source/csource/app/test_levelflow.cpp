@@ -674,7 +674,7 @@ protected:
 TEST_F(RefusedSave, TheIslandSaysItAndTheNextSaveWritesTheSlot)
 {
     ASSERT_NO_FATAL_FAILURE(EndTheFirstLevelOnARefusingDisk());
-    EXPECT_EQ(CountLog("Error saving slot 1: " + savePath_ + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+    EXPECT_EQ(CountLog("Error saving slot 2: " + savePath_ + " was not written: " + savePath_ + ".tmp: Is a directory.", VX_LOG_ERROR, "SAVE"), 1)
         << logText();
     EXPECT_EQ(CountLog("Error saving global data."), 0) << logText();
     EXPECT_EQ(fileBytes(savePath_), before_) << "the file stays as it was";
@@ -692,7 +692,7 @@ TEST_F(RefusedSave, TheIslandSaysItAndTheNextSaveWritesTheSlot)
     SetGameState(GS_GAME);
     ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();
     EXPECT_FALSE(ProgressNotSaved());
-    EXPECT_EQ(CountLog("The progress is saved to slot 1 after all."), 1) << logText();
+    EXPECT_EQ(CountLog("The progress is saved to slot 2 after all."), 1) << logText();
     ProgressBlock slot, other;
     ASSERT_TRUE(ReadSlots(&slot, &other));
     EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 1);
@@ -713,7 +713,7 @@ TEST_F(RefusedSave, ANewGameGivesUpTheProgressThatCouldNotBeSaved)
     CapturedLog().clear();
     SetGameState(GS_MAIN_MENU);
     ASSERT_EQ(passUntil(GS_MAIN_MENU), GS_MAIN_MENU) << logText();
-    EXPECT_EQ(CountLog("Error saving slot 1: " + savePath_ + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+    EXPECT_EQ(CountLog("Error saving slot 2: " + savePath_ + " was not written: " + savePath_ + ".tmp: Is a directory.", VX_LOG_ERROR, "SAVE"), 1)
         << "the island's hiding tried again\n"
         << logText();
     EXPECT_TRUE(ProgressNotSaved());
@@ -730,6 +730,68 @@ TEST_F(RefusedSave, ANewGameGivesUpTheProgressThatCouldNotBeSaved)
     ASSERT_TRUE(ReadSlots(&slot, &other));
     EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 0);
     EXPECT_EQ(ProgressGetLevelWord(&slot, 0), 0) << "the slot holds no progress of the game given up";
+}
+
+/* The player quits with the progress not saved. While the disk still refuses, the quit
+ * tries once more and says that the slot keeps what it held; once the disk takes it, the
+ * quit writes the progress that could not be saved: the game's, even when the title's
+ * slot panel has put another slot's progress in the live block since. */
+TEST_F(RefusedSave, AQuitTriesOnceMoreToSaveTheProgress)
+{
+    ASSERT_NO_FATAL_FAILURE(EndTheFirstLevelOnARefusingDisk());
+    ASSERT_TRUE(ProgressNotSaved());
+    CapturedLog().clear();
+    SaveProgressAtQuit();
+    EXPECT_EQ(CountLog("At quit: the progress could not be saved to slot 2 either; the slot keeps what it held."), 1)
+        << logText();
+    EXPECT_EQ(fileBytes(savePath_), before_);
+
+    ProgressBlock slot, other;
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    memcpy(g_progress.bytes, other.bytes, sizeof g_progress.bytes); /* the panel shows the other slot */
+    std::filesystem::remove_all(savePath_ + ".tmp");
+    CapturedLog().clear();
+    SaveProgressAtQuit();
+    EXPECT_EQ(CountLog("At quit: the progress that could not be saved is saved to slot 2."), 1) << logText();
+    EXPECT_FALSE(ProgressNotSaved());
+    ASSERT_TRUE(ReadSlots(&slot, &other));
+    EXPECT_EQ(ProgressGetI32(&slot, PROGRESSBLOCK_LEVEL_INDEX), 1);
+    EXPECT_EQ(ProgressGetLevelWord(&slot, 0), PROGRESS_WORD_DONE | 2);
+    EXPECT_EQ(ProgressGetI32(&other, PROGRESSBLOCK_LEVEL_INDEX), 0);
+    /* Nothing left to try: a second quit writes nothing. */
+    const std::string written = fileBytes(savePath_);
+    CapturedLog().clear();
+    SaveProgressAtQuit();
+    EXPECT_EQ(CountLog("At quit"), 0) << logText();
+    EXPECT_EQ(fileBytes(savePath_), written);
+}
+
+/* A new game started while the disk refuses every save: its first save (on its island)
+ * fails, and the island says so at once, in the line a refused slot save shows, not only
+ * once a level is over. Once the disk takes the island's next save (as it hides for the
+ * level), the line goes. */
+TEST_F(RefusedSave, ANewGameWhoseFirstSaveFailsSaysSoOnItsIsland)
+{
+    SetGameState(GS_MAIN_MENU);
+    ASSERT_EQ(passUntil(GS_MAIN_MENU), GS_MAIN_MENU) << logText();
+    std::filesystem::create_directories(savePath_ + ".tmp/inner");
+    CapturedLog().clear();
+    g_OptionBlock.currentSlot = 1;
+    g_resetProgress = 1; /* the title's New Game */
+    SetGameState(GS_ISLAND);
+    ASSERT_EQ(passUntil(GS_ISLAND), GS_ISLAND) << logText();
+    island_ = dynamic_cast<LevelSelectUIController *>(g_tarqUI->GetRoot()->GetScreen(UI_SCREEN_ISLAND));
+    ASSERT_NE(island_, nullptr);
+    EXPECT_EQ(CountLog("The new game's first save failed"), 1) << logText();
+    EXPECT_TRUE(ProgressNotSaved());
+    EXPECT_TRUE(lineShown());
+
+    std::filesystem::remove_all(savePath_ + ".tmp");
+    CapturedLog().clear();
+    SetGameState(GS_GAME);
+    ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_FALSE(lineShown());
 }
 
 TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)

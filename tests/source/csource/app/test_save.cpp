@@ -1,6 +1,8 @@
 #include <stddef.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -263,7 +265,7 @@ TEST_F(SaveFile, ImpossibleOptionValuesGiveTheirDefaults)
     used.displayMode = 0;
     used.vsync = 1;
     EXPECT_EQ(memcmp(&g_OptionBlock, &used, sizeof used), 0);
-    EXPECT_EQ(CountLog("The save file's current slot 3 is impossible: 0 is used.", VX_LOG_WARNING, "SAVE"), 1);
+    EXPECT_EQ(CountLog("The save file's current slot 4 is impossible: 1 is used.", VX_LOG_WARNING, "SAVE"), 1);
     EXPECT_EQ(CountLog("music volume 17 is impossible: 11 is used.", VX_LOG_WARNING, "SAVE"), 1);
     EXPECT_EQ(CountLog("MSAA sample count 3 is impossible: 2 is used.", VX_LOG_WARNING, "SAVE"), 1);
     EXPECT_EQ(CountLog("is impossible", VX_LOG_WARNING, "SAVE"), 7);
@@ -524,7 +526,10 @@ TEST_F(SaveFile, AFailedSlotSaveNamesTheSaveAndTheNextSaveTriesAgain)
     setLevelWord(1, 0x8003);
     CapturedLog().clear();
     EXPECT_EQ(SAVE_SaveSlot(1), -1);
-    EXPECT_EQ(CountLog("Error saving slot 1: " + folder_ + "game.sav was not written.", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Error saving slot 2: " + folder_ + "game.sav was not written: " + folder_ +
+                           "game.sav.tmp: Is a directory.",
+                       VX_LOG_ERROR, "SAVE"),
+              1);
     EXPECT_EQ(CountLog("Error saving global data."), 0);
     EXPECT_EQ(saveBytes(), before);
     EXPECT_EQ(g_game.world, 12);
@@ -552,6 +557,93 @@ TEST_F(SaveFile, AFailedSlotSaveNamesTheSaveAndTheNextSaveTriesAgain)
     /* Nothing due: the next save is the global data's, and the slot stays. */
     SaveProgress();
     EXPECT_EQ(saveBytes(), file);
+}
+
+/* The slot panel numbers its slots 1 to 3, and so does every line that names a slot:
+ * the file's slot 0 is "slot 1" in the log as on the screen. */
+TEST_F(SaveFile, EveryLineNamesASlotAsThePanelNumbersIt)
+{
+    ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+    for (int slot = 0; slot < SAVE_SLOTS; slot++) {
+        const std::string shown = "slot " + std::to_string(slot + 1);
+        SCOPED_TRACE(shown);
+        g_OptionBlock.currentSlot = (uint8_t)slot;
+        CapturedLog().clear();
+        ASSERT_EQ(SAVE_LoadSlot(), 0);
+        EXPECT_EQ(CountLog("Slot " + std::to_string(slot + 1) + " holds no game", VX_LOG_INFO, "SAVE"), 1);
+        /* The save after a level, refused by the disk, then written. */
+        std::filesystem::create_directories(folder_ + "game.sav.tmp/inner");
+        g_slotSaveDue = 1;
+        SaveProgress();
+        EXPECT_EQ(CountLog("Error saving " + shown + ": ", VX_LOG_ERROR, "SAVE"), 1);
+        EXPECT_EQ(CountLog("The progress could not be saved to " + shown + ":"), 1);
+        std::filesystem::remove_all(folder_ + "game.sav.tmp");
+        SaveProgress();
+        EXPECT_EQ(CountLog("The progress is saved to " + shown + " after all."), 1);
+    }
+    CapturedLog().clear();
+    EXPECT_EQ(SAVE_SaveSlot(SAVE_SLOTS), -1);
+    EXPECT_EQ(CountLog("Error saving slot 4: the game has slots 1 to 3.", VX_LOG_ERROR, "SAVE"), 1);
+}
+
+/* Runs body in a child process that has a player's rights over files, not root's, with
+ * the log captured; its lines go to child.log in the test's folder. The child's exit code:
+ * 0 when body returned true, kAsPlayerRefused when the rights could not be dropped. */
+constexpr int kAsPlayerRefused = 125;
+template <typename Body>
+int runAsPlayer(const std::string &logFile, Body body)
+{
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!VxTestDropRootFileRights())
+            _exit(kAsPlayerRefused);
+        CapturedLog().clear();
+        const bool ok = body();
+        std::ofstream out(logFile);
+        for (const CapturedLine &line : CapturedLog())
+            out << line.text << "\n";
+        out.close();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* A save folder that takes no new file (read-only for the player): the slot save says
+ * that the folder cannot be written, whether the file was not there yet or was read
+ * whole, and never that the file could not be read; a file that is there stays as it
+ * was. */
+TEST_F(SaveFile, AFolderThatCannotBeWrittenIsSaidAsTheCause)
+{
+    const std::string folder = folder_.substr(0, folder_.size() - 1);
+    const std::string said = "Error saving slot 1: " + folder_ + "game.sav was not written: the folder " + folder +
+                             " cannot be written.";
+    for (const bool fileThere : {false, true}) {
+        SCOPED_TRACE(fileThere ? "a save file read whole" : "no save file yet");
+        std::filesystem::remove(folder_ + "game.sav");
+        if (fileThere) {
+            ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+        }
+        const std::string before = fileThere ? saveBytes() : "";
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        g_game.world = 11;
+        g_game.lives = 3;
+        const int code = runAsPlayer(path("child.log"), [] { return SAVE_SaveSlot(0) == -1; });
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+        if (code == kAsPlayerRefused)
+            GTEST_SKIP() << "root's rights over files cannot be dropped here";
+        const std::string logged = readFile("child.log");
+        EXPECT_EQ(code, 0) << "the save did not fail\n" << logged;
+        EXPECT_NE(logged.find(said), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("could not be read"), std::string::npos) << logged;
+        EXPECT_EQ(std::filesystem::exists(folder_ + "game.sav"), fileThere);
+        if (fileThere) {
+            EXPECT_EQ(saveBytes(), before);
+        }
+    }
 }
 
 /* The secrets switched on are folded from the game's six code flags in their own order
@@ -632,16 +724,16 @@ TEST_F(SaveFile, ImpossibleSlotValuesAreRefusedWithALine)
         int32_t worldUsed, subLevelUsed, indexUsed, livesUsed;
         const char *line; /* null: nothing refused */
     } cases[] = {
-        {"lives of -1", 21, 2, 11, -1, 21, 2, 11, 3, "slot 1 lives -1 is impossible: 3 is used."},
-        {"no lives", 21, 2, 11, 0, 21, 2, 11, 3, "slot 1 lives 0 is impossible"},
-        {"a thousand lives", 21, 2, 11, 1000, 21, 2, 11, 3, "slot 1 lives 1000 is impossible"},
-        {"world 99", 99, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 99 is impossible: 20 is used."},
-        {"world 19 is a level, 55 is not", 55, 2, 10, 4, 20, 2, 10, 4, "slot 1 world 55"},
+        {"lives of -1", 21, 2, 11, -1, 21, 2, 11, 3, "slot 2 lives -1 is impossible: 3 is used."},
+        {"no lives", 21, 2, 11, 0, 21, 2, 11, 3, "slot 2 lives 0 is impossible"},
+        {"a thousand lives", 21, 2, 11, 1000, 21, 2, 11, 3, "slot 2 lives 1000 is impossible"},
+        {"world 99", 99, 2, 10, 4, 20, 2, 10, 4, "slot 2 world 99 is impossible: 20 is used."},
+        {"world 19 is a level, 55 is not", 55, 2, 10, 4, 20, 2, 10, 4, "slot 2 world 55"},
         /* An index out of range is taken from the world, the other half of the place. */
-        {"index -1000", 21, 2, -1000, 4, 21, 2, 11, 4, "slot 1 level index -1000 is impossible: 11 is used."},
-        {"index 45", 21, 2, 45, 4, 21, 2, 11, 4, "slot 1 level index 45"},
-        {"sub-level -1", 21, -1, 11, 4, 21, 0, 11, 4, "slot 1 sub-level -1 is impossible: 0 is used."},
-        {"sub-level 64", 21, 64, 11, 4, 21, 0, 11, 4, "slot 1 sub-level 64"},
+        {"index -1000", 21, 2, -1000, 4, 21, 2, 11, 4, "slot 2 level index -1000 is impossible: 11 is used."},
+        {"index 45", 21, 2, 45, 4, 21, 2, 11, 4, "slot 2 level index 45"},
+        {"sub-level -1", 21, -1, 11, 4, 21, 0, 11, 4, "slot 2 sub-level -1 is impossible: 0 is used."},
+        {"sub-level 64", 21, 64, 11, 4, 21, 0, 11, 4, "slot 2 sub-level 64"},
         {"the top of every range", 54, 63, 44, 999, 54, 63, 44, 999, nullptr},
         {"the bottom of every range", 10, 0, 0, 1, 10, 0, 0, 1, nullptr},
         {"world 19", 19, 0, 9, 2, 19, 0, 9, 2, nullptr},
@@ -687,8 +779,8 @@ TEST_F(SaveFile, ImpossibleSlotValuesAreRefusedWithALine)
     ASSERT_EQ(SAVE_LoadSlot(), 0);
     EXPECT_EQ(g_game.world, 10);
     EXPECT_EQ(g_game.progressIndex, 0);
-    EXPECT_EQ(CountLog("slot 1 level index 45 is impossible: 0 is used."), 1);
-    EXPECT_EQ(CountLog("slot 1 world 99 is impossible: 10 is used."), 1);
+    EXPECT_EQ(CountLog("slot 2 level index 45 is impossible: 0 is used."), 1);
+    EXPECT_EQ(CountLog("slot 2 world 99 is impossible: 10 is used."), 1);
 }
 
 /* A slot's world and level index are each in range but name different levels (world 10
@@ -706,10 +798,10 @@ TEST_F(SaveFile, ASlotWhoseWorldAndIndexDisagreeIsRefusedWithALine)
         const char *line; /* null: they agree */
     } cases[] = {
         {"the first world, the last island's index", 10, 40, 10, 0,
-         "The save file's slot 1 world 10 and level index 40 name different levels: level index 0 (world 10) is used."},
-        {"the last island's world, the first index", 50, 0, 10, 0, "slot 1 world 50 and level index 0"},
-        {"the boss's world, an index before it", 54, 40, 50, 40, "slot 1 world 54 and level index 40"},
-        {"a world one level on", 24, 13, 23, 13, "slot 1 world 24 and level index 13"},
+         "The save file's slot 2 world 10 and level index 40 name different levels: level index 0 (world 10) is used."},
+        {"the last island's world, the first index", 50, 0, 10, 0, "slot 2 world 50 and level index 0"},
+        {"the boss's world, an index before it", 54, 40, 50, 40, "slot 2 world 54 and level index 40"},
+        {"a world one level on", 24, 13, 23, 13, "slot 2 world 24 and level index 13"},
         {"a secret level, out of the numbers' order", 18, 4, 18, 4, nullptr},
         {"the boss's lair", 54, 44, 54, 44, nullptr},
         {"the first level", 10, 0, 10, 0, nullptr},
@@ -768,15 +860,15 @@ TEST_F(SaveFile, ASlotsCompletionAndCreatureCountsOutOfRangeAreRefused)
         std::vector<Word> words;
         std::vector<const char *> lines;
     } cases[] = {
-        {"completion 12345", 12345, 2, {}, {"slot 1 completion 12345 is impossible: 2 is used."}},
-        {"completion -1", -1, 2, {}, {"slot 1 completion -1 is impossible: 2 is used."}},
+        {"completion 12345", 12345, 2, {}, {"slot 2 completion 12345 is impossible: 2 is used."}},
+        {"completion -1", -1, 2, {}, {"slot 2 completion -1 is impossible: 2 is used."}},
         {"every word at 0xFFFF", 40, 40, {{2, 0xFFFF, 0x8000}, {41, 0xFFFF, 0xC000}},
-         {"slot 1 level 2 creature count 32767 is impossible: 0 is used.",
-          "slot 1 level 41 creature count 16383 is impossible: 0 is used."}},
-        {"seven creatures", 40, 40, {{5, 0x0007, 0x0000}}, {"slot 1 level 5 creature count 7 is impossible"}},
+         {"slot 2 level 2 creature count 32767 is impossible: 0 is used.",
+          "slot 2 level 41 creature count 16383 is impossible: 0 is used."}},
+        {"seven creatures", 40, 40, {{5, 0x0007, 0x0000}}, {"slot 2 level 5 creature count 7 is impossible"}},
         {"the world-open flag before the fifth island", 40, 40, {{39, 0x4000, 0x0000}},
-         {"slot 1 level 39 creature count 16384 is impossible"}},
-        {"a word past the counted ones", 40, 40, {{79, 0x0100, 0x0000}}, {"slot 1 level 79 creature count 256"}},
+         {"slot 2 level 39 creature count 16384 is impossible"}},
+        {"a word past the counted ones", 40, 40, {{79, 0x0100, 0x0000}}, {"slot 2 level 79 creature count 256"}},
         {"in range", 100, 100, {{0, 0x8006, 0x8006}, {40, 0xC006, 0xC006}, {59, 0xC000, 0xC000}}, {}},
         {"a completion of 0", 0, 0, {{3, 0x8000, 0x8000}}, {}},
     };
@@ -835,12 +927,12 @@ TEST_F(SaveFile, ASlotsSecretsAreOnOnlyWhereUnlocked)
         std::vector<const char *> lines;
     } cases[] = {
         {"five on, none unlocked", 0x00, 0x1f, 0x00, 0x00,
-         {"The save file's slot 1 has secrets 0x1f on that are not unlocked (0x0): 0x0 is used."}},
-        {"two on, one of them unlocked", 0x05, 0x06, 0x05, 0x04, {"slot 1 has secrets 0x6 on that are not unlocked (0x5): 0x4"}},
+         {"The save file's slot 2 has secrets 0x1f on that are not unlocked (0x0): 0x0 is used."}},
+        {"two on, one of them unlocked", 0x05, 0x06, 0x05, 0x04, {"slot 2 has secrets 0x6 on that are not unlocked (0x5): 0x4"}},
         {"unlocks past the five", 0xffffffe0u, 0x00, 0x00, 0x00,
-         {"The save file's slot 1 unlocks secrets 0xffffffe0 that the game does not have: 0x0 is used."}},
+         {"The save file's slot 2 unlocks secrets 0xffffffe0 that the game does not have: 0x0 is used."}},
         {"both", 0x1e3, 0x1c3, 0x03, 0x03,
-         {"slot 1 unlocks secrets 0x1e3 that the game does not have: 0x3", "slot 1 has secrets 0x1c3 on that are not unlocked (0x3): 0x3"}},
+         {"slot 2 unlocks secrets 0x1e3 that the game does not have: 0x3", "slot 2 has secrets 0x1c3 on that are not unlocked (0x3): 0x3"}},
         {"all five unlocked and on", 0x1f, 0x1f, 0x1f, 0x1f, {}},
         {"unlocked, none on", 0x1f, 0x00, 0x1f, 0x00, {}},
     };
@@ -863,7 +955,7 @@ TEST_F(SaveFile, ASlotsSecretsAreOnOnlyWhereUnlocked)
         EXPECT_EQ((uint32_t)get32(slot + PROGRESS_CODE_FLAGS), c.onUsed);
         for (const char *line : c.lines)
             EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "SAVE"), 1) << line;
-        EXPECT_EQ(CountLog("The save file's slot 1"), (int)c.lines.size());
+        EXPECT_EQ(CountLog("The save file's slot 2"), (int)c.lines.size());
 
         /* Continue plays with the secrets that are on and unlocked, and no other. */
         memset(g_game.codes, 0, sizeof g_game.codes);

@@ -25,6 +25,14 @@ constexpr int kLimit = 600;
  * its boss's lair, Thornback Lair (the encoder's scramble of last done 2, resume 3). */
 const char kLairPassword[] = "312421344132324";
 
+/* Pixels of the "could not be saved" line where the island's panel ends under the level,
+ * above the scene's brick wall (whose red would count too). -1 when the frame cannot be
+ * read. */
+long NotSavedLinePixels(const std::string &file)
+{
+    return CountPixels(file, 0.3f, 0.12f, 0.7f, 0.34f, IsNotSavedPixel);
+}
+
 class TarqRunIsland : public GameRun {
 protected:
     static std::string typed(const std::string &first, const std::string &symbols)
@@ -91,20 +99,17 @@ TEST_F(TarqRunIsland, AfterTheBossTheIslandOffersOnlyLevelsThatCanBePlayed)
     /* The frames the script asked for were written. */
     for (const char *frame : {"island_new_game", "island_lair", "island_after_boss", "island_before_lair"})
         EXPECT_TRUE(fs::exists(captures + "/" + frame + ".png")) << frame;
+    /* Every save was written: no island says otherwise. */
+    const long line = NotSavedLinePixels(captures + "/island_new_game.png");
+    EXPECT_TRUE(line >= 0 && line < 20) << line << " in island_new_game.png";
 }
 
-/* Pixels of the "could not be saved" line where the island's panel ends under the level,
- * above the scene's brick wall (whose red would count too). -1 when the frame cannot be
- * read. */
-long NotSavedLinePixels(const std::string &file)
-{
-    return CountPixels(file, 0.3f, 0.12f, 0.7f, 0.34f, IsNotSavedPixel);
-}
-
-/* A level done while the disk refuses the save (a folder stands where the save file's
- * temporary copy is written; the save file of an earlier run is there): the island after
- * the level says "Progress could not be saved" under the level, where the island before
- * it said nothing, and the log names the slot and the save file. */
+/* A new game and its first level played while the disk refuses every save (a folder
+ * stands where the save file's temporary copy is written; the save file of an earlier
+ * run is there): the new game's island says "Progress could not be saved" under the level
+ * at once, as the island after the level does, and the log names the slot as the panel
+ * numbers it, the save file and the cause. The quit tries the slot's save once more and
+ * says that the slot keeps what it held. */
 TEST_F(TarqRunIsland, ALevelsProgressThatCouldNotBeSavedIsSaidOnTheIsland)
 {
     uint8_t content[SAVE_CONTENT_SIZE];
@@ -128,15 +133,17 @@ TEST_F(TarqRunIsland, ALevelsProgressThatCouldNotBeSavedIsSaidOnTheIsland)
     const std::string text = log();
     const std::string quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
     ASSERT_NE(text.find(quit), std::string::npos) << text;
-    expectInOrder(text, {"capture island_before", "levelend 3",
-                         "Error saving slot 0: " + pref("SaveData/game.sav") + " was not written.",
-                         "The progress could not be saved to slot 0", "capture island_not_saved"});
+    expectInOrder(text, {"The new game's first save failed", "capture island_before", "levelend 3",
+                         "Error saving slot 1: " + pref("SaveData/game.sav") + " was not written: " +
+                             pref("SaveData/game.sav.tmp") + ": Is a directory.",
+                         "The progress could not be saved to slot 1", "capture island_not_saved", quit,
+                         "At quit: the progress could not be saved to slot 1 either"});
     /* The start's own saves of the options fail as well and say so; the slot's does not
      * call itself one of them. */
     EXPECT_EQ(text.find("Error saving global data.", text.find("levelend 3")), std::string::npos) << text;
     const long before = NotSavedLinePixels(captures + "/island_before.png");
     const long told = NotSavedLinePixels(captures + "/island_not_saved.png");
-    EXPECT_TRUE(before >= 0 && before < 20) << before << " in island_before.png";
+    EXPECT_GT(before, 100) << "no line under the level in island_before.png";
     EXPECT_GT(told, 100) << "no line under the level in island_not_saved.png";
 }
 

@@ -57,6 +57,7 @@
 #define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
 #define CONFIG_KEPT_SIZE 4096        /* room for the lines of unknown sections and keys */
+#define CONFIG_SAID_PER_KIND 10      /* lines said of one kind of problem in a file, then counted */
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */
@@ -102,7 +103,8 @@ typedef struct GameConfig {
 
 /* The process-wide record. */
 extern GameConfig g_GameConfig;
-/* Empties the record, as at program start (before CONFIG_SetDefaults). */
+/* Empties the record, as at program start (before CONFIG_SetDefaults), and removes the
+ * write-step hook. */
 void CONFIG_Reset(void);
 
 /* The `Input` key names, in logical-key order ("MoveForwards" .. "Select"). */
@@ -133,6 +135,11 @@ void CONFIG_Write(vx_file *file, GameConfig *config);
  * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies); when it cannot be, it is not
  * written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
+/* Called with the name of each step of CONFIG_WriteFile just before it is taken ("keep
+ * aside", "open", "write", "fsync", "rename"), so that a test can stop the process there;
+ * null (the default, and after CONFIG_Reset) for none. */
+typedef void (*ConfigWriteStepHook)(const char *step);
+void CONFIG_SetWriteStepHook(ConfigWriteStepHook hook);
 /* The parser's callback: applies one key of a known section; 0 for an unknown one
  * (CONFIG_Load keeps those keys instead of applying them). */
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);

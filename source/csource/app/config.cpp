@@ -509,20 +509,42 @@ static const char *canonicalKey(const char *section, const char *name)
     return nullptr;
 }
 
+/* The file's bytes, read a block at a time (a byte at a time through the file table
+ * costs more than the rest of the reading). */
+struct ConfigBytes {
+    vx_file *file;
+    std::vector<char> block;
+    size_t at, filled;
+
+    /* The next byte, or EOF at the end (a read error ends the file). */
+    int next()
+    {
+        if (at == filled) {
+            if (block.empty())
+                block.resize(1 << 16);
+            filled = VxFileRead(block.data(), 1, block.size(), file);
+            at = 0;
+            if (filled == 0)
+                return EOF;
+        }
+        return (unsigned char)block[at++];
+    }
+};
+
 /* One line of the file, whole, however long: what the game keeps of a line (an unknown
  * key, a line of an unknown section, a comment) is written back as it stands, so a line
  * cut short would be written back cut. LF, CR LF and a lone CR all end a line (a file
  * saved with CR line ends is read line by line). A NUL byte ends the line's text, as it
  * ends the parser's string; *nul says where (the line's length then), or stays
- * std::string::npos. A read error ends the file. skipLf carries a CR at the end of one
- * line over to the next call, whose first LF then belongs to that CR. False at the end. */
-static bool readConfigLine(vx_file *file, std::string *line, int *skipLf, size_t *nul)
+ * std::string::npos. skipLf carries a CR at the end of one line over to the next call,
+ * whose first LF then belongs to that CR. False at the end. */
+static bool readConfigLine(ConfigBytes *bytes, std::string *line, int *skipLf, size_t *nul)
 {
     line->clear();
     *nul = std::string::npos;
     bool any = false;
     int c;
-    while ((c = VxFileGetChar(file)) != EOF && c >= 0) {
+    while ((c = bytes->next()) != EOF) {
         if (*skipLf) {
             *skipLf = 0;
             if (c == '\n')
@@ -585,14 +607,20 @@ enum LineKind {
     LINE_NO_SEPARATOR, /* no '=' or ':': an error */
 };
 
-/* The parser's inline-comment rule: the first of chars in s, or a ';' after white
- * space, or the end of s. */
-const char *findCharsOrComment(const char *s, const char *chars)
+/* The parser's inline-comment rule: the first of chars in [s, end), or a ';' after white
+ * space, or end. */
+const char *findCharsOrComment(const char *s, const char *end, const char *chars)
 {
     bool wasSpace = false;
-    while (*s && (!chars || !strchr(chars, *s)) && !(wasSpace && *s == ';')) {
+    for (; s < end; s++) {
+        if (wasSpace && *s == ';')
+            break;
+        bool found = false;
+        for (const char *c = chars; c && *c && !found; c++)
+            found = *c == *s;
+        if (found)
+            break;
         wasSpace = isspace((unsigned char)*s) != 0;
-        s++;
     }
     return s;
 }
@@ -620,17 +648,16 @@ LineKind classifyLine(const char *line, int number, bool afterKey, std::string *
         return LINE_COMMENT;
     if (afterKey && start > line)
         return LINE_CONTINUATION;
-    const std::string text(start, end);
-    if (text[0] == '[') {
-        const char *close = findCharsOrComment(text.c_str() + 1, "]");
-        if (*close != ']')
+    if (*start == '[') {
+        const char *close = findCharsOrComment(start + 1, end, "]");
+        if (close == end || *close != ']')
             return LINE_BAD_HEADER;
         if (section)
-            section->assign(text.c_str() + 1, (size_t)(close - text.c_str() - 1));
+            section->assign(start + 1, (size_t)(close - start - 1));
         return LINE_HEADER;
     }
-    const char *separator = findCharsOrComment(text.c_str(), "=:");
-    return *separator == '=' || *separator == ':' ? LINE_KEY : LINE_NO_SEPARATOR;
+    const char *separator = findCharsOrComment(start, end, "=:");
+    return separator < end && (*separator == '=' || *separator == ':') ? LINE_KEY : LINE_NO_SEPARATOR;
 }
 
 /* The inline comment of a key's line, as the file holds it with the blanks before it
@@ -638,16 +665,16 @@ LineKind classifyLine(const char *line, int number, bool afterKey, std::string *
  * further value (its value starts after its indent). */
 std::string inlineComment(const std::string &raw, bool continuation)
 {
-    const char *value = raw.c_str();
+    const char *value = raw.c_str(), *end = raw.c_str() + raw.size();
     while (isspace((unsigned char)*value))
         value++;
     if (!continuation) {
-        value = findCharsOrComment(value, "=:");
-        if (*value)
+        value = findCharsOrComment(value, end, "=:");
+        if (value < end)
             value++;
     }
-    const char *comment = findCharsOrComment(value, nullptr);
-    if (!*comment)
+    const char *comment = findCharsOrComment(value, end, nullptr);
+    if (comment == end)
         return std::string();
     while (comment > value && isspace((unsigned char)comment[-1]))
         comment--;
@@ -661,7 +688,7 @@ struct PendingComment {
 };
 
 struct ParseState {
-    vx_file *file;
+    ConfigBytes bytes;
     GameConfig *config;
     std::map<size_t, ReadText> texts; /* what each field was read from */
     int said[SAID_KINDS];
@@ -719,7 +746,7 @@ char *streamReader(char *str, int num, void *stream)
     if (state->errorLine || !str || num <= 0)
         return NULL;
     size_t nul;
-    if (!readConfigLine(state->file, &state->raw, &state->skipLf, &nul))
+    if (!readConfigLine(&state->bytes, &state->raw, &state->skipLf, &nul))
         return NULL;
     state->lines++;
     size_t length = state->raw.size() < (size_t)num - 1 ? state->raw.size() : (size_t)num - 1;
@@ -920,7 +947,7 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     if (!file)
         return -1;
     ParseState state{};
-    state.file = file;
+    state.bytes.file = file;
     state.config = config;
     state.beforeSections = true;
     s_readTexts = &state.texts;

@@ -40,6 +40,18 @@ protected:
         return r;
     }
 
+    /* Points the game's config.ini at this test's folder, for APP_LoadConfig and
+     * APP_SaveConfig. */
+    void useConfigIni()
+    {
+        ini_ = path("config.ini");
+        platform_ = PlatformContext{};
+        platform_.paths[PLATFORM_PATH_CONFIG_INI] = ini_.data();
+        g_platform = &platform_;
+    }
+    std::string ini_;
+    PlatformContext platform_;
+
     std::string write(GameConfig &cfg)
     {
         vx_file *f = VxFileOpenWrite(path("out.ini").c_str(), VX_FS_MODE_BINARY);
@@ -932,10 +944,7 @@ TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
  * indented header read as a value is said. */
 TEST_F(Config, AnIndentedLineAfterAKeyIsReadOneWayAndASecondStartChangesNothing)
 {
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
+    useConfigIni();
     struct Row {
         const char *name;
         std::string player;
@@ -1006,10 +1015,7 @@ void KillAtStep(const char *step)
  * whole before it is replaced. */
 TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
 {
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
+    useConfigIni();
     struct Row {
         const char *name;
         std::string player;
@@ -1035,7 +1041,7 @@ TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
             if (child == 0) {
                 g_killStep = step;
                 CONFIG_SetWriteStepHook(KillAtStep);
-                _exit(CONFIG_WriteFile(ini.c_str(), &g_GameConfig) == 0 ? 0 : 1);
+                _exit(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig) == 0 ? 0 : 1);
             }
             int status = 0;
             pid_t done = 0;
@@ -1054,7 +1060,7 @@ TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             }
 
-            ASSERT_TRUE(std::filesystem::is_regular_file(ini)) << "no config.ini";
+            ASSERT_TRUE(std::filesystem::is_regular_file(ini_)) << "no config.ini";
             const std::string now = readFile("config.ini");
             EXPECT_TRUE(now == row.player || now == written) << now;
             if (!reached) {
@@ -1100,10 +1106,7 @@ TEST_F(Config, LongNamesNulBytesAndValuesThatAreNoNumbersAreSaidWithTheirLines)
         {"a value that is no number, with its line", "[Display]\nWindowMode=0\nWindowedX=1024\nWindowedY=576px\n", 0,
          {"config.ini line 4: WindowedY=576px is not a number; it is not used."}, false},
     };
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
+    useConfigIni();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(path("config.ini.bad"));

@@ -1153,3 +1153,36 @@ TEST_F(Config, RepeatedProblemsAreSaidABoundedNumberOfTimes)
     EXPECT_EQ(CountLog("config.ini: 490 more lines of sections this game does not know are not listed."), 1);
     EXPECT_LE(CapturedLog().size(), 3u * CONFIG_SAID_PER_KIND + 4u);
 }
+
+/* The lines where the game's own reading of a line (for the text it keeps) could part from
+ * the parser's: each is read by both alike, so the same line is in error and the values
+ * after a line the parser takes are used. */
+TEST_F(Config, TheKeptTextAndTheValuesReadEveryLineAlike)
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        int result;
+        int windowMode; /* WindowMode after the reading */
+    };
+    const Row rows[] = {
+        {"comments of both kinds", "[Display]\n# no equals sign\n; none here either\nWindowMode=0\n", 0, 0},
+        {"an indented comment after a key", "[Display]\nWindowedX=800\n   # more\nWindowMode=0\n", 0, 0},
+        {"a header with an inline comment", "[Display] ; the game's\nWindowMode=0\n", 0, 0},
+        {"a ';' after a blank inside the brackets", "[Display ;x]\nWindowMode=0\n", -1, 1},
+        {"a ';' with no blank before it inside the brackets", "[Mods;x]\n[Display]\nWindowMode=0\n", 0, 0},
+        {"a comment before the '='", "[Display]\nWindowMode ;=0\nWindowMode=2\n", -1, 1},
+        {"':' as the separator", "[Display]\nWindowMode: 0\n", 0, 0},
+        {"an empty name continues nothing", "[Display]\n=5\n  WindowMode=0\n", 0, 0},
+        {"a byte-order mark before the first header", "\xEF\xBB\xBF[Display]\nWindowMode=0\n", 0, 0},
+        {"blank lines of white space", "[Display]\n \t \nWindowMode=0\n", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedLog().clear();
+        GameConfig cfg;
+        EXPECT_EQ(load(row.text, cfg), row.result);
+        EXPECT_EQ(cfg.windowMode, row.windowMode);
+        EXPECT_EQ(CountLog("read two ways"), 0);
+    }
+}

@@ -145,7 +145,6 @@ static void validateRanges(GameConfig *config)
 }
 
 /* The fields that depend on each other, once each is in its range. */
-/* The fields that depend on each other, once each is in its range. */
 static void validateTogether(GameConfig *config)
 {
     /* A forced size needs a size: without one (0) there is nothing to force. A size that
@@ -607,6 +606,13 @@ enum LineKind {
     LINE_NO_SEPARATOR, /* no '=' or ':': an error */
 };
 
+/* White space as the parser's isspace takes it in the C locale the game runs in (a call
+ * to isspace for each byte of a large file costs more than the rest of the reading). */
+inline bool whiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 /* The parser's inline-comment rule: the first of chars in [s, end), or a ';' after white
  * space, or end. */
 const char *findCharsOrComment(const char *s, const char *end, const char *chars)
@@ -620,7 +626,7 @@ const char *findCharsOrComment(const char *s, const char *end, const char *chars
             found = *c == *s;
         if (found)
             break;
-        wasSpace = isspace((unsigned char)*s) != 0;
+        wasSpace = whiteSpace(*s);
     }
     return s;
 }
@@ -638,9 +644,9 @@ LineKind classifyLine(const char *line, int number, bool afterKey, std::string *
     if (number == 1 && strncmp(start, "\xEF\xBB\xBF", 3) == 0)
         start += 3;
     const char *end = start + strlen(start);
-    while (end > start && isspace((unsigned char)end[-1]))
+    while (end > start && whiteSpace(end[-1]))
         end--;
-    while (start < end && isspace((unsigned char)*start))
+    while (start < end && whiteSpace(*start))
         start++;
     if (start == end)
         return LINE_BLANK;
@@ -666,7 +672,7 @@ LineKind classifyLine(const char *line, int number, bool afterKey, std::string *
 std::string inlineComment(const std::string &raw, bool continuation)
 {
     const char *value = raw.c_str(), *end = raw.c_str() + raw.size();
-    while (isspace((unsigned char)*value))
+    while (whiteSpace(*value))
         value++;
     if (!continuation) {
         value = findCharsOrComment(value, end, "=:");
@@ -676,7 +682,7 @@ std::string inlineComment(const std::string &raw, bool continuation)
     const char *comment = findCharsOrComment(value, end, nullptr);
     if (comment == end)
         return std::string();
-    while (comment > value && isspace((unsigned char)comment[-1]))
+    while (comment > value && whiteSpace(comment[-1]))
         comment--;
     return std::string(comment);
 }
@@ -711,6 +717,10 @@ struct ParseState {
     size_t commentBytes;
     /* The inline comment of each of the game's keys that had one (the last given). */
     std::map<std::string, std::string> inlineComments;
+    /* The last key's section and name as the parser gave them, and what they are. */
+    std::string lastSection, lastName;
+    bool lastKnown;
+    const char *lastKey;
 };
 
 /* The comment lines waiting: kept under tag, before what comes next under it. */
@@ -831,12 +841,19 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
     const bool continuation = state->kind == LINE_CONTINUATION;
     if (!continuation)
         state->afterKey = *name != '\0';
-    if (!knownSection(section))
+    /* A file of one key over and over asks the same of every line. */
+    if (state->lastSection != section || state->lastName != name) {
+        state->lastSection = section;
+        state->lastName = name;
+        state->lastKnown = knownSection(section);
+        state->lastKey = state->lastKnown ? canonicalKey(section, name) : nullptr;
+    }
+    if (!state->lastKnown)
         return 1;
     GameConfig *config = state->config;
     s_readLine = state->lines;
     s_readRaw = state->cut ? &state->raw : nullptr;
-    if (const char *key = canonicalKey(section, name)) {
+    if (const char *key = state->lastKey) {
         /* The comments above a key go with it, wherever the game writes it. */
         if (!continuation)
             keepComments(state, std::string("<") + key);

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <ini.h>
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,9 +25,12 @@
 
 GameConfig g_GameConfig;
 
+static void writeStepHookReset(void);
+
 void CONFIG_Reset(void)
 {
     g_GameConfig = GameConfig{};
+    writeStepHookReset();
 }
 
 const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS] = {
@@ -192,6 +196,40 @@ static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
 /* That line as the file holds it when the parser had only its start (null otherwise). */
 static const std::string *s_readRaw;
 
+/* Problems of one kind are said for the first CONFIG_SAID_PER_KIND lines of a file that
+ * has them, then only counted, and the count said once at the end: a file of a million
+ * repeated keys would otherwise write a million lines to the log and take minutes to
+ * start. */
+enum SaidKind {
+    SAID_GIVEN_AGAIN,
+    SAID_NOT_A_KEY,
+    SAID_NOT_A_SECTION,
+    SAID_NOT_A_NUMBER,
+    SAID_TOO_LONG,
+    SAID_NUL,
+    SAID_INDENTED_HEADER,
+    SAID_KEY_NAME,
+    SAID_KINDS
+};
+static const char *const s_saidKinds[SAID_KINDS] = {
+    "keys given again",         "keys that are not keys of their section", "sections this game does not know",
+    "values that are no number", "values longer than a value can be",      "lines with a NUL byte",
+    "indented section headers read as values", "key names the game does not know",
+};
+/* How many of each kind CONFIG_Load has met; null outside it (every line is said). */
+static int *s_said;
+
+static void say(SaidKind kind, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void say(SaidKind kind, const char *format, ...)
+{
+    if (s_said && s_said[kind]++ >= CONFIG_SAID_PER_KIND)
+        return;
+    va_list args;
+    va_start(args, format);
+    VxLogV(VX_LOG_WARNING, "CONFIG", format, args);
+    va_end(args);
+}
+
 /* The parser reads at most CONFIG_MAX_LINE - 1 characters of a line, and an Input value
  * it gives is held in that much room. */
 static_assert(INI_MAX_LINE == CONFIG_MAX_LINE, "the parser's line is CONFIG_MAX_LINE long");
@@ -203,9 +241,9 @@ static bool cutShort(const char *name)
 {
     if (!s_readRaw)
         return false;
-    VxLog(VX_LOG_WARNING, "CONFIG",
-          "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
-          s_readLine, name, s_readRaw->size(), CONFIG_MAX_LINE - 1);
+    say(SAID_TOO_LONG,
+        "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
+        s_readLine, name, s_readRaw->size(), CONFIG_MAX_LINE - 1);
     return true;
 }
 
@@ -217,8 +255,8 @@ static void noteReadText(const GameConfig *config, const void *field, const char
     /* A later line replaces what an earlier one gave (a continuation line, too): the
      * rewrite keeps one line, so the one that is dropped is said. */
     if (read.line && read.line != s_readLine)
-        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini line %d: %s=%s is given after %s=%s of line %d; the last one given is used.",
-              s_readLine, name, value, name, read.text.c_str(), read.line);
+        say(SAID_GIVEN_AGAIN, "config.ini line %d: %s=%s is given after %s=%s of line %d; the last one given is used.",
+            s_readLine, name, value, name, read.text.c_str(), read.line);
     read.text = value;
     read.line = s_readLine;
 }
@@ -236,7 +274,7 @@ static void readInteger(GameConfig *config, int32_t *field, const char *name, co
     char *end = NULL;
     long long number = strtoll(value, &end, 10);
     if (!end || end == value || *end != '\0') {
-        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
+        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
         return;
     }
     if (number > INT32_MAX)
@@ -256,7 +294,7 @@ static void readFraction(GameConfig *config, float *field, const char *name, con
     char *end = NULL;
     float number = strtof(value, &end);
     if (!end || end == value || *end != '\0') {
-        VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %s=%s is not a number; it is not used.", name, value);
+        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
         return;
     }
     *field = number;
@@ -302,8 +340,9 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
             config->achievementsKey = (uint32_t)strtoul(value, NULL, 16);
             noteReadText(config, &config->achievementsKey, "AchievementsKey", value);
         } else {
-            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
-                  value, (unsigned)config->achievementsKey);
+            say(SAID_NOT_A_NUMBER,
+                "config.ini line %d: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
+                s_readLine, value, (unsigned)config->achievementsKey);
         }
         config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
     }
@@ -378,10 +417,10 @@ static void parseInputKey(GameConfig *config, int n, const char *value)
     if (s_readRaw) {
         /* The start of a longer value is no key's name (no name is that long), and the
          * player's whole line is kept, so the rewrite reads as this one did. */
-        VxLog(VX_LOG_WARNING, "CONFIG",
-              "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most): left "
-              "unbound.",
-              s_readLine, CONFIG_InputKeyNames[n], s_readRaw->size(), CONFIG_MAX_LINE - 1);
+        say(SAID_TOO_LONG,
+            "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most): left "
+            "unbound.",
+            s_readLine, CONFIG_InputKeyNames[n], s_readRaw->size(), CONFIG_MAX_LINE - 1);
         config->inputText[n][0] = '\0';
         keepLine(config, s_readLine, inputLineTag(n), *s_readRaw);
         config->inputKeys[n] = INPUT2_KEY_NONE;
@@ -389,11 +428,10 @@ static void parseInputKey(GameConfig *config, int n, const char *value)
     }
     int key = INPUT2_KeyFromName(value);
     if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
-        VxLog(VX_LOG_WARNING, "CONFIG", "Unknown key \"%s\" for %s: left unbound.", value,
-              CONFIG_InputKeyNames[n]);
+        say(SAID_KEY_NAME, "Unknown key \"%s\" for %s: left unbound.", value, CONFIG_InputKeyNames[n]);
     } else if (key >= INPUT2_FIRST_PAD_BUTTON) {
-        VxLog(VX_LOG_WARNING, "CONFIG", "Key \"%s\" for %s is not a keyboard key: left unbound.",
-              value, CONFIG_InputKeyNames[n]);
+        say(SAID_KEY_NAME, "Key \"%s\" for %s is not a keyboard key: left unbound.", value,
+            CONFIG_InputKeyNames[n]);
         key = INPUT2_KEY_NONE;
     }
     config->inputKeys[n] = (uint32_t)key;
@@ -439,35 +477,73 @@ static const char *const s_displayKeys[] = {
     "DefaultWindowIsBorderless", "DeadZone",    "EnableCheats", "AchievementsKey", "LogLevel",
 };
 
-/* Whether the game reads name in section (a known one). */
-static int knownKey(const char *section, const char *name)
+/* The name of this game's section as the writer spells it, or null. */
+static const char *canonicalSection(const std::string &name)
 {
-    if (SDL_strcasecmp(section, "Audio") == 0)
-        return SDL_strcasecmp(name, "SampleRate") == 0 || SDL_strcasecmp(name, "FrameSize") == 0;
+    for (const char *known : {"Display", "Config", "Audio", "Input"})
+        if (SDL_strcasecmp(name.c_str(), known) == 0)
+            return known;
+    return nullptr;
+}
+
+/* The key the game reads as name in section (a known one), spelt as the writer spells
+ * it; null for a key it does not read. */
+static const char *canonicalKey(const char *section, const char *name)
+{
+    if (SDL_strcasecmp(section, "Audio") == 0) {
+        for (const char *key : {"SampleRate", "FrameSize"})
+            if (SDL_strcasecmp(name, key) == 0)
+                return key;
+        return nullptr;
+    }
     if (SDL_strcasecmp(section, "Input") == 0) {
         for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
             if (SDL_strcasecmp(name, CONFIG_InputKeyNames[n]) == 0)
-                return 1;
-        return 0;
+                return CONFIG_InputKeyNames[n];
+        return nullptr;
     }
     for (const char *key : s_displayKeys)
         if (SDL_strcasecmp(name, key) == 0)
-            return 1;
-    return 0;
+            return key;
+    return nullptr;
 }
 
+/* The file's bytes, read a block at a time (a byte at a time through the file table
+ * costs more than the rest of the reading). */
+struct ConfigBytes {
+    vx_file *file;
+    std::vector<char> block;
+    size_t at, filled;
+
+    /* The next byte, or EOF at the end (a read error ends the file). */
+    int next()
+    {
+        if (at == filled) {
+            if (block.empty())
+                block.resize(1 << 16);
+            filled = VxFileRead(block.data(), 1, block.size(), file);
+            at = 0;
+            if (filled == 0)
+                return EOF;
+        }
+        return (unsigned char)block[at++];
+    }
+};
+
 /* One line of the file, whole, however long: what the game keeps of a line (an unknown
- * key, a line of an unknown section) is written back as it stands, so a line cut short
- * would be written back cut. LF, CR LF and a lone CR all end a line (a file saved with CR
- * line ends is read line by line). A NUL byte ends the line's text, as it ends the
- * parser's string. A read error ends the file. skipLf carries a CR at the end of one line
- * over to the next call, whose first LF then belongs to that CR. False at the end. */
-static bool readConfigLine(vx_file *file, std::string *line, int *skipLf)
+ * key, a line of an unknown section, a comment) is written back as it stands, so a line
+ * cut short would be written back cut. LF, CR LF and a lone CR all end a line (a file
+ * saved with CR line ends is read line by line). A NUL byte ends the line's text, as it
+ * ends the parser's string; *nul says where (the line's length then), or stays
+ * std::string::npos. skipLf carries a CR at the end of one line over to the next call,
+ * whose first LF then belongs to that CR. False at the end. */
+static bool readConfigLine(ConfigBytes *bytes, std::string *line, int *skipLf, size_t *nul)
 {
     line->clear();
-    bool any = false, ended = false;
+    *nul = std::string::npos;
+    bool any = false;
     int c;
-    while ((c = VxFileGetChar(file)) != EOF && c >= 0) {
+    while ((c = bytes->next()) != EOF) {
         if (*skipLf) {
             *skipLf = 0;
             if (c == '\n')
@@ -480,131 +556,324 @@ static bool readConfigLine(vx_file *file, std::string *line, int *skipLf)
             *skipLf = 1;
             break;
         }
-        if (c == '\0')
-            ended = true;
-        if (!ended)
+        if (c == '\0' && *nul == std::string::npos)
+            *nul = line->size();
+        if (*nul == std::string::npos)
             line->push_back((char)c);
     }
     return any;
 }
 
-namespace {
-
-/* One key as the parser gave it, applied (or kept) only once the first line in error is
- * known; raw is its line as the file holds it, and cut says the parser had only the
- * start of it. */
-struct PendingKey {
-    int line;
-    bool cut;
-    std::string section, name, value, raw;
+/* The explanatory comments the game writes in its Display section, in order: written
+ * once by the game, so not kept as the player's when read back. */
+static const char *const s_gameComments[] = {
+    "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.",
+    "# Resolution: Stores separate  settings for fullscreen and windowed modes.",
+    "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).",
+    "# Force Override: ",
+    "#      Windowed: Will add this resolution to list of allowed.",
+    "#      Fullscreen: Will find nearest supported.",
+    "#      Borderless Windowed: Does nothing.",
+    "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.",
 };
 
-/* One line of a section this game does not know, as the file holds it: the header, its
- * keys, comments and blank lines, kept under the tag that says where it goes back. */
-struct UnknownLine {
+/* Whether line is one of the game's own comments (trailing blanks aside: an editor may
+ * strip them). */
+static bool gameComment(const std::string &line)
+{
+    size_t end = line.find_last_not_of(" \t");
+    size_t length = end == std::string::npos ? 0 : end + 1;
+    for (const char *comment : s_gameComments) {
+        size_t own = strlen(comment);
+        while (own > 0 && (comment[own - 1] == ' ' || comment[own - 1] == '\t'))
+            own--;
+        if (own == length && line.compare(0, length, comment, own) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+/* What a line is to the parser. */
+enum LineKind {
+    LINE_BLANK,
+    LINE_COMMENT,
+    LINE_CONTINUATION, /* begins with white space after a key: a further value of that key */
+    LINE_HEADER,
+    LINE_BAD_HEADER,   /* '[' without ']': an error */
+    LINE_KEY,
+    LINE_NO_SEPARATOR, /* no '=' or ':': an error */
+};
+
+/* White space as the parser's isspace takes it in the C locale the game runs in (a call
+ * to isspace for each byte of a large file costs more than the rest of the reading). */
+inline bool whiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/* The parser's inline-comment rule: the first of chars in [s, end), or a ';' after white
+ * space, or end. */
+const char *findCharsOrComment(const char *s, const char *end, const char *chars)
+{
+    bool wasSpace = false;
+    for (; s < end; s++) {
+        if (wasSpace && *s == ';')
+            break;
+        bool found = false;
+        for (const char *c = chars; c && *c && !found; c++)
+            found = *c == *s;
+        if (found)
+            break;
+        wasSpace = whiteSpace(*s);
+    }
+    return s;
+}
+
+/* How the parser reads a line (the part of it that it is handed), in the parser's own
+ * order of tests, so that the text the game keeps is read exactly as the values are: a
+ * comment first, then a line that begins with white space after a key, which continues
+ * that key's value whatever it holds (an indented "[Mods]" too), then a header, then a
+ * key. afterKey: a key has been read since the last header (an empty name is no key).
+ * number: the line's number (the first may begin with a byte-order mark). For a header,
+ * *section is the name it opens. */
+LineKind classifyLine(const char *line, int number, bool afterKey, std::string *section)
+{
+    const char *start = line;
+    if (number == 1 && strncmp(start, "\xEF\xBB\xBF", 3) == 0)
+        start += 3;
+    const char *end = start + strlen(start);
+    while (end > start && whiteSpace(end[-1]))
+        end--;
+    while (start < end && whiteSpace(*start))
+        start++;
+    if (start == end)
+        return LINE_BLANK;
+    if (*start == ';' || *start == '#')
+        return LINE_COMMENT;
+    if (afterKey && start > line)
+        return LINE_CONTINUATION;
+    if (*start == '[') {
+        const char *close = findCharsOrComment(start + 1, end, "]");
+        if (close == end || *close != ']')
+            return LINE_BAD_HEADER;
+        if (section)
+            section->assign(start + 1, (size_t)(close - start - 1));
+        return LINE_HEADER;
+    }
+    const char *separator = findCharsOrComment(start, end, "=:");
+    return separator < end && (*separator == '=' || *separator == ':') ? LINE_KEY : LINE_NO_SEPARATOR;
+}
+
+/* The inline comment of a key's line, as the file holds it with the blanks before it
+ * (" ; tuned" of "FrameSize=1024 ; tuned"), or empty. continuation: the line gives a
+ * further value (its value starts after its indent). */
+std::string inlineComment(const std::string &raw, bool continuation)
+{
+    const char *value = raw.c_str(), *end = raw.c_str() + raw.size();
+    while (whiteSpace(*value))
+        value++;
+    if (!continuation) {
+        value = findCharsOrComment(value, end, "=:");
+        if (value < end)
+            value++;
+    }
+    const char *comment = findCharsOrComment(value, end, nullptr);
+    if (comment == end)
+        return std::string();
+    while (comment > value && whiteSpace(comment[-1]))
+        comment--;
+    return std::string(comment);
+}
+
+/* A comment line of one of the game's sections, waiting for the key it goes with. */
+struct PendingComment {
     int line;
-    bool header;
-    std::string tag, text, section;
+    std::string text;
 };
 
 struct ParseState {
-    vx_file *file;
+    ConfigBytes bytes;
+    GameConfig *config;
+    std::map<size_t, ReadText> texts; /* what each field was read from */
+    int said[SAID_KINDS];
     int lines;
-    int refused;
-    std::vector<PendingKey> keys;
+    int errorLine;      /* the first line in error (the parser is then fed no more), or 0 */
+    bool errorCut;      /* that line was longer than the parser reads */
+    size_t errorLength; /* and its length */
     int skipLf;
     std::string raw; /* the line the parser is on, whole, as the file holds it */
     bool cut;        /* the parser was handed only the start of raw */
-    /* Where the reader is: the last section of this game's it has passed (where an
-     * unknown section goes back), and whether the current section is one it does not
-     * know. */
-    std::string anchor;
+    LineKind kind;   /* what raw is to the parser */
+    bool afterKey;   /* a key was read since the last header: an indented line continues it */
+    /* Where the reader is: before any section, in one this game does not know, and the
+     * last section of this game's it has passed (where an unknown section goes back). */
+    bool beforeSections;
     bool inUnknown;
-    std::vector<UnknownLine> unknown;
-    size_t unknownBytes;
-    int unknownFullLine; /* the first unknown line past the room to keep it, or 0 */
+    std::string anchor;
+    /* Comment lines of a game section since its last key, waiting for the next. */
+    std::vector<PendingComment> comments;
+    size_t commentBytes;
+    /* The inline comment of each of the game's keys that had one (the last given). */
+    std::map<std::string, std::string> inlineComments;
+    /* The last key's section and name as the parser gave them, and what they are. */
+    std::string lastSection, lastName;
+    bool lastKnown;
+    const char *lastKey;
 };
 
-/* The section a header line opens as the parser reads it (the text between '[' and the
- * first ']'); false for a line that is no header. */
-bool headerName(const char *line, int number, std::string *name)
+/* The comment lines waiting: kept under tag, before what comes next under it. */
+void keepComments(ParseState *state, const std::string &tag)
 {
-    if (number == 1 && strncmp(line, "\xEF\xBB\xBF", 3) == 0)
-        line += 3;
-    line += strspn(line, " \t");
-    if (*line != '[')
-        return false;
-    const char *close = strchr(line + 1, ']');
-    if (!close)
-        return false;
-    name->assign(line + 1, (size_t)(close - line - 1));
-    return true;
+    for (const PendingComment &comment : state->comments)
+        keepLine(state->config, comment.line, tag, comment.text);
+    state->comments.clear();
+    state->commentBytes = 0;
 }
 
-/* The name of this game's section as the writer spells it. */
-const char *canonicalSection(const std::string &name)
+/* A comment line of one of the game's sections, while there is room to keep it. */
+void noteComment(ParseState *state)
 {
-    for (const char *known : {"Display", "Config", "Audio", "Input"})
-        if (SDL_strcasecmp(name.c_str(), known) == 0)
-            return known;
-    return nullptr;
-}
-
-/* Notes a line of an unknown section, while there is room to keep it. */
-void noteUnknownLine(ParseState *state, bool header, const std::string &section)
-{
-    std::string tag = "@" + state->anchor;
-    size_t need = tag.size() + 1 + state->raw.size() + 1;
-    if (state->unknownBytes + need > CONFIG_KEPT_SIZE) {
-        if (!state->unknownFullLine)
-            state->unknownFullLine = state->lines;
+    if (gameComment(state->raw))
+        return;
+    if (state->commentBytes + state->raw.size() + 1 > CONFIG_KEPT_SIZE) {
+        keptRoomFull(state->config, state->lines);
         return;
     }
-    state->unknownBytes += need;
-    state->unknown.push_back(UnknownLine{state->lines, header, tag, state->raw, section});
+    state->commentBytes += state->raw.size() + 1;
+    state->comments.push_back(PendingComment{state->lines, state->raw});
 }
 
 /* The parser's line source. The parser reads at most num - 1 characters of a line: it
  * is handed that much of a longer one, and the whole line stays in raw for what is kept
- * of it. */
+ * of it. Each line is read as the parser reads it, and what the game keeps of it
+ * (comments, the lines of sections it does not know) is noted here. After the first
+ * line in error the parser is fed no more: nothing from there on is used. */
 char *streamReader(char *str, int num, void *stream)
 {
     ParseState *state = (ParseState *)stream;
-    /* A refused key is the first error when no line before it was in error: nothing
-     * after it is needed. */
-    if (state->refused || !str || num <= 0)
+    if (state->errorLine || !str || num <= 0)
         return NULL;
-    if (!readConfigLine(state->file, &state->raw, &state->skipLf))
+    size_t nul;
+    if (!readConfigLine(&state->bytes, &state->raw, &state->skipLf, &nul))
         return NULL;
     state->lines++;
     size_t length = state->raw.size() < (size_t)num - 1 ? state->raw.size() : (size_t)num - 1;
     memcpy(str, state->raw.data(), length);
     str[length] = '\0';
     state->cut = length < state->raw.size();
+    if (nul != std::string::npos) {
+        /* The player's bytes after it are in the file only: it is kept aside whole. */
+        say(SAID_NUL,
+            "config.ini line %d: a NUL byte after %zu characters ends the line's text; what follows it on the line "
+            "is not read, and the file will be kept aside before it is written over.",
+            state->lines, nul);
+        state->config->fileKeys |= CONFIG_FILE_DAMAGED;
+    }
     std::string name;
-    if (headerName(state->raw.c_str(), state->lines, &name)) {
+    state->kind = classifyLine(str, state->lines, state->afterKey, &name);
+    switch (state->kind) {
+    case LINE_HEADER: {
         const char *known = canonicalSection(name);
+        /* Comments after a section's last key stay at its end. */
+        keepComments(state, state->anchor);
+        state->afterKey = false;
+        state->beforeSections = false;
         state->inUnknown = known == nullptr;
-        if (known)
+        if (known) {
             state->anchor = known;
-        else
-            noteUnknownLine(state, true, name);
-    } else if (state->inUnknown) {
-        noteUnknownLine(state, false, std::string());
+        } else {
+            say(SAID_NOT_A_SECTION,
+                "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not used.",
+                state->lines, name.c_str());
+            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
+        }
+        break;
+    }
+    case LINE_BAD_HEADER:
+    case LINE_NO_SEPARATOR:
+        state->errorLine = state->lines;
+        state->errorCut = state->cut;
+        state->errorLength = state->raw.size();
+        break;
+    case LINE_CONTINUATION:
+        if (classifyLine(str, state->lines, false, &name) == LINE_HEADER)
+            say(SAID_INDENTED_HEADER,
+                "config.ini line %d: [%s] begins with white space after a key, so it is read as more of that key's "
+                "value, not as a section.",
+                state->lines, name.c_str());
+        if (state->inUnknown)
+            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
+        break;
+    case LINE_BLANK:
+    case LINE_COMMENT:
+    case LINE_KEY:
+        if (state->beforeSections) {
+            /* Above the first section only comments and blank lines stand (a key there
+             * is an error): they go back at the top. */
+            if (state->kind != LINE_KEY)
+                keepLine(state->config, state->lines, "^", state->raw);
+        } else if (state->inUnknown) {
+            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
+        } else if (state->kind == LINE_COMMENT) {
+            noteComment(state);
+        }
+        break;
     }
     return str;
 }
 
+/* The parser's callback: each key of the game's sections is applied as it is read (the
+ * parser is fed nothing past the first line in error), or kept when the game does not
+ * know it. The lines of sections the game does not know are kept by the line source. */
 int queueKey(void *user, const char *section, const char *name, const char *value)
 {
     ParseState *state = (ParseState *)user;
     /* A key before the first section belongs nowhere: the file is not one this game
      * wrote or reads. Any named section's keys are read (or kept). */
     if (!section || !*section) {
-        state->refused = 1;
+        state->errorLine = state->lines;
+        state->errorCut = state->cut;
+        state->errorLength = state->raw.size();
         return 0;
     }
-    state->keys.push_back(PendingKey{state->lines, state->cut, section, name, value, state->raw});
+    const bool continuation = state->kind == LINE_CONTINUATION;
+    if (!continuation)
+        state->afterKey = *name != '\0';
+    /* A file of one key over and over asks the same of every line. */
+    if (state->lastSection != section || state->lastName != name) {
+        state->lastSection = section;
+        state->lastName = name;
+        state->lastKnown = knownSection(section);
+        state->lastKey = state->lastKnown ? canonicalKey(section, name) : nullptr;
+    }
+    if (!state->lastKnown)
+        return 1;
+    GameConfig *config = state->config;
+    s_readLine = state->lines;
+    s_readRaw = state->cut ? &state->raw : nullptr;
+    if (const char *key = state->lastKey) {
+        /* The comments above a key go with it, wherever the game writes it. */
+        if (!continuation)
+            keepComments(state, std::string("<") + key);
+        CONFIG_IniHandler(config, section, name, value);
+        std::string comment = state->cut ? std::string() : inlineComment(state->raw, continuation);
+        if (!comment.empty())
+            state->inlineComments[key] = comment;
+    } else {
+        /* Another version's setting, or a mistyped one: kept for the player, not used,
+         * with the comments above it. A key is reported once (not at each of its
+         * continuation lines). */
+        if (!continuation) {
+            keepComments(state, section);
+            say(SAID_NOT_A_KEY, "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.",
+                state->lines, name, section);
+        }
+        keepLine(config, state->lines, section, state->raw);
+    }
+    s_readLine = 0;
+    s_readRaw = nullptr;
     return 1;
 }
 
@@ -694,53 +963,39 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     CONFIG_SetDefaults(config);
     if (!file)
         return -1;
-    ParseState state{file, 0, 0, {}, 0, {}, false, {}, false, {}, 0, 0};
+    ParseState state{};
+    state.bytes.file = file;
+    state.config = config;
+    state.beforeSections = true;
+    s_readTexts = &state.texts;
+    s_said = state.said;
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
-    auto beforeError = [&](int line) { return error <= 0 || line < error; };
-    std::map<size_t, ReadText> texts;
-    s_readTexts = &texts;
-    const PendingKey *previous = nullptr;
-    for (const PendingKey &key : state.keys) {
-        if (!beforeError(key.line))
-            break;
-        const char *section = key.section.c_str(), *name = key.name.c_str();
-        s_readLine = key.line;
-        s_readRaw = key.cut ? &key.raw : nullptr;
-        if (!knownSection(section)) {
-            /* Kept line by line below, comments included. */
-        } else if (knownKey(section, name)) {
-            CONFIG_IniHandler(config, section, name, key.value.c_str());
-        } else {
-            /* Another version's setting, or a mistyped one: kept for the player, not used.
-             * A key is reported once (not at each of its continuation lines). */
-            if (!(previous && previous->section == key.section && previous->name == key.name))
-                VxLog(VX_LOG_WARNING, "CONFIG",
-                      "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.", key.line,
-                      name, section);
-            keepLine(config, key.line, key.section, key.raw);
-        }
-        previous = &key;
-    }
-    s_readTexts = nullptr;
-    s_readLine = 0;
-    s_readRaw = nullptr;
-    /* The sections this game does not know, each line as it stands, where it stands. */
-    for (const UnknownLine &line : state.unknown) {
-        if (!beforeError(line.line))
-            break;
-        if (line.header)
-            VxLog(VX_LOG_WARNING, "CONFIG",
-                  "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not "
-                  "used.",
-                  line.line, line.section.c_str());
-        keepLine(config, line.line, line.tag, line.text);
-    }
-    if (state.unknownFullLine && beforeError(state.unknownFullLine))
-        keptRoomFull(config, state.unknownFullLine);
+    /* The parser is fed nothing past the line the reader found in error, and reads no
+     * line in error the reader did not: the two read every line alike. */
+    if (error != state.errorLine)
+        VxLog(VX_LOG_ERROR, "CONFIG", "config.ini: line %d read two ways (the parser's error line is %d).",
+              state.errorLine, error);
+    if (error <= 0 && state.errorLine)
+        error = state.errorLine;
+    /* Comments after the last key read stay at its section's end. */
+    keepComments(&state, state.anchor);
+    for (const auto &comment : state.inlineComments)
+        keepLine(config, state.lines, std::string(";") + comment.first, comment.second);
+    s_said = nullptr;
+    for (int kind = 0; kind < SAID_KINDS; kind++)
+        if (state.said[kind] > CONFIG_SAID_PER_KIND)
+            VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: %d more lines of %s are not listed.",
+                  state.said[kind] - CONFIG_SAID_PER_KIND, s_saidKinds[kind]);
     /* The values read before an error are used for this run: they are validated too. */
-    validateAndReport(config, texts);
+    validateAndReport(config, state.texts);
+    s_readTexts = nullptr;
     if (error != 0) {
-        if (error > 0)
+        if (error > 0 && error == state.errorLine && state.errorCut)
+            VxLog(VX_LOG_WARNING, "CONFIG",
+                  "config.ini: error on line %d: the line is too long (%zu characters, %d at most) for its section "
+                  "header or key name to be read; the lines from there on are ignored.",
+                  error, state.errorLength, CONFIG_MAX_LINE - 1);
+        else if (error > 0)
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
                   error);
         return -1;
@@ -751,18 +1006,6 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
 /* ---------------------------------------------------------------------------------- */
 /* Writing                                                                            */
 /* ---------------------------------------------------------------------------------- */
-
-static void appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
-static void appendf(std::string &out, const char *format, ...)
-{
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
-}
 
 /* The kept unknown keys of section (one of this game's), written inside it. */
 static void appendKept(std::string &out, const GameConfig *config, const char *section)
@@ -797,12 +1040,18 @@ static void appendUnknownSections(std::string &out, const GameConfig *config, co
         out += "\r\n";
         lines.clear();
     };
+    bool afterKey = false;
     forEachKept(config, [&](const char *tag, const char *line) {
         if (tag[0] != '@' || SDL_strcasecmp(tag + 1, section) != 0)
             return;
-        std::string name;
-        if (headerName(line, 0, &name))
+        /* Read as the parser reads it: an indented header after a key is no header. */
+        LineKind kind = classifyLine(line, 0, afterKey, nullptr);
+        if (kind == LINE_HEADER) {
             flush();
+            afterKey = false;
+        } else if (kind == LINE_KEY) {
+            afterKey = true;
+        }
         lines.push_back(line);
     });
     flush();
@@ -818,38 +1067,75 @@ static bool hasKept(const GameConfig *config, const char *section)
     return found;
 }
 
+/* The lines kept under tag, each as it stood. */
+static void appendTagged(std::string &out, const GameConfig *config, const std::string &tag)
+{
+    forEachKept(config, [&](const char *kept, const char *line) {
+        if (tag == kept) {
+            out += line;
+            out += "\r\n";
+        }
+    });
+}
+
+/* The line of the game's key (canonical name): the player's comments above it first, and
+ * the player's inline comment after its value. */
+static void appendKey(std::string &out, const GameConfig *config, const char *key, const std::string &line)
+{
+    appendTagged(out, config, std::string("<") + key);
+    out += line;
+    forEachKept(config, [&](const char *tag, const char *comment) {
+        if (tag[0] == ';' && strcmp(tag + 1, key) == 0)
+            out += comment;
+    });
+    out += "\r\n";
+}
+
+static void appendKeyf(std::string &out, const GameConfig *config, const char *key, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+static void appendKeyf(std::string &out, const GameConfig *config, const char *key, const char *format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    appendKey(out, config, key, std::string(line, n > 0 ? ((size_t)n < sizeof line ? (size_t)n : sizeof line - 1) : 0));
+}
+
 static std::string configText(GameConfig *config)
 {
     CONFIG_Validate(config);
     std::string out;
+    /* What stood above the first section: the player's comments. */
+    appendTagged(out, config, "^");
     appendUnknownSections(out, config, "");
     out += "[Display]\r\n";
-    out += "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.\r\n";
-    appendf(out, "WindowMode=%d\r\n", config->windowMode);
-    out += "# Resolution: Stores separate  settings for fullscreen and windowed modes.\r\n";
-    out += "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).\r\n";
-    appendf(out, "FullscreenX=%d\r\n", config->fullscreenX);
-    appendf(out, "FullscreenY=%d\r\n", config->fullscreenY);
-    appendf(out, "WindowedX=%d\r\n", config->windowedX);
-    appendf(out, "WindowedY=%d\r\n", config->windowedY);
-    out += "# Force Override: \r\n";
-    out += "#      Windowed: Will add this resolution to list of allowed.\r\n";
-    out += "#      Fullscreen: Will find nearest supported.\r\n";
-    out += "#      Borderless Windowed: Does nothing.\r\n";
-    appendf(out, "ForceOverrideResolution=%d\r\n", config->forceOverrideResolution);
-    out += "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.\r\n";
-    appendf(out, "DefaultWindowIsBorderless=%d\r\n", config->defaultWindowIsBorderless & 0xff);
+    out += std::string(s_gameComments[0]) + "\r\n";
+    appendKeyf(out, config, "WindowMode", "WindowMode=%d", config->windowMode);
+    out += std::string(s_gameComments[1]) + "\r\n";
+    out += std::string(s_gameComments[2]) + "\r\n";
+    appendKeyf(out, config, "FullscreenX", "FullscreenX=%d", config->fullscreenX);
+    appendKeyf(out, config, "FullscreenY", "FullscreenY=%d", config->fullscreenY);
+    appendKeyf(out, config, "WindowedX", "WindowedX=%d", config->windowedX);
+    appendKeyf(out, config, "WindowedY", "WindowedY=%d", config->windowedY);
+    for (int i = 3; i <= 6; i++)
+        out += std::string(s_gameComments[i]) + "\r\n";
+    appendKeyf(out, config, "ForceOverrideResolution", "ForceOverrideResolution=%d", config->forceOverrideResolution);
+    out += std::string(s_gameComments[7]) + "\r\n";
+    appendKeyf(out, config, "DefaultWindowIsBorderless", "DefaultWindowIsBorderless=%d",
+               config->defaultWindowIsBorderless & 0xff);
     appendKept(out, config, "Display");
     appendUnknownSections(out, config, "Display");
     out += "[Config]\r\n";
-    appendf(out, "DeadZone=%0.5f\r\n", (double)config->deadZone);
-    appendf(out, "LogLevel=%d\r\n", config->logLevel);
+    appendKeyf(out, config, "DeadZone", "DeadZone=%0.5f", (double)config->deadZone);
+    appendKeyf(out, config, "LogLevel", "LogLevel=%d", config->logLevel);
     /* The keys below are the player's: written only when the file had them, with the
      * values the game uses. */
     if (config->fileKeys & CONFIG_FILE_ENABLE_CHEATS)
-        appendf(out, "EnableCheats=%d\r\n", config->cheatsEnabled);
+        appendKeyf(out, config, "EnableCheats", "EnableCheats=%d", config->cheatsEnabled);
     if (config->fileKeys & CONFIG_FILE_ACHIEVEMENTS_KEY)
-        appendf(out, "AchievementsKey=%08X\r\n", config->achievementsKey);
+        appendKeyf(out, config, "AchievementsKey", "AchievementsKey=%08X", config->achievementsKey);
     appendKept(out, config, "Config");
     out += "\r\n";
     appendUnknownSections(out, config, "Config");
@@ -857,9 +1143,9 @@ static std::string configText(GameConfig *config)
     if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || hasKept(config, "Audio")) {
         out += "[Audio]\r\n";
         if (config->fileKeys & CONFIG_FILE_SAMPLE_RATE)
-            appendf(out, "SampleRate=%d\r\n", config->sampleRate);
+            appendKeyf(out, config, "SampleRate", "SampleRate=%d", config->sampleRate);
         if (config->fileKeys & CONFIG_FILE_FRAME_SIZE)
-            appendf(out, "FrameSize=%d\r\n", config->frameSize);
+            appendKeyf(out, config, "FrameSize", "FrameSize=%d", config->frameSize);
         appendKept(out, config, "Audio");
         out += "\r\n";
     }
@@ -871,7 +1157,7 @@ static std::string configText(GameConfig *config)
         for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
             if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)))
                 continue;
-            std::string line = std::string(CONFIG_InputKeyNames[n]) + "=" + config->inputText[n];
+            std::string whole;
             forEachKept(config, [&](const char *tag, const char *kept) {
                 if (inputLineTag(n) != tag)
                     return;
@@ -880,9 +1166,16 @@ static std::string configText(GameConfig *config)
                 const char *text = kept;
                 while (isspace((unsigned char)*text))
                     text++;
-                line = text == kept ? kept : std::string(CONFIG_InputKeyNames[n]) + "=" + text;
+                whole = text == kept ? kept : std::string(CONFIG_InputKeyNames[n]) + "=" + text;
             });
-            out += line + "\r\n";
+            if (whole.empty()) {
+                appendKey(out, config, CONFIG_InputKeyNames[n],
+                          std::string(CONFIG_InputKeyNames[n]) + "=" + config->inputText[n]);
+            } else {
+                /* The player's whole line holds its own comment. */
+                appendTagged(out, config, std::string("<") + CONFIG_InputKeyNames[n]);
+                out += whole + "\r\n";
+            }
         }
         appendKept(out, config, "Input");
         out += "\r\n";
@@ -899,15 +1192,36 @@ void CONFIG_Write(vx_file *file, GameConfig *config)
     VxFileWrite(text.data(), 1, text.size(), file);
 }
 
+static ConfigWriteStepHook s_writeStepHook;
+
+void CONFIG_SetWriteStepHook(ConfigWriteStepHook hook)
+{
+    s_writeStepHook = hook;
+}
+
+static void writeStepHookReset(void)
+{
+    s_writeStepHook = nullptr;
+}
+
+static void writeStep(const char *step)
+{
+    if (s_writeStepHook)
+        s_writeStepHook(step);
+}
+
 int CONFIG_WriteFile(const char *path, GameConfig *config)
 {
     if (!path || !config)
         return -1;
     if (config->fileKeys & CONFIG_FILE_DAMAGED) {
         /* The player's file did not read whole: what it held past the error is only in
-         * it, so it is kept aside before the settings are written over it. */
+         * it, so a copy is kept aside before the settings are written over it. The file
+         * itself stays where it is read until the new one replaces it in one rename, so
+         * that a start after a kill at any step finds the one or the other. */
+        writeStep("keep aside");
         std::string kept;
-        if (!KeepAsideFile(path, SAVE_KEPT_ASIDE_MAX, &kept)) {
+        if (!KeepAsideCopy(path, SAVE_KEPT_ASIDE_MAX, &kept)) {
             VxLog(VX_LOG_ERROR, "CONFIG", "%s did not read whole and could not be kept aside (%s); it is not written over.",
                   path, strerror(errno));
             return -1;
@@ -920,16 +1234,25 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     std::string temp = std::string(path) + ".tmp";
     /* Each failure names the file it happened to: the temporary file, written first, or
      * the settings file it then replaces. */
+    writeStep("open");
     FILE *fp = VxHostFileOpen(temp.c_str(), "wb");
     if (!fp) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(errno));
         return -1;
     }
-    if (int cause = WriteAndCloseFile(fp, text.data(), text.size())) {
+    writeStep("write");
+    int cause = 0;
+    if (fwrite(text.data(), 1, text.size(), fp) != text.size() || fflush(fp) != 0)
+        cause = errno ? errno : EIO;
+    writeStep("fsync");
+    if (int closing = WriteAndCloseFile(fp, text.data(), 0); closing && !cause)
+        cause = closing;
+    if (cause) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(cause));
         remove(temp.c_str());
         return -1;
     }
+    writeStep("rename");
     if (rename(temp.c_str(), path) != 0) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s cannot replace it: %s", path, temp.c_str(),
               strerror(errno));

@@ -19,10 +19,16 @@
  * A section or key this game does not know is not an error: its lines are kept as they
  * stand and written back in their place (a section of this game's is written in its fixed
  * order; a section it does not know follows the section that preceded it in the file, its
- * comment lines with it), and only they are reported. A line the parser
+ * comment lines with it), and only they are reported. The player's comments are kept
+ * too: one in a section of this game's goes with the key that follows it (or stays at the
+ * section's end), those above the first section stay at the top, and an inline comment
+ * stays after its key's value; the game's own comments are not taken for the player's.
+ * Every line is read once, as the parser reads it: a line that begins with white space
+ * after a key is more of that key's value, whatever it holds. A line the parser
  * cannot read ('[' without ']', no '=' or ':', a key before the first section) is an
  * error: nothing from it on is applied, and the file is kept aside before it is
- * written over.
+ * written over, as is a file with a NUL byte. A problem met again and again is said
+ * CONFIG_SAID_PER_KIND times per kind, then counted.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and
@@ -57,6 +63,7 @@
 #define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
 #define CONFIG_KEPT_SIZE 4096        /* room for the lines of unknown sections and keys */
+#define CONFIG_SAID_PER_KIND 10      /* lines said of one kind of problem in a file, then counted */
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */
@@ -93,16 +100,20 @@ typedef struct GameConfig {
      * each, a tag and the line as it stands, two NUL-ended strings. The tag of an unknown
      * key in a section of this game is that section's name; the tag of a line of a
      * section this game does not know (its header, keys, comments and blank lines) is '@'
-     * and the name of the game's section it follows in the file (empty before any). A
-     * file with more to keep than there is room for is marked CONFIG_FILE_DAMAGED: it is
-     * kept aside whole before it is written over. */
+     * and the name of the game's section it follows in the file (empty before any). The
+     * player's comments: '<' and a key's name for those above that key of the game's,
+     * ';' and the name for the key's inline comment (with the blanks before it), '^' for
+     * the lines above the first section; one at the end of a section of the game's is
+     * tagged as an unknown key there. A file with more to keep than there is room for is
+     * marked CONFIG_FILE_DAMAGED: it is kept aside whole before it is written over. */
     char keptLines[CONFIG_KEPT_SIZE];
     uint32_t keptLength;               /* bytes used in keptLines */
 } GameConfig;
 
 /* The process-wide record. */
 extern GameConfig g_GameConfig;
-/* Empties the record, as at program start (before CONFIG_SetDefaults). */
+/* Empties the record, as at program start (before CONFIG_SetDefaults), and removes the
+ * write-step hook. */
 void CONFIG_Reset(void);
 
 /* The `Input` key names, in logical-key order ("MoveForwards" .. "Select"). */
@@ -129,10 +140,15 @@ void CONFIG_Validate(GameConfig *config);
 void CONFIG_Write(vx_file *file, GameConfig *config);
 /* Writes the file at path through a temporary file renamed over it, then flushes the
  * folder; 0, or -1 (logged, naming the file that failed: the temporary one or the one
- * it replaces). A file marked CONFIG_FILE_DAMAGED is first kept aside as
- * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies); when it cannot be, it is not
- * written over (-1). */
+ * it replaces). A file marked CONFIG_FILE_DAMAGED is first copied aside as
+ * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies) and stays in place until the
+ * rename replaces it; when it cannot be copied, it is not written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
+/* Called with the name of each step of CONFIG_WriteFile just before it is taken ("keep
+ * aside", "open", "write", "fsync", "rename"), so that a test can stop the process there;
+ * null (the default, and after CONFIG_Reset) for none. */
+typedef void (*ConfigWriteStepHook)(const char *step);
+void CONFIG_SetWriteStepHook(ConfigWriteStepHook hook);
 /* The parser's callback: applies one key of a known section; 0 for an unknown one
  * (CONFIG_Load keeps those keys instead of applying them). */
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);

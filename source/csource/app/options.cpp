@@ -151,6 +151,18 @@ int OptionsAreDisplaySettingsSupported(void)
     return 0;
 }
 
+/* One side of a size without the other (0: never set, or a value that was not used) is
+ * no size, and is replaced with the rest: the side the player set is named, so that its
+ * value does not vanish unsaid. False when neither side or both were set. */
+static bool sayHalfSize(const char *xKey, int x, const char *yKey, int y, int usedX, int usedY)
+{
+    if ((x > 0) == (y > 0))
+        return false;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s=%d is not used without %s: %dx%d is used.", x > 0 ? xKey : yKey,
+                x > 0 ? x : y, x > 0 ? yKey : xKey, usedX, usedY);
+    return true;
+}
+
 void OptionsAutoConfigureDisplay(void)
 {
     GameConfig *c = &g_GameConfig;
@@ -170,6 +182,8 @@ void OptionsAutoConfigureDisplay(void)
         if (c->windowedX > 0 && c->windowedY > 0)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Borderless %dx%d is not the display's size: %dx%d is used.",
                         c->windowedX, c->windowedY, current.w, current.h);
+        else
+            sayHalfSize("WindowedX", c->windowedX, "WindowedY", c->windowedY, current.w, current.h);
         c->windowedX = current.w;
         c->windowedY = current.h;
         c->defaultWindowIsBorderless = 1;
@@ -179,7 +193,7 @@ void OptionsAutoConfigureDisplay(void)
                         "Fullscreen %dx%d at %d Hz is not a mode of the display: %dx%d at %d Hz is used.",
                         c->fullscreenX, c->fullscreenY, (int)g_OptionBlock.refreshRate, current.w, current.h,
                         current.refresh_rate);
-        else
+        else if (!sayHalfSize("FullscreenX", c->fullscreenX, "FullscreenY", c->fullscreenY, current.w, current.h))
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No fullscreen size is set: the display's %dx%d at %d Hz is used.",
                         current.w, current.h, current.refresh_rate);
         c->fullscreenX = current.w;
@@ -202,6 +216,8 @@ void OptionsAutoConfigureDisplay(void)
         if (wasX > 0 && wasY > 0)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "The window %dx%d does not fit the display (%dx%d): %dx%d is used.",
                         wasX, wasY, current.w, current.h, c->windowedX, c->windowedY);
+        else
+            sayHalfSize("WindowedX", wasX, "WindowedY", wasY, c->windowedX, c->windowedY);
     }
 }
 

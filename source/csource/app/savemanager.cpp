@@ -135,11 +135,52 @@ std::vector<KeptCopy> keptCopies(const std::string &path)
 
 } // namespace
 
+/* A copy of the plain file at from as to, on the disk when true. */
+static bool copyFile(const std::string &from, const std::string &to)
+{
+    /* A second name costs nothing and cannot be half written. */
+    if (link(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    FILE *in = fopen(from.c_str(), "rb");
+    if (!in)
+        return false;
+    FILE *out = fopen(to.c_str(), "wb");
+    if (!out) {
+        fclose(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    size_t n;
+    while (ok && (n = fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        ok = fwrite(buffer.data(), 1, n, out) == n;
+    ok = ok && !ferror(in);
+    fclose(in);
+    ok = WriteAndCloseFile(out, buffer.data(), 0) == 0 && ok;
+    if (!ok)
+        unlink(to.c_str());
+    return ok;
+}
+
+static bool keepAside(const std::string &path, int max, std::string *keptPath, bool copy);
+
 bool KeepAsideFile(const std::string &path, int max, std::string *keptPath)
+{
+    return keepAside(path, max, keptPath, false);
+}
+
+bool KeepAsideCopy(const std::string &path, int max, std::string *keptPath)
+{
+    return keepAside(path, max, keptPath, true);
+}
+
+static bool keepAside(const std::string &path, int max, std::string *keptPath, bool copy)
 {
     if (keptPath)
         keptPath->clear();
-    struct stat st;
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
         return true; /* nothing to keep */
     if (max < 1)
@@ -160,8 +201,12 @@ bool KeepAsideFile(const std::string &path, int max, std::string *keptPath)
         return false;
     }
     std::string target = path + (next == 1 ? ".bad" : ".bad-" + std::to_string(next));
-    if (rename(path.c_str(), target.c_str()) != 0)
+    if (copy && S_ISREG(st.st_mode)) {
+        if (!copyFile(path, target))
+            return false;
+    } else if (rename(path.c_str(), target.c_str()) != 0) {
         return false;
+    }
     SyncFolderOf(path);
     if (keptPath)
         *keptPath = target;

@@ -1,5 +1,8 @@
 #include <math.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,18 @@ protected:
         VxFileClose(f);
         return r;
     }
+
+    /* Points the game's config.ini at this test's folder, for APP_LoadConfig and
+     * APP_SaveConfig. */
+    void useConfigIni()
+    {
+        ini_ = path("config.ini");
+        platform_ = PlatformContext{};
+        platform_.paths[PLATFORM_PATH_CONFIG_INI] = ini_.data();
+        g_platform = &platform_;
+    }
+    std::string ini_;
+    PlatformContext platform_;
 
     std::string write(GameConfig &cfg)
     {
@@ -559,27 +574,27 @@ TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
         {"[Config]\nEnableCheats=4294967296\n", offsetof(GameConfig, cheatsEnabled), 1,
          "config.ini: EnableCheats=4294967296 is out of range; 1 is used."},
         {"[Display]\nWindowMode=full\n", offsetof(GameConfig, windowMode), 1,
-         "config.ini: WindowMode=full is not a number; it is not used."},
+         "config.ini line 2: WindowMode=full is not a number; it is not used."},
         {"[Audio]\nSampleRate=\n", offsetof(GameConfig, sampleRate), 48000,
-         "config.ini: SampleRate= is not a number; it is not used."},
+         "config.ini line 2: SampleRate= is not a number; it is not used."},
         {"[Config]\nAchievementsKey=-1\n", offsetof(GameConfig, achievementsKey), (int32_t)CONFIG_DEFAULT_ACHIEVEMENTS_KEY,
-         "config.ini: AchievementsKey=-1 is not a hexadecimal key"},
+         "config.ini line 2: AchievementsKey=-1 is not a hexadecimal key"},
         /* Text after the digits. */
         {"[Display]\nFullscreenX=1280\nFullscreenY=720\nForceOverrideResolution=1e9\n",
          offsetof(GameConfig, forceOverrideResolution), 0,
-         "config.ini: ForceOverrideResolution=1e9 is not a number; it is not used."},
+         "config.ini line 4: ForceOverrideResolution=1e9 is not a number; it is not used."},
         {"[Audio]\nSampleRate=44100abc\n", offsetof(GameConfig, sampleRate), 48000,
-         "config.ini: SampleRate=44100abc is not a number; it is not used."},
+         "config.ini line 2: SampleRate=44100abc is not a number; it is not used."},
         {"[Audio]\nFrameSize=1024 512\n", offsetof(GameConfig, frameSize), 2048,
-         "config.ini: FrameSize=1024 512 is not a number; it is not used."},
+         "config.ini line 2: FrameSize=1024 512 is not a number; it is not used."},
         {"[Display]\nWindowedX=1280px\n", offsetof(GameConfig, windowedX), 0,
-         "config.ini: WindowedX=1280px is not a number; it is not used."},
+         "config.ini line 2: WindowedX=1280px is not a number; it is not used."},
         {"[Display]\nWindowMode=0x2\n", offsetof(GameConfig, windowMode), 1,
-         "config.ini: WindowMode=0x2 is not a number; it is not used."},
+         "config.ini line 2: WindowMode=0x2 is not a number; it is not used."},
         {"[Config]\nLogLevel=4;5\n", offsetof(GameConfig, logLevel), 2,
-         "config.ini: LogLevel=4;5 is not a number; it is not used."},
+         "config.ini line 2: LogLevel=4;5 is not a number; it is not used."},
         {"[Config]\nEnableCheats=1.0\n", offsetof(GameConfig, cheatsEnabled), 0,
-         "config.ini: EnableCheats=1.0 is not a number; it is not used."},
+         "config.ini line 2: EnableCheats=1.0 is not a number; it is not used."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -607,10 +622,10 @@ TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
     EXPECT_EQ(CountLog("config.ini: DeadZone=1e999 is out of range; 1 is used.", VX_LOG_WARNING, "CONFIG"), 1);
     ASSERT_EQ(load("[Config]\nDeadZone=half\n", cfg), 0);
     EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
-    EXPECT_EQ(CountLog("config.ini: DeadZone=half is not a number; it is not used."), 1);
+    EXPECT_EQ(CountLog("config.ini line 2: DeadZone=half is not a number; it is not used."), 1);
     ASSERT_EQ(load("[Config]\nDeadZone=0.5x\n", cfg), 0);
     EXPECT_FLOAT_EQ(cfg.deadZone, 0.2f);
-    EXPECT_EQ(CountLog("config.ini: DeadZone=0.5x is not a number; it is not used."), 1);
+    EXPECT_EQ(CountLog("config.ini line 2: DeadZone=0.5x is not a number; it is not used."), 1);
 }
 
 /* A write that fails names the file it failed on: the temporary file written first, or
@@ -784,7 +799,7 @@ TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
          {"config.ini line 3: Jump=KEY_Q is given after Jump=KEY_W of line 2; the last one given is used."}},
         /* A value not used replaces nothing. */
         {"[Display]\nWindowMode=0\nWindowMode=full\n", [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); },
-         {"config.ini: WindowMode=full is not a number; it is not used."}},
+         {"config.ini line 3: WindowMode=full is not a number; it is not used."}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
@@ -857,5 +872,317 @@ TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
         ASSERT_EQ(load(written, back), 0);
         row.check(back);
         EXPECT_EQ(write(back), written);
+    }
+}
+
+namespace {
+
+/* How many times text stands in file. */
+size_t Occurrences(const std::string &file, const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = file.find(text); at != std::string::npos; at = file.find(text, at + 1))
+        n++;
+    return n;
+}
+
+} // namespace
+
+/* The player's comments stay where the player put them through every rewrite: above a
+ * key of the game's (it goes with the key), at a section's end, above the first section,
+ * after a value. The game's own comments, read back, are not taken for the player's: they
+ * are written once. */
+TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
+{
+    struct Row {
+        const char *name;
+        std::string player;
+        std::vector<std::string> kept; /* each once in the rewritten file */
+    };
+    const Row rows[] = {
+        {"above a key of [Display]", "[Display]\r\n; my monitor is 1024 wide\r\nWindowedX=1024\r\nWindowedY=576\r\n",
+         {"\r\n; my monitor is 1024 wide\r\nWindowedX=1024\r\n"}},
+        {"above a key of [Input]", "[Input]\r\n# J is jump\r\nJump=KEY_J\r\n", {"[Input]\r\n# J is jump\r\nJump=KEY_J\r\n"}},
+        {"above the first section", "; written by hand\r\n# for the big screen\r\n\r\n[Display]\r\nWindowMode=0\r\n",
+         {"; written by hand\r\n# for the big screen\r\n\r\n[Display]\r\n"}},
+        {"after a value", "[Audio]\r\nFrameSize=1024 ; tuned\r\n", {"\r\nFrameSize=1024 ; tuned\r\n"}},
+        {"after a value of [Display], a tab before it", "[Display]\r\nWindowMode=0\t; for streaming\r\n",
+         {"\r\nWindowMode=0\t; for streaming\r\n"}},
+        {"at a section's end", "[Config]\r\nLogLevel=3\r\n; keep it quiet\r\n[Audio]\r\nSampleRate=44100\r\n",
+         {"\r\nLogLevel=3\r\n; keep it quiet\r\n"}},
+        {"above a key the game does not know", "[Config]\r\n; a mod's\r\nModLevel=2\r\n", {"\r\n; a mod's\r\nModLevel=2\r\n"}},
+        {"the game's own, as written", kDefaultFile, {}},
+        {"the game's own, trailing blanks stripped by an editor",
+         "[Display]\r\n# Force Override:\r\n#      Windowed: Will add this resolution to list of allowed.\r\n"
+         "ForceOverrideResolution=0\r\n",
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GameConfig cfg;
+        ASSERT_EQ(load(row.player, cfg), 0);
+        const std::string first = write(cfg);
+        GameConfig again;
+        ASSERT_EQ(load(first, again), 0);
+        const std::string second = write(again);
+        EXPECT_EQ(second, first);
+        for (const std::string &kept : row.kept)
+            EXPECT_EQ(Occurrences(second, kept), 1u) << kept << " in\n" << second;
+        EXPECT_EQ(Occurrences(second, "# Force Override:"), 1u) << second;
+        EXPECT_EQ(Occurrences(second, "# WindowMode: Windowed=0"), 1u) << second;
+        EXPECT_EQ(Occurrences(second, "#      Windowed: Will add"), 1u) << second;
+    }
+    /* What stood above the first section is still first. */
+    GameConfig cfg;
+    ASSERT_EQ(load(rows[2].player, cfg), 0);
+    EXPECT_EQ(write(cfg).rfind(rows[2].kept[0], 0), 0u) << write(cfg);
+}
+
+/* A line that begins with white space after a key is more of that key's value, whatever
+ * it holds: the text the game keeps is read that way too, so an indented header is kept
+ * once, where it stood, and a second start leaves the file as the first wrote it. An
+ * indented header read as a value is said. */
+TEST_F(Config, AnIndentedLineAfterAKeyIsReadOneWayAndASecondStartChangesNothing)
+{
+    useConfigIni();
+    struct Row {
+        const char *name;
+        std::string player;
+        std::function<void(const GameConfig &)> check;
+        std::vector<std::string> once; /* each once in the written file */
+        int saidIndented;
+    };
+    const Row rows[] = {
+        {"an indented [Mods] after a key of [Display]",
+         "[Display]\r\nWindowedX=1024\r\nWindowedY=576\r\n  [Mods]\r\nOrder=3\r\n[Config]\r\nLogLevel=3\r\n",
+         [](const GameConfig &c) {
+             EXPECT_EQ(c.windowedY, 576) << "the indented line's value is no number: not used";
+             EXPECT_EQ(c.logLevel, 3);
+         },
+         {"Order=3\r\n"}, 1},
+        {"an indented [Config] after a key of [Mods]",
+         "[Display]\r\nWindowMode=0\r\n[Mods]\r\nOrder=3\r\n  [Config]\r\nDeadZone=0.5\r\nLogLevel=4\r\n"
+         "EnableCheats=1\r\nAchievementsKey=0BADF00D\r\n",
+         [](const GameConfig &c) {
+             EXPECT_FLOAT_EQ(c.deadZone, 0.2f) << "still in [Mods]";
+             EXPECT_EQ(c.cheatsEnabled, 0);
+         },
+         {"[Mods]\r\nOrder=3\r\n  [Config]\r\nDeadZone=0.5\r\nLogLevel=4\r\nEnableCheats=1\r\nAchievementsKey=0BADF00D\r\n"},
+         1},
+        {"an indented header right after a header is a header", "[Display]\r\n  [Config]\r\nLogLevel=4\r\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); }, {}, 0},
+        {"an indented key after a key of an unknown section",
+         "[Mods]\r\nOrder=3\r\n   Shadows=1\r\n[Display]\r\nWindowMode=0\r\n",
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); }, {"[Mods]\r\nOrder=3\r\n   Shadows=1\r\n\r\n"}, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedLog().clear();
+        writeFile("config.ini", row.player);
+        APP_LoadConfig();
+        row.check(g_GameConfig);
+        EXPECT_EQ(CountLog("begins with white space after a key, so it is read as more of that key's value",
+                           VX_LOG_WARNING, "CONFIG"),
+                  row.saidIndented);
+        ASSERT_EQ(APP_SaveConfig(), 0);
+        const std::string first = readFile("config.ini");
+        for (const std::string &text : row.once)
+            EXPECT_EQ(Occurrences(first, text), 1u) << text << " in\n" << first;
+        for (int start = 2; start <= 3; start++) {
+            APP_LoadConfig();
+            ASSERT_EQ(APP_SaveConfig(), 0);
+            EXPECT_EQ(readFile("config.ini"), first) << "start " << start;
+        }
+    }
+}
+
+namespace {
+
+/* The step of CONFIG_WriteFile at which the child process is killed. */
+const char *g_killStep;
+
+void KillAtStep(const char *step)
+{
+    if (g_killStep && strcmp(step, g_killStep) == 0)
+        raise(SIGKILL);
+}
+
+} // namespace
+
+/* A kill at any step of the write (keeping the player's file aside, opening, writing and
+ * flushing the new file, renaming it over) leaves config.ini where the game reads it:
+ * the player's whole file or the whole new one, never none. A file kept aside is kept
+ * whole before it is replaced. */
+TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
+{
+    useConfigIni();
+    struct Row {
+        const char *name;
+        std::string player;
+        bool keptAside;
+    };
+    const Row rows[] = {
+        {"a file that read whole", "[Display]\r\nWindowMode=0\r\n", false},
+        {"a file that did not read whole", "[Display]\r\nWindowMode=0\r\njust words\r\n[Input]\r\nJump=KEY_W\r\n", true},
+    };
+    for (const Row &row : rows) {
+        for (const char *step : {"keep aside", "open", "write", "fsync", "rename", (const char *)nullptr}) {
+            SCOPED_TRACE(std::string(row.name) + ", killed at " + (step ? step : "no step"));
+            for (const auto &entry : std::filesystem::directory_iterator(path(".")))
+                std::filesystem::remove_all(entry.path());
+            writeFile("config.ini", row.player);
+            APP_LoadConfig();
+            GameConfig copy = g_GameConfig;
+            const std::string written = write(copy);
+            std::filesystem::remove(path("out.ini"));
+
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                g_killStep = step;
+                CONFIG_SetWriteStepHook(KillAtStep);
+                _exit(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig) == 0 ? 0 : 1);
+            }
+            int status = 0;
+            pid_t done = 0;
+            /* A hang guard only: the child ends at once. */
+            for (int wait = 0; wait < 2000 && (done = waitpid(child, &status, WNOHANG)) == 0; wait++)
+                usleep(10000);
+            if (done == 0) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                FAIL() << "the write did not end";
+            }
+            const bool reached = step && (row.keptAside || strcmp(step, "keep aside") != 0);
+            if (reached) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+
+            ASSERT_TRUE(std::filesystem::is_regular_file(ini_)) << "no config.ini";
+            const std::string now = readFile("config.ini");
+            EXPECT_TRUE(now == row.player || now == written) << now;
+            if (!reached) {
+                EXPECT_EQ(now, written);
+            }
+            if (row.keptAside && now == written) {
+                EXPECT_EQ(readFile("config.ini.bad"), row.player);
+            }
+        }
+    }
+}
+
+/* A line in error because a section header or key name runs past what the parser reads
+ * is said to be too long, with its number; a NUL byte is said, and the file is kept
+ * aside whole before the rewrite; a value that is no number is said with its line. */
+TEST_F(Config, LongNamesNulBytesAndValuesThatAreNoNumbersAreSaidWithTheirLines)
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        int result;
+        std::vector<std::string> said;
+        bool keptAside;
+    };
+    const Row rows[] = {
+        {"a section header over 199 characters", "[Display]\nWindowMode=0\n[" + std::string(250, 'S') + "]\nWindowMode=2\n",
+         -1,
+         {"config.ini: error on line 3: the line is too long (252 characters, 199 at most) for its section header or "
+          "key name to be read; the lines from there on are ignored."},
+         false},
+        {"a key name over 199 characters", "[Display]\n" + std::string(230, 'K') + "=1\nWindowMode=2\n", -1,
+         {"config.ini: error on line 2: the line is too long (232 characters, 199 at most)"}, false},
+        {"a short line in error is no long one", "[Display]\njust words\n", -1,
+         {"config.ini: error on line 2; the lines from there on are ignored."}, false},
+        {"a NUL byte in a value", std::string("[Config]\nLogLevel=4\0junk\n", 25), 0,
+         {"config.ini line 2: a NUL byte after 10 characters ends the line's text; what follows it on the line is not "
+          "read, and the file will be kept aside before it is written over."},
+         true},
+        {"a NUL byte in a kept key", std::string("[Display]\nNote=before\0after\n", 28), 0,
+         {"config.ini line 2: a NUL byte after 11 characters ends the line's text",
+          "config.ini line 2: Note is not a key of [Display]"},
+         true},
+        {"a value that is no number, with its line", "[Display]\nWindowMode=0\nWindowedX=1024\nWindowedY=576px\n", 0,
+         {"config.ini line 4: WindowedY=576px is not a number; it is not used."}, false},
+    };
+    useConfigIni();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path("config.ini.bad"));
+        CapturedLog().clear();
+        GameConfig cfg;
+        EXPECT_EQ(load(row.text, cfg), row.result);
+        for (const std::string &line : row.said)
+            EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "CONFIG"), 1) << line;
+        EXPECT_EQ(CapturedLog().size(), row.said.size()) << "nothing else";
+        /* The player's bytes past the NUL are in the file kept aside. */
+        APP_LoadConfig();
+        ASSERT_EQ(APP_SaveConfig(), 0);
+        EXPECT_EQ(std::filesystem::exists(path("config.ini.bad")), row.keptAside || row.result != 0);
+        if (row.keptAside) {
+            EXPECT_EQ(readFile("config.ini.bad"), row.text);
+        }
+    }
+    GameConfig cfg;
+    ASSERT_EQ(load(std::string("[Config]\nLogLevel=4\0junk\n", 25), cfg), 0);
+    EXPECT_EQ(cfg.logLevel, 4);
+}
+
+/* A file of one problem over and over (a key given again, keys the game does not know,
+ * sections it does not know) says the first few of each kind and then how many more,
+ * not a line for each. */
+TEST_F(Config, RepeatedProblemsAreSaidABoundedNumberOfTimes)
+{
+    std::string text = "[Config]\n";
+    for (int i = 0; i < 5000; i++)
+        text += "LogLevel=3\n";
+    text += "[Display]\n";
+    for (int i = 0; i < 3000; i++)
+        text += "Mod" + std::to_string(i) + "=1\n";
+    for (int i = 0; i < 500; i++)
+        text += "[Mods" + std::to_string(i) + "]\n";
+    GameConfig cfg;
+    ASSERT_EQ(load(text, cfg), 0);
+    EXPECT_EQ(cfg.logLevel, 3);
+    EXPECT_EQ(CountLog("is given after LogLevel=3", VX_LOG_WARNING, "CONFIG"), CONFIG_SAID_PER_KIND);
+    EXPECT_EQ(CountLog("config.ini: 4989 more lines of keys given again are not listed.", VX_LOG_WARNING, "CONFIG"), 1);
+    EXPECT_EQ(CountLog("is not a key of [Display]"), CONFIG_SAID_PER_KIND);
+    EXPECT_EQ(CountLog("config.ini: 2990 more lines of keys that are not keys of their section are not listed."), 1);
+    EXPECT_EQ(CountLog("is not a section of this game"), CONFIG_SAID_PER_KIND);
+    EXPECT_EQ(CountLog("config.ini: 490 more lines of sections this game does not know are not listed."), 1);
+    EXPECT_LE(CapturedLog().size(), 3u * CONFIG_SAID_PER_KIND + 4u);
+}
+
+/* The lines where the game's own reading of a line (for the text it keeps) could part from
+ * the parser's: each is read by both alike, so the same line is in error and the values
+ * after a line the parser takes are used. */
+TEST_F(Config, TheKeptTextAndTheValuesReadEveryLineAlike)
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        int result;
+        int windowMode; /* WindowMode after the reading */
+    };
+    const Row rows[] = {
+        {"comments of both kinds", "[Display]\n# no equals sign\n; none here either\nWindowMode=0\n", 0, 0},
+        {"an indented comment after a key", "[Display]\nWindowedX=800\n   # more\nWindowMode=0\n", 0, 0},
+        {"a header with an inline comment", "[Display] ; the game's\nWindowMode=0\n", 0, 0},
+        {"a ';' after a blank inside the brackets", "[Display ;x]\nWindowMode=0\n", -1, 1},
+        {"a ';' with no blank before it inside the brackets", "[Mods;x]\n[Display]\nWindowMode=0\n", 0, 0},
+        {"a comment before the '='", "[Display]\nWindowMode ;=0\nWindowMode=2\n", -1, 1},
+        {"':' as the separator", "[Display]\nWindowMode: 0\n", 0, 0},
+        {"an empty name continues nothing", "[Display]\n=5\n  WindowMode=0\n", 0, 0},
+        {"a byte-order mark before the first header", "\xEF\xBB\xBF[Display]\nWindowMode=0\n", 0, 0},
+        {"blank lines of white space", "[Display]\n \t \nWindowMode=0\n", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedLog().clear();
+        GameConfig cfg;
+        EXPECT_EQ(load(row.text, cfg), row.result);
+        EXPECT_EQ(cfg.windowMode, row.windowMode);
+        EXPECT_EQ(CountLog("read two ways"), 0);
     }
 }

@@ -75,6 +75,8 @@ TEST_F(CorruptConfig, MutatedConfigFilesLoadValidated)
         VxFileClose(f);
         EXPECT_TRUE(r == 0 || r == -1);
         ExpectValid(cfg);
+        /* The kept text and the values are read alike: the same line in error. */
+        EXPECT_EQ(CountLog("read two ways"), 0);
         if (HasFailure())
             return;
     }

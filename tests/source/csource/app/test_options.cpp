@@ -222,6 +222,11 @@ TEST_F(OptionsTest, ReplacedDisplaySettingsAreSaid)
         {OPTIONS_WINDOWED, 4000, 3000, 60, "The window 4000x3000 does not fit the display (1920x1080): 1600x900 is used."},
         {OPTIONS_WINDOWED, 1280, 720, 60, nullptr},
         {OPTIONS_BORDERLESS, 800, 600, 60, "Borderless 800x600 is not the display's size: 1920x1080 is used."},
+        /* One side without the other (never set, or not a number in the file). */
+        {OPTIONS_WINDOWED, 1024, 0, 60, "WindowedX=1024 is not used without WindowedY: 1600x900 is used."},
+        {OPTIONS_WINDOWED, 0, 576, 60, "WindowedY=576 is not used without WindowedX: 1600x900 is used."},
+        {OPTIONS_FULLSCREEN, 0, 1080, 60, "FullscreenY=1080 is not used without FullscreenX: 1920x1080 is used."},
+        {OPTIONS_BORDERLESS, 1024, 0, 60, "WindowedX=1024 is not used without WindowedY: 1920x1080 is used."},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));

@@ -23,6 +23,7 @@
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/forgeos.h"
@@ -391,6 +393,87 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
     }
     EXPECT_GT(seen_, 50);
     EXPECT_EQ(Failures(), "");
+}
+
+/* A display of 3840 by 2400 whose fullscreen modes are the common ones of large
+ * displays: the display panel then offers every standard window size up to 3840 by 2160
+ * and these. */
+const SDL_DisplayMode kLargeDisplayModes[] = {
+    {SDL_PIXELFORMAT_RGB888, 3840, 2400, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 3840, 2160, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 3440, 1440, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 2560, 1600, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 2560, 1440, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 1920, 1200, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1680, 1050, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 1440, 900, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1280, 800, 60, nullptr},
+};
+const DisplayModeSource kLargeDisplaySource = {
+    [] { return 0; },
+    [](int, SDL_DisplayMode *mode) {
+        *mode = kLargeDisplayModes[0];
+        return 0;
+    },
+    [](int) { return int(sizeof kLargeDisplayModes / sizeof kLargeDisplayModes[0]); },
+    [](int, int index, SDL_DisplayMode *mode) {
+        *mode = kLargeDisplayModes[index];
+        return 0;
+    },
+};
+
+/* Every text of the element's subtree. */
+void CollectScreenTexts(Rml::Element *e, std::vector<Rml::ElementText *> &out)
+{
+    if (auto *t = dynamic_cast<Rml::ElementText *>(e))
+        out.push_back(t);
+    for (int i = 0; i < e->GetNumChildren(); i++)
+        CollectScreenTexts(e->GetChild(i), out);
+}
+
+/* Every text of every screen is drawn with a face of about the size its style asks for
+ * at every window size the display panel offers on a large display: within 5% of it, or
+ * one pixel where that is more (faces come in whole pixels, and a loaded face one pixel
+ * off is taken before another is read). A text whose face is far from its size stands
+ * out from the texts around it that got theirs: a title half as large as the menu below
+ * it, body text two thirds of its size. */
+TEST_F(ScreenLayout, EveryTextIsDrawnNearTheSizeItAsks)
+{
+    DisplayOptionsController::SetModeSource(&kLargeDisplaySource);
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ASSERT_NE(ui_->GetRoot()->GetFrontend(), nullptr);
+    const std::vector<std::pair<int, int>> offered = OfferedSizes(ui_->GetRoot()->GetFrontend());
+    for (const std::pair<int, int> &size : {std::make_pair(3840, 2160), std::make_pair(2560, 1440)})
+        ASSERT_NE(std::find(offered.begin(), offered.end(), size), offered.end()) << size.first << "x" << size.second;
+    Rml::FontEngineInterface *fonts = Rml::GetFontEngineInterface();
+    ASSERT_NE(fonts, nullptr);
+    /* Family, size asked and size drawn: where first seen. */
+    std::map<std::tuple<std::string, int, int>, std::string> far;
+    int largest = 0;
+    for (const std::pair<int, int> &size : offered) {
+        const std::string at = ResizeNamed(size);
+        for (int screen = UI_SCREEN_FMV; screen <= UI_SCREEN_LOADING; screen++) {
+            UIController *controller = ui_->GetRoot()->GetScreen(screen);
+            ASSERT_NE(controller, nullptr) << screen;
+            std::vector<Rml::ElementText *> texts;
+            CollectScreenTexts(controller->GetDocument(), texts);
+            for (Rml::ElementText *t : texts) {
+                if (LayoutCheck::IsBlank(t->GetText()))
+                    continue;
+                const Rml::ComputedValues &cv = t->GetComputedValues();
+                const int asked = int(lroundf(cv.font_size));
+                const Rml::FontFaceHandle face = t->GetFontFaceHandle();
+                const int drawn = face ? fonts->GetFontMetrics(face).size : 0;
+                largest = std::max(largest, asked);
+                if (abs(drawn - asked) <= std::max(1.f, 0.05f * float(asked)))
+                    continue;
+                far.emplace(std::make_tuple(cv.font_family, asked, drawn), at + " " + LayoutCheck::Name(t));
+            }
+        }
+    }
+    /* The sizes judged reach those of the largest layout (the title at 2160 lines). */
+    EXPECT_GE(largest, 150);
+    std::string text;
+    for (const auto &[what, where] : far)
+        text += std::get<0>(what) + " asks " + std::to_string(std::get<1>(what)) + " px, drawn at " +
+                std::to_string(std::get<2>(what)) + " (first at " + where + ")\n";
+    EXPECT_EQ(text, "");
 }
 
 /* The id of the first row a player can reach in the panel (the first item of its first

@@ -117,6 +117,11 @@ protected:
         BeforeUI();
         if (HasFatalFailure())
             return;
+        StartUI();
+    }
+    /* The UI made and its screens built, its clock at 0. */
+    void StartUI()
+    {
         ui_ = std::make_unique<TarqUI>(nullptr);
         g_uiClock = 0;
         ui_->GetRoot()->GetSystemInterface().SetCounter([] { return g_uiClock; }, [] { return kUiClockRate; });
@@ -350,7 +355,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->SetMenuState(state);
             const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
             Judge(fe, where);
-            /* At every size: the text has a face of its own size down to 8 pixels. */
+            /* At every size: the text has a face of its own size down to 6 pixels. */
             if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
@@ -1063,6 +1068,82 @@ protected:
     uint32_t errorsBefore_ = 0;
     std::string gamedir_, gdata_;
 };
+
+/* The menus drawn in windows of several sizes, one after the other: the UI follows the
+ * size the renderer draws at, so each size gets a render context and a UI of its own. */
+class ScreenFramesLarge : public ScreenFrames {
+protected:
+    void RestartAt(int w, int h)
+    {
+        ui_.reset();
+        ctx_.Shutdown();
+        width_ = w;
+        height_ = h;
+        WindowHandle none{};
+        ASSERT_TRUE(ctx_.Init(none, width_, height_, 2, 1, true));
+        StartUI();
+        Resize(width_, height_);
+    }
+    /* The rows of the element's box in which some pixel is near its text's colour: how
+     * tall its letters are drawn. */
+    int InkRows(const std::vector<uint8_t> &px, Rml::Element *element)
+    {
+        const Rml::Colourb c = element->GetComputedValues().color;
+        const LayoutCheck::Rect r = LayoutCheck::BoxOf(element);
+        int rows = 0;
+        for (int y = std::max(0, int(r.y0)); y < std::min(height_, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(width_, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
+                if (abs(p[0] - c.red) + abs(p[1] - c.green) + abs(p[2] - c.blue) < 48) {
+                    rows++;
+                    break;
+                }
+            }
+        return rows;
+    }
+};
+
+/* The title and the main menu's rows are drawn as large against the window at 2560 by
+ * 1440 and at 3840 by 2160 as at 1920 by 1080: their letters' height grows with the
+ * window's (within 8%, the faces' step and a pixel row either way). */
+TEST_F(ScreenFramesLarge, TheTitleAndTheMenuGrowWithTheWindow)
+{
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
+    double title1080 = 0.0, row1080 = 0.0;
+    for (const auto &size : sizes) {
+        RestartAt(size.first, size.second);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string at = std::to_string(size.first) + "x" + std::to_string(size.second);
+        ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+        FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+        ASSERT_NE(fe, nullptr);
+        fe->SetMenuState(FRONTEND_MENU_MAIN);
+        Settle(1.5f);
+        const std::vector<uint8_t> px = Draw();
+        Save(px, "title_" + at + ".png");
+        Rml::Element *title = fe->GetDocument()->GetElementById("game-title");
+        Rml::Element *list = fe->GetDocument()->GetElementById("main-menu-list");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(list, nullptr);
+        /* A row not selected: its letters over the panel, not over the highlight. */
+        Rml::Element *row = nullptr;
+        for (int i = 0; i < list->GetNumChildren() && !row; i++)
+            if (list->GetChild(i)->IsVisible(true) && list->GetChild(i) != Context()->GetFocusElement())
+                row = list->GetChild(i);
+        ASSERT_NE(row, nullptr) << at;
+        const double scale = size.second / 1080.0;
+        const double titleRows = InkRows(px, title) / scale, rowRows = InkRows(px, row) / scale;
+        ASSERT_GT(titleRows, 20.0) << at << ": no title drawn";
+        ASSERT_GT(rowRows, 8.0) << at << ": no row drawn";
+        if (size.second == 1080) {
+            title1080 = titleRows;
+            row1080 = rowRows;
+            continue;
+        }
+        EXPECT_NEAR(titleRows / title1080, 1.0, 0.08) << at << ": the title's letters, per 1080 lines of window";
+        EXPECT_NEAR(rowRows / row1080, 1.0, 0.08) << at << ": a menu row's letters, per 1080 lines of window";
+    }
+}
 
 /* The title in windows of other shapes than 16:9, whose UI area is a 16:9 box across
  * the middle: 4:3 (a fullscreen mode of a 4:3 display), 16:10 and 21:9. */

@@ -91,6 +91,14 @@ bool FONT_Write(const FontWriteFace &face, const std::string &page_file, FontWri
             return false;
     }
 
+    /* The page ends a gap below its lowest glyph: the rows the doubling added beyond are
+     * empty, and the engine copies each glyph out of the page, so its height need not be
+     * a power of two. */
+    int used = 1;
+    for (size_t i = 0; i < glyphs.size(); i++)
+        used = std::max(used, at[i].y + glyphs[i].height + 1);
+    height = std::min(height, used);
+
     std::vector<uint8_t> coverage(size_t(width) * size_t(height), 0);
     for (size_t i = 0; i < glyphs.size(); i++) {
         const FontWriteGlyph &g = glyphs[i];

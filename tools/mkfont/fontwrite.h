@@ -40,7 +40,8 @@ enum FontWritePage {
 std::string FONT_EncodeGreyTGA(int width, int height, const std::vector<uint8_t> &grey);
 
 /* Places the glyphs on one page (rows in code-point order, one pixel apart, the page a
- * power of two wide and tall) and writes the descriptor, naming page_file, and the page.
+ * power of two wide and as tall as its rows) and writes the descriptor, naming page_file,
+ * and the page.
  * False when the glyphs need a page over 2048 pixels a side. */
 bool FONT_Write(const FontWriteFace &face, const std::string &page_file, FontWritePage kind, std::string &descriptor,
                 std::string &page);

@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -88,6 +89,12 @@ TEST(FontWrite, CoverageLandsAtTheNamedRectangles)
         const std::vector<Rect> rects = Chars(descriptor);
         ASSERT_EQ(rects.size(), 4u);
         EXPECT_EQ(rects[0].id, 32); /* code-point order */
+        /* No empty rows below the glyphs' gap: the large faces' pages would be up to twice
+         * the bytes they need. */
+        int bottom = 0;
+        for (const Rect &r : rects)
+            bottom = std::max(bottom, r.y + r.h);
+        EXPECT_EQ(height, bottom + 1);
         for (const Rect &r : rects) {
             ASSERT_LE(r.x + r.w, width);
             ASSERT_LE(r.y + r.h, height);

@@ -23,6 +23,7 @@
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/forgeos.h"
@@ -115,6 +117,11 @@ protected:
         BeforeUI();
         if (HasFatalFailure())
             return;
+        StartUI();
+    }
+    /* The UI made and its screens built, its clock at 0. */
+    void StartUI()
+    {
         ui_ = std::make_unique<TarqUI>(nullptr);
         g_uiClock = 0;
         ui_->GetRoot()->GetSystemInterface().SetCounter([] { return g_uiClock; }, [] { return kUiClockRate; });
@@ -348,7 +355,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             fe->SetMenuState(state);
             const std::string where = at + " title panel " + fe->GetStateEntry(state).elementId;
             Judge(fe, where);
-            /* At every size: the text has a face of its own size down to 8 pixels. */
+            /* At every size: the text has a face of its own size down to 6 pixels. */
             if (state == FRONTEND_MENU_LICENSES)
                 ExpectLinesAsWritten(fe, where);
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
@@ -391,6 +398,87 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
     }
     EXPECT_GT(seen_, 50);
     EXPECT_EQ(Failures(), "");
+}
+
+/* A display of 3840 by 2400 whose fullscreen modes are the common ones of large
+ * displays: the display panel then offers every standard window size up to 3840 by 2160
+ * and these. */
+const SDL_DisplayMode kLargeDisplayModes[] = {
+    {SDL_PIXELFORMAT_RGB888, 3840, 2400, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 3840, 2160, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 3440, 1440, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 2560, 1600, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 2560, 1440, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 1920, 1200, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1680, 1050, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 1440, 900, 60, nullptr},
+    {SDL_PIXELFORMAT_RGB888, 1280, 800, 60, nullptr},
+};
+const DisplayModeSource kLargeDisplaySource = {
+    [] { return 0; },
+    [](int, SDL_DisplayMode *mode) {
+        *mode = kLargeDisplayModes[0];
+        return 0;
+    },
+    [](int) { return int(sizeof kLargeDisplayModes / sizeof kLargeDisplayModes[0]); },
+    [](int, int index, SDL_DisplayMode *mode) {
+        *mode = kLargeDisplayModes[index];
+        return 0;
+    },
+};
+
+/* Every text of the element's subtree. */
+void CollectScreenTexts(Rml::Element *e, std::vector<Rml::ElementText *> &out)
+{
+    if (auto *t = dynamic_cast<Rml::ElementText *>(e))
+        out.push_back(t);
+    for (int i = 0; i < e->GetNumChildren(); i++)
+        CollectScreenTexts(e->GetChild(i), out);
+}
+
+/* Every text of every screen is drawn with a face of about the size its style asks for
+ * at every window size the display panel offers on a large display: within 5% of it, or
+ * one pixel where that is more (faces come in whole pixels, and a loaded face one pixel
+ * off is taken before another is read). A text whose face is far from its size stands
+ * out from the texts around it that got theirs: a title half as large as the menu below
+ * it, body text two thirds of its size. */
+TEST_F(ScreenLayout, EveryTextIsDrawnNearTheSizeItAsks)
+{
+    DisplayOptionsController::SetModeSource(&kLargeDisplaySource);
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ASSERT_NE(ui_->GetRoot()->GetFrontend(), nullptr);
+    const std::vector<std::pair<int, int>> offered = OfferedSizes(ui_->GetRoot()->GetFrontend());
+    for (const std::pair<int, int> &size : {std::make_pair(3840, 2160), std::make_pair(2560, 1440)})
+        ASSERT_NE(std::find(offered.begin(), offered.end(), size), offered.end()) << size.first << "x" << size.second;
+    Rml::FontEngineInterface *fonts = Rml::GetFontEngineInterface();
+    ASSERT_NE(fonts, nullptr);
+    /* Family, size asked and size drawn: where first seen. */
+    std::map<std::tuple<std::string, int, int>, std::string> far;
+    int largest = 0;
+    for (const std::pair<int, int> &size : offered) {
+        const std::string at = ResizeNamed(size);
+        for (int screen = UI_SCREEN_FMV; screen <= UI_SCREEN_LOADING; screen++) {
+            UIController *controller = ui_->GetRoot()->GetScreen(screen);
+            ASSERT_NE(controller, nullptr) << screen;
+            std::vector<Rml::ElementText *> texts;
+            CollectScreenTexts(controller->GetDocument(), texts);
+            for (Rml::ElementText *t : texts) {
+                if (LayoutCheck::IsBlank(t->GetText()))
+                    continue;
+                const Rml::ComputedValues &cv = t->GetComputedValues();
+                const int asked = int(lroundf(cv.font_size));
+                const Rml::FontFaceHandle face = t->GetFontFaceHandle();
+                const int drawn = face ? fonts->GetFontMetrics(face).size : 0;
+                largest = std::max(largest, asked);
+                if (abs(drawn - asked) <= std::max(1.f, 0.05f * float(asked)))
+                    continue;
+                far.emplace(std::make_tuple(cv.font_family, asked, drawn), at + " " + LayoutCheck::Name(t));
+            }
+        }
+    }
+    /* The sizes judged reach those of the largest layout (the title at 2160 lines). */
+    EXPECT_GE(largest, 150);
+    std::string text;
+    for (const auto &[what, where] : far)
+        text += std::get<0>(what) + " asks " + std::to_string(std::get<1>(what)) + " px, drawn at " +
+                std::to_string(std::get<2>(what)) + " (first at " + where + ")\n";
+    EXPECT_EQ(text, "");
 }
 
 /* The id of the first row a player can reach in the panel (the first item of its first
@@ -980,6 +1068,82 @@ protected:
     uint32_t errorsBefore_ = 0;
     std::string gamedir_, gdata_;
 };
+
+/* The menus drawn in windows of several sizes, one after the other: the UI follows the
+ * size the renderer draws at, so each size gets a render context and a UI of its own. */
+class ScreenFramesLarge : public ScreenFrames {
+protected:
+    void RestartAt(int w, int h)
+    {
+        ui_.reset();
+        ctx_.Shutdown();
+        width_ = w;
+        height_ = h;
+        WindowHandle none{};
+        ASSERT_TRUE(ctx_.Init(none, width_, height_, 2, 1, true));
+        StartUI();
+        Resize(width_, height_);
+    }
+    /* The rows of the element's box in which some pixel is near its text's colour: how
+     * tall its letters are drawn. */
+    int InkRows(const std::vector<uint8_t> &px, Rml::Element *element)
+    {
+        const Rml::Colourb c = element->GetComputedValues().color;
+        const LayoutCheck::Rect r = LayoutCheck::BoxOf(element);
+        int rows = 0;
+        for (int y = std::max(0, int(r.y0)); y < std::min(height_, int(r.y1)); y++)
+            for (int x = std::max(0, int(r.x0)); x < std::min(width_, int(r.x1)); x++) {
+                const uint8_t *p = &px[(size_t(y) * width_ + size_t(x)) * 4];
+                if (abs(p[0] - c.red) + abs(p[1] - c.green) + abs(p[2] - c.blue) < 48) {
+                    rows++;
+                    break;
+                }
+            }
+        return rows;
+    }
+};
+
+/* The title and the main menu's rows are drawn as large against the window at 2560 by
+ * 1440 and at 3840 by 2160 as at 1920 by 1080: their letters' height grows with the
+ * window's (within 8%, the faces' step and a pixel row either way). */
+TEST_F(ScreenFramesLarge, TheTitleAndTheMenuGrowWithTheWindow)
+{
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
+    double title1080 = 0.0, row1080 = 0.0;
+    for (const auto &size : sizes) {
+        RestartAt(size.first, size.second);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string at = std::to_string(size.first) + "x" + std::to_string(size.second);
+        ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+        FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+        ASSERT_NE(fe, nullptr);
+        fe->SetMenuState(FRONTEND_MENU_MAIN);
+        Settle(1.5f);
+        const std::vector<uint8_t> px = Draw();
+        Save(px, "title_" + at + ".png");
+        Rml::Element *title = fe->GetDocument()->GetElementById("game-title");
+        Rml::Element *list = fe->GetDocument()->GetElementById("main-menu-list");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(list, nullptr);
+        /* A row not selected: its letters over the panel, not over the highlight. */
+        Rml::Element *row = nullptr;
+        for (int i = 0; i < list->GetNumChildren() && !row; i++)
+            if (list->GetChild(i)->IsVisible(true) && list->GetChild(i) != Context()->GetFocusElement())
+                row = list->GetChild(i);
+        ASSERT_NE(row, nullptr) << at;
+        const double scale = size.second / 1080.0;
+        const double titleRows = InkRows(px, title) / scale, rowRows = InkRows(px, row) / scale;
+        ASSERT_GT(titleRows, 20.0) << at << ": no title drawn";
+        ASSERT_GT(rowRows, 8.0) << at << ": no row drawn";
+        if (size.second == 1080) {
+            title1080 = titleRows;
+            row1080 = rowRows;
+            continue;
+        }
+        EXPECT_NEAR(titleRows / title1080, 1.0, 0.08) << at << ": the title's letters, per 1080 lines of window";
+        EXPECT_NEAR(rowRows / row1080, 1.0, 0.08) << at << ": a menu row's letters, per 1080 lines of window";
+    }
+}
 
 /* The title in windows of other shapes than 16:9, whose UI area is a 16:9 box across
  * the middle: 4:3 (a fullscreen mode of a 4:3 display), 16:10 and 21:9. */

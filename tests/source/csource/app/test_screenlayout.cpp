@@ -475,6 +475,110 @@ std::string ShownValue(Rml::Element *e)
     return value;
 }
 
+/* Whether a text element below e (or e itself) is drawn in a colour that pred accepts. */
+bool AnyTextIn(Rml::Element *e, bool (*pred)(const Rml::Colourb &))
+{
+    if (LayoutCheck::IsText(e))
+        return pred(e->GetComputedValues().color);
+    for (int i = 0; i < e->GetNumChildren(); i++)
+        if (AnyTextIn(e->GetChild(i), pred))
+            return true;
+    return false;
+}
+
+/* The rows of the panel's menu lists that show the highlight: a gold bar (more than half
+ * opaque) with no letter on it still in the light colour of the rows beside it; by id. */
+std::vector<std::string> Highlighted(Rml::Element *panel)
+{
+    std::vector<std::string> ids;
+    Rml::ElementList rows;
+    panel->GetElementsByTagName(rows, "li");
+    for (Rml::Element *row : rows) {
+        const Rml::Colourb &c = row->GetComputedValues().background_color;
+        const bool bar = c.alpha > 128 && c.red > 0xc0 && c.green > 0x90 && c.blue < 0x80;
+        const bool light = AnyTextIn(row, [](const Rml::Colourb &t) { return t.red > 0xa0 && t.blue > 0x80; });
+        if (row->IsVisible(true) && bar && !light)
+            ids.push_back(row->GetId());
+    }
+    return ids;
+}
+
+/* Alt+Return over the display panel, from a window of 854x480 to fullscreen at 1280x720:
+ * the new size reloads the documents and the rows follow the new window, and the row the
+ * player was on shows its highlight in the very first frame after, and every frame on (it
+ * does not fade in again from nothing, nor does another row light up), in the title's
+ * panel and in the pause menu's. */
+TEST_F(ScreenLayout, AltReturnOverTheDisplayPanelKeepsTheHighlightOnItsRow)
+{
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    ASSERT_NE(game, nullptr);
+    const struct {
+        const char *name;
+        std::function<UIController *()> open;
+        std::function<void(float)> update;
+    } owners[] = {
+        {"title",
+         [&] {
+             ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+             fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+             fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+             return static_cast<UIController *>(fe);
+         },
+         [&](float dt) { fe->Update(dt); }},
+        {"pause menu",
+         [&] {
+             ui_->SwitchScreen(UI_SCREEN_GAME);
+             game->SetActiveMenu(INGAME_MENU_OPTIONS);
+             game->SetActiveMenu(INGAME_MENU_DISPLAY);
+             return static_cast<UIController *>(game);
+         },
+         [&](float dt) { game->Update(dt); }},
+    };
+    for (const auto &owner : owners) {
+        SCOPED_TRACE(owner.name);
+        g_GameConfig.windowMode = OPTIONS_WINDOWED;
+        g_GameConfig.windowedX = 854;
+        g_GameConfig.windowedY = 480;
+        g_GameConfig.fullscreenX = 1280;
+        g_GameConfig.fullscreenY = 720;
+        Resize(854, 480);
+        UIController *screen = owner.open();
+        auto frame = [&] {
+            g_uiClock += kUiClockRate / 60;
+            owner.update(1.f / 60.f);
+            Context()->Update();
+        };
+        for (int i = 0; i < 60; i++)
+            frame();
+        Rml::Element *row = screen->GetDocument()->GetElementById("resolution-setting");
+        ASSERT_NE(row, nullptr);
+        row->Focus();
+        for (int i = 0; i < 60; i++)
+            frame();
+        auto panel = [&] { return screen->GetDocument()->GetElementById("display-settings"); };
+        ASSERT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"}) << "before the switch";
+
+        /* What the game's switch sets, then the window's size event. */
+        g_GameConfig.windowMode = OPTIONS_FULLSCREEN;
+        Resize(1280, 720);
+        for (int i = 0; i < 20; i++) {
+            Context()->Update();
+            EXPECT_EQ(Focused(Context()), "resolution-setting") << "frame " << i << " after the switch";
+            EXPECT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"})
+                << "frame " << i << " after the switch";
+            frame();
+        }
+        Rml::Element *mode = screen->GetDocument()->GetElementById("window-setting");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_NE(ShownValue(mode).find("Fullscreen"), std::string::npos) << ShownValue(mode);
+    }
+    game->SetActiveMenu(0);
+}
+
 /* Whether the row shows its arrow of that class. */
 bool ShowsArrow(Rml::Element *row, const char *arrow)
 {

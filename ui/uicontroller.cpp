@@ -161,6 +161,24 @@ void UIController::ProcessEvent(Rml::Event &event)
         if (whole_document && document)
             document->UpdateDocument();
     };
+    /* A reload gives the new document the focus the old one had: the highlight stays
+     * where the player saw it, in the state a finished transition leaves it (a row the
+     * reload passes over on its way shows none). Faded in from nothing, it would be
+     * missing for the first frames of the new window, and that first frame is a slow one. */
+    if (reloading && (event.GetId() == Rml::EventId::Focus || event.GetId() == Rml::EventId::Blur)) {
+        const bool focused = event.GetId() == Rml::EventId::Focus;
+        if (focused)
+            suppressNavSound = false;
+        item->SetProperty("transition", "none");
+        item->SetClass("selected", false);
+        item->SetClass("deselected", false);
+        item->SetClass("idle", focused);
+        /* This row alone: a restyle of the whole document would start the transitions of
+         * the row whose focus event is still to come. */
+        restyle(false);
+        item->RemoveProperty("transition");
+        return;
+    }
     switch (event.GetId()) {
     case Rml::EventId::Focus: {
         if (item->IsVisible(true) && !suppressNavSound) {

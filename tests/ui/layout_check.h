@@ -3,6 +3,8 @@
  * the boxes the UI library laid out (no drawing needed):
  *   - an element that reaches outside the window (the UI context's area);
  *   - an element of a framed panel (class "panel") that reaches outside the panel's frame;
+ *   - a panel over or under anything else shown (a prompt, another panel, a text) that its
+ *     frame runs through or its backing hides;
  *   - an element of a menu row (an item of a "menuitems" list) that reaches outside the
  *     row, whose highlight then misses it or paints over the row below, or a text that
  *     touches the row's left or right edge (the highlight's edge runs into its letters);
@@ -260,6 +262,50 @@ inline void CheckContained(Rml::Element *holder, const Rect &inner, const char *
     }
 }
 
+/* Whether an element paints a box of its own (a background, a picture or a frame), which
+ * a panel laid over it would hide or run its frame through. */
+inline bool PaintsBox(Rml::Element *e)
+{
+    const Rml::ComputedValues &cv = e->GetComputedValues();
+    const bool framed = (cv.border_top_width > 0.f && cv.border_top_color.alpha > 0) ||
+                        (cv.border_right_width > 0.f && cv.border_right_color.alpha > 0) ||
+                        (cv.border_bottom_width > 0.f && cv.border_bottom_color.alpha > 0) ||
+                        (cv.border_left_width > 0.f && cv.border_left_color.alpha > 0);
+    return cv.background_color.alpha > 0 || (cv.decorator && !cv.decorator->list.empty()) || framed ||
+           e->GetTagName() == "img";
+}
+
+/* A framed panel stands clear of everything else the document shows: a prompt, another
+ * panel or a text that the panel's frame runs through, or that the panel hides or is
+ * drawn over. What is painted before the panel and lies under the whole of it (a backdrop
+ * behind the screen) is only what the panel stands on. */
+inline void CheckPanelClear(Rml::Element *panel, const std::vector<Rml::Element *> &shown,
+                            const std::vector<Rml::Element *> &order, std::vector<std::string> &faults)
+{
+    const Rect frame = BoxOf(panel);
+    const auto panelAt = std::find(order.begin(), order.end(), panel);
+    std::vector<Rml::Element *> reported;
+    for (Rml::Element *e : shown) {
+        if (e == panel || IsBelow(e, panel) || IsBelow(panel, e))
+            continue;
+        if (std::any_of(reported.begin(), reported.end(), [&](Rml::Element *r) { return IsBelow(e, r); }))
+            continue;
+        if (!IsText(e) && !PaintsBox(e))
+            continue;
+        const bool before = std::find(order.begin(), panelAt, e) != panelAt;
+        if (!IsText(e) && before && frame.Inside(BoxOf(e)))
+            continue;
+        for (const Rect &r : Covered(e)) {
+            if (r.Intersect(frame).Area() > kOverlapArea) {
+                faults.push_back(Name(e) + " " + r.Text() + (before ? " lies under" : " is drawn over") +
+                                 " the panel " + Name(panel) + " " + frame.Text());
+                reported.push_back(e);
+                break;
+            }
+        }
+    }
+}
+
 /* The value element of an option row and the label it belongs beside. */
 inline void CheckOptionRow(Rml::Element *row, std::vector<std::string> &faults)
 {
@@ -482,9 +528,13 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
         const Rml::Vector2i size = context->GetDimensions();
         CheckContained(doc, Rect{0.f, 0.f, float(size.x), float(size.y)}, "window", faults);
     }
+    std::vector<Rml::Element *> order;
+    PaintOrder(doc, order);
     for (Rml::Element *e : shown) {
-        if (HasClass(e, "panel"))
+        if (HasClass(e, "panel")) {
             CheckContained(e, BoxOf(e, Rml::BoxArea::Padding), "panel", faults);
+            CheckPanelClear(e, shown, order, faults);
+        }
         if (e->GetTagName() == "li" && HasClass(e->GetParentNode(), "menuitems")) {
             const Rect row = BoxOf(e);
             CheckContained(e, row, "row", faults);
@@ -558,8 +608,6 @@ inline std::vector<std::string> Faults(Rml::ElementDocument *doc)
 
     /* Texts that do not stand out from what is behind them. A panel set aside behind a
      * dialog (class "disabled") is not there to be read. */
-    std::vector<Rml::Element *> order;
-    PaintOrder(doc, order);
     std::vector<Rml::Element *> judged;
     for (const Placed &p : texts) {
         if (std::find(judged.begin(), judged.end(), p.text) != judged.end())

@@ -44,6 +44,12 @@ TEST_F(LayoutJudge, APanelLaidOutWellShowsNoFault)
 {
     std::vector<std::string> faults = FaultsOf("", kRows);
     EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
+    /* A panel on a backdrop behind the whole screen, with prompts clear of it below. */
+    faults = FaultsOf(".backdrop { position: absolute; left: 0px; top: 0px; width: 100%; height: 100%; "
+                      "background-color: #0a1422; } .prompt { position: absolute; left: 300px; top: 260px; "
+                      "background-color: #000000; }",
+                      R"(<div class="backdrop"/>)" + std::string(kRows) + R"(<div class="prompt">Select</div>)");
+    EXPECT_TRUE(faults.empty()) << LayoutCheck::Describe(faults);
     /* Columns half the font size apart, and single marks (a password's places) a word
      * space apart, each read on its own. */
     faults = FaultsOf(".col { display: inline-block; width: 70px; } .place { display: inline-block; width: 15px; }",
@@ -95,6 +101,14 @@ TEST_F(LayoutJudge, EachFaultIsNamed)
         {"marks touching", ".col { display: inline-block; width: 10px; }",
          R"(<div class="panel"><p><span class="col">_</span><span class="col">_</span></p></div>)",
          {"(0.0 px apart, 2.0 needed)"}},
+        /* A panel grown down over the prompts in the window's corner: its frame runs
+         * through their backing and their words. */
+        {"panel over the prompts", ".prompt { position: absolute; left: 300px; top: 200px; background-color: #000000; }",
+         std::string(kRows) + R"(<div class="prompt">Select</div>)",
+         {"div.prompt (300,200)-(", "is drawn over the panel div.panel (100,100)-(524,"}},
+        /* A panel drawn over the words of a heading beside it. */
+        {"panel over a text", "h2 { position: absolute; left: 40px; top: 120px; width: 100px; }",
+         R"(<h2>Heading</h2>)" + std::string(kRows), {"\"Heading\" in h2", "lies under the panel div.panel"}},
         /* Two texts in one place. */
         {"texts over texts", "",
          R"(<div class="panel"><p>First</p><p style="position: absolute; left: 10px; top: 10px;">Second</p></div>)",

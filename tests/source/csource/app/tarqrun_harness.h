@@ -192,11 +192,15 @@ inline int CountPixels(const std::string &file, float x0, float y0, float x1, fl
     return count;
 }
 
-/* A pixel of the "could not be saved" lines (a light warm red: redder than the cream text,
- * bluer than the gold titles), anti-aliased over a panel's dark blue. */
+/* A pixel of the "could not be saved" lines, drawn in #ffb8a0 (a light warm red) over a
+ * panel's dark blue (#1e3a5a at 0.9 over a dark scene). Anti-aliasing mixes the two, which
+ * keeps the line's own share of green and of blue to red above the panel's colour whatever
+ * the coverage; the line's former #ff8068 (far less green and blue), the cream text (more
+ * green) and the gold titles (no blue above the panel's) each have another. */
 inline bool IsNotSavedPixel(const unsigned char *p)
 {
-    return p[0] >= 150 && p[0] - p[1] >= 40 && p[0] - p[2] >= 40 && p[2] >= 80;
+    const int r = p[0] - 27, g = p[1] - 52, b = p[2] - 81;
+    return p[0] >= 150 && g * 100 >= r * 45 && g * 100 <= r * 70 && b * 100 >= r * 18 && b * 100 <= r * 50;
 }
 
 /* The fixture of every game run: the build's game folder (the test is skipped when it is

@@ -54,6 +54,7 @@
 #include "ui/screens/displayoptions.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/ingamecontroller.h"
+#include "ui/screens/levelselectcontroller.h"
 #include "ui/screens/musicmodel.h"
 #include "ui/screens/optioncontrollers.h"
 #include "ui/tarqui.h"
@@ -240,16 +241,29 @@ protected:
             }
         }
     }
-    /* The panel's line that its settings could not be saved, shown under its rows and
-     * judged with the rest; it is written as large as the panel's rows. */
-    void JudgeNotSavedLine(UIController *screen, Rml::Element *panel, const std::string &where)
+    /* The panel's line that its settings could not be saved, shown as the player meets
+     * it: the disk refuses the write made on leaving the panel (on the display panel, the
+     * one made when its settings are kept), and the panel stays with the line under its
+     * rows. The line is written as large as the panel's rows and judged with the rest. */
+    void JudgeNotSavedLine(UIController *screen, const UI::MenuElement &entry, const std::function<int()> &state,
+                           const std::string &where)
     {
-        for (UITemplateController *sub : screen->GetSubScreens())
-            sub->ShowSettingsNotSaved(true);
+        ASSERT_NE(entry.subController, nullptr) << where;
+        const UIGameLink kept = UI_GetGameLink();
+        UIGameLink failing = kept;
+        failing.saveGlobalData = [] { return -1; };
+        UI_SetGameLink(&failing);
+        const int shown = state();
+        if (auto *display = dynamic_cast<DisplayOptionsController *>(entry.subController))
+            display->KeepChanges();
+        else
+            screen->HandleAction(entry.escapeAction);
+        UI_SetGameLink(&kept);
+        ASSERT_EQ(state(), shown) << where << ": the panel was left though its settings were not saved";
         Context()->Update();
         Rml::ElementList lines, rows;
-        panel->GetElementsByClassName(lines, "option-not-saved");
-        panel->GetElementsByTagName(rows, "li");
+        entry.element->GetElementsByClassName(lines, "option-not-saved");
+        entry.element->GetElementsByTagName(rows, "li");
         ASSERT_EQ(lines.size(), 1u) << where;
         EXPECT_TRUE(lines[0]->IsVisible(true)) << where << ": the line that the settings were not saved";
         float rowSize = 0.f;
@@ -259,8 +273,7 @@ protected:
         EXPECT_GE(lines[0]->GetComputedValues().font_size, rowSize)
             << where << ": the line that the settings were not saved is smaller than the panel's rows";
         Judge(screen, where + ", settings not saved");
-        for (UITemplateController *sub : screen->GetSubScreens())
-            sub->ShowSettingsNotSaved(false);
+        entry.subController->ShowSettingsNotSaved(false);
     }
     /* The licence text keeps the lines it was written with: each written line is one
      * laid-out line, none broken again to fit. */
@@ -361,7 +374,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             JudgeEveryRowSelected(fe, fe->GetStateEntry(state).element, where);
             if (state >= FRONTEND_MENU_CONTROLS && state <= FRONTEND_MENU_GRAPHICS) {
                 JudgeEveryValue(fe, fe->GetStateEntry(state).elementId.c_str(), where);
-                JudgeNotSavedLine(fe, fe->GetStateEntry(state).element, where);
+                JudgeNotSavedLine(fe, fe->GetStateEntry(state), [fe] { return fe->GetMenuState(); }, where);
             }
             JudgeSubScreenDialogs(fe, state == FRONTEND_MENU_AUDIO, state == FRONTEND_MENU_DISPLAY, where);
         }
@@ -389,7 +402,7 @@ TEST_F(ScreenLayout, EveryTitleAndPauseMenuPanelShowsWhole)
             JudgeEveryRowSelected(game, game->GetStateRow(state).element, where);
             if (state >= INGAME_MENU_CONTROLS && state <= INGAME_MENU_GRAPHICS) {
                 JudgeEveryValue(game, game->GetStateRow(state).elementId.c_str(), where);
-                JudgeNotSavedLine(game, game->GetStateRow(state).element, where);
+                JudgeNotSavedLine(game, game->GetStateRow(state), [game] { return game->GetActiveMenu(); }, where);
             }
             JudgeSubScreenDialogs(game, state == INGAME_MENU_AUDIO, state == INGAME_MENU_DISPLAY, where);
         }
@@ -550,6 +563,110 @@ std::string ShownValue(Rml::Element *e)
     return value;
 }
 
+/* Whether a text element below e (or e itself) is drawn in a colour that pred accepts. */
+bool AnyTextIn(Rml::Element *e, bool (*pred)(const Rml::Colourb &))
+{
+    if (LayoutCheck::IsText(e))
+        return pred(e->GetComputedValues().color);
+    for (int i = 0; i < e->GetNumChildren(); i++)
+        if (AnyTextIn(e->GetChild(i), pred))
+            return true;
+    return false;
+}
+
+/* The rows of the panel's menu lists that show the highlight: a gold bar (more than half
+ * opaque) with no letter on it still in the light colour of the rows beside it; by id. */
+std::vector<std::string> Highlighted(Rml::Element *panel)
+{
+    std::vector<std::string> ids;
+    Rml::ElementList rows;
+    panel->GetElementsByTagName(rows, "li");
+    for (Rml::Element *row : rows) {
+        const Rml::Colourb &c = row->GetComputedValues().background_color;
+        const bool bar = c.alpha > 128 && c.red > 0xc0 && c.green > 0x90 && c.blue < 0x80;
+        const bool light = AnyTextIn(row, [](const Rml::Colourb &t) { return t.red > 0xa0 && t.blue > 0x80; });
+        if (row->IsVisible(true) && bar && !light)
+            ids.push_back(row->GetId());
+    }
+    return ids;
+}
+
+/* Alt+Return over the display panel, from a window of 854x480 to fullscreen at 1280x720:
+ * the new size reloads the documents and the rows follow the new window, and the row the
+ * player was on shows its highlight in the very first frame after, and every frame on (it
+ * does not fade in again from nothing, nor does another row light up), in the title's
+ * panel and in the pause menu's. */
+TEST_F(ScreenLayout, AltReturnOverTheDisplayPanelKeepsTheHighlightOnItsRow)
+{
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+    ASSERT_NE(fe, nullptr);
+    ui_->SwitchScreen(UI_SCREEN_GAME);
+    InGameUIController *game = ui_->GetRoot()->GetInGame();
+    ASSERT_NE(game, nullptr);
+    const struct {
+        const char *name;
+        std::function<UIController *()> open;
+        std::function<void(float)> update;
+    } owners[] = {
+        {"title",
+         [&] {
+             ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+             fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+             fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+             return static_cast<UIController *>(fe);
+         },
+         [&](float dt) { fe->Update(dt); }},
+        {"pause menu",
+         [&] {
+             ui_->SwitchScreen(UI_SCREEN_GAME);
+             game->SetActiveMenu(INGAME_MENU_OPTIONS);
+             game->SetActiveMenu(INGAME_MENU_DISPLAY);
+             return static_cast<UIController *>(game);
+         },
+         [&](float dt) { game->Update(dt); }},
+    };
+    for (const auto &owner : owners) {
+        SCOPED_TRACE(owner.name);
+        g_GameConfig.windowMode = OPTIONS_WINDOWED;
+        g_GameConfig.windowedX = 854;
+        g_GameConfig.windowedY = 480;
+        g_GameConfig.fullscreenX = 1280;
+        g_GameConfig.fullscreenY = 720;
+        Resize(854, 480);
+        UIController *screen = owner.open();
+        auto frame = [&] {
+            g_uiClock += kUiClockRate / 60;
+            owner.update(1.f / 60.f);
+            Context()->Update();
+        };
+        for (int i = 0; i < 60; i++)
+            frame();
+        Rml::Element *row = screen->GetDocument()->GetElementById("resolution-setting");
+        ASSERT_NE(row, nullptr);
+        row->Focus();
+        for (int i = 0; i < 60; i++)
+            frame();
+        auto panel = [&] { return screen->GetDocument()->GetElementById("display-settings"); };
+        ASSERT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"}) << "before the switch";
+
+        /* What the game's switch sets, then the window's size event. */
+        g_GameConfig.windowMode = OPTIONS_FULLSCREEN;
+        Resize(1280, 720);
+        for (int i = 0; i < 20; i++) {
+            Context()->Update();
+            EXPECT_EQ(Focused(Context()), "resolution-setting") << "frame " << i << " after the switch";
+            EXPECT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"})
+                << "frame " << i << " after the switch";
+            frame();
+        }
+        Rml::Element *mode = screen->GetDocument()->GetElementById("window-setting");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_NE(ShownValue(mode).find("Fullscreen"), std::string::npos) << ShownValue(mode);
+    }
+    game->SetActiveMenu(0);
+}
+
 /* Whether the row shows its arrow of that class. */
 bool ShowsArrow(Rml::Element *row, const char *arrow)
 {
@@ -670,6 +787,58 @@ TEST_F(ScreenLayout, TheFilmIslandAndBonusScreensShowWhole)
                   std::to_string(size.first) + "x" + std::to_string(size.second) + " screen " + std::to_string(screen));
         }
     }
+    EXPECT_EQ(Failures(), "");
+}
+
+/* The island position the level select shows, set by the test below. */
+static int g_islandAt = 0;
+
+/* The island's line that the progress could not be saved, under the level in its panel,
+ * at every window size the display panel offers: beside every other line the panel can
+ * show (each place of an island with its creatures, boss or jigsaw line; a level without
+ * its map, and the reason), the panel holds it whole, clear of the arrows and the prompts,
+ * and it reads at 4.5 to 1 and more against the panel whatever the island shows through. */
+TEST_F(ScreenLayout, TheIslandsNotSavedLineFitsAtEveryOfferedSize)
+{
+    ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+    ASSERT_NE(ui_->GetRoot()->GetFrontend(), nullptr);
+    const std::vector<std::pair<int, int>> offered = OfferedSizes(ui_->GetRoot()->GetFrontend());
+    ASSERT_GE(offered.size(), 8u);
+    g_GameConfig.windowMode = 0;
+    UIGameLink link = UI_GetGameLink();
+    link.progressNotSaved = [] { return 1; };
+    link.islandIndex = [] { return g_islandAt; };
+    link.islandPrevTarget = [] { return 0; };
+    link.islandNextTarget = [] { return 1; };
+    int lines = 0;
+    for (const auto &size : offered) {
+        const std::string at = ResizeNamed(size);
+        for (int playable : {1, 0}) {
+            link.levelPlayable = playable ? [](int) { return 1; } : [](int) { return 0; };
+            UI_SetGameLink(&link);
+            for (g_islandAt = 0; g_islandAt < LEVEL_SELECT_ISLAND_SLOTS; g_islandAt++) {
+                ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+                ui_->SwitchScreen(UI_SCREEN_ISLAND);
+                UIController *island = ui_->GetRoot()->GetScreen(UI_SCREEN_ISLAND);
+                const std::string where =
+                    at + " island place " + std::to_string(g_islandAt) + (playable ? "" : ", not playable");
+                Judge(island, where);
+                Rml::Element *line = island->GetDocument()->GetElementById("level-select-not-saved");
+                ASSERT_NE(line, nullptr) << where;
+                ASSERT_TRUE(line->IsVisible(true)) << where << ": the line that the progress was not saved";
+                std::vector<Rml::Element *> order;
+                LayoutCheck::PaintOrder(island->GetDocument(), order);
+                for (int i = 0; i < line->GetNumChildren(); i++)
+                    if (auto *text = dynamic_cast<Rml::ElementText *>(line->GetChild(i)))
+                        for (const LayoutCheck::Rect &r : LayoutCheck::LineRects(text)) {
+                            lines++;
+                            EXPECT_GE(LayoutCheck::TextContrast(order, text, r), LayoutCheck::kReadableContrast)
+                                << where << ": the line's contrast with the panel";
+                        }
+            }
+        }
+    }
+    EXPECT_GE(lines, int(offered.size()) * 2 * LEVEL_SELECT_ISLAND_SLOTS);
     EXPECT_EQ(Failures(), "");
 }
 

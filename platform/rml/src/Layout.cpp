@@ -321,75 +321,101 @@ private:
          * content turns out taller than the box (or its max-height), or wider, when the
          * content is laid out again in what is left, which may call for the other one. */
         float scrollbar = 0.f, scrollbar_height = 0.f;
-        if (depth < max_layout_depth && !replaced) {
-            auto scrolls = [](Style::Overflow o) { return o == Style::Overflow::Scroll || o == Style::Overflow::Auto; };
-            const float bar = scrolls(cv.overflow_y) ? std::min(ScrollbarRoom(e, cb, true), width) : 0.f;
-            const float bar_height = scrolls(cv.overflow_x) ? ScrollbarRoom(e, cb, false) : 0.f;
-            if (cv.overflow_y == Style::Overflow::Scroll)
+        const bool lays_out = depth < max_layout_depth && !replaced;
+        auto scrolls = [](Style::Overflow o) { return o == Style::Overflow::Scroll || o == Style::Overflow::Auto; };
+        const float bar = lays_out && scrolls(cv.overflow_y) ? std::min(ScrollbarRoom(e, cb, true), width) : 0.f;
+        const float bar_height = lays_out && scrolls(cv.overflow_x) ? ScrollbarRoom(e, cb, false) : 0.f;
+        if (cv.overflow_y == Style::Overflow::Scroll)
+            scrollbar = bar;
+        if (cv.overflow_x == Style::Overflow::Scroll)
+            scrollbar_height = bar_height;
+        const size_t pending_mark = frames.back().pending.size();
+        auto layout_content = [&]() {
+            frames.back().pending.resize(pending_mark);
+            content_baseline = -1.f;
+            content_height = FormatChildren(e, width - scrollbar,
+                                            height >= 0.f ? std::max(0.f, height - scrollbar_height) : -1.f,
+                                            &content_baseline);
+        };
+        /* The content height of the box around the content as laid out: of auto height, it
+         * holds the content and a horizontal scrollbar below. */
+        auto used_height = [&]() {
+            return clamp_size(height >= 0.f ? height : content_height + scrollbar_height, cv.min_height, cv.max_height,
+                              cb.y, edge_y);
+        };
+        float limit = height;
+        if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f : cb.y >= 0.f))
+            limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
+        /* Only laid-out descendants tell how far the content reaches past the flow: a box
+         * that overflows a child of auto height, text a child too short. */
+        auto unsure = [&]() {
+            return measuring == 0 && ((bar > 0.f && scrollbar == 0.f) || (bar_height > 0.f && scrollbar_height == 0.f));
+        };
+        /* Whether the content calls for an auto scrollbar not shown yet. It scrolls once
+         * its flow, or what overflows past it, reaches past the client box; the end padding
+         * follows the flow alone, so what overflows may reach into it first. */
+        auto call_for_bars = [&](const Reach &reach) {
+            const float client_height = used_height() - scrollbar_height;
+            /* The width the content was laid out in: a vertical scrollbar added now
+             * narrows the next layout, and the content narrows with it. */
+            const float laid_out_width = width - scrollbar;
+            bool more = false;
+            if (bar > 0.f && scrollbar == 0.f &&
+                ((limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) ||
+                 reach.flow.y > client_height + 0.01f ||
+                 reach.overflow.y > client_height + box.GetEdge(BoxArea::Padding, BoxEdge::Bottom) + 0.01f)) {
                 scrollbar = bar;
-            if (cv.overflow_x == Style::Overflow::Scroll)
-                scrollbar_height = bar_height;
-            const size_t pending_mark = frames.back().pending.size();
-            auto layout_content = [&]() {
-                frames.back().pending.resize(pending_mark);
-                content_baseline = -1.f;
-                content_height = FormatChildren(e, width - scrollbar,
-                                                height >= 0.f ? std::max(0.f, height - scrollbar_height) : -1.f,
-                                                &content_baseline);
-            };
-            layout_content();
-            float limit = height;
-            if (limit < 0.f && (cv.max_height.type == LengthPercentage::Length ? cv.max_height.value >= 0.f : cb.y >= 0.f))
-                limit = clamp_size(max_content_width, cv.min_height, cv.max_height, cb.y, edge_y);
-            for (int pass = 0; pass < 2; pass++) {
-                bool more = false;
-                /* Only laid-out descendants tell how far the content reaches past the flow:
-                 * a box that overflows a child of auto height, text a child too short. */
-                const bool unsure = (bar > 0.f && scrollbar == 0.f) || (bar_height > 0.f && scrollbar_height == 0.f);
-                const Vector2f reach = measuring == 0 && unsure ? ContentReach(e, false, false) : Vector2f(0, 0);
-                const float box_height = height >= 0.f ? height
-                                                       : clamp_size(content_height + scrollbar_height, cv.min_height,
-                                                                    cv.max_height, cb.y, edge_y);
-                /* The width the content was laid out in: a vertical scrollbar added now
-                 * narrows the next layout, and the content narrows with it. */
-                const float laid_out_width = width - scrollbar;
-                if (bar > 0.f && scrollbar == 0.f &&
-                    ((limit >= 0.f && content_height > limit - scrollbar_height + 0.01f) ||
-                     reach.y > box_height - scrollbar_height + 0.01f)) {
-                    scrollbar = bar;
-                    more = true;
-                }
-                if (bar_height > 0.f && scrollbar_height == 0.f && measuring == 0 &&
-                    reach.x > laid_out_width + 0.01f) {
-                    scrollbar_height = bar_height;
-                    more = true;
-                }
-                if (!more)
-                    break;
-                layout_content();
+                more = true;
             }
+            if (bar_height > 0.f && scrollbar_height == 0.f && measuring == 0 &&
+                (reach.flow.x > laid_out_width + 0.01f ||
+                 reach.overflow.x > laid_out_width + box.GetEdge(BoxArea::Padding, BoxEdge::Right) + 0.01f)) {
+                scrollbar_height = bar_height;
+                more = true;
+            }
+            return more;
+        };
+        auto set_scrollbars = [&]() {
+            if (measuring == 0) {
+                ElementInternal::SetScrollbarWidth(e, scrollbar);
+                ElementInternal::SetScrollbarHeight(e, scrollbar_height);
+            }
+        };
+        if (lays_out) {
+            layout_content();
+            /* The boxes placed against e itself are not placed yet: they are weighed below. */
+            for (int pass = 0; pass < 2 && call_for_bars(unsure() ? ContentReach(e, false, false) : Reach()); pass++)
+                layout_content();
         }
-        if (measuring == 0) {
-            ElementInternal::SetScrollbarWidth(e, scrollbar);
-            ElementInternal::SetScrollbarHeight(e, scrollbar_height);
-        }
-        if (baseline)
-            *baseline = content_baseline < 0.f ? -1.f
-                                               : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
-                                                     box.GetEdge(BoxArea::Padding, BoxEdge::Top);
+        set_scrollbars();
         depth--;
-        /* Of auto height, the box holds its content and a horizontal scrollbar below. */
-        if (height < 0.f)
-            height = content_height + scrollbar_height;
-        height = clamp_size(height, cv.min_height, cv.max_height, cb.y, edge_y);
-        box.SetContent(Vector2f(width, height));
+        box.SetContent(Vector2f(width, used_height()));
         if (establishes) {
             /* The box is sized: absolutely positioned descendants can be placed now. */
             ElementInternal::SetBox(e, box, ElementInternal::GetRelativeOffset(e), Vector2f(0, 0));
             Frame frame = std::move(frames.back());
             frames.pop_back();
             ResolvePending(frame.block, frame.pending);
+            /* Those count toward an auto scrollbar as the flow does: one that calls for it
+             * has the content laid out again beside it, and is placed again in what it
+             * leaves. */
+            for (int pass = 0; pass < 2 && lays_out && unsure() && call_for_bars(ContentReach(e, true, false)); pass++) {
+                frames.push_back(Frame{e, {}});
+                depth++;
+                layout_content();
+                set_scrollbars();
+                depth--;
+                frame = std::move(frames.back());
+                frames.pop_back();
+                box.SetContent(Vector2f(width, used_height()));
+                ElementInternal::SetBox(e, box, ElementInternal::GetRelativeOffset(e), Vector2f(0, 0));
+                ResolvePending(frame.block, frame.pending);
+            }
         }
+        if (baseline)
+            *baseline = content_baseline < 0.f ? -1.f
+                                               : content_baseline + box.GetEdge(BoxArea::Border, BoxEdge::Top) +
+                                                     box.GetEdge(BoxArea::Padding, BoxEdge::Top);
         return box;
     }
 
@@ -462,43 +488,75 @@ private:
         return std::max(0.f, size + px(MarginNear, cb.x) + px(MarginFar, cb.x));
     }
 
-    /* How far e's content reaches right and down in its content box: the margin boxes of
-     * its children and, through every box that lets its overflow show, of their
-     * descendants, as far as they reach. A box that clips holds what overflows it; an
-     * inline element's content area reaches above and below its line, whose height holds
-     * it, and so counts across only. Out-of-flow boxes count only when asked for: while a
-     * box is laid out, those in it are not placed yet. Sets each element's scrollable
+    /* How far what a box holds reaches right and down, in its content box. */
+    struct Reach {
+        /* The margin boxes of its in-flow children, with what is on its lines: its end
+         * padding follows these. */
+        Vector2f flow{0, 0};
+        /* The boxes of its descendants, as far as they reach past that, with nothing
+         * after them. */
+        Vector2f overflow{0, 0};
+        /* Out-of-flow descendants placed against a box above it, with what they hold:
+         * they scroll with that box, not with this one. */
+        Vector2f escaping{0, 0};
+    };
+
+    /* What e holds reaches: its children and, through every box that lets its overflow
+     * show, their descendants. An out-of-flow box counts for the box it is placed against
+     * (the nearest positioned ancestor, the document without one) and for the boxes that
+     * one shows its overflow in; a box that clips holds what overflows it but not the
+     * out-of-flow boxes placed against a box above it. An inline element's content area
+     * reaches above and below its line, whose height holds it, and so counts across only.
+     * holds_out_of_flow says whether e is the box its out-of-flow descendants go by:
+     * while it is laid out, those are not placed yet. Sets each element's scrollable
      * content size on the way when asked to. */
-    static Vector2f ContentReach(Element *e, bool out_of_flow, bool set_sizes)
+    static Reach ContentReach(Element *e, bool holds_out_of_flow, bool set_sizes)
     {
-        Vector2f reach(0, 0);
+        Reach reach;
+        auto extend = [](Vector2f &r, Vector2f far) { r = Vector2f(std::max(r.x, far.x), std::max(r.y, far.y)); };
+        /* What a child's box holds, moved into e's content box (nothing held, nothing moved). */
+        auto moved = [](Vector2f origin, Vector2f inner) { return inner.x > 0.f || inner.y > 0.f ? origin + inner : inner; };
         for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
             Element *child = e->GetChild(i);
             const ComputedValues &cv = child->GetComputedValues();
-            if (cv.display == Style::Display::None || (!out_of_flow && IsOutOfFlow(cv)))
+            if (cv.display == Style::Display::None)
                 continue;
             const Box &b = child->GetBox();
             const Vector2f offset = ElementInternal::GetRelativeOffset(child);
             const bool clips = cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible;
             const bool inline_element = cv.display == Style::Display::Inline && !IsText(child) && !IsReplaced(child);
-            const Vector2f far = offset + b.GetSize(BoxArea::Border) +
-                                 Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right),
-                                          b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
-            reach = Vector2f(std::max(reach.x, far.x), inline_element ? reach.y : std::max(reach.y, far.y));
-            if (!set_sizes && (clips || child->GetNumChildren(true) == 0))
-                continue;
-            const Vector2f inner = ContentReach(child, out_of_flow, set_sizes);
-            if (!clips) {
-                const Vector2f far = offset + b.GetPosition(BoxArea::Content) + inner;
-                reach = Vector2f(std::max(reach.x, far.x), std::max(reach.y, far.y));
+            Vector2f far = offset + b.GetSize(BoxArea::Border) +
+                           Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right), b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
+            if (inline_element)
+                far.y = 0.f;
+            Reach inner;
+            if (set_sizes || child->GetNumChildren(true) > 0)
+                inner = ContentReach(child, IsPositioned(cv), set_sizes);
+            const Vector2f origin = offset + b.GetPosition(BoxArea::Content);
+            Vector2f &placed_against_e = holds_out_of_flow ? reach.overflow : reach.escaping;
+            if (IsOutOfFlow(cv)) {
+                extend(placed_against_e, far);
+                if (!clips) {
+                    extend(placed_against_e, moved(origin, inner.flow));
+                    extend(placed_against_e, moved(origin, inner.overflow));
+                }
+            } else {
+                extend(reach.flow, far);
+                if (!clips) {
+                    /* What is on an inline element's lines is on e's. */
+                    extend(inline_element ? reach.flow : reach.overflow, moved(origin, inner.flow));
+                    extend(reach.overflow, moved(origin, inner.overflow));
+                }
             }
+            extend(placed_against_e, moved(origin, inner.escaping));
         }
         if (set_sizes) {
             const Box &box = e->GetBox();
-            const Vector2f padding(
-                box.GetEdge(BoxArea::Padding, BoxEdge::Left) + box.GetEdge(BoxArea::Padding, BoxEdge::Right),
-                box.GetEdge(BoxArea::Padding, BoxEdge::Top) + box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
-            ElementInternal::SetContentSize(e, reach + padding);
+            const Vector2f start(box.GetEdge(BoxArea::Padding, BoxEdge::Left), box.GetEdge(BoxArea::Padding, BoxEdge::Top));
+            const Vector2f end(box.GetEdge(BoxArea::Padding, BoxEdge::Right),
+                               box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
+            ElementInternal::SetContentSize(e, start + Vector2f(std::max(reach.flow.x + end.x, reach.overflow.x),
+                                                                std::max(reach.flow.y + end.y, reach.overflow.y)));
         }
         return reach;
     }
@@ -1497,7 +1555,8 @@ private:
 
     void ResolvePending(Element *block, const Vector<PendingAbsolute> &list)
     {
-        const Vector2f cb = block->GetBox().GetSize(BoxArea::Padding);
+        /* The padding box, less what its scrollbars take. */
+        const Vector2f cb(block->GetClientWidth(), block->GetClientHeight());
         for (const PendingAbsolute &pending : list) {
             Element *e = pending.element;
             const ComputedValues &cv = e->GetComputedValues();

@@ -1001,3 +1001,91 @@ TEST_F(RmlLayoutTest, ScrollingReachesWhatOverflowsTheChildren)
     EXPECT_FLOAT_EQ(g->GetAbsoluteOffset(Rml::BoxArea::Border).y + g->GetBox().GetSize().y,
                     box->GetAbsoluteOffset(Rml::BoxArea::Border).y + 50.f);
 }
+
+/* A scroll box with 10 px scrollbars, as the scroll-size tables below take it. */
+static const char *const scroll_box_sheet = "#box { width: 200px; height: 50px; overflow: auto; }"
+                                            " scrollbarvertical { width: 10px; } scrollbarhorizontal { height: 10px; }";
+
+/* Scroll metrics of a scroll box: client width and height, scroll width and height. */
+static std::vector<float> ScrollMetrics(Rml::Element *box)
+{
+    return {box->GetClientWidth(), box->GetClientHeight(), box->GetScrollWidth(), box->GetScrollHeight()};
+}
+
+/* An out-of-flow box scrolls with the box it is placed against: a scroll box counts it
+ * when that is the box itself or a box inside it (through one that clips, too: the
+ * clipping box is not what it is placed against), and then shows an auto scrollbar for it
+ * as for its flow, placing it again in what the scrollbar leaves. One placed against a
+ * box above the scroll box is not the scroll box's to scroll. */
+TEST_F(RmlLayoutTest, OutOfFlowBoxesScrollWithTheBoxTheyArePlacedAgainst)
+{
+    const std::string sheet = std::string(scroll_box_sheet) +
+                              " #c { height: 20px; } #a { position: absolute; top: 0; width: 10px; height: 150px; }";
+    const struct {
+        const char *what;
+        const char *box_style, *child_style, *absolute_style;
+        std::vector<float> metrics; /* client width, client height, scroll width, scroll height */
+        float absolute_width;
+    } cases[] = {
+        {"placed against a box above", "", "", "", {200, 50, 200, 50}, 10},
+        {"placed against the scroll box", "position: relative;", "", "", {190, 50, 190, 150}, 10},
+        {"placed against a child", "", "position: relative;", "", {190, 50, 190, 150}, 10},
+        {"placed against the scroll box through a child that clips", "position: relative;", "overflow: hidden;", "",
+         {190, 50, 190, 150}, 10},
+        {"stretched across what the scrollbar leaves", "position: relative;", "", "left: 0; right: 0; width: auto;",
+         {190, 50, 190, 150}, 190},
+        {"short enough", "position: relative;", "", "height: 40px;", {200, 50, 200, 50}, 10},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(sheet, std::string(R"(<div id="box" style=")") + c.box_style + R"("><div id="c" style=")" +
+                                   c.child_style + R"("><div id="a" style=")" + c.absolute_style +
+                                   R"("/></div></div>)");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        EXPECT_EQ(ScrollMetrics(box), c.metrics) << c.what;
+        EXPECT_FLOAT_EQ(doc->GetElementById("a")->GetBox().GetSize(Rml::BoxArea::Border).x, c.absolute_width) << c.what;
+        doc->Close();
+        context->Update();
+    }
+}
+
+/* A scroll box's end padding follows its flow (its children's margin boxes and its
+ * lines), not what its descendants reach past that, nor the out-of-flow boxes it holds;
+ * only what reaches past the client box calls for an auto scrollbar. */
+TEST_F(RmlLayoutTest, EndPaddingFollowsTheFlowAlone)
+{
+    const char *down = "padding: 5px 0 25px;";
+    const char *across = "padding: 0 25px 0 5px;";
+    const struct {
+        const char *what;
+        std::string box_style;
+        const char *content;
+        std::vector<float> metrics; /* client width, client height, scroll width, scroll height */
+    } cases[] = {
+        {"a grandchild past a short child", down, R"(<div style="height: 20px;"><div style="height: 100px;"/></div>)",
+         {190, 80, 190, 105}},
+        {"a tall child", down, R"(<div style="height: 100px;"/>)", {190, 80, 190, 130}},
+        {"a grandchild reaching into the end padding", down,
+         R"(<div style="height: 20px;"><div style="height: 60px;"/></div>)", {200, 80, 200, 80}},
+        {"of auto height up to its max-height", std::string(down) + " height: auto; max-height: 50px;",
+         R"(<div style="height: 20px;"><div style="height: 100px;"/></div>)", {190, 50, 190, 105}},
+        {"an absolutely positioned box", std::string(down) + " position: relative;",
+         R"(<div style="position: absolute; top: 0; width: 10px; height: 100px;"/>)", {190, 80, 190, 100}},
+        {"a grandchild past a narrow child", across,
+         R"(<div style="width: 20px; height: 10px;"><div style="width: 300px; height: 10px;"/></div>)",
+         {230, 40, 305, 40}},
+        {"a wide child", across, R"(<div style="width: 300px; height: 10px;"/>)", {230, 40, 330, 40}},
+    };
+    for (const auto &c : cases) {
+        auto *doc = Doc(scroll_box_sheet, R"(<div id="box" style=")" + c.box_style + R"(">)" + c.content + "</div>");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        EXPECT_EQ(ScrollMetrics(box), c.metrics) << c.what;
+        /* Scrolled to the end, the last of it shows at the client box's far edge. */
+        box->ScrollTo(Rml::Vector2f(1e6f, 1e6f), Rml::ScrollBehavior::Instant);
+        EXPECT_FLOAT_EQ(box->GetScrollTop(), c.metrics[3] - c.metrics[1]) << c.what;
+        EXPECT_FLOAT_EQ(box->GetScrollLeft(), c.metrics[2] - c.metrics[0]) << c.what;
+        doc->Close();
+        context->Update();
+    }
+}

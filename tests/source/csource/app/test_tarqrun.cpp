@@ -267,8 +267,9 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
  * on), an archive's index missing (the platform fails), or SDL's start failing (an audio
  * driver that does not exist). The driver warm-up, begun before these failures, must not
  * be left running into the exit, which tears the driver down under its thread: a start
- * then hangs for good or aborts, about one in five with six at once. Six start side by
- * side, twice per failure; each has the room of a failed start-up as a hang guard. */
+ * then hangs for good or aborts, about one in five with six at once (under the
+ * sanitizers, half report a use after free). Six start side by side, twice per failure;
+ * each has the room of a failed start-up as a hang guard. */
 TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
 {
     struct Failure {
@@ -309,7 +310,10 @@ TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
                 EXPECT_EQ(code, 1) << f.name << " " << place << " (-1: still running at the bound; 134: aborted)\n"
                                    << said << logged;
                 EXPECT_NE(logged.find(f.error), std::string::npos) << f.name << " " << place << "\n" << logged;
-                EXPECT_EQ(said.find("warm-up was not ended"), std::string::npos) << f.name << " " << place << "\n" << said;
+                /* Under the sanitizers the driver's use of its torn-down state is a report
+                 * that leaves the exit code as it was. */
+                for (const char *fault : {"warm-up was not ended", "Sanitizer"})
+                    EXPECT_EQ(said.find(fault), std::string::npos) << f.name << " " << place << "\n" << said;
             }
         }
     }

@@ -868,6 +868,11 @@ void RendererBeginDriverWarmUp(void)
     kitBeginDriverWarmUp();
 }
 
+void RendererEndDriverWarmUp(void)
+{
+    kitEndDriverWarmUp();
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {

@@ -115,6 +115,9 @@ void RendererCaptureNextFrame(const char *path);
  * them loaded (the start-up calls it first, so the loading overlaps the window's
  * making); RendererInit lets go of it. */
 void RendererBeginDriverWarmUp(void);
+/* Waits for the warm-up and lets go of it (RendererInit does so itself); a start that
+ * ends without a renderer calls it before the process exits. Safe without a warm-up. */
+void RendererEndDriverWarmUp(void);
 
 /* The file in which the GPU kit keeps the driver's pipeline cache between runs (set
  * before RendererInit; empty or null: none kept). */

@@ -2,6 +2,7 @@
  * device.cpp -- instance, device, queue, command pools and lists, fences, semaphores,
  * submission and the renderer settings.
  */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -476,26 +477,32 @@ void initRenderer(const char *appName, const RendererDesc *desc, Renderer **ppRe
 namespace {
 
 /* The warm-up's thread and the instance it made (written by the thread, read after the
- * join). */
+ * join). Never destroyed: once static objects are being destroyed the drivers' own may
+ * be gone, and a thread still inside a driver then never gets out; the program ends the
+ * warm-up (kitEndDriverWarmUp) before it exits instead. */
 struct DriverWarmUp {
     std::mutex lock;
     std::thread thread;
     VkInstance instance = VK_NULL_HANDLE;
-    /* A run that ends before its renderer starts still waits for the thread. */
-    ~DriverWarmUp()
-    {
-        if (thread.joinable())
-            thread.join();
-        if (instance)
-            vkDestroyInstance(instance, nullptr);
-    }
 };
+
+DriverWarmUp *g_warmUp;
 
 DriverWarmUp &WarmUp()
 {
-    static DriverWarmUp w;
-    return w;
+    static DriverWarmUp *w = g_warmUp = new DriverWarmUp;
+    return *w;
 }
+
+/* A program that exits with the thread still running has missed an end: said on
+ * standard error (the kit's log may be gone by then), nothing else is touched. */
+struct WarmUpLeftRunning {
+    ~WarmUpLeftRunning()
+    {
+        if (g_warmUp && g_warmUp->thread.joinable())
+            fputs("kit: the driver warm-up was not ended before the exit\n", stderr);
+    }
+} g_warmUpLeftRunning;
 
 } // namespace
 

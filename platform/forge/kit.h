@@ -519,7 +519,10 @@ typedef struct RendererDesc {
  * per warm-up; a second call while one is held does nothing. */
 void kitBeginDriverWarmUp(void);
 /* Waits for the warm-up thread and lets go of its instance (the drivers stay loaded as
- * long as a renderer's instance holds them). Safe without a warm-up. */
+ * long as a renderer's instance holds them). Safe without a warm-up. A program that
+ * began a warm-up ends it before it exits, on every way out: during the exit the drivers
+ * tear down their own state, and a thread still inside one may never get out (the wait
+ * here is for the drivers' start-up alone, well under a second on a software driver). */
 void kitEndDriverWarmUp(void);
 
 /* Starts the kit: instance, device, queue family. *ppRenderer is null on failure

@@ -305,6 +305,25 @@ static int fail_early(const char *title, const char *text)
     return 1;
 }
 
+/* The driver warm-up of one start, ended however SDL_main is left: a return with its
+ * thread still inside a driver leaves it to the exit, which tears the driver's state down
+ * under it (the exit then hangs or aborts). */
+struct DriverWarmUpScope {
+    DriverWarmUpScope() { RendererBeginDriverWarmUp(); }
+    ~DriverWarmUpScope() { RendererEndDriverWarmUp(); }
+    DriverWarmUpScope(const DriverWarmUpScope &) = delete;
+    DriverWarmUpScope &operator=(const DriverWarmUpScope &) = delete;
+};
+
+/* A start-up failure's box, once the warm-up has ended: showing it may fork a helper,
+ * and a child forked while the warm-up thread holds a lock (the allocator's, the
+ * driver's) can wait on it for good. */
+static void start_failure_box(SDL_Window *window, const char *title, const char *text)
+{
+    RendererEndDriverWarmUp();
+    PLATFORM_FatalError(window, title, text);
+}
+
 /* Title and text of a failure after the database opened. */
 static void database_failure_box(SDL_Window *window, const char *token)
 {
@@ -314,7 +333,7 @@ static void database_failure_box(SDL_Window *window, const char *token)
         t = "Message from Tarq! Mirewood";
     SDL_strlcpy(title, t, sizeof title);
     const char *text = APP_DatabaseText(token);
-    PLATFORM_FatalError(window, title, text ? text : token);
+    start_failure_box(window, title, text ? text : token);
 }
 
 static bool driver_offers_vulkan(void)
@@ -478,12 +497,12 @@ extern "C" int SDL_main(int argc, char *argv[])
      * not before the video start: without a session bus its D-Bus set-up forks a helper,
      * and a child forked while the warm-up thread allocates can hang on an allocator lock
      * it inherited (the sanitizers' allocator is not fork-safe), taking the start with it. */
-    RendererBeginDriverWarmUp();
+    DriverWarmUpScope warmUp;
 
     VxBegin();
     g_platform = PLATFORM_Init();
     if (!g_platform) {
-        PLATFORM_FatalError(NULL, "ERROR", "Error initialising platform.");
+        start_failure_box(NULL, "ERROR", "Error initialising platform.");
         VxEnd();
         SDL_Quit();
         CRASHREPORT_Shutdown();
@@ -505,7 +524,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     OPTIONS_LoadMaterialQuality();
     VxLogLevelSet(g_GameConfig.logLevel);
     if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
-        PLATFORM_FatalError(NULL, "ERROR", "Error loading game database.");
+        start_failure_box(NULL, "ERROR", "Error loading game database.");
         PLATFORM_Shutdown(g_platform);
         g_platform = NULL;
         VxEnd();

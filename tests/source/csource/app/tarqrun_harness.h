@@ -266,8 +266,9 @@ protected:
     /* Starts tarq of `folder` with args, TARQ_QUIT_AFTER_FRAMES `frames` and the extra
      * environment `env` (a DISPLAY among it gives the game that X display instead of
      * offscreen video) in the working folder workDir_ when set (scripts/play runs it in the
-     * game folder); its output goes to "tarq.err", each run's own. With asUser_, root's
-     * rights over files are dropped first. Returns the child's id for finish(). */
+     * game folder); its output goes to runPlace_ + "tarq.err", each run's own. With
+     * asUser_, root's rights over files are dropped first. Returns the child's id for
+     * finish(). */
     pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
                 const std::vector<std::pair<std::string, std::string>> &env = {})
     {
@@ -276,12 +277,13 @@ protected:
         if (pid == 0) {
             /* A test ended from outside (its ctest limit) takes its game with it. */
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            setenv("HOME", path("home").c_str(), 1);
-            setenv("XDG_DATA_HOME", path("home/.local/share").c_str(), 1);
+            const std::string home = path(runPlace_ + "home");
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
             /* The Vulkan driver's shader cache goes under XDG_CACHE_HOME: the run's own. */
-            setenv("XDG_CACHE_HOME", path("home/.cache").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", path("home/.config").c_str(), 1);
-            setenv("XDG_STATE_HOME", path("home/.local/state").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
@@ -298,7 +300,7 @@ protected:
                 _exit(kCannotRunAsUser);
             if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
                 _exit(126);
-            int out = open(path("tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int out = open(path(runPlace_ + "tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out >= 0) {
                 dup2(out, 1);
                 dup2(out, 2);
@@ -351,10 +353,10 @@ protected:
         running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    /* A copy of the game folder, to damage. */
-    std::string copyGame()
+    /* A copy of the game folder, to damage, under the test's folder as `name`. */
+    std::string copyGame(const std::string &name = "game")
     {
-        std::string copy = path("game");
+        std::string copy = path(name);
         fs::create_directories(copy);
         fs::copy(game_ + "/tarq", copy + "/tarq");
         fs::copy(game_ + "/tarq.db", copy + "/tarq.db");
@@ -449,6 +451,9 @@ protected:
     std::string game_;
     std::string workDir_; /* the child's working folder when set */
     bool asUser_ = false;  /* the next start drops root's rights over files */
+    /* Where the next start's HOME and "tarq.err" lie under the test's folder ("run3/"),
+     * for runs side by side; empty: the test's folder itself. */
+    std::string runPlace_;
     int displayLock_ = -1;
     std::vector<pid_t> running_;
     std::chrono::steady_clock::time_point started_; /* the last start */

@@ -262,6 +262,63 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
                           "Game state GS_MIN -> GS_FMV"});
 }
 
+/* A start that fails before the window ends with its error and exit code 1, every time,
+ * however many start at once: the database missing or a FIFO (which nothing may wait
+ * on), an archive's index missing (the platform fails), or SDL's start failing (an audio
+ * driver that does not exist). The driver warm-up, begun before these failures, must not
+ * be left running into the exit, which tears the driver down under its thread: a start
+ * then hangs for good or aborts, about one in five with six at once (under the
+ * sanitizers, half report a use after free). Six start side by side, twice per failure;
+ * each has the room of a failed start-up as a hang guard. */
+TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
+{
+    struct Failure {
+        const char *name;
+        std::function<void(const std::string &game)> damage;
+        std::vector<std::pair<std::string, std::string>> env;
+        const char *error;
+    };
+    const std::vector<Failure> failures = {
+        {"no-database", [](const std::string &game) { fs::remove(game + "/tarq.db"); }, {},
+         "ERROR: Error loading game database.\n"},
+        {"fifo-database",
+         [](const std::string &game) {
+             fs::remove(game + "/tarq.db");
+             ASSERT_EQ(mkfifo((game + "/tarq.db").c_str(), 0600), 0);
+         },
+         {}, "ERROR: Error loading game database.\n"},
+        {"no-index", [](const std::string &game) { fs::remove(game + "/gdata/maps.idx"); }, {},
+         "ERROR: Error initialising platform.\n"},
+        {"no-sdl", [](const std::string &) {}, {{"SDL_AUDIODRIVER", "no-such-driver"}},
+         "ERROR: The game could not start its video, sound and controller support.\n"},
+    };
+    constexpr int kSideBySide = 6, kRounds = 2;
+    for (const Failure &f : failures) {
+        const std::string game = copyGame(f.name);
+        f.damage(game);
+        for (int round = 0; round < kRounds; round++) {
+            std::vector<std::pair<pid_t, std::string>> runs;
+            for (int i = 0; i < kSideBySide; i++) {
+                runPlace_ = std::string(f.name) + "-" + std::to_string(round) + "-" + std::to_string(i) + "/";
+                runs.push_back({start(game, {}, 30, f.env), runPlace_});
+            }
+            runPlace_.clear();
+            for (const auto &[pid, place] : runs) {
+                const int code = finish(pid, RoomFor(15));
+                const std::string said = readFile(place + "tarq.err");
+                const std::string logged = readFile(place + "home/.local/share/TarqRemaster/output.log");
+                EXPECT_EQ(code, 1) << f.name << " " << place << " (-1: still running at the bound; 134: aborted)\n"
+                                   << said << logged;
+                EXPECT_NE(logged.find(f.error), std::string::npos) << f.name << " " << place << "\n" << logged;
+                /* Under the sanitizers the driver's use of its torn-down state is a report
+                 * that leaves the exit code as it was. */
+                for (const char *fault : {"warm-up was not ended", "Sanitizer"})
+                    EXPECT_EQ(said.find(fault), std::string::npos) << f.name << " " << place << "\n" << said;
+            }
+        }
+    }
+}
+
 /* The lines of level ERROR or WARNING in the log that a first run of the sample game,
  * offline, does not explain. */
 std::vector<std::string> UnexplainedProblems(const std::string &log)

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -70,18 +71,23 @@ const SDL_DisplayMode kModes[] = {
     {SDL_PIXELFORMAT_RGB888, 1920, 1080, 60, nullptr},
     {SDL_PIXELFORMAT_RGB888, 1280, 720, 60, nullptr},
 };
-const DisplayModeSource kModeSource = {
-    [] { return 0; },
-    [](int, SDL_DisplayMode *mode) {
-        *mode = kModes[1];
-        return 0;
-    },
-    [](int) { return int(sizeof kModes / sizeof kModes[0]); },
-    [](int, int index, SDL_DisplayMode *mode) {
-        *mode = kModes[index];
-        return 0;
-    },
-};
+/* A mode source over a fixed table of modes, the desktop being the one at Desktop. */
+template <const auto &Modes, int Desktop> DisplayModeSource ModeSourceOf()
+{
+    return {
+        [] { return 0; },
+        [](int, SDL_DisplayMode *mode) {
+            *mode = Modes[Desktop];
+            return 0;
+        },
+        [](int) { return int(std::size(Modes)); },
+        [](int, int index, SDL_DisplayMode *mode) {
+            *mode = Modes[index];
+            return 0;
+        },
+    };
+}
+const DisplayModeSource kModeSource = ModeSourceOf<kModes, 1>();
 
 const int kKeyLeft = 90, kKeyRight = 92;
 
@@ -423,18 +429,7 @@ const SDL_DisplayMode kLargeDisplayModes[] = {
     {SDL_PIXELFORMAT_RGB888, 1680, 1050, 60, nullptr}, {SDL_PIXELFORMAT_RGB888, 1440, 900, 60, nullptr},
     {SDL_PIXELFORMAT_RGB888, 1280, 800, 60, nullptr},
 };
-const DisplayModeSource kLargeDisplaySource = {
-    [] { return 0; },
-    [](int, SDL_DisplayMode *mode) {
-        *mode = kLargeDisplayModes[0];
-        return 0;
-    },
-    [](int) { return int(sizeof kLargeDisplayModes / sizeof kLargeDisplayModes[0]); },
-    [](int, int index, SDL_DisplayMode *mode) {
-        *mode = kLargeDisplayModes[index];
-        return 0;
-    },
-};
+const DisplayModeSource kLargeDisplaySource = ModeSourceOf<kLargeDisplayModes, 0>();
 
 /* Every text of the element's subtree. */
 void CollectScreenTexts(Rml::Element *e, std::vector<Rml::ElementText *> &out)

@@ -51,9 +51,11 @@ void usage(FILE *to)
             "Writes the remaster tree under OUT_DIR from DESCRIPTION (see data/remaster/README.md).\n"
             "Paths in the description are relative to SOURCE_ROOT (inputs) or OUT_DIR (outputs)\n"
             "and must stay inside them. No two entries may write one file, nor two files whose\n"
-            "names differ only in case, in any alphabet (one on a disk that ignores case), nor\n"
-            "a file where another needs a folder, and no atlas and sky share a name (palettes\n"
-            "name their pictures by it); all is checked before writing.\n"
+            "names differ only in case, in any alphabet, or in the dots and spaces ending a part\n"
+            "(one on a disk that ignores case or drops those), nor a file where another needs a\n"
+            "folder, nor a folder named two ways that differ in those dots and spaces; no part is\n"
+            "only dots and spaces, and no atlas and sky share a name (palettes name their\n"
+            "pictures by it); all is checked before writing.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
             "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
@@ -778,12 +780,50 @@ CaseReadings FoldCase(const std::string &name)
     return folded;
 }
 
+/* A place as a disk that drops the dots and spaces ending each part of a path sees it
+ * (Windows' do: "name.txt." and "dir /a" are "name.txt" and "dir/a" there). */
+std::string Trimmed(const fs::path &place)
+{
+    fs::path trimmed;
+    for (const fs::path &part : place) {
+        const std::string name = part.string();
+        trimmed /= name.substr(0, name.find_last_not_of(". ") + 1);
+    }
+    return trimmed.string();
+}
+
+/* A place's keys: each reading of its case, with the trailing dots and spaces of every
+ * part dropped. Two places of one key are one place on some disk the game is made for. */
+CaseReadings PlaceKeys(const std::string &place)
+{
+    return FoldCase(Trimmed(place));
+}
+
+/* How two different places of one key differ, in reading r of the case: what a message
+ * says of their names, and of the disk that takes them as one. */
+struct Likeness {
+    const char *differ, *disk;
+};
+Likeness HowAlike(const std::string &a, const std::string &b, int r)
+{
+    if (Trimmed(a) == Trimmed(b))
+        return {"in trailing dots and spaces", "drops trailing dots and spaces"};
+    if (FoldCase(a)[r] == FoldCase(b)[r])
+        return {"in case", "ignores case"};
+    return {"in case and trailing dots and spaces", "ignores case and drops trailing dots and spaces"};
+}
+
 /* Every file the description writes, checked before any is written: each must be a
  * place inside the output folder, and no two entries may write one file (the second
  * would replace the first without a word), nor two files whose places differ only in
- * case (the game's data is made for disks that ignore case, where one is the other;
- * letters of every alphabet are compared, in each reading of FoldCase), nor a file
- * where another entry needs a folder (the one could not be made beside the other).
+ * case or in the dots and spaces ending a part (the game's data is made for disks that
+ * ignore case, where one is the other, letters of every alphabet compared in each
+ * reading of FoldCase, and that drop those dots and spaces), nor a file where another
+ * entry needs a folder (the one could not be made beside the other). A folder named two
+ * ways that differ in those dots and spaces is one folder there and two here, so it is
+ * refused too (names differing in case alone are found by the game either way). A part
+ * of only dots and spaces, which those disks leave nothing of, and a name that ends in a
+ * folder, which no file can be written to, are refused as they are.
  * Atlases and skies are also named by their plain names in the palettes, which look in
  * both lists, so no two of them share one.
  * Entries that are not objects, or whose names are not texts, are left to the entry's
@@ -793,48 +833,65 @@ void CheckOutputs(const Value &doc)
     struct Claim {
         std::string place, file, at; /* the place below the output folder, the name as given, where given */
     };
-    /* Files by their places, and folders by theirs (with the first file that needs each),
+    /* Files by their keys, and folders by theirs (with the first file that needs each),
      * in each reading of the case. */
     std::map<std::u32string, Claim> files[CASE_READINGS], folders[CASE_READINGS];
     auto claim = [&](const std::string &file, const std::string &at) {
         Inside(g_outRoot, file, at, "output");
         const fs::path normal = fs::path(file).lexically_normal(); /* as Inside places it below the folder */
+        if (!normal.has_filename()) /* "a/", "a/." */
+            throw jsonread::Error(at + ": " + jsonread::Quote(file) + " names a folder, not a file");
+        for (const fs::path &part : normal)
+            if (part.native().find_first_not_of(". ") == std::string::npos)
+                throw jsonread::Error(at + ": " + jsonread::Quote(file) + " holds the name " +
+                                      jsonread::Quote(part.string()) +
+                                      ", only dots and spaces: a disk that drops trailing dots and spaces leaves "
+                                      "nothing of it");
         const Claim mine{normal.string(), file, at};
-        const CaseReadings fileKeys = FoldCase(mine.place);
+        const CaseReadings fileKeys = PlaceKeys(mine.place);
         std::vector<std::pair<std::string, CaseReadings>> needs; /* the folders it is in */
         fs::path folder;
         for (auto part = normal.begin(); std::next(part) != normal.end(); ++part) {
             folder /= *part;
-            needs.emplace_back(folder.string(), FoldCase(folder.string()));
+            needs.emplace_back(folder.string(), PlaceKeys(folder.string()));
         }
+        /* ": one place cannot be both", with how the names differ when they do. */
+        auto oneFor = [](const std::string &a, const std::string &b, int r) {
+            if (a == b)
+                return std::string(": one place cannot be both");
+            const Likeness l = HowAlike(a, b, r);
+            return std::string(", whose name differs only ") + l.differ + ": on a disk that " + l.disk +
+                   " one place cannot be both";
+        };
         for (int r = 0; r < CASE_READINGS; ++r) {
             if (auto it = files[r].find(fileKeys[r]); it != files[r].end()) {
                 if (it->second.place == mine.place)
                     throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", as " + it->second.at +
                                           " does already: the second would replace the first");
-                throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", whose name differs only in case from " +
-                                      jsonread::Quote(it->second.file) + " of " + it->second.at +
-                                      ": on a disk that ignores case the second would replace the first");
+                const Likeness l = HowAlike(it->second.place, mine.place, r);
+                throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", whose name differs only " + l.differ +
+                                      " from " + jsonread::Quote(it->second.file) + " of " + it->second.at +
+                                      ": on a disk that " + l.disk + " the second would replace the first");
             }
-            if (auto it = folders[r].find(fileKeys[r]); it != folders[r].end()) {
-                const bool sameCase = it->second.place == mine.place;
+            if (auto it = folders[r].find(fileKeys[r]); it != folders[r].end())
                 throw jsonread::Error(at + ": writes the file " + jsonread::Quote(file) + ", where " +
                                       jsonread::Quote(it->second.file) + " of " + it->second.at + " needs the folder " +
-                                      jsonread::Quote(it->second.place) +
-                                      (sameCase ? ": one place cannot be both"
-                                                : ", whose name differs only in case: on a disk that ignores case "
-                                                  "one place cannot be both"));
-            }
-            for (const auto &[place, folderKeys] : needs)
-                if (auto it = files[r].find(folderKeys[r]); it != files[r].end()) {
-                    const bool sameCase = it->second.place == place;
+                                      jsonread::Quote(it->second.place) + oneFor(it->second.place, mine.place, r));
+            for (const auto &[place, folderKeys] : needs) {
+                if (auto it = files[r].find(folderKeys[r]); it != files[r].end())
                     throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", which needs the folder " +
                                           jsonread::Quote(place) + " where " + it->second.at + " writes the file " +
-                                          jsonread::Quote(it->second.file) +
-                                          (sameCase ? ": one place cannot be both"
-                                                    : ", whose name differs only in case: on a disk that ignores case "
-                                                      "one place cannot be both"));
+                                          jsonread::Quote(it->second.file) + oneFor(it->second.place, place, r));
+                if (auto it = folders[r].find(folderKeys[r]);
+                    it != folders[r].end() && FoldCase(it->second.place)[r] != FoldCase(place)[r]) {
+                    const Likeness l = HowAlike(it->second.place, place, r);
+                    throw jsonread::Error(at + ": writes " + jsonread::Quote(file) + ", which needs the folder " +
+                                          jsonread::Quote(place) + " where " + jsonread::Quote(it->second.file) + " of " +
+                                          it->second.at + " needs the folder " + jsonread::Quote(it->second.place) +
+                                          ", whose name differs only " + l.differ + ": on a disk that " + l.disk +
+                                          " both are one folder");
                 }
+            }
         }
         for (int r = 0; r < CASE_READINGS; ++r) {
             files[r].emplace(fileKeys[r], mine);

@@ -315,6 +315,98 @@ TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
         EXPECT_EQ(readFile(std::string("out/") + name), "n") << name;
 }
 
+/* The game's data is also made for disks that drop the dots and spaces ending each part of
+ * a path: there "name.txt." and "name.txt " are "name.txt", and "dir./a" is "dir/a", so
+ * two such names are one place, alone or with a difference in case, and a folder named
+ * both ways is one folder there but two here. Each pair is refused with both places
+ * before anything is written, in either order; so is a part of only dots and spaces
+ * (nothing is left of it there) and a name that ends in a folder. A name ending in a dot
+ * or a space that meets no other is written as it is. */
+TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefusedWithBothPlaces)
+{
+    writeFile("data/n.txt", "n");
+    const std::string dots = "differs only in trailing dots and spaces";
+    const std::string both = "differs only in case and trailing dots and spaces";
+    const std::string replace = " the second would replace the first";
+    struct Case {
+        const char *what, *first, *second;
+        std::string message;
+    } cases[] = {
+        {"a trailing dot", "name.txt", "name.txt.",
+         "copy[1].to: writes \"name.txt.\", whose name " + dots + " from \"name.txt\" of copy[0].to: on a disk that "
+         "drops trailing dots and spaces" + replace},
+        {"a trailing space, first", "name.txt ", "name.txt",
+         "copy[1].to: writes \"name.txt\", whose name " + dots + " from \"name.txt \" of copy[0].to"},
+        {"dots and spaces on both", "name.txt. .", "name.txt .",
+         "copy[1].to: writes \"name.txt .\", whose name " + dots + " from \"name.txt. .\" of copy[0].to"},
+        {"a trailing dot and another case", "Name.TXT.", "name.txt",
+         "copy[1].to: writes \"name.txt\", whose name " + both + " from \"Name.TXT.\" of copy[0].to: on a disk that "
+         "ignores case and drops trailing dots and spaces" + replace},
+        {"a trailing space and another alphabet's case", "\xC3\x89 ", "\xC3\xA9",
+         "copy[1].to: writes \"\xC3\xA9\", whose name " + both + " from \"\xC3\x89 \" of copy[0].to"},
+        {"a folder with a dot beside the folder", "dir./a", "dir/b",
+         "copy[1].to: writes \"dir/b\", which needs the folder \"dir\" where \"dir./a\" of copy[0].to needs the folder "
+         "\"dir.\", whose name " + dots + ": on a disk that drops trailing dots and spaces both are one folder"},
+        {"a folder with a space beside the folder", "dir/b", "dir /a",
+         "copy[1].to: writes \"dir /a\", which needs the folder \"dir \" where \"dir/b\" of copy[0].to needs the folder "
+         "\"dir\", whose name " + dots},
+        {"a folder deeper down, with a dot and another case", "a/Dir./x", "a/dir/y",
+         "copy[1].to: writes \"a/dir/y\", which needs the folder \"a/dir\" where \"a/Dir./x\" of copy[0].to needs the "
+         "folder \"a/Dir.\", whose name " + both + ": on a disk that ignores case and drops trailing dots and spaces "
+         "both are one folder"},
+        {"a folder with a dot over the file", "x", "x./y",
+         "copy[1].to: writes \"x./y\", which needs the folder \"x.\" where copy[0].to writes the file \"x\", whose name " +
+             dots + ": on a disk that drops trailing dots and spaces one place cannot be both"},
+        {"a file over the folder with a dot, in another case", "X./y", "x",
+         "copy[1].to: writes the file \"x\", where \"X./y\" of copy[0].to needs the folder \"X.\", whose name " + both +
+             ": on a disk that ignores case and drops trailing dots and spaces one place cannot be both"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": ")") + c.first + R"("}, {"from": "n.txt", "to": ")" +
+                      c.second + R"("}]})"),
+                  1);
+        EXPECT_NE(said().find("desc.json: " + c.message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+
+    /* Names no disk of those keeps as given, alone. */
+    struct Alone {
+        const char *name, *message;
+    } alone[] = {
+        {"...", "copy[1].to: \"...\" holds the name \"...\", only dots and spaces: a disk that drops trailing dots and "
+                "spaces leaves nothing of it"},
+        {"a/ /b", "copy[1].to: \"a/ /b\" holds the name \" \", only dots and spaces"},
+        {"a/. ./b", "copy[1].to: \"a/. ./b\" holds the name \". .\", only dots and spaces"},
+        {"a/", "copy[1].to: \"a/\" names a folder, not a file"},
+        {"a/.", "copy[1].to: \"a/.\" names a folder, not a file"},
+    };
+    for (const Alone &a : alone) {
+        SCOPED_TRACE(a.name);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": "x.txt"}, {"from": "n.txt", "to": ")") + a.name +
+                      R"("}]})"),
+                  1);
+        EXPECT_NE(said().find("desc.json: " + std::string(a.message)), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+
+    /* A trailing dot or space that meets no other name, one folder named one way, and
+     * folders differing in case alone (the game finds either) are written. */
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    const char *kept[] = {"x.", "y ", "dir./a", "dir./b", "Sub/a", "sub/b", "a.b.c"};
+    std::string description = R"({"copy": [)";
+    for (const char *name : kept)
+        description += std::string(name == kept[0] ? "" : ", ") + R"({"from": "n.txt", "to": ")" + name + R"("})";
+    EXPECT_EQ(run(description + "]}"), 0) << said();
+    for (const char *name : kept)
+        EXPECT_EQ(readFile(std::string("out/") + name), "n") << name;
+}
+
 /* A folder that cannot be made (a file stands where it would be) is reported with the
  * entry that asked for it, as a file that cannot be written is. */
 TEST_F(Mkremaster, AFolderItCannotMakeIsReportedWithTheEntryThatAskedForIt)

@@ -39,6 +39,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string said() { return readFile("said.txt"); }
+    /* Runs a description copying data/n.txt to each name in turn, into an empty output
+     * folder; its exit status. */
+    int runCopies(const std::vector<std::string> &names)
+    {
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        std::string description = R"({"copy": [)";
+        for (size_t i = 0; i < names.size(); ++i)
+            description += std::string(i ? ", " : "") + R"({"from": "n.txt", "to": ")" + names[i] + R"("})";
+        return run(description + "]}");
+    }
+    /* Those copies are refused with the message, after the description's name, and
+     * nothing is written. */
+    void expectCopiesRefused(const std::vector<std::string> &names, const std::string &message)
+    {
+        EXPECT_EQ(runCopies(names), 1);
+        EXPECT_NE(said().find("desc.json: " + message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
 };
 
 TEST_F(Mkremaster, NamesAreNeverRunAndOutputsStayInTheirFolder)
@@ -282,13 +301,7 @@ TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(path("out"));
-        fs::create_directories(path("out"));
-        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": ")") + c.first + R"("}, {"from": "n.txt", "to": ")" +
-                      c.second + R"("}]})"),
-                  1);
-        EXPECT_NE(said().find("desc.json: " + c.message), std::string::npos) << said();
-        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+        expectCopiesRefused({c.first, c.second}, c.message);
     }
     /* An atlas's folders are folders like any other. */
     fs::remove_all(path("out"));
@@ -304,15 +317,11 @@ TEST_F(Mkremaster, NamesOneDiskTakesAsOnePlaceAreRefusedWithBothPlaces)
 
     /* Names that differ in more than case are all written; so are names of bytes that are
      * not UTF-8, each as itself. */
-    fs::remove_all(path("out"));
-    fs::create_directories(path("out"));
-    const char *kept[] = {"\xC3\xA9.txt", "e.txt", "stra\xC3\x9F" "e", "strase", "x", "xy/z", "\xFF.txt", "\xFE.txt", "\xC3.txt"};
-    std::string description = R"({"copy": [)";
-    for (const char *name : kept)
-        description += std::string(name == kept[0] ? "" : ", ") + R"({"from": "n.txt", "to": ")" + name + R"("})";
-    EXPECT_EQ(run(description + "]}"), 0) << said();
-    for (const char *name : kept)
-        EXPECT_EQ(readFile(std::string("out/") + name), "n") << name;
+    const std::vector<std::string> kept = {"\xC3\xA9.txt", "e.txt", "stra\xC3\x9F" "e", "strase", "x",
+                                           "xy/z", "\xFF.txt", "\xFE.txt", "\xC3.txt"};
+    EXPECT_EQ(runCopies(kept), 0) << said();
+    for (const std::string &name : kept)
+        EXPECT_EQ(readFile("out/" + name), "n") << name;
 }
 
 /* The game's data is also made for disks that drop the dots and spaces ending each part of
@@ -363,13 +372,7 @@ TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefu
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(path("out"));
-        fs::create_directories(path("out"));
-        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": ")") + c.first + R"("}, {"from": "n.txt", "to": ")" +
-                      c.second + R"("}]})"),
-                  1);
-        EXPECT_NE(said().find("desc.json: " + c.message), std::string::npos) << said();
-        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+        expectCopiesRefused({c.first, c.second}, c.message);
     }
 
     /* Names no disk of those keeps as given, alone. */
@@ -385,26 +388,15 @@ TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefu
     };
     for (const Alone &a : alone) {
         SCOPED_TRACE(a.name);
-        fs::remove_all(path("out"));
-        fs::create_directories(path("out"));
-        EXPECT_EQ(run(std::string(R"({"copy": [{"from": "n.txt", "to": "x.txt"}, {"from": "n.txt", "to": ")") + a.name +
-                      R"("}]})"),
-                  1);
-        EXPECT_NE(said().find("desc.json: " + std::string(a.message)), std::string::npos) << said();
-        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+        expectCopiesRefused({"x.txt", a.name}, a.message);
     }
 
     /* A trailing dot or space that meets no other name, one folder named one way, and
      * folders differing in case alone (the game finds either) are written. */
-    fs::remove_all(path("out"));
-    fs::create_directories(path("out"));
-    const char *kept[] = {"x.", "y ", "dir./a", "dir./b", "Sub/a", "sub/b", "a.b.c"};
-    std::string description = R"({"copy": [)";
-    for (const char *name : kept)
-        description += std::string(name == kept[0] ? "" : ", ") + R"({"from": "n.txt", "to": ")" + name + R"("})";
-    EXPECT_EQ(run(description + "]}"), 0) << said();
-    for (const char *name : kept)
-        EXPECT_EQ(readFile(std::string("out/") + name), "n") << name;
+    const std::vector<std::string> kept = {"x.", "y ", "dir./a", "dir./b", "Sub/a", "sub/b", "a.b.c"};
+    EXPECT_EQ(runCopies(kept), 0) << said();
+    for (const std::string &name : kept)
+        EXPECT_EQ(readFile("out/" + name), "n") << name;
 }
 
 /* A folder that cannot be made (a file stands where it would be) is reported with the

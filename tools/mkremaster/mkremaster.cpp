@@ -781,7 +781,7 @@ CaseReadings FoldCase(const std::string &name)
 }
 
 /* A place as a disk that drops the dots and spaces ending each part of a path sees it
- * (Windows' do: "name.txt." and "dir /a" are "name.txt" and "dir/a" there). */
+ * (those of Windows do: "name.txt." and "dir /a" are "name.txt" and "dir/a" there). */
 std::string Trimmed(const fs::path &place)
 {
     fs::path trimmed;
@@ -821,9 +821,9 @@ Likeness HowAlike(const std::string &a, const std::string &b, int r)
  * reading of FoldCase, and that drop those dots and spaces), nor a file where another
  * entry needs a folder (the one could not be made beside the other). A folder named two
  * ways that differ in those dots and spaces is one folder there and two here, so it is
- * refused too (names differing in case alone are found by the game either way). A part
- * of only dots and spaces, which those disks leave nothing of, and a name that ends in a
- * folder, which no file can be written to, are refused as they are.
+ * refused as well; folders whose names differ in case alone are left as they were. A
+ * part of only dots and spaces, which those disks leave nothing of, and a name that ends
+ * in a folder, which no file can be written to, are refused as they are.
  * Atlases and skies are also named by their plain names in the palettes, which look in
  * both lists, so no two of them share one.
  * Entries that are not objects, or whose names are not texts, are left to the entry's

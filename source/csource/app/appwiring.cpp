@@ -836,7 +836,9 @@ void APP_LoadGlobalData(void)
 
 void APP_SaveGlobalData(void)
 {
-    SAVE_SaveGlobalData();
+    /* Through the game's own global save, so that a save file written here (Alt+Enter on
+     * a new game's island) counts as the new game's save. */
+    SaveGlobalData();
 }
 
 void APP_LoadConfig(void)

@@ -69,7 +69,8 @@ void APP_InstallBonusLink(void);
 void APP_SaveInit(void);
 void APP_SaveShutdown(void);
 void APP_LoadGlobalData(void);
-/* Writes the option block and config.ini. */
+/* Writes the option block and config.ini (SaveGlobalData); each failure is logged as what
+ * the file holds. */
 void APP_SaveGlobalData(void);
 
 /* Defaults, then config.ini (a missing or bad file logs the warning and keeps defaults). */

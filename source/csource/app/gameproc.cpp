@@ -1016,10 +1016,23 @@ const char *GetLevelLabel(int level)
     return label;
 }
 
+/* The global save, the SAVE_GLOBAL_* bits of the files not written. The save file is
+ * the new game's first save: once it is written nothing of the new game is left unsaved,
+ * whatever became of config.ini, whose settings the save layer says as settings. */
+static int save_global_parts(void)
+{
+    const int failed = SAVE_SaveGlobalDataParts();
+    if (!(failed & SAVE_GLOBAL_FILE_FAILED))
+        s_newGameNotSaved = 0;
+    return failed;
+}
+
 int SaveProgress(void)
 {
+    /* The progress's part of the global save is the save file: a config.ini refused is
+     * no progress lost. */
     if (!g_slotSaveDue)
-        return SaveGlobalData();
+        return (save_global_parts() & SAVE_GLOBAL_FILE_FAILED) ? -1 : 0;
     const int slot = g_OptionBlock.currentSlot;
     const int result = SAVE_SaveSlot(slot);
     if (result == 0) {
@@ -1050,10 +1063,7 @@ int SaveProgress(void)
 
 int SaveGlobalData(void)
 {
-    const int result = SAVE_SaveGlobalData();
-    if (result == 0)
-        s_newGameNotSaved = 0;
-    return result;
+    return save_global_parts() != 0 ? -1 : 0;
 }
 
 int ProgressNotSaved(void)
@@ -1077,7 +1087,7 @@ void SaveProgressAtQuit(void)
         }
     }
     if (s_newGameNotSaved) {
-        if (SaveGlobalData() == 0)
+        if (!(save_global_parts() & SAVE_GLOBAL_FILE_FAILED))
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "At quit: the new game's save is written.");
         else
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "At quit: the new game's save could not be written either.");

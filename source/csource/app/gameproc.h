@@ -124,9 +124,10 @@ const char *GetLevelLabel(int level);
  * option block. A slot save that fails stays due: the game in play keeps its progress,
  * ProgressNotSaved says so until a later save writes it, and the next SaveProgress (or
  * SaveProgressIfDue) tries again. */
-int SaveProgress(void); /* 0, or -1 when the save failed */
-/* The option block into the save file and config.ini (SAVE_SaveGlobalData); a new game
- * whose first save failed counts as saved once this succeeds. 0, or -1. */
+int SaveProgress(void); /* 0, or -1 when the save file was not written (config.ini does not count) */
+/* The option block into the save file and config.ini, for the option panels, to which
+ * both are settings (SAVE_SaveGlobalData): 0, or -1 when either was not written. A new
+ * game whose first save failed counts as saved once the save file is written. */
 int SaveGlobalData(void);
 /* Non-zero while the progress of the game in play could not be written to its slot, and
  * while a new game's first save has not been written. */

@@ -578,7 +578,7 @@ int SAVE_LoadGlobalData(void)
     return 0;
 }
 
-int SAVE_SaveGlobalData(void)
+int SAVE_SaveGlobalDataParts(void)
 {
     uint8_t payload[SAVE_PAYLOAD_SIZE];
     SAVE_DefaultPayload(payload);
@@ -590,18 +590,24 @@ int SAVE_SaveGlobalData(void)
         SAVE_DefaultPayload(payload);
     }
     memcpy(payload + SAVE_OPTIONS_OFFSET, &g_OptionBlock, SAVE_OPTIONS_SIZE);
-    int result = 0;
+    int failed = 0;
     /* A config.ini that could not be written is reported, and the save file is still
-     * written: the two are independent. */
+     * written: the two are independent, and config.ini holds settings only, so it is
+     * said in the words the option panels use, never as a save of the progress. */
     if (!s_configPath.empty() && SAVE_WriteConfig(s_configPath.c_str()) != 0) {
-        VxLog(VX_LOG_ERROR, CAT, "The settings were not saved to %s.", s_configPath.c_str());
-        result = -1;
+        VxLog(VX_LOG_ERROR, CAT, "Settings could not be saved: %s was not written.", s_configPath.c_str());
+        failed |= SAVE_GLOBAL_CONFIG_FAILED;
     }
     if (SAVE_WriteFile(s_savePath.c_str(), NULL, payload) != 0) {
         VxLog(VX_LOG_ERROR, CAT, "Error saving global data.");
-        result = -1;
+        failed |= SAVE_GLOBAL_FILE_FAILED;
     }
-    return result;
+    return failed;
+}
+
+int SAVE_SaveGlobalData(void)
+{
+    return SAVE_SaveGlobalDataParts() != 0 ? -1 : 0;
 }
 
 /* ---------------------------------------------------------------------------------- */

@@ -150,8 +150,16 @@ void SAVE_HoldWrites(void);
 int SAVE_WritesHeld(void);
 int SAVE_ReleaseWrites(void); /* 0, or -1 when a write failed */
 int SAVE_LoadGlobalData(void);  /* option block from the file; 0, or -1 */
-/* The option block into the save file and config.ini; 0 when both were written, -1 when
- * either failed (logged; the other is still written). */
+/* The option block into the save file and config.ini, each file's result apart: the
+ * SAVE_GLOBAL_* bits of the files that were not written (0 when both were), each logged
+ * as what it holds (config.ini as settings); the other file is still written. The save
+ * file also holds the current slot, which a new game's progress is saved under; a caller
+ * that reports progress reads that bit alone. */
+#define SAVE_GLOBAL_FILE_FAILED 0x1   /* the save file was not written */
+#define SAVE_GLOBAL_CONFIG_FAILED 0x2 /* config.ini was not written */
+int SAVE_SaveGlobalDataParts(void);
+/* The same, for a caller to whom both files are settings: 0 when both were written, -1
+ * when either failed. */
 int SAVE_SaveGlobalData(void);
 /* The live progress into slot 0..2; 0, or -1. Without a save file yet the other slots
  * hold their defaults and the file is written; a file that is there and cannot be read

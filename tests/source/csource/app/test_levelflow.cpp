@@ -7,6 +7,7 @@
  * on to the island, which writes the save slot and starts the next level's achievement
  * record afresh.
  */
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -792,6 +793,45 @@ TEST_F(RefusedSave, ANewGameWhoseFirstSaveFailsSaysSoOnItsIsland)
     ASSERT_EQ(passUntil(GS_GAME), GS_GAME) << logText();
     EXPECT_FALSE(ProgressNotSaved());
     EXPECT_FALSE(lineShown());
+}
+
+/* A new game while only config.ini is refused (a folder stands where its temporary file
+ * is written) and the save folder takes the save file: the new game's save file is
+ * written, and nothing speaks of its progress: no first save failed, no line on its
+ * island, nothing tried again at quit. The settings not written are said as settings, in
+ * the option panels' words. */
+TEST_F(RefusedSave, ANewGameWithOnlyItsSettingsRefusedSaysNothingOfProgress)
+{
+    SetGameState(GS_MAIN_MENU);
+    ASSERT_EQ(passUntil(GS_MAIN_MENU), GS_MAIN_MENU) << logText();
+    const std::string config = dir_ + "/config.ini";
+    std::filesystem::create_directories(config + ".tmp/inner");
+    ASSERT_EQ(fileBytes(savePath_)[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)], 0);
+    CapturedLog().clear();
+    /* The title's New Game in slot 2: the live progress reset, the global save, the
+     * island. */
+    g_OptionBlock.currentSlot = 1;
+    g_resetProgress = 1;
+    EXPECT_NE(SaveGlobalData(), 0) << "config.ini was not written";
+    SetGameState(GS_ISLAND);
+    ASSERT_EQ(passUntil(GS_ISLAND), GS_ISLAND) << logText();
+    island_ = dynamic_cast<LevelSelectUIController *>(g_tarqUI->GetRoot()->GetScreen(UI_SCREEN_ISLAND));
+    ASSERT_NE(island_, nullptr);
+    EXPECT_GE(CountLog("Settings could not be saved: " + config + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+        << logText();
+    EXPECT_EQ(CountLog("The new game's first save failed"), 0) << logText();
+    EXPECT_EQ(CountLog("Error saving global data."), 0) << logText();
+    EXPECT_FALSE(ProgressNotSaved());
+    EXPECT_FALSE(lineShown());
+    const std::string file = fileBytes(savePath_);
+    ASSERT_EQ(file.size(), (size_t)SAVE_FILE_SIZE);
+    EXPECT_EQ(file[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)], 1)
+        << "the new game's save is written";
+
+    CapturedLog().clear();
+    SaveProgressAtQuit();
+    EXPECT_EQ(CountLog("At quit"), 0) << logText();
+    EXPECT_EQ(fileBytes(savePath_), file);
 }
 
 TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)

@@ -189,7 +189,7 @@ TEST_F(SaveFile, AFailedConfigWriteIsReported)
     SAVE_SetPaths((folder_ + "game.sav").c_str(), config.c_str());
     g_OptionBlock.musicVolume = 6;
     EXPECT_EQ(SAVE_SaveGlobalData(), -1);
-    EXPECT_EQ(CountLog("The settings were not saved to " + config + ".", VX_LOG_ERROR, "SAVE"), 1);
+    EXPECT_EQ(CountLog("Settings could not be saved: " + config + " was not written.", VX_LOG_ERROR, "SAVE"), 1);
     EXPECT_EQ(CountLog("Error writing " + config + ".tmp: No such file or directory", VX_LOG_ERROR, "CONFIG"), 1)
         << "the file that failed, with its cause";
     EXPECT_EQ((uint8_t)saveBytes()[12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume)], 6);
@@ -200,6 +200,64 @@ TEST_F(SaveFile, AFailedConfigWriteIsReported)
 
     SAVE_SetPaths((folder_ + "game.sav").c_str(), path("config.ini").c_str());
     EXPECT_EQ(SAVE_SaveGlobalData(), 0);
+}
+
+/* The global save's two files refused apart and together (a folder stands where each one's
+ * temporary file is written): each file is said as what it holds, config.ini as settings
+ * and the save file as the global data, and the other is written all the same. To the
+ * option panels both are settings; to the save after a level, which stands for the
+ * progress, only the save file counts: a refused config.ini loses no progress. */
+TEST_F(SaveFile, EachFileOfTheGlobalSaveIsSaidAsWhatItHolds)
+{
+    const std::string config = path("config.ini"), save = folder_ + "game.sav";
+    const struct {
+        const char *what;
+        bool configRefused, saveRefused;
+        int failed;
+    } cases[] = {
+        {"only config.ini refused", true, false, SAVE_GLOBAL_CONFIG_FAILED},
+        {"only the save file refused", false, true, SAVE_GLOBAL_FILE_FAILED},
+        {"both refused", true, true, SAVE_GLOBAL_CONFIG_FAILED | SAVE_GLOBAL_FILE_FAILED},
+        {"neither refused", false, false, 0},
+    };
+    const size_t volume = 12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, musicVolume);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SAVE_SaveGlobalData(), 0);
+        if (c.configRefused)
+            std::filesystem::create_directories(config + ".tmp/inner");
+        if (c.saveRefused)
+            std::filesystem::create_directories(save + ".tmp/inner");
+        const std::string saveBefore = saveBytes(), configBefore = readFile("config.ini");
+        g_OptionBlock.musicVolume = (uint8_t)(g_OptionBlock.musicVolume % 16 + 1);
+        g_GameConfig.windowedX++;
+        CapturedLog().clear();
+        EXPECT_EQ(SAVE_SaveGlobalDataParts(), c.failed);
+        EXPECT_EQ(CountLog("Settings could not be saved: " + config + " was not written.", VX_LOG_ERROR, "SAVE"),
+                  c.configRefused ? 1 : 0);
+        EXPECT_EQ(CountLog("Error saving global data.", VX_LOG_ERROR, "SAVE"), c.saveRefused ? 1 : 0);
+        EXPECT_EQ(CountLog("progress"), 0);
+        if (c.saveRefused) {
+            EXPECT_EQ(saveBytes(), saveBefore);
+        } else {
+            EXPECT_EQ((uint8_t)saveBytes()[volume], g_OptionBlock.musicVolume) << "the save file is written";
+        }
+        if (c.configRefused) {
+            EXPECT_EQ(readFile("config.ini"), configBefore);
+        } else {
+            EXPECT_NE(readFile("config.ini").find("WindowedX=" + std::to_string(g_GameConfig.windowedX)),
+                      std::string::npos)
+                << "config.ini is written";
+        }
+        /* The game's callers: an option panel's save, then the save after a level with no
+         * slot save due. */
+        EXPECT_EQ(SaveGlobalData(), c.failed ? -1 : 0);
+        g_slotSaveDue = 0;
+        EXPECT_EQ(SaveProgress(), c.saveRefused ? -1 : 0);
+        EXPECT_FALSE(ProgressNotSaved());
+        std::filesystem::remove_all(config + ".tmp");
+        std::filesystem::remove_all(save + ".tmp");
+    }
 }
 
 TEST_F(SaveFile, OptionsRoundTrip)

@@ -5,6 +5,7 @@
  * recorded demos replay in are never started from it. Each wait is on the game's log
  * lines and its exit, with one generous limit. */
 #include <gtest/gtest.h>
+#include <stddef.h>
 
 #include <algorithm>
 #include <string>
@@ -42,6 +43,21 @@ protected:
         for (char c : symbols)
             steps.push_back({steps.empty() ? first : "* 6", keys[c - '0']});
         return keySteps(steps);
+    }
+    /* Plays the route to its last step, the quit, the frames its "capture" steps name
+     * written to captures/: the log, and the quit step's line. */
+    void playToQuit(const std::string &route, std::string *text, std::string *quit)
+    {
+        const std::string captures = path("captures");
+        fs::create_directories(captures);
+        writeFile("route.txt", route);
+        const pid_t pid = start({}, 20000,
+                                {{"TARQ_RUN_SCRIPT", path("route.txt")}, {"KIT_CAPTURE_DIR", captures},
+                                 {"KIT_CAPTURE_FRAMES", "1"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
+        ASSERT_EQ(finish(pid, kLimit), 0) << log();
+        *text = log();
+        *quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
+        ASSERT_NE(text->find(*quit), std::string::npos) << *text;
     }
 };
 
@@ -118,21 +134,15 @@ TEST_F(TarqRunIsland, ALevelsProgressThatCouldNotBeSavedIsSaidOnTheIsland)
     const std::vector<uint8_t> blob = MakeHashedBlob(content, sizeof content);
     writeFile("home/.local/share/TarqRemaster/SaveData/game.sav", std::string(blob.begin(), blob.end()));
     fs::create_directories(pref("SaveData/game.sav.tmp/inner"));
-    const std::string captures = path("captures");
-    fs::create_directories(captures);
     /* A new game into the first slot; its first level played and ended. */
-    const std::string route = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
-                              "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
-                              "GS_ISLAND 60 capture island_before\n* 2 keydown Return\nGS_LOADING 0 keyup Return\n"
-                              "GS_GAME 60 levelend 3\nGS_ISLAND 60 capture island_not_saved\n* 10 quit\n";
-    writeFile("route.txt", route);
-    const pid_t pid = start({}, 20000,
-                            {{"TARQ_RUN_SCRIPT", path("route.txt")}, {"KIT_CAPTURE_DIR", captures},
-                             {"KIT_CAPTURE_FRAMES", "1"}, {"TARQ_FIXED_FRAME_TIME", "0.0333333"}});
-    ASSERT_EQ(finish(pid, kLimit), 0) << log();
-    const std::string text = log();
-    const std::string quit = "Script: step " + std::to_string(std::count(route.begin(), route.end(), '\n')) + ":";
-    ASSERT_NE(text.find(quit), std::string::npos) << text;
+    std::string text, quit;
+    ASSERT_NO_FATAL_FAILURE(
+        playToQuit("GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                   "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
+                   "GS_ISLAND 60 capture island_before\n* 2 keydown Return\nGS_LOADING 0 keyup Return\n"
+                   "GS_GAME 60 levelend 3\nGS_ISLAND 60 capture island_not_saved\n* 10 quit\n",
+                   &text, &quit));
+    const std::string captures = path("captures");
     expectInOrder(text, {"The new game's first save failed", "capture island_before", "levelend 3",
                          "Error saving slot 1: " + pref("SaveData/game.sav") + " was not written: " +
                              pref("SaveData/game.sav.tmp") + ": Is a directory.",
@@ -145,6 +155,36 @@ TEST_F(TarqRunIsland, ALevelsProgressThatCouldNotBeSavedIsSaidOnTheIsland)
     const long told = NotSavedLinePixels(captures + "/island_not_saved.png");
     EXPECT_GT(before, 100) << "no line under the level in island_before.png";
     EXPECT_GT(told, 100) << "no line under the level in island_not_saved.png";
+}
+
+/* A new game while only config.ini is refused (a folder stands where its temporary file
+ * is written) and the save folder takes the save file: the new game, in the second slot,
+ * writes the save file, and nothing speaks of its progress: no first save failed, no
+ * "Progress could not be saved" on its island, nothing tried again at the quit before its
+ * first level's end. The settings not written are said as settings, in the option panels'
+ * words. */
+TEST_F(TarqRunIsland, ANewGameWithOnlyItsSettingsRefusedSaysNothingOfProgress)
+{
+    fs::create_directories(pref("config.ini.tmp/inner"));
+    /* The slot panel, Down to the second slot, New Game there; the island; quit. */
+    std::string text, quit;
+    ASSERT_NO_FATAL_FAILURE(playToQuit("GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                                       "* 20 keydown Down\n* 2 keyup Down\n"
+                                       "* 10 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                       "GS_ISLAND 60 capture island_new_game\n* 10 quit\n",
+                                       &text, &quit));
+    expectInOrder(text, {"Script: step 5:", "Settings could not be saved: " + pref("config.ini") + " was not written.",
+                         "Game state GS_LOADING -> GS_ISLAND", "capture island_new_game", quit});
+    for (const char *progress : {"first save failed", "progress could not be saved", "Progress could not be saved",
+                                 "At quit", "Error saving global data."})
+        EXPECT_EQ(text.find(progress), std::string::npos) << progress << "\n" << text;
+    const long line = NotSavedLinePixels(path("captures/island_new_game.png"));
+    EXPECT_TRUE(line >= 0 && line < 20) << line << " in island_new_game.png";
+    /* The save file holds the new game's slot. */
+    const std::string file = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    const std::vector<uint8_t> content = CheckHashedBlob((const uint8_t *)file.data(), file.size());
+    ASSERT_EQ(content.size(), (size_t)SAVE_CONTENT_SIZE);
+    EXPECT_EQ(content[4 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)], 1);
 }
 
 } // namespace

@@ -792,17 +792,17 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
     const Owner owners[] = {
         {"title",
          keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}),
-         {{"controls", {{"* 20", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}},
-          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}},
-          {"display", {{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}},
-          {"graphics", {{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}}}},
+         {{"controls", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
+          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"graphics", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
         {"pause",
          toIsland + toPause,
-         {{"controls", {{"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}},
+         {{"controls", {{"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}},
            {{"* 5", "Escape"}, {"* 20", "Up"}, {"* 10", "Return"}}},
-          {"graphics", {{"* 20", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}},
-          {"display", {{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}},
-          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}}, {{"* 5", "Escape"}}}}},
+          {"graphics", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
+          {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
     };
     auto frameName = [](const std::string &panel, const char *way, int i) {
         return panel + "_" + way + "_" + (i < 10 ? "0" : "") + std::to_string(i);
@@ -814,12 +814,13 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
         fs::remove_all(path("home"), ec);
         writeFile("home/.local/share/TarqRemaster/config.ini",
                   "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
-        /* Each panel: entered, its second row highlighted and come to rest (the frame then
-         * is the one to match), then a frame captured every frame while the test presses
-         * Alt+Return at the first of each series. */
+        /* Each panel: entered on its first row, then its second row highlighted and come to
+         * rest (the frame then is the one to match), then a frame captured every frame while
+         * the test presses Alt+Return at the first of each series. */
         std::string route = owner.reach;
         for (const Panel &panel : owner.panels) {
-            route += keySteps(panel.into) + "* 45 capture " + panel.name + "_before\n";
+            route += keySteps(panel.into) + "* 45 capture " + panel.name + "_first\n" +
+                     keySteps({{"* 5", "Down"}}) + "* 45 capture " + panel.name + "_before\n";
             for (const char *way : ways)
                 for (int i = 0; i < kSeries; i++)
                     route += (i == 0 ? "* 2 capture " : "* 1 capture ") + frameName(panel.name, way, i) + "\n";
@@ -854,6 +855,11 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
             ASSERT_EQ(std::to_string(rest.w) + "x" + std::to_string(rest.h), "854x480") << before;
             ASSERT_TRUE(rest.panel) << "no panel in " << before;
             ASSERT_GE(rest.barTop, 0.f) << "no highlighted row in " << before;
+            /* The player's row is not the one the panel is entered on, where a panel entered
+             * anew would put the highlight. */
+            const PanelSight first = SeePanel(captures + "/" + panel.name + "_first.png");
+            ASSERT_GE(first.barTop, 0.f) << "no highlighted row in " << panel.name << "_first.png";
+            ASSERT_GT(rest.barTop, first.barBottom) << "Down did not move the highlight off the first row";
             std::vector<std::string> wrong;
             for (const char *way : ways) {
                 const std::string from = std::string(way) == "full" ? "854x480" : "1280x720";

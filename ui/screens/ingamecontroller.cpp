@@ -458,6 +458,26 @@ void InGameUIController::FocusCurrentMenu()
     focusPending = row.element && !UI::FocusElement(row.element, row.focusId, true);
 }
 
+void InGameUIController::RestoreActiveMenu()
+{
+    /* Entered again, the state's panel would come in from nothing with its first row lit:
+     * after Alt+Return the player would see the level alone for the first frames of the
+     * new window, and an option panel back on its first row. */
+    UI::MenuElement &row = stateTable[GetActiveMenu()];
+    if (row.subController)
+        row.subController->Rebind(this, &row);
+    /* The data views build the state's panel and the rows it lists (the volumes); the
+     * reload then gives the focus back to the row the player was on. */
+    if (context)
+        context->Update();
+    /* Items the data views show only now join their menu rings. */
+    UIController::OnReload();
+    RefreshBossPanel();
+    if (row.element && GetActiveMenu() == INGAME_MENU_INTRO)
+        row.element->SetClass("showprompt", skipPromptShown);
+    FocusCurrentMenu();
+}
+
 bool InGameUIController::HandleAction(int action)
 {
     const int state = GetActiveMenu();
@@ -498,6 +518,10 @@ void InGameUIController::SetVisible(bool show)
     startWasHeld = true;
     if (show) {
         UpdateCounterVisibility();
+        if (IsReloading()) {
+            RestoreActiveMenu();
+            return;
+        }
         const IngameGameLink &g = UI_GetIngameLink();
         if (g.levelIntroStarted && g.levelIntroStarted() && !g_introShown) {
             SetActiveMenu(INGAME_MENU_INTRO);

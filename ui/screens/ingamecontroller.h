@@ -63,6 +63,8 @@ public:
 
     void ProcessEvent(Rml::Event &event) override;
     void Update(float dt) override;
+    /* Shown: the current state is entered again (or the intro panel, once per visit);
+     * after a reload of the document its state is put back as it was instead. */
     void SetVisible(bool show) override;
     /* The current state's escape action: hides the state and runs its escape; true.
      * Any other action: false, nothing changed. */
@@ -119,6 +121,9 @@ private:
     void HideCurrentMenu();
     void ShowCurrentMenu();
     void FocusCurrentMenu();
+    /* The current state in a document loaded again, without entering it: no entrance
+     * animation, the sub-screen's values and dialog kept. */
+    void RestoreActiveMenu();
     /* The sub-screen escape of a row: true when the sub-screen lets the player leave. */
     bool SubScreenEscape(int state);
     void BindEvents();

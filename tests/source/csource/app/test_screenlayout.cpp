@@ -586,12 +586,12 @@ std::vector<std::string> Highlighted(Rml::Element *panel)
     return ids;
 }
 
-/* Alt+Return over the display panel, from a window of 854x480 to fullscreen at 1280x720:
- * the new size reloads the documents and the rows follow the new window, and the row the
- * player was on shows its highlight in the very first frame after, and every frame on (it
- * does not fade in again from nothing, nor does another row light up), in the title's
- * panel and in the pause menu's. */
-TEST_F(ScreenLayout, AltReturnOverTheDisplayPanelKeepsTheHighlightOnItsRow)
+/* Alt+Return over each option panel, from a window of 854x480 to fullscreen at 1280x720:
+ * the new size reloads the documents and the rows follow the new window, and the panel
+ * shows whole with the row the player was on highlighted in the very first frame after,
+ * and every frame on (it does not come in again from nothing, its row does not fade in
+ * again, nor does another row light up), in the title's panels and in the pause menu's. */
+TEST_F(ScreenLayout, AltReturnOverAnOptionPanelKeepsItShownWithTheHighlightOnItsRow)
 {
     ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
     FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
@@ -599,66 +599,82 @@ TEST_F(ScreenLayout, AltReturnOverTheDisplayPanelKeepsTheHighlightOnItsRow)
     ui_->SwitchScreen(UI_SCREEN_GAME);
     InGameUIController *game = ui_->GetRoot()->GetInGame();
     ASSERT_NE(game, nullptr);
+    /* Each panel with the row below its first. */
+    const struct {
+        const char *panel;
+        int titleState, pauseState;
+        const char *row;
+    } panels[] = {
+        {"controls-screen", FRONTEND_MENU_CONTROLS, INGAME_MENU_CONTROLS, "invert-x"},
+        {"audio-settings", FRONTEND_MENU_AUDIO, INGAME_MENU_AUDIO, "sfx-volume"},
+        {"display-settings", FRONTEND_MENU_DISPLAY, INGAME_MENU_DISPLAY, "resolution-setting"},
+        {"graphics-settings", FRONTEND_MENU_GRAPHICS, INGAME_MENU_GRAPHICS, "model-setting"},
+    };
     const struct {
         const char *name;
-        std::function<UIController *()> open;
+        std::function<UIController *(int, int)> open;
         std::function<void(float)> update;
     } owners[] = {
         {"title",
-         [&] {
+         [&](int titleState, int) {
              ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
              fe->SetMenuState(FRONTEND_MENU_OPTIONS);
-             fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+             fe->SetMenuState(titleState);
              return static_cast<UIController *>(fe);
          },
          [&](float dt) { fe->Update(dt); }},
         {"pause menu",
-         [&] {
+         [&](int, int pauseState) {
              ui_->SwitchScreen(UI_SCREEN_GAME);
-             game->SetActiveMenu(INGAME_MENU_OPTIONS);
-             game->SetActiveMenu(INGAME_MENU_DISPLAY);
+             game->SetActiveMenu(INGAME_MENU_PAUSE);
+             game->SetActiveMenu(pauseState);
              return static_cast<UIController *>(game);
          },
          [&](float dt) { game->Update(dt); }},
     };
-    for (const auto &owner : owners) {
-        SCOPED_TRACE(owner.name);
-        g_GameConfig.windowMode = OPTIONS_WINDOWED;
-        g_GameConfig.windowedX = 854;
-        g_GameConfig.windowedY = 480;
-        g_GameConfig.fullscreenX = 1280;
-        g_GameConfig.fullscreenY = 720;
-        Resize(854, 480);
-        UIController *screen = owner.open();
-        auto frame = [&] {
-            g_uiClock += kUiClockRate / 60;
-            owner.update(1.f / 60.f);
-            Context()->Update();
-        };
-        for (int i = 0; i < 60; i++)
-            frame();
-        Rml::Element *row = screen->GetDocument()->GetElementById("resolution-setting");
-        ASSERT_NE(row, nullptr);
-        row->Focus();
-        for (int i = 0; i < 60; i++)
-            frame();
-        auto panel = [&] { return screen->GetDocument()->GetElementById("display-settings"); };
-        ASSERT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"}) << "before the switch";
+    for (const auto &owner : owners)
+        for (const auto &p : panels) {
+            SCOPED_TRACE(std::string(owner.name) + ", " + p.panel);
+            g_GameConfig.windowMode = OPTIONS_WINDOWED;
+            g_GameConfig.windowedX = 854;
+            g_GameConfig.windowedY = 480;
+            g_GameConfig.fullscreenX = 1280;
+            g_GameConfig.fullscreenY = 720;
+            Resize(854, 480);
+            UIController *screen = owner.open(p.titleState, p.pauseState);
+            auto frame = [&] {
+                g_uiClock += kUiClockRate / 60;
+                owner.update(1.f / 60.f);
+                Context()->Update();
+            };
+            for (int i = 0; i < 60; i++)
+                frame();
+            Rml::Element *row = screen->GetDocument()->GetElementById(p.row);
+            ASSERT_NE(row, nullptr);
+            row->Focus();
+            for (int i = 0; i < 60; i++)
+                frame();
+            auto panel = [&] { return screen->GetDocument()->GetElementById(p.panel); };
+            ASSERT_EQ(Highlighted(panel()), std::vector<std::string>{p.row}) << "before the switch";
 
-        /* What the game's switch sets, then the window's size event. */
-        g_GameConfig.windowMode = OPTIONS_FULLSCREEN;
-        Resize(1280, 720);
-        for (int i = 0; i < 20; i++) {
-            Context()->Update();
-            EXPECT_EQ(Focused(Context()), "resolution-setting") << "frame " << i << " after the switch";
-            EXPECT_EQ(Highlighted(panel()), std::vector<std::string>{"resolution-setting"})
-                << "frame " << i << " after the switch";
-            frame();
+            /* What the game's switch sets, then the window's size event. */
+            g_GameConfig.windowMode = OPTIONS_FULLSCREEN;
+            Resize(1280, 720);
+            for (int i = 0; i < 20; i++) {
+                Context()->Update();
+                ASSERT_NE(panel(), nullptr) << "frame " << i << " after the switch";
+                EXPECT_TRUE(panel()->IsVisible(true)) << "frame " << i << " after the switch";
+                EXPECT_GE(panel()->GetComputedValues().opacity, 0.99f) << "frame " << i << " after the switch";
+                EXPECT_EQ(Focused(Context()), p.row) << "frame " << i << " after the switch";
+                EXPECT_EQ(Highlighted(panel()), std::vector<std::string>{p.row}) << "frame " << i << " after the switch";
+                frame();
+            }
+            if (std::string(p.panel) == "display-settings") {
+                Rml::Element *mode = screen->GetDocument()->GetElementById("window-setting");
+                ASSERT_NE(mode, nullptr);
+                EXPECT_NE(ShownValue(mode).find("Fullscreen"), std::string::npos) << ShownValue(mode);
+            }
         }
-        Rml::Element *mode = screen->GetDocument()->GetElementById("window-setting");
-        ASSERT_NE(mode, nullptr);
-        EXPECT_NE(ShownValue(mode).find("Fullscreen"), std::string::npos) << ShownValue(mode);
-    }
     game->SetActiveMenu(0);
 }
 

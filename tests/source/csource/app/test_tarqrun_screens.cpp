@@ -3,6 +3,7 @@
  * out of the password panel. Each run waits on the lines the game logs, its frames and
  * its exit, each wait with the harness's bound for what it waits for. */
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <algorithm>
 #include <string>
@@ -591,8 +592,9 @@ TEST_F(ScreenRun, APasswordFromTheCodeTableIsAcceptedAndAWrongOneRefused)
 
 /* The rows a captured frame's menu column (the fractions x0..x1 across, y0..y1 down)
  * shows its gold selection bar on: the first and last row of the tallest run of rows
- * mostly gold; {-1, -1} without one (or without the frame). */
-std::pair<int, int> SelectionBar(const std::string &file, float x0, float x1, float y0, float y1)
+ * gold across more than `share` of the column (mostly gold by default); {-1, -1} without
+ * one (or without the frame). */
+std::pair<int, int> SelectionBar(const std::string &file, float x0, float x1, float y0, float y1, float share = 0.6f)
 {
     int w = 0, h = 0;
     const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
@@ -608,7 +610,7 @@ std::pair<int, int> SelectionBar(const std::string &file, float x0, float x1, fl
             const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
             gold += p[0] > 200 && p[1] > 150 && p[2] < 120;
         }
-        if (gold * 10 > (right - left) * 6) {
+        if (float(gold) > float(right - left) * share) {
             if (start < 0)
                 start = y;
         } else if (start >= 0) {
@@ -718,6 +720,178 @@ TEST_F(ScreenRun, TheTitleCursorTheMusicPromptsAndTheCreditsFirstLines)
     const float top = LeftmostBright(frame("bonus_top"), 0.5f, 1.f, 0.92f, 0.98f);
     ASSERT_LT(top, 1.f) << "no prompts on the browser's top menu";
     EXPECT_LT(music, top - 0.02f) << "the music page prompts as the other pages do";
+}
+
+/* What a captured frame shows of an option panel: whether it is there (its dark blue
+ * across the band under its top edge, where every option panel has its title), and the
+ * gold bar of its highlighted row, as fractions of the frame's height (-1 without one). */
+struct PanelSight {
+    int w = 0, h = 0;
+    bool panel = false;
+    float barTop = -1.f, barBottom = -1.f;
+};
+
+PanelSight SeePanel(const std::string &file)
+{
+    PanelSight s;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &s.w, &s.h);
+    if (rgb.empty())
+        return s;
+    int blue = 0, all = 0;
+    for (int y = int(0.25f * s.h); y < int(0.30f * s.h); y++)
+        for (int x = int(0.30f * s.w); x < int(0.70f * s.w); x++, all++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(s.w) + size_t(x)) * 3];
+            blue += p[2] - p[0] > 40 && p[2] > 70 && p[2] < 130 && p[1] > 35 && p[1] < 95;
+        }
+    s.panel = blue * 10 > all * 8;
+    /* Across the whole width: the bar runs under the row's label, its value or its pips
+     * (the lit ones then dark) from one side of the panel to the other; the panel's gold
+     * frame is a line a few pixels high. */
+    const std::pair<int, int> bar = SelectionBar(file, 0.05f, 0.95f, 0.2f, 0.9f, 0.15f);
+    if (bar.first >= 0 && bar.second - bar.first + 1 >= s.h / 50) {
+        s.barTop = float(bar.first) / float(s.h);
+        s.barBottom = float(bar.second + 1) / float(s.h);
+    }
+    return s;
+}
+
+/* Every option panel open with its second row highlighted, from the title and from the
+ * pause menu over a level, and Alt+Return there, to fullscreen and back to the window:
+ * every frame from the press on, through the switch and until well after it, shows the
+ * panel and the highlight on the row the player was on, as the frame before the press
+ * does; the switch reloads the documents under the panel, and the player sees none of it
+ * (no frame of the level alone while the panel comes in again, nor the highlight back
+ * on the first row). */
+TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    /* Frames captured after each press: the switch comes within a few, and the rest show
+     * the panel long after any entrance of it would have ended. */
+    const int kSeries = 30, kAfterSwitch = 20;
+    struct Panel {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> into; /* from the menu it is chosen in */
+        std::vector<std::pair<std::string, std::string>> out;  /* back to the next one's start */
+    };
+    struct Owner {
+        const char *name;
+        std::string reach; /* the start to the menu of the first panel */
+        std::vector<Panel> panels;
+    };
+    const std::string toIsland = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n";
+    const std::string toPause = "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n";
+    /* The title's options list: Controls, Audio, Display, Graphics; the pause menu has
+     * Controls of its own and Graphics, Display, Audio under its options. Back from a
+     * panel, the cursor is on the item that opened it. */
+    const Owner owners[] = {
+        {"title",
+         keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}),
+         {{"controls", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
+          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"graphics", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
+        {"pause",
+         toIsland + toPause,
+         {{"controls", {{"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}},
+           {{"* 5", "Escape"}, {"* 20", "Up"}, {"* 10", "Return"}}},
+          {"graphics", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
+          {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
+          {"audio", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
+    };
+    auto frameName = [](const std::string &panel, const char *way, int i) {
+        return panel + "_" + way + "_" + (i < 10 ? "0" : "") + std::to_string(i);
+    };
+    const char *const ways[] = {"full", "back"};
+    for (const Owner &owner : owners) {
+        SCOPED_TRACE(owner.name);
+        std::error_code ec;
+        fs::remove_all(path("home"), ec);
+        writeFile("home/.local/share/TarqRemaster/config.ini",
+                  "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+        /* Each panel: entered on its first row, then its second row highlighted and come to
+         * rest (the frame then is the one to match), then a frame captured every frame while
+         * the test presses Alt+Return at the first of each series. */
+        std::string route = owner.reach;
+        for (const Panel &panel : owner.panels) {
+            route += keySteps(panel.into) + "* 45 capture " + panel.name + "_first\n" +
+                     keySteps({{"* 5", "Down"}}) + "* 45 capture " + panel.name + "_before\n";
+            for (const char *way : ways)
+                for (int i = 0; i < kSeries; i++)
+                    route += (i == 0 ? "* 2 capture " : "* 1 capture ") + frameName(panel.name, way, i) + "\n";
+            route += keySteps(panel.out);
+        }
+        route += "* 10 quit\n";
+        const std::string run = owner.name;
+        writeFile(run + ".txt", route);
+        const std::string captures = path("captures_" + run);
+        fs::create_directories(captures);
+        const pid_t pid = startFresh({{"DISPLAY", display},
+                                      {"TARQ_RUN_SCRIPT", path(run + ".txt")},
+                                      {"KIT_CAPTURE_DIR", captures},
+                                      {"KIT_CAPTURE_FRAMES", "0"}});
+        const Window window = WindowOfProcess(x, pid, kStartBound);
+        ASSERT_NE(window, 0u) << logTail(12);
+        /* The first series comes after the start-up (and the level's load). */
+        int bound = 2 * kStartBound;
+        for (const Panel &panel : owner.panels)
+            for (const char *way : ways) {
+                ASSERT_TRUE(logShows(pid, "capture " + frameName(panel.name, way, 0), 0, bound));
+                tapKeys(window, "alt+Return");
+                bound = kStepBound;
+            }
+        ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+        EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+
+        for (const Panel &panel : owner.panels) {
+            SCOPED_TRACE(panel.name);
+            const std::string before = captures + "/" + panel.name + "_before.png";
+            const PanelSight rest = SeePanel(before);
+            ASSERT_EQ(std::to_string(rest.w) + "x" + std::to_string(rest.h), "854x480") << before;
+            ASSERT_TRUE(rest.panel) << "no panel in " << before;
+            ASSERT_GE(rest.barTop, 0.f) << "no highlighted row in " << before;
+            /* The player's row is not the one the panel is entered on, where a panel entered
+             * anew would put the highlight. */
+            const PanelSight first = SeePanel(captures + "/" + panel.name + "_first.png");
+            ASSERT_GE(first.barTop, 0.f) << "no highlighted row in " << panel.name << "_first.png";
+            ASSERT_GT(rest.barTop, first.barBottom) << "Down did not move the highlight off the first row";
+            std::vector<std::string> wrong;
+            for (const char *way : ways) {
+                const std::string from = std::string(way) == "full" ? "854x480" : "1280x720";
+                int switched = -1;
+                for (int i = 0; i < kSeries; i++) {
+                    const std::string name = frameName(panel.name, way, i);
+                    const PanelSight s = SeePanel(captures + "/" + name + ".png");
+                    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+                    if (switched < 0 && s.w > 0 && size != from)
+                        switched = i;
+                    char bar[64];
+                    snprintf(bar, sizeof bar, "%.3f-%.3f", s.barTop, s.barBottom);
+                    if (s.w == 0)
+                        wrong.push_back(name + ": not captured");
+                    else if (!s.panel)
+                        wrong.push_back(name + " (" + size + "): no panel");
+                    else if (s.barTop < 0.f)
+                        wrong.push_back(name + " (" + size + "): no highlighted row");
+                    else if (fabsf(s.barTop - rest.barTop) > 0.012f || fabsf(s.barBottom - rest.barBottom) > 0.012f)
+                        wrong.push_back(name + " (" + size + "): the highlight at " + bar);
+                }
+                EXPECT_GE(switched, 0) << "the window did not change within the frames after the press (" << way << ")";
+                EXPECT_LE(switched, kSeries - kAfterSwitch) << "the window changed too late to see it settle (" << way << ")";
+            }
+            char at[64];
+            snprintf(at, sizeof at, "%.3f-%.3f", rest.barTop, rest.barBottom);
+            EXPECT_TRUE(wrong.empty()) << "frames of the " << panel.name << " panel that do not show it with its row "
+                                       << "highlighted (at " << at << " of the height before the press):\n"
+                                       << testing::PrintToString(wrong) << "\nin " << captures;
+        }
+    }
+    XCloseDisplay(x);
 }
 
 } // namespace

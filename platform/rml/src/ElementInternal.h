@@ -90,6 +90,10 @@ public:
     static void SetContentSize(Element *e, Vector2f size) { e->content_size = size; }
     static void SetScrollbarWidth(Element *e, float width) { e->scrollbar_width = width; }
     static void SetScrollbarHeight(Element *e, float height) { e->scrollbar_height = height; }
+    static void SetRelativeShift(Element *e, Vector2f shift) { e->relative_shift = shift; }
+    static Vector2f GetRelativeShift(Element *e) { return e->relative_shift; }
+    static void SetFlowHeight(Element *e, float height) { e->flow_height = height; }
+    static float GetFlowHeight(Element *e) { return e->flow_height; }
     /* The face asked for while the style was resolved (0: none). */
     static FontFaceHandle GetStyleFontFace(Element *e);
     /* A class (or pseudo-class) of e changed: e matches again, and its descendants too

@@ -11,8 +11,13 @@
  * library this one stands in for: an inline element's content area is 1.2 times its font
  * size tall; an inline element broken over lines reports its first fragment; auto
  * vertical margins centre a block of definite height in a container of definite height
- * (in flow, and absolutely positioned with only its top given); a fixed box is placed
- * against its nearest positioned ancestor, as an absolutely positioned one is.
+ * (in flow, and absolutely positioned with only its top given).
+ *
+ * A fixed box is placed against the window (the context), past any positioned ancestor;
+ * an absolutely positioned one against its nearest positioned ancestor's padding box, an
+ * inline element's running from its first fragment's start to its last one's end.
+ * Simplification: drawing scrolls and clips every box with all its ancestors, fixed and
+ * absolutely positioned ones too.
  *
  * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
  * (not through a parent's edge, nor around a block inside an inline element). Text sits
@@ -336,6 +341,8 @@ private:
             content_height = FormatChildren(e, width - scrollbar,
                                             height >= 0.f ? std::max(0.f, height - scrollbar_height) : -1.f,
                                             &content_baseline);
+            if (measuring == 0)
+                ElementInternal::SetFlowHeight(e, content_height);
         };
         /* The content height of the box around the content as laid out: of auto height, it
          * holds the content and a horizontal scrollbar below. */
@@ -381,6 +388,8 @@ private:
                 ElementInternal::SetScrollbarHeight(e, scrollbar_height);
             }
         };
+        if (measuring == 0)
+            ElementInternal::SetFlowHeight(e, 0.f);
         if (lays_out) {
             layout_content();
             /* The boxes placed against e itself are not placed yet: they are weighed below. */
@@ -490,21 +499,23 @@ private:
 
     /* How far what a box holds reaches right and down, in its content box. */
     struct Reach {
-        /* The margin boxes of its in-flow children, with what is on its lines: its end
-         * padding follows these. */
+        /* Its flow: the margin boxes of its in-flow children where the flow put them
+         * (before a relative shift) and its line boxes, with what is on its lines. Its
+         * end padding follows these. */
         Vector2f flow{0, 0};
-        /* The boxes of its descendants, as far as they reach past that, with nothing
-         * after them. */
+        /* The border boxes of its descendants, as far as they reach past that, with
+         * nothing after them. */
         Vector2f overflow{0, 0};
         /* Out-of-flow descendants placed against a box above it, with what they hold:
          * they scroll with that box, not with this one. */
         Vector2f escaping{0, 0};
     };
 
-    /* What e holds reaches: its children and, through every box that lets its overflow
-     * show, their descendants. An out-of-flow box counts for the box it is placed against
-     * (the nearest positioned ancestor, the document without one) and for the boxes that
-     * one shows its overflow in; a box that clips holds what overflows it but not the
+    /* What e holds reaches: its flow and, through every box that lets its overflow show,
+     * its descendants. An absolutely positioned box counts, by its border box, for the
+     * box it is placed against (the nearest positioned ancestor, the document without
+     * one) and for the boxes that one shows its overflow in; a fixed box, placed against
+     * the window, counts for none. A box that clips holds what overflows it but not the
      * out-of-flow boxes placed against a box above it. An inline element's content area
      * reaches above and below its line, whose height holds it, and so counts across only.
      * holds_out_of_flow says whether e is the box its out-of-flow descendants go by:
@@ -516,35 +527,47 @@ private:
         auto extend = [](Vector2f &r, Vector2f far) { r = Vector2f(std::max(r.x, far.x), std::max(r.y, far.y)); };
         /* What a child's box holds, moved into e's content box (nothing held, nothing moved). */
         auto moved = [](Vector2f origin, Vector2f inner) { return inner.x > 0.f || inner.y > 0.f ? origin + inner : inner; };
+        /* Line boxes reach below what is on them: the strut's descent under an inline-block.
+         * (Text and in-flow inline elements lay out no flow of their own: theirs is 0.) */
+        reach.flow.y = ElementInternal::GetFlowHeight(e);
         for (int i = 0, n = e->GetNumChildren(true); i < n; i++) {
             Element *child = e->GetChild(i);
             const ComputedValues &cv = child->GetComputedValues();
             if (cv.display == Style::Display::None)
                 continue;
+            Reach inner;
+            if (set_sizes || child->GetNumChildren(true) > 0)
+                inner = ContentReach(child, IsPositioned(cv), set_sizes);
+            if (cv.position == Style::Position::Fixed)
+                continue;
             const Box &b = child->GetBox();
             const Vector2f offset = ElementInternal::GetRelativeOffset(child);
             const bool clips = cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible;
             const bool inline_element = cv.display == Style::Display::Inline && !IsText(child) && !IsReplaced(child);
-            Vector2f far = offset + b.GetSize(BoxArea::Border) +
-                           Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right), b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
-            if (inline_element)
-                far.y = 0.f;
-            Reach inner;
-            if (set_sizes || child->GetNumChildren(true) > 0)
-                inner = ContentReach(child, IsPositioned(cv), set_sizes);
+            Vector2f border_far = offset + b.GetSize(BoxArea::Border);
             const Vector2f origin = offset + b.GetPosition(BoxArea::Content);
             Vector2f &placed_against_e = holds_out_of_flow ? reach.overflow : reach.escaping;
             if (IsOutOfFlow(cv)) {
-                extend(placed_against_e, far);
+                extend(placed_against_e, border_far);
                 if (!clips) {
                     extend(placed_against_e, moved(origin, inner.flow));
                     extend(placed_against_e, moved(origin, inner.overflow));
                 }
             } else {
-                extend(reach.flow, far);
+                /* The flow holds the child where it put it; a relative shift moves its box
+                 * and what it holds, not the flow. */
+                const Vector2f shift = ElementInternal::GetRelativeShift(child);
+                Vector2f margin_far = border_far - shift + Vector2f(b.GetEdge(BoxArea::Margin, BoxEdge::Right),
+                                                                    b.GetEdge(BoxArea::Margin, BoxEdge::Bottom));
+                if (inline_element)
+                    margin_far.y = border_far.y = 0.f;
+                extend(reach.flow, margin_far);
+                extend(reach.overflow, border_far);
                 if (!clips) {
                     /* What is on an inline element's lines is on e's. */
-                    extend(inline_element ? reach.flow : reach.overflow, moved(origin, inner.flow));
+                    if (inline_element)
+                        extend(reach.flow, moved(origin - shift, inner.flow));
+                    extend(reach.overflow, moved(origin, inner.flow));
                     extend(reach.overflow, moved(origin, inner.overflow));
                 }
             }
@@ -641,6 +664,9 @@ private:
             int start_line = 0, end_line = 0;
             float start_x = 0.f, end_x = 0.f;
             float open = 0.f, close = 0.f;
+            /* Positioned: the absolutely positioned boxes placed against it. */
+            bool holds_absolutes = false;
+            Vector<PendingAbsolute> absolutes;
         };
         Vector<Span> spans;
         /* Spans opened with nothing placed in them yet (indices into spans, outermost
@@ -648,7 +674,16 @@ private:
          * that breaks before it carries them along to the next line. */
         Vector<size_t> opening;
         float pending_open = 0.f;
-        Vector<std::pair<Element *, Vector2f>> absolutes; /* with the static x on its line */
+        /* Out-of-flow boxes met in the run, with their static x on their line and the
+         * innermost positioned span around them (-1: none). */
+        struct Absolute {
+            Element *element;
+            float x;
+            int line;
+            int span;
+        };
+        Vector<Absolute> absolutes;
+        Vector<size_t> positioned_spans; /* open ones, innermost last */
         float last_baseline = -1.f; /* of the last line that holds anything, once finished */
     };
 
@@ -740,7 +775,8 @@ private:
             return;
         }
         if (IsOutOfFlow(cv)) {
-            s.absolutes.push_back({e, Vector2f(s.x, float(s.lines.size() - 1))});
+            s.absolutes.push_back(InlineState::Absolute{e, s.x, int(s.lines.size()) - 1,
+                                                        s.positioned_spans.empty() ? -1 : int(s.positioned_spans.back())});
             return;
         }
         if (auto *text = dynamic_cast<ElementText *>(e)) {
@@ -771,8 +807,21 @@ private:
             s.spans.push_back(span);
             s.opening.push_back(index);
             s.pending_open += span.open;
+            /* Positioned, it is what the absolutely positioned boxes inside it are placed
+             * against: those met in its boxes wait in a frame of its own. */
+            const bool holds_absolutes = measuring == 0 && IsPositioned(cv) && frames.size() < size_t(max_layout_depth);
+            if (holds_absolutes) {
+                s.spans[index].holds_absolutes = true;
+                s.positioned_spans.push_back(index);
+                frames.push_back(Frame{e, {}});
+            }
             for (int i = 0, n = e->GetNumChildren(true); i < n; i++)
                 PlaceInline(s, e->GetChild(i), cb);
+            if (holds_absolutes) {
+                s.spans[index].absolutes = std::move(frames.back().pending);
+                frames.pop_back();
+                s.positioned_spans.pop_back();
+            }
             /* Holding nothing, it starts where it stands. */
             if (!s.opening.empty() && s.opening.back() == index)
                 StartSpans(s);
@@ -1373,6 +1422,7 @@ private:
                                     : 0.f);
             const Vector2f border_tl = p.top_left - box.GetPosition(BoxArea::Content);
             ElementInternal::SetBox(e, box, border_tl - origin_of(e->GetParentNode()), Vector2f(0, 0));
+            ElementInternal::SetFlowHeight(e, 0.f);
             ApplyRelative(e);
             ElementInternal::CallOnLayout(e);
         }
@@ -1396,11 +1446,35 @@ private:
             }
         }
         /* Out-of-flow boxes met in the run: their static place is on their line. */
-        for (auto &a : s.absolutes) {
-            const size_t line_index = size_t(a.second.y);
+        for (const auto &a : s.absolutes) {
+            const size_t line_index = size_t(a.line);
             const float line_y = line_index < s.lines.size() ? s.lines[line_index].y : y;
-            Element *parent = a.first->GetParentNode();
-            Register(a.first, parent, Vector2f(a.second.x, line_y) - origin_of(parent));
+            Element *parent = a.element->GetParentNode();
+            Register(a.element, parent, Vector2f(a.x, line_y) - origin_of(parent),
+                     a.span >= 0 ? &s.spans[size_t(a.span)].absolutes : nullptr);
+        }
+        /* Those placed against a positioned inline element, now that it has its boxes:
+         * against the padding boxes from its first fragment's top left corner to its
+         * last fragment's bottom right one. */
+        for (size_t k = 0; k < s.spans.size(); k++) {
+            InlineState::Span &span = s.spans[k];
+            if (!span.holds_absolutes || span.absolutes.empty())
+                continue;
+            Element *e = span.element;
+            const ComputedValues &cv = e->GetComputedValues();
+            const Box &box = e->GetBox();
+            const Line &last = s.lines[size_t(span.end_line)];
+            float ascent, descent;
+            FontExtent(e, e->GetFontFaceHandle(), ascent, descent);
+            const float half_extra = (ContentAreaHeight(e) - (ascent + descent)) * 0.5f;
+            const Vector2f last_far(span.end_x - span.close + std::max(0.f, ResolveLP(cv.padding_right, s.available)) +
+                                        align_offset(last),
+                                    last.y + baseline_on(span_place(k), span.end_line) + descent + half_extra +
+                                        box.GetEdge(BoxArea::Padding, BoxEdge::Bottom));
+            const Vector2f first_near = placed[e].top_left - box.GetPosition(BoxArea::Content) +
+                                        box.GetPosition(BoxArea::Padding);
+            const Vector2f size = last_far - first_near;
+            ResolvePending(e, span.absolutes, Vector2f(0, 0), Vector2f(std::max(0.f, size.x), std::max(0.f, size.y)));
         }
         return y - y0;
     }
@@ -1514,8 +1588,10 @@ private:
     void ApplyRelative(Element *e)
     {
         const ComputedValues &cv = e->GetComputedValues();
-        if (cv.position != Style::Position::Relative)
+        if (cv.position != Style::Position::Relative) {
+            ElementInternal::SetRelativeShift(e, Vector2f(0, 0));
             return;
+        }
         Element *parent = e->GetParentNode();
         const Vector2f cb = parent ? parent->GetBox().GetSize(BoxArea::Content) : viewport;
         auto resolve = [](const LengthPercentageAuto &v, float base) {
@@ -1530,18 +1606,32 @@ private:
             shift.y = resolve(cv.top, cb.y);
         else if (cv.bottom.type != LengthPercentageAuto::Auto)
             shift.y = -resolve(cv.bottom, cb.y);
+        ElementInternal::SetRelativeShift(e, shift);
         ElementInternal::SetBox(e, e->GetBox(), ElementInternal::GetRelativeOffset(e) + shift, Vector2f(0, 0));
     }
 
     /* ---- Absolute and fixed positioning ---- */
 
-    /* Absolutely positioned and fixed boxes alike are placed against the nearest
-     * positioned ancestor (the document when there is none), not the viewport. */
-    void Register(Element *e, Element *parent, Vector2f static_position)
+    /* An absolutely positioned box is placed against the nearest positioned ancestor
+     * (the document when there is none): it waits in that one's frame, or in into when
+     * given (a positioned inline element's). A fixed box is placed against the window
+     * once the document is placed: it waits in the document's frame, where a box laid out
+     * again registers it again, in place of what it registered before. */
+    void Register(Element *e, Element *parent, Vector2f static_position, Vector<PendingAbsolute> *into = nullptr)
     {
         if (measuring > 0)
             return;
-        frames.back().pending.push_back(PendingAbsolute{e, parent, static_position});
+        const PendingAbsolute pending{e, parent, static_position};
+        if (e->GetComputedValues().position == Style::Position::Fixed) {
+            Vector<PendingAbsolute> &list = frames.front().pending;
+            auto known = std::find_if(list.begin(), list.end(), [&](const PendingAbsolute &p) { return p.element == e; });
+            if (known != list.end())
+                *known = pending;
+            else
+                list.push_back(pending);
+            return;
+        }
+        (into ? *into : frames.back().pending).push_back(pending);
     }
 
     /* The position of parent's content box in the padding box of block. */
@@ -1553,14 +1643,23 @@ private:
         return origin + block->GetBox().GetPosition(BoxArea::Content) - block->GetBox().GetPosition(BoxArea::Padding);
     }
 
-    void ResolvePending(Element *block, const Vector<PendingAbsolute> &list)
+    /* Places the boxes waiting for block against their containing block: of size area,
+     * at area_origin in block's padding box; by default its padding box, less what its
+     * scrollbars take. Fixed boxes go by the window. */
+    void ResolvePending(Element *block, const Vector<PendingAbsolute> &list, Vector2f area_origin = Vector2f(0, 0),
+                        Vector2f area_size = Vector2f(-1.f, -1.f))
     {
-        /* The padding box, less what its scrollbars take. */
-        const Vector2f cb(block->GetClientWidth(), block->GetClientHeight());
+        if (area_size.x < 0.f)
+            area_size = Vector2f(block->GetClientWidth(), block->GetClientHeight());
         for (const PendingAbsolute &pending : list) {
             Element *e = pending.element;
             const ComputedValues &cv = e->GetComputedValues();
-            const Vector2f area = cb;
+            const bool fixed = cv.position == Style::Position::Fixed;
+            /* The window's top-left corner in block's padding box (block is the document). */
+            const Vector2f origin = fixed ? Vector2f(0, 0) - ElementInternal::GetRelativeOffset(block) -
+                                                block->GetBox().GetPosition(BoxArea::Padding)
+                                          : area_origin;
+            const Vector2f area = fixed ? viewport : area_size;
             const auto resolve = ResolveOffset;
             float left = 0, right = 0, top = 0, bottom = 0;
             const bool has_left = resolve(cv.left, area.x, left), has_right = resolve(cv.right, area.x, right);
@@ -1601,15 +1700,15 @@ private:
                 mtop = std::max(0.f, (area.y - top - border.y - margin(cv.margin_bottom)) * (mbottom_auto ? 0.5f : 1.f));
             Vector2f position;
             if (has_left)
-                position.x = left + mleft;
+                position.x = origin.x + left + mleft;
             else if (has_right)
-                position.x = area.x - right - box.GetEdge(BoxArea::Margin, BoxEdge::Right) - border.x;
+                position.x = origin.x + area.x - right - box.GetEdge(BoxArea::Margin, BoxEdge::Right) - border.x;
             else
                 position.x = static_in_block.x + mleft;
             if (has_top)
-                position.y = top + mtop;
+                position.y = origin.y + top + mtop;
             else if (has_bottom)
-                position.y = area.y - bottom - box.GetEdge(BoxArea::Margin, BoxEdge::Bottom) - border.y;
+                position.y = origin.y + area.y - bottom - box.GetEdge(BoxArea::Margin, BoxEdge::Bottom) - border.y;
             else
                 position.y = static_in_block.y + mtop;
             ElementInternal::SetBox(e, box, position - parent_origin, Vector2f(0, 0));

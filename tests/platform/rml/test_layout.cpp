@@ -318,15 +318,20 @@ TEST_F(RmlLayoutTest, BoxesFollowTheFormattingRules)
          R"(<div id="r"><span class="ib"/><span class="ib"/></div>)", "r", {0, 0, 1920, 47}},
         {"a line of nothing but white space has no height", "#a { height: 10px; }", "<div>  \n </div><div id=\"a\"/>",
          "a", {0, 0, 1920, 10}},
-        /* Fixed boxes are placed against their nearest positioned ancestor, else the document. */
-        {"a fixed box against its nearest positioned ancestor",
+        /* Fixed boxes are placed against the window, past a positioned ancestor and
+         * wherever the document is placed. */
+        {"a fixed box inside a positioned ancestor",
          "body { left: 100px; top: 50px; width: 400px; height: 300px; }"
          " #f { position: fixed; right: 0; bottom: 0; width: 10px; height: 10px; }",
-         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {470, 60, 10, 10}},
+         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {1910, 1070, 10, 10}},
         {"a fixed box in a placed document",
          "body { left: 100px; top: 50px; width: 400px; height: 300px; }"
          " #f { position: fixed; right: 0; bottom: 0; width: 10px; height: 10px; }",
-         R"(<div style="margin: 20px;"><div id="f"/></div>)", "f", {490, 340, 10, 10}},
+         R"(<div style="margin: 20px;"><div id="f"/></div>)", "f", {1910, 1070, 10, 10}},
+        {"a fixed box from the window's corner",
+         "body { left: 100px; top: 50px; width: 400px; height: 300px; border-width: 3px; }"
+         " #f { position: fixed; left: 5%; top: 10px; width: 10px; height: 10px; }",
+         R"(<div style="position: relative; margin: 20px;"><div id="f"/></div>)", "f", {96, 10, 10, 10}},
         /* Auto margins of an absolutely positioned box between its offsets. */
         {"auto margins centre an absolute box vertically",
          "#m { position: absolute; top: 0; bottom: 0; left: 0; width: 100px; height: 80px; margin: auto 0; }",
@@ -1088,4 +1093,153 @@ TEST_F(RmlLayoutTest, EndPaddingFollowsTheFlowAlone)
         doc->Close();
         context->Update();
     }
+}
+
+/* Scroll sizes as CSS has them, each table row a small document whose figures a browser
+ * gives for the same markup (with a 20 px scrollbar and a font of the cell font's
+ * metrics): the client and scroll sizes of #box, 200 x 50 with overflow: auto, and so
+ * whether a scrollbar shows (a client size under 200 across or 50 down), and where #a
+ * lies in #box's border box when a row gives it. */
+class RmlScrollSizeTest : public RmlLayoutTest {
+protected:
+    struct Case {
+        const char *what;
+        std::string box_style, content;
+        std::vector<float> metrics; /* client width, client height, scroll width, scroll height */
+        std::vector<float> a = {};  /* #a's border box from #box's: x, y, width, height */
+    };
+    void Check(const std::vector<Case> &cases)
+    {
+        for (const Case &c : cases)
+            Check(c);
+    }
+    void Check(const Case &c)
+    {
+        auto *doc = Doc("body { font-family: cell; font-size: 16px; }"
+                        " #box { width: 200px; height: 50px; overflow: auto; }"
+                        " scrollbarvertical { width: 20px; } scrollbarhorizontal { height: 20px; }",
+                        R"(<div id="box" style=")" + c.box_style + R"(">)" + c.content + "</div>");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Rml::Element *box = doc->GetElementById("box");
+        const std::vector<float> metrics = ScrollMetrics(box);
+        for (size_t i = 0; i < metrics.size(); i++)
+            EXPECT_NEAR(metrics[i], c.metrics[i], 0.01f) << c.what << ": metric " << i;
+        if (!c.a.empty()) {
+            Rml::Element *a = doc->GetElementById("a");
+            ASSERT_NE(a, nullptr) << c.what;
+            std::vector<float> rect = Rect(a);
+            const std::vector<float> origin = Rect(box);
+            rect[0] -= origin[0];
+            rect[1] -= origin[1];
+            for (size_t i = 0; i < rect.size(); i++)
+                EXPECT_NEAR(rect[i], c.a[i], 0.01f) << c.what << ": #a " << i;
+        }
+        doc->Close();
+        context->Update();
+    }
+};
+
+/* A positioned inline element is the containing block of the absolutely positioned boxes
+ * inside it: they are placed against its padding box (from its first fragment's start to
+ * its last fragment's end when it is broken over lines), and so inside the scroll box
+ * around it, whose content they are: they call for its scrollbars as its flow does. The
+ * browser's figures down are a pixel or two more where the span's box counts: its content
+ * area is its font's 16 px, a pixel below the line's top, ours 1.2 times the font size,
+ * from the line's top (the far edges row: 77 there, 79.2 here). */
+TEST_F(RmlScrollSizeTest, APositionedInlineElementHoldsTheBoxesPlacedAgainstIt)
+{
+    const std::string relative_span = R"(<span id="s" style="position: relative;)";
+    const std::string tall = R"(<div id="a" style="position: absolute; top: 30px; left: 0; width: 10px; height: 100px;"/>)";
+    Check({
+        {"a tall box placed against a span: a vertical scrollbar, the content narrowed", "",
+         "ab " + relative_span + R"(">cd)" + tall + "</span>", {180, 50, 180, 130}, {24, 30, 10, 100}},
+        {"a wide box placed against a span: a horizontal scrollbar", "",
+         relative_span + R"(">ab<div id="a" style="position: absolute; top: 0; left: 90px; width: 200px; height: 10px;"/></span>)",
+         {200, 30, 290, 30}, {90, 0, 200, 10}},
+        {"against the far edges of the span's padding box", "",
+         "ab " + relative_span +
+             R"( padding: 0 4px;">cd<div id="a" style="position: absolute; right: 0; bottom: -60px; width: 10px; height: 10px;"/></span>)",
+         {180, 50, 180, 79.2f}, {38, 69.2f, 10, 10}},
+        {"a span broken over lines: from its first fragment's start to its last one's end", "",
+         "aaaa " + relative_span +
+             R"(">bbbb ccccccccccccccccc dd<div id="a" style="position: absolute; left: 0; right: 0; top: 0; height: 100px;"/></span>)",
+         {180, 50, 180, 100}, {40, 0, 120, 100}},
+        {"a span that ends left of where it starts: no width", "",
+         "aaaaaaaaaaaaaaaa " + relative_span +
+             R"(">bbbb cccccccccc dd<div id="a" style="position: absolute; right: 0; top: 0; width: 10px; height: 100px;"/></span>)",
+         {180, 50, 180, 100}, {126, 0, 10, 100}},
+        {"in a positioned scroll box, still against the span", "position: relative;",
+         "ab " + relative_span + R"(">cd)" + tall + "</span>", {180, 50, 180, 130}, {24, 30, 10, 100}},
+        {"against an inline-block", "", "ab " + relative_span + R"( display: inline-block;">cd)" + tall + "</span>",
+         {180, 50, 180, 130}, {24, 30, 10, 100}},
+    });
+}
+
+/* A fixed box is placed against the window, not against a positioned ancestor, and so
+ * is no scroll box's content: it calls for no scrollbar and narrows nothing. The window
+ * is the context's 1920 x 1080 here (the browser's own for its figures). */
+TEST_F(RmlScrollSizeTest, AFixedBoxIsPlacedAgainstTheWindowAndScrollsWithNoBox)
+{
+    const char *placed = "position: relative; margin: 40px 0 0 100px;";
+    Check({
+        {"in the scroll box", placed,
+         R"(<div id="c" style="height: 20px;"/><div id="a" style="position: fixed; top: 30px; left: 0; width: 10px; height: 100px;"/>)",
+         {200, 50, 200, 50}, {-100, -10, 10, 100}},
+        {"in a child of it, against the window's far corner", placed,
+         R"(<div id="c" style="height: 20px;"><div id="a" style="position: fixed; right: 0; bottom: 0; width: 300px; height: 100px;"/></div>)",
+         {200, 50, 200, 50}, {1520, 940, 300, 100}},
+    });
+}
+
+/* An absolutely positioned box counts by its border box: its margins reach no further. */
+TEST_F(RmlScrollSizeTest, AnAbsolutelyPositionedBoxCountsWithoutItsMargins)
+{
+    const char *box = "position: relative;";
+    const char *margins = "width: 150px; height: 40px; margin: 20px 30px 30px 20px;";
+    Check({
+        {"placed against the scroll box", box,
+         std::string(R"(<div id="a" style="position: absolute; top: 60px; left: 0; )") + margins + R"("/>)",
+         {180, 50, 180, 120}, {20, 80, 150, 40}},
+        {"placed against a child", "",
+         std::string(R"(<div style="position: relative; height: 10px;"><div id="a" style="position: absolute; top: 60px; left: 0; )") +
+             margins + R"("/></div>)",
+         {180, 50, 180, 120}, {20, 80, 150, 40}},
+    });
+}
+
+/* A relatively positioned child moves with what it holds, but the flow stays where it
+ * put it: the end padding follows the flow, and the moved box counts as far as it
+ * reaches, by its border box, as a box whose negative margin leaves it overhanging the
+ * flow does. */
+TEST_F(RmlScrollSizeTest, ARelativeShiftLeavesTheEndPaddingWhereTheFlowPutsIt)
+{
+    const char *down = "padding: 5px 0 25px;";
+    const char *across = "padding: 0 25px 0 5px;";
+    Check({
+        {"shifted up", down, R"(<div id="c" style="position: relative; top: -30px; height: 100px;"/>)",
+         {180, 80, 180, 130}},
+        {"shifted down", down, R"(<div id="c" style="position: relative; top: 60px; height: 20px;"/>)",
+         {180, 80, 180, 85}},
+        {"shifted left", across, R"(<div id="c" style="position: relative; left: -30px; width: 300px; height: 10px;"/>)",
+         {230, 30, 330, 30}},
+        {"a negative bottom margin", down, R"(<div id="c" style="height: 100px; margin-bottom: -40px;"/>)",
+         {180, 80, 180, 105}},
+    });
+}
+
+/* The line boxes of a child count where they reach past its box: an inline-block on a
+ * line leaves the strut's descent and half-leading below it, 4 + 1.6 at 16 px with line
+ * height 1.2 (the browser, whose scroll sizes are whole pixels, gives 111 and 136). The
+ * scroll box's own lines are its flow, and its end padding follows them. */
+TEST_F(RmlScrollSizeTest, TheLinesUnderAnInlineBlockCount)
+{
+    const char *down = "padding: 5px 0 25px;";
+    const char *inline_block = R"(<span style="display: inline-block; width: 10px; height: 100px;"/>)";
+    Check({
+        {"in a shorter child", down, std::string(R"(<div id="c" style="height: 20px;">)") + inline_block + "</div>",
+         {180, 80, 180, 110.6f}},
+        {"in the scroll box", down, inline_block, {180, 80, 180, 135.6f}},
+        {"lines of text in a shorter child", down, R"(<div id="c" style="height: 20px;">a<br/>b<br/>c<br/>d</div>)",
+         {180, 80, 180, 81.8f}},
+    });
 }

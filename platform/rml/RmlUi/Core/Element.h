@@ -244,6 +244,8 @@ private:
     Vector2f content_size;
     float scrollbar_width = 0.f;  /* the room a vertical scrollbar takes in the padding box */
     float scrollbar_height = 0.f; /* and a horizontal one */
+    Vector2f relative_shift;      /* what relative positioning moved the box by */
+    float flow_height = 0.f;      /* how far the flow laid out in the content box reaches down */
     bool style_dirty = true;
     bool style_dirty_below = false; /* some descendant's style is out of date */
     bool layout_dirty = true;

@@ -908,6 +908,8 @@ TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
         {"after a value", "[Audio]\r\nFrameSize=1024 ; tuned\r\n", {"\r\nFrameSize=1024 ; tuned\r\n"}},
         {"after a value of [Display], a tab before it", "[Display]\r\nWindowMode=0\t; for streaming\r\n",
          {"\r\nWindowMode=0\t; for streaming\r\n"}},
+        {"after a value of [Input]", "[Input]\r\nJump=KEY_J ; the thumb's key\r\nStart=KEY_ENTER\r\n",
+         {"\r\nJump=KEY_J ; the thumb's key\r\nStart=KEY_ENTER\r\n"}},
         {"at a section's end", "[Config]\r\nLogLevel=3\r\n; keep it quiet\r\n[Audio]\r\nSampleRate=44100\r\n",
          {"\r\nLogLevel=3\r\n; keep it quiet\r\n"}},
         {"above a key the game does not know", "[Config]\r\n; a mod's\r\nModLevel=2\r\n", {"\r\n; a mod's\r\nModLevel=2\r\n"}},

@@ -205,16 +205,10 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
         {"a pad button name leaves the key unbound", "[Input]\nJump=GP1_BTN_A\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); }},
         {"an unknown key name leaves the key unbound", "[Input]\nJump=KEY_BOGUS\n", 0,
-         [](const GameConfig &c) {
-             EXPECT_EQ(c.inputKeys[7], 0u);
-             EXPECT_STREQ(c.inputText[7], "KEY_BOGUS");
-         }},
+         [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); }},
         {"the full name with its prefix is unknown", "[Input]\nStart=INPUT2_KEY_ESCAPE\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[13], 0u); }},
-        {"cheats", "[Config]\nEnableCheats=3\n", 0, [](const GameConfig &c) {
-             EXPECT_EQ(c.cheatsEnabled, 1);
-             EXPECT_TRUE(c.fileKeys & CONFIG_FILE_ENABLE_CHEATS);
-         }},
+        {"cheats", "[Config]\nEnableCheats=3\n", 0, [](const GameConfig &c) { EXPECT_EQ(c.cheatsEnabled, 1); }},
         {"an empty file", "", 0, [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
     };
     for (const LoadCase &row : cases) {
@@ -321,7 +315,7 @@ TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
     EXPECT_EQ(cfg.deadZone, 0.5f);
     EXPECT_EQ(cfg.inputKeys[7], (uint32_t)INPUT2_KEY_Q);
     EXPECT_EQ(cfg.windowedX, 800);
-    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
     EXPECT_EQ(CountLog("config.ini line 4: [Graphics] is not a section of this game", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini line 17: [graphics] is not a section", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini line 3: ColourDepth is not a key of [Display]", VX_LOG_WARNING, "CONFIG"), 1);
@@ -707,7 +701,7 @@ TEST_F(Config, LongLinesSurviveTheRewriteByteForByte)
     EXPECT_EQ(cfg.windowedX, 800) << "the line after a long one is its own";
     EXPECT_EQ(cfg.inputKeys[7], 0u) << "no key has that name";
     EXPECT_EQ(cfg.inputKeys[13], (uint32_t)INPUT2_KEY_ENTER);
-    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
     EXPECT_EQ(CountLog("cut"), 0);
 
     const std::string written = write(cfg);
@@ -726,24 +720,26 @@ TEST_F(Config, LongLinesSurviveTheRewriteByteForByte)
     EXPECT_NE(write(cfg).find("[Input]\r\n" + jump + "\r\n\r\n"), std::string::npos) << write(cfg);
 }
 
-/* A line longer than the room the record has for what it keeps is not cut either: the
- * file is kept aside whole before it is written over, and the line is named. */
-TEST_F(Config, ALineLongerThanTheRoomKeepsTheFileAside)
+/* A line of any length stays in config.ini as it stands, start after start: the game
+ * keeps the player's file, not a copy of some of it, so nothing is kept aside. */
+TEST_F(Config, ALineOfAnyLengthStaysInPlaceAndNothingIsKeptAside)
 {
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
-    const std::string player = "[Display]\r\nWindowMode=0\r\n[Mods]\r\nPath=" + std::string(CONFIG_KEPT_SIZE, 'q') +
-                               "\r\n[Config]\r\nLogLevel=4\r\n";
+    useConfigIni();
+    const std::string path64k = "Path=" + std::string(65536, 'q');
+    const std::string player = "[Display]\r\nWindowMode=0\r\n[Mods]\r\n" + path64k + "\r\n[Config]\r\nLogLevel=4\r\n";
     writeFile("config.ini", player);
-    APP_LoadConfig();
-    EXPECT_EQ(g_GameConfig.windowMode, 0);
-    EXPECT_EQ(g_GameConfig.logLevel, 4);
-    EXPECT_EQ(CountLog("config.ini line 4: more text to keep than there is room for", VX_LOG_WARNING, "CONFIG"), 1);
-    APP_SaveConfig();
-    EXPECT_EQ(readFile("config.ini.bad"), player);
-    EXPECT_NE(readFile("config.ini").find("\r\nWindowMode=0\r\n"), std::string::npos);
+    for (int start = 1; start <= 3; start++) {
+        APP_LoadConfig();
+        EXPECT_EQ(g_GameConfig.windowMode, 0);
+        EXPECT_EQ(g_GameConfig.logLevel, 4);
+        g_GameConfig.logLevel = 4; /* as the run's log level */
+        ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), 0);
+    }
+    const std::string written = readFile("config.ini");
+    EXPECT_EQ(written.rfind("[Display]\r\nWindowMode=0\r\n", 0), 0u);
+    EXPECT_NE(written.find("\r\n[Mods]\r\n" + path64k + "\r\n[Config]\r\nLogLevel=4\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad")));
+    EXPECT_EQ(CountLog("room"), 0);
 }
 
 /* A value the game replaces because of another one is said, with the reason: the
@@ -862,7 +858,7 @@ TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
         ASSERT_EQ(load(row.text, cfg), 0);
         row.check(cfg);
         EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1) << row.said;
-        EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+        EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
 
         const std::string written = write(cfg);
         if (!row.kept.empty()) {

@@ -450,7 +450,11 @@ protected:
  * that one then holds as any other. */
 TEST_F(ConfigRoundTrip, EveryLineStandsTheValuesReadBackAsUsedAndASecondStartWritesTheSameBytes)
 {
-    const uint32_t first = getenv("RT_FIRST") ? (uint32_t)atol(getenv("RT_FIRST")) : 1, files = getenv("RT_FILES") ? (uint32_t)atol(getenv("RT_FILES")) : 4000;
+    /* TARQ_CONFIG_SEED and TARQ_CONFIG_FILES run other seeds (a failing one alone, or many
+     * more); the failing seed and its file are printed. */
+    const char *seed0 = getenv("TARQ_CONFIG_SEED"), *count = getenv("TARQ_CONFIG_FILES");
+    const uint32_t first = seed0 ? (uint32_t)strtoul(seed0, nullptr, 10) : 1;
+    const uint32_t files = count ? (uint32_t)strtoul(count, nullptr, 10) : 6000;
     int keptAside = 0;
     for (uint32_t seed = first; seed < first + files; seed++) {
         const std::string player = PlayerFile(seed).make();

@@ -607,17 +607,30 @@ static const ConfigDocument *documentFind(const GameConfig *config)
 /* Reading                                                                            */
 /* ---------------------------------------------------------------------------------- */
 
-/* The file whole: what the game writes back is the player's bytes. */
-static void readWhole(vx_file *file, std::string *text)
+/* The file whole: what the game writes back is the player's bytes. Read at its size in
+ * one go where the file tells it, then to its end; false for one past
+ * CONFIG_FILE_SIZE_MAX, which is not read. */
+static bool readWhole(vx_file *file, std::string *text)
 {
-    for (;;) {
-        size_t had = text->size();
-        text->resize(had + (1 << 16));
-        size_t got = VxFileRead(&(*text)[had], 1, 1 << 16, file);
-        text->resize(had + got);
-        if (got == 0)
-            break;
+    size_t size = 0;
+    if (VxFileSize(file, &size) == 0 && size > 0) {
+        if (size > CONFIG_FILE_SIZE_MAX)
+            return false;
+        text->resize(size);
+        size_t got = VxFileRead(&(*text)[0], 1, size, file);
+        text->resize(got);
+        if (got < size)
+            return true;
     }
+    char block[4096];
+    for (size_t got; (got = VxFileRead(block, 1, sizeof block, file)) > 0;) {
+        if (text->size() + got > CONFIG_FILE_SIZE_MAX) {
+            text->clear();
+            return false;
+        }
+        text->append(block, got);
+    }
+    return true;
 }
 
 /* The line of text that begins at *at: its bytes [*start, *end), *at moved to the next.
@@ -1047,7 +1060,13 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     if (!file)
         return -1;
     ParseState state{};
-    readWhole(file, &state.document.text);
+    if (!readWhole(file, &state.document.text)) {
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini is larger than %u MB; it is not read, and will be kept aside before a new file is written.",
+              (unsigned)(CONFIG_FILE_SIZE_MAX >> 20));
+        config->fileFlags |= CONFIG_FILE_DAMAGED;
+        return -1;
+    }
     for (size_t &end : state.document.sectionEnd)
         end = kNowhere;
     state.document.tail = kNowhere;
@@ -1139,19 +1158,24 @@ static std::string newText(const GameConfig *config)
     return out;
 }
 
+namespace {
+
+/* An edit of the player's file: [at, until) replaced by text, a value (order 0) or an
+ * insertion of lines; those at one place go in order: a value moved after its line, keys
+ * at a section's end, sections. */
+struct Edit {
+    size_t at, until;
+    int order;
+    std::string text;
+};
+
+} // namespace
+
 /* The player's file with the values the game uses otherwise written in place, and what
- * it lacks added where it is read. */
-static std::string editedText(const ConfigDocument &document, const GameConfig *config)
+ * it lacks added where it is read: the edits, in the file's order. */
+static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfig *config)
 {
     const std::string &text = document.text;
-    /* Each edit replaces [at, until) by its text: a value (order 0), or an insertion of
-     * lines; those at one place go in order: a value moved after its line, keys at a
-     * section's end, sections. */
-    struct Edit {
-        size_t at, until;
-        int order;
-        std::string text;
-    };
     std::vector<Edit> edits;
     std::string lacking[ADDED_SECTIONS];
     for (int k = 0; k < WRITTEN_KEYS; k++) {
@@ -1181,37 +1205,46 @@ static std::string editedText(const ConfigDocument &document, const GameConfig *
                                  lacking[section]});
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit &a, const Edit &b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
-    std::string out;
-    out.reserve(text.size() + 512);
-    size_t copied = 0;
-    bool ended = text.empty() || text.back() == '\n' || text.back() == '\r';
-    for (const Edit &edit : edits) {
-        out.append(text, copied, edit.at - copied);
-        /* A last line without a line end gets one before a line added after it. */
-        if (edit.order > 0 && edit.at == text.size() && !ended) {
-            out += lineEndAt(text, text.size());
-            ended = true;
-        }
-        out += edit.text;
-        copied = edit.until;
-    }
-    out.append(text, copied, std::string::npos);
-    return out;
+    return edits;
 }
 
-static std::string configText(GameConfig *config)
+/* Validates, then hands the file's text to put(bytes, count) piece by piece, in order:
+ * the player's file as edited, or a new one. A large file is written from the bytes read,
+ * never copied whole. */
+template <typename Put> static void putText(GameConfig *config, Put put)
 {
     CONFIG_Validate(config);
     const ConfigDocument *document = documentFind(config);
-    return document ? editedText(*document, config) : newText(config);
+    if (!document) {
+        const std::string text = newText(config);
+        put(text.data(), text.size());
+        return;
+    }
+    const std::string &text = document->text;
+    size_t copied = 0;
+    bool ended = text.empty() || text.back() == '\n' || text.back() == '\r';
+    for (const Edit &edit : editsOf(*document, config)) {
+        put(text.data() + copied, edit.at - copied);
+        /* A last line without a line end gets one before a line added after it. */
+        if (edit.order > 0 && edit.at == text.size() && !ended) {
+            const std::string end = lineEndAt(text, text.size());
+            put(end.data(), end.size());
+            ended = true;
+        }
+        put(edit.text.data(), edit.text.size());
+        copied = edit.until;
+    }
+    put(text.data() + copied, text.size() - copied);
 }
 
 void CONFIG_Write(vx_file *file, GameConfig *config)
 {
     if (!file || !config)
         return;
-    std::string text = configText(config);
-    VxFileWrite(text.data(), 1, text.size(), file);
+    putText(config, [&](const char *bytes, size_t count) {
+        if (count)
+            VxFileWrite(bytes, 1, count, file);
+    });
 }
 
 static ConfigWriteStepHook s_writeStepHook;
@@ -1253,7 +1286,6 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
             VxLog(VX_LOG_WARNING, "CONFIG", "%s did not read whole; it was kept as %s.", path, kept.c_str());
         config->fileFlags &= ~CONFIG_FILE_DAMAGED;
     }
-    std::string text = configText(config);
     std::string temp = std::string(path) + ".tmp";
     /* Each failure names the file it happened to: the temporary file, written first, or
      * the settings file it then replaces. */
@@ -1265,10 +1297,14 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     }
     writeStep("write");
     int cause = 0;
-    if (fwrite(text.data(), 1, text.size(), fp) != text.size() || fflush(fp) != 0)
+    putText(config, [&](const char *bytes, size_t count) {
+        if (!cause && count && fwrite(bytes, 1, count, fp) != count)
+            cause = errno ? errno : EIO;
+    });
+    if (!cause && fflush(fp) != 0)
         cause = errno ? errno : EIO;
     writeStep("fsync");
-    if (int closing = WriteAndCloseFile(fp, text.data(), 0); closing && !cause)
+    if (int closing = WriteAndCloseFile(fp, "", 0); closing && !cause)
         cause = closing;
     if (cause) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(cause));

@@ -36,6 +36,7 @@
  */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "vorlex/core/fw/vxfile.h"
@@ -56,6 +57,9 @@
 #define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
 #define CONFIG_SAID_PER_KIND 10      /* lines said of one kind of problem in a file, then counted */
+/* The largest file read: the game holds the player's file to write it back (a larger one
+ * is kept aside, and a new file written). */
+#define CONFIG_FILE_SIZE_MAX ((size_t)256 << 20)
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */

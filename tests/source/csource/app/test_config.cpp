@@ -732,6 +732,25 @@ TEST_F(Config, ALineOfAnyLengthStaysInPlaceAndNothingIsKeptAside)
     EXPECT_EQ(CountLog("room"), 0);
 }
 
+/* The game holds the player's file to write it back: one past CONFIG_FILE_SIZE_MAX is not
+ * read (nor held), and is kept aside before a new file is written. */
+TEST_F(Config, AFileLargerThanTheGameHoldsIsNotRead)
+{
+    writeFile("config.ini", "[Display]\r\nWindowMode=0\r\n");
+    std::filesystem::resize_file(path("config.ini"), CONFIG_FILE_SIZE_MAX + 1); /* sparse: no disk taken */
+    GameConfig cfg;
+    vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(CONFIG_Load(f, &cfg), -1);
+    VxFileClose(f);
+    EXPECT_EQ(cfg.windowMode, 1);
+    EXPECT_TRUE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
+    EXPECT_EQ(CountLog("config.ini is larger than 256 MB; it is not read, and will be kept aside", VX_LOG_WARNING,
+                       "CONFIG"),
+              1);
+    EXPECT_EQ(write(cfg), kDefaultFile);
+}
+
 /* A value the game replaces because of another one is said, with the reason: the
  * window kind Alt+Return returns to follows the window mode, a forced size needs a size
  * (and a size that stood only by force falls with it), and a key given twice keeps the

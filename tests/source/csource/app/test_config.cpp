@@ -15,52 +15,14 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/input2.h"
+#include "tests/source/csource/app/config_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 
 namespace {
 
-class Config : public GameFileTest {
-protected:
-    void SetUp() override
-    {
-        GameFileTest::SetUp();
-        CaptureLogs();
-    }
-
-    /* Writes text as config.ini and loads it into cfg. */
-    int load(const std::string &text, GameConfig &cfg)
-    {
-        writeFile("config.ini", text);
-        vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
-        EXPECT_NE(f, nullptr);
-        int r = CONFIG_Load(f, &cfg);
-        VxFileClose(f);
-        return r;
-    }
-
-    /* Points the game's config.ini at this test's folder, for APP_LoadConfig and
-     * APP_SaveConfig. */
-    void useConfigIni()
-    {
-        ini_ = path("config.ini");
-        platform_ = PlatformContext{};
-        platform_.paths[PLATFORM_PATH_CONFIG_INI] = ini_.data();
-        g_platform = &platform_;
-    }
-    std::string ini_;
-    PlatformContext platform_;
-
-    std::string write(GameConfig &cfg)
-    {
-        vx_file *f = VxFileOpenWrite(path("out.ini").c_str(), VX_FS_MODE_BINARY);
-        EXPECT_NE(f, nullptr);
-        CONFIG_Write(f, &cfg);
-        VxFileClose(f);
-        return readFile("out.ini");
-    }
-};
+class Config : public ConfigFileTest {};
 
 const char *const kDefaultFile =
     "[Display]\r\n"

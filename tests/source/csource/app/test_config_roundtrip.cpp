@@ -12,8 +12,6 @@
 #include <string.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "source/csource/app/config.h"
 #include "source/csource/app/input2.h"
 #include "source/csource/app/platformlayer.h"
+#include "tests/source/csource/app/config_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
@@ -372,48 +371,23 @@ void ChangeAsARunMay(GameConfig &c, uint32_t seed)
         c.logLevel = pick(6);
 }
 
-class ConfigRoundTrip : public GameFileTest {
+class ConfigRoundTrip : public ConfigFileTest {
 protected:
     void SetUp() override
     {
-        GameFileTest::SetUp();
-        CaptureLogs();
+        ConfigFileTest::SetUp();
         /* The thousands of files read and written go to memory where the machine has it. */
         char scratch[] = "/dev/shm/tarq-config-XXXXXX";
-        scratch_ = mkdtemp(scratch) ? std::string(scratch) : path("scratch");
-        std::filesystem::create_directories(scratch_);
+        if (mkdtemp(scratch))
+            files_ = scratch;
     }
     void TearDown() override
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-        GameFileTest::TearDown();
-    }
-    std::string scratch_;
-
-    int load(const std::string &text, GameConfig &cfg)
-    {
-        const std::string file = scratch_ + "/config.ini";
-        FILE *out = fopen(file.c_str(), "wb");
-        EXPECT_NE(out, nullptr);
-        fwrite(text.data(), 1, text.size(), out);
-        fclose(out);
-        vx_file *f = VxFileOpenRead(file.c_str(), 0, nullptr, nullptr);
-        EXPECT_NE(f, nullptr);
-        int r = CONFIG_Load(f, &cfg);
-        VxFileClose(f);
-        return r;
-    }
-
-    std::string write(GameConfig &cfg)
-    {
-        const std::string file = scratch_ + "/out.ini";
-        vx_file *f = VxFileOpenWrite(file.c_str(), VX_FS_MODE_BINARY);
-        EXPECT_NE(f, nullptr);
-        CONFIG_Write(f, &cfg);
-        VxFileClose(f);
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (files_ != path(".")) {
+            std::error_code ignored;
+            std::filesystem::remove_all(files_, ignored);
+        }
+        ConfigFileTest::TearDown();
     }
 
     /* A start of the game on the preference folder's config.ini: read, then written. */
@@ -422,16 +396,6 @@ protected:
         APP_LoadConfig();
         ASSERT_EQ(APP_SaveConfig(), 0);
     }
-
-    void useConfigIni()
-    {
-        ini_ = path("config.ini");
-        platform_ = PlatformContext{};
-        platform_.paths[PLATFORM_PATH_CONFIG_INI] = ini_.data();
-        g_platform = &platform_;
-    }
-    std::string ini_;
-    PlatformContext platform_;
 
     /* The files kept aside (config.ini.bad, .bad-2, ...). */
     std::vector<std::string> keptAside()

@@ -558,13 +558,15 @@ struct ValuePlace {
 struct ConfigDocument {
     std::string text;
     ValuePlace values[WRITTEN_KEYS];
-    /* Where a key of the section the file lacks goes: after the last line of the section's
-     * last place in the file that is not blank; npos where none was read, or where a key
-     * there would change how the next line reads (an indented line after it). */
+    /* Where a key of the section the file lacks goes: after the last line that is not
+     * blank of the section's last place in the file where a key added there leaves the
+     * next line as it reads (an indented line would become more of its value); kNowhere
+     * where there is none. */
     size_t sectionEnd[ADDED_SECTIONS];
     /* Where a section the file lacks goes: the end, or before the line in error the
-     * reading stopped at (or that line's section, when the line would be read as more of
-     * an added key's value); npos where there is no such place. */
+     * reading stopped at (or, when that line would be read as more of an added key's
+     * value, before the last header that reads as it does wherever it stands); kNowhere
+     * where there is no such place. */
     size_t tail;
 };
 

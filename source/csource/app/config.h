@@ -24,10 +24,11 @@
  * it stands. Every line is read once, as the parser reads it: a line that begins with
  * white space after a key is more of that key's value, whatever it holds. A line the
  * parser cannot read ('[' without ']', no '=' or ':', a key before the first section) is
- * an error. A file that cannot be read, or one the game could add nothing to without
- * changing how one of its lines reads (its reading stops before its first section), is
- * kept aside before a new one is written over it. A problem met again and again is said
- * CONFIG_SAID_PER_KIND times per kind, then counted.
+ * an error. A file that cannot be read, one past CONFIG_FILE_SIZE_MAX, and one the game
+ * could add nothing to without changing how one of its lines reads (its reading stops
+ * before its first section) are kept aside before a new one is written over them; the
+ * game's own file never is. A problem met again and again is said CONFIG_SAID_PER_KIND
+ * times per kind, then counted.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and

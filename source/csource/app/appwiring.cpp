@@ -853,10 +853,10 @@ void APP_LoadConfig(void)
     }
     if (!file || result < 0)
         VxLogWarning("CONFIG", "Error loading config file, using defaults...");
-    /* A file that is there but did not read whole is kept aside before the next write. */
+    /* A file that is there but cannot be read is kept aside before the next write. */
     struct stat st;
-    if (path && (!file || result < 0) && lstat(path, &st) == 0)
-        g_GameConfig.fileKeys |= CONFIG_FILE_DAMAGED;
+    if (path && !file && lstat(path, &st) == 0)
+        g_GameConfig.fileFlags |= CONFIG_FILE_DAMAGED;
 }
 
 int APP_SaveConfig(void)

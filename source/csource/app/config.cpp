@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <ctype.h>
 #include <errno.h>
+#include <limits.h>
 #include <stddef.h>
 #include <ini.h>
 #include <math.h>
@@ -15,8 +16,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "source/csource/app/input2.h"
@@ -26,10 +29,13 @@
 GameConfig g_GameConfig;
 
 static void writeStepHookReset(void);
+static void documentsReset(void);
+static void documentRelease(const GameConfig *config);
 
 void CONFIG_Reset(void)
 {
     g_GameConfig = GameConfig{};
+    documentsReset();
     writeStepHookReset();
 }
 
@@ -53,6 +59,7 @@ void CONFIG_SetDefaults(GameConfig *config)
 {
     if (!config)
         return;
+    documentRelease(config);
     memset(config, 0, sizeof *config);
     config->windowMode = 1;
     config->lightingComplexity = 3;
@@ -193,8 +200,8 @@ struct ReadText {
 };
 static std::map<size_t, ReadText> *s_readTexts;
 static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
-/* That line as the file holds it when the parser had only its start (null otherwise). */
-static const std::string *s_readRaw;
+/* The length of that line when the parser had only its start (0 otherwise). */
+static size_t s_readCutLength;
 
 /* Problems of one kind are said for the first CONFIG_SAID_PER_KIND lines of a file that
  * has them, then only counted, and the count said once at the end: a file of a million
@@ -230,8 +237,7 @@ static void say(SaidKind kind, const char *format, ...)
     va_end(args);
 }
 
-/* The parser reads at most CONFIG_MAX_LINE - 1 characters of a line, and an Input value
- * it gives is held in that much room. */
+/* The parser reads at most CONFIG_MAX_LINE - 1 characters of a line. */
 static_assert(INI_MAX_LINE == CONFIG_MAX_LINE, "the parser's line is CONFIG_MAX_LINE long");
 
 /* Whether the value being read came from a line longer than the parser reads: it is
@@ -239,11 +245,11 @@ static_assert(INI_MAX_LINE == CONFIG_MAX_LINE, "the parser's line is CONFIG_MAX_
  * it is not used, with a line; a cut can never make a bad value good. */
 static bool cutShort(const char *name)
 {
-    if (!s_readRaw)
+    if (!s_readCutLength)
         return false;
     say(SAID_TOO_LONG,
         "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
-        s_readLine, name, s_readRaw->size(), CONFIG_MAX_LINE - 1);
+        s_readLine, name, s_readCutLength, CONFIG_MAX_LINE - 1);
     return true;
 }
 
@@ -252,8 +258,8 @@ static void noteReadText(const GameConfig *config, const void *field, const char
     if (!s_readTexts)
         return;
     ReadText &read = (*s_readTexts)[(size_t)((const char *)field - (const char *)config)];
-    /* A later line replaces what an earlier one gave (a continuation line, too): the
-     * rewrite keeps one line, so the one that is dropped is said. */
+    /* A later line replaces what an earlier one gave (a continuation line, too): the one
+     * that is not used is said. */
     if (read.line && read.line != s_readLine)
         say(SAID_GIVEN_AGAIN, "config.ini line %d: %s=%s is given after %s=%s of line %d; the last one given is used.",
             s_readLine, name, value, name, read.text.c_str(), read.line);
@@ -263,41 +269,63 @@ static void noteReadText(const GameConfig *config, const void *field, const char
 
 /* A decimal integer: blanks, a sign and digits, with nothing after them, as the file
  * writes it. A value with no digits, or with text after them (44100abc, 1e9), is no
- * number: the field keeps what it held, with a line (atoi read the leading digits and
- * said nothing). A number past the 32-bit range is held at the end of the range it
- * passed, never wrapped into another value (atoi gave 276447231 for 99999999999999):
- * the validation then replaces it as out of range. */
-static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
+ * number (atoi read the leading digits and said nothing). A number past the 32-bit
+ * range is held at the end of the range it passed, never wrapped into another value
+ * (atoi gave 276447231 for 99999999999999): the validation then replaces it as out of
+ * range. */
+static bool parseInteger(const char *value, int32_t *number)
 {
-    if (cutShort(name))
-        return;
     char *end = NULL;
-    long long number = strtoll(value, &end, 10);
-    if (!end || end == value || *end != '\0') {
-        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
-        return;
-    }
-    if (number > INT32_MAX)
-        number = INT32_MAX;
-    else if (number < INT32_MIN)
-        number = INT32_MIN;
-    *field = (int32_t)number;
-    noteReadText(config, field, name, value);
+    long long read = strtoll(value, &end, 10);
+    if (!end || end == value || *end != '\0')
+        return false;
+    *number = read > INT32_MAX ? INT32_MAX : read < INT32_MIN ? INT32_MIN : (int32_t)read;
+    return true;
 }
 
 /* The same for a fraction (atof's form); one too large for a float reads as infinite,
  * which the validation clamps. */
+static bool parseFraction(const char *value, float *number)
+{
+    char *end = NULL;
+    float read = strtof(value, &end);
+    if (!end || end == value || *end != '\0')
+        return false;
+    *number = read;
+    return true;
+}
+
+/* The achievements key: one to eight hexadecimal digits, the first key byte first;
+ * anything else (a sign, blanks, a ninth digit) is no key. */
+static bool parseHexKey(const char *value, uint32_t *key)
+{
+    size_t length = strlen(value);
+    if (length < 1 || length > 8 || strspn(value, "0123456789abcdefABCDEF") != length)
+        return false;
+    *key = (uint32_t)strtoul(value, NULL, 16);
+    return true;
+}
+
+/* A value that is no number leaves the field as it was, with a line. */
+static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
+{
+    if (cutShort(name))
+        return;
+    if (!parseInteger(value, field)) {
+        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
+        return;
+    }
+    noteReadText(config, field, name, value);
+}
+
 static void readFraction(GameConfig *config, float *field, const char *name, const char *value)
 {
     if (cutShort(name))
         return;
-    char *end = NULL;
-    float number = strtof(value, &end);
-    if (!end || end == value || *end != '\0') {
+    if (!parseFraction(value, field)) {
         say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
         return;
     }
-    *field = number;
     noteReadText(config, field, name, value);
 }
 
@@ -324,105 +352,37 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         if (SDL_strcasecmp(name, key.key) != 0)
             continue;
         readInteger(config, &(config->*key.field), key.key, value);
-        if (key.field == &GameConfig::cheatsEnabled)
-            config->fileKeys |= CONFIG_FILE_ENABLE_CHEATS;
         return;
     }
     if (SDL_strcasecmp(name, "DeadZone") == 0) {
         readFraction(config, &config->deadZone, "DeadZone", value);
     } else if (SDL_strcasecmp(name, "AchievementsKey") == 0) {
-        /* One to eight hexadecimal digits, the first key byte first; anything else (a
-         * sign, blanks, a ninth digit) keeps the default. */
-        size_t length = strlen(value);
+        /* Anything but a key keeps what it held. */
         if (cutShort("AchievementsKey")) {
             /* Keeps what it held. */
-        } else if (length >= 1 && length <= 8 && strspn(value, "0123456789abcdefABCDEF") == length) {
-            config->achievementsKey = (uint32_t)strtoul(value, NULL, 16);
+        } else if (parseHexKey(value, &config->achievementsKey)) {
             noteReadText(config, &config->achievementsKey, "AchievementsKey", value);
         } else {
             say(SAID_NOT_A_NUMBER,
                 "config.ini line %d: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
                 s_readLine, value, (unsigned)config->achievementsKey);
         }
-        config->fileKeys |= CONFIG_FILE_ACHIEVEMENTS_KEY;
     }
 }
 
 /* ---------------------------------------------------------------------------------- */
-/* The kept lines                                                                     */
+/* The keys                                                                           */
 /* ---------------------------------------------------------------------------------- */
-
-/* The file held more to keep than the record has room for: it is kept aside whole
- * before it is written over, so nothing is lost. Said once, naming the line. */
-static void keptRoomFull(GameConfig *config, int line)
-{
-    if (!(config->fileKeys & CONFIG_FILE_DAMAGED))
-        VxLog(VX_LOG_WARNING, "CONFIG",
-              "config.ini line %d: more text to keep than there is room for; the file will be kept aside "
-              "before it is written over.",
-              line);
-    config->fileKeys |= CONFIG_FILE_DAMAGED;
-}
-
-/* Keeps a line under its tag, to be written back. */
-static void keepLine(GameConfig *config, int line, const std::string &tag, const std::string &raw)
-{
-    size_t need = tag.size() + 1 + raw.size() + 1;
-    if (config->keptLength + need > sizeof config->keptLines) {
-        keptRoomFull(config, line);
-        return;
-    }
-    char *at = config->keptLines + config->keptLength;
-    memcpy(at, tag.c_str(), tag.size() + 1);
-    memcpy(at + tag.size() + 1, raw.c_str(), raw.size() + 1);
-    config->keptLength += (uint32_t)need;
-}
-
-/* Walks the kept lines: each tag and line, in file order. */
-template <typename Visit> static void forEachKept(const GameConfig *config, Visit visit)
-{
-    for (uint32_t at = 0; at < config->keptLength && at < sizeof config->keptLines;) {
-        const char *tag = config->keptLines + at;
-        const char *line = tag + strlen(tag) + 1;
-        at += (uint32_t)(strlen(tag) + 1 + strlen(line) + 1);
-        visit(tag, line);
-    }
-}
-
-/* Forgets the lines kept under tag. */
-static void dropKept(GameConfig *config, const std::string &tag)
-{
-    std::string rest;
-    forEachKept(config, [&](const char *kept, const char *line) {
-        if (tag != kept)
-            rest.append(kept, strlen(kept) + 1).append(line, strlen(line) + 1);
-    });
-    memcpy(config->keptLines, rest.data(), rest.size());
-    config->keptLength = (uint32_t)rest.size();
-}
-
-/* The tag under which the kept lines hold the line of Input key n when it is longer than
- * the parser reads: that line is written back whole in place of the key's. */
-static std::string inputLineTag(int n)
-{
-    return std::string("=") + CONFIG_InputKeyNames[n];
-}
 
 static void parseInputKey(GameConfig *config, int n, const char *value)
 {
-    config->fileKeys |= CONFIG_FILE_INPUT_SECTION | CONFIG_FILE_INPUT_KEY(n);
-    dropKept(config, inputLineTag(n));
-    SDL_strlcpy(config->inputText[n], value, sizeof config->inputText[n]);
     noteReadText(config, &config->inputKeys[n], CONFIG_InputKeyNames[n], value);
-    if (s_readRaw) {
-        /* The start of a longer value is no key's name (no name is that long), and the
-         * player's whole line is kept, so the rewrite reads as this one did. */
+    if (s_readCutLength) {
+        /* The start of a longer value is no key's name (no name is that long). */
         say(SAID_TOO_LONG,
             "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most): left "
             "unbound.",
-            s_readLine, CONFIG_InputKeyNames[n], s_readRaw->size(), CONFIG_MAX_LINE - 1);
-        config->inputText[n][0] = '\0';
-        keepLine(config, s_readLine, inputLineTag(n), *s_readRaw);
+            s_readLine, CONFIG_InputKeyNames[n], s_readCutLength, CONFIG_MAX_LINE - 1);
         config->inputKeys[n] = INPUT2_KEY_NONE;
         return;
     }
@@ -447,13 +407,10 @@ int CONFIG_IniHandler(void *user, const char *section, const char *name, const c
         return 1;
     }
     if (SDL_strcasecmp(section, "Audio") == 0) {
-        if (SDL_strcasecmp(name, "SampleRate") == 0) {
+        if (SDL_strcasecmp(name, "SampleRate") == 0)
             readInteger(config, &config->sampleRate, "SampleRate", value);
-            config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_SAMPLE_RATE;
-        } else if (SDL_strcasecmp(name, "FrameSize") == 0) {
+        else if (SDL_strcasecmp(name, "FrameSize") == 0)
             readInteger(config, &config->frameSize, "FrameSize", value);
-            config->fileKeys |= CONFIG_FILE_AUDIO_SECTION | CONFIG_FILE_FRAME_SIZE;
-        }
         return 1;
     }
     if (SDL_strcasecmp(section, "Input") == 0) {
@@ -477,15 +434,6 @@ static const char *const s_displayKeys[] = {
     "DefaultWindowIsBorderless", "DeadZone",    "EnableCheats", "AchievementsKey", "LogLevel",
 };
 
-/* The name of this game's section as the writer spells it, or null. */
-static const char *canonicalSection(const std::string &name)
-{
-    for (const char *known : {"Display", "Config", "Audio", "Input"})
-        if (SDL_strcasecmp(name.c_str(), known) == 0)
-            return known;
-    return nullptr;
-}
-
 /* The key the game reads as name in section (a known one), spelt as the writer spells
  * it; null for a key it does not read. */
 static const char *canonicalKey(const char *section, const char *name)
@@ -508,89 +456,216 @@ static const char *canonicalKey(const char *section, const char *name)
     return nullptr;
 }
 
-/* The file's bytes, read a block at a time (a byte at a time through the file table
- * costs more than the rest of the reading). */
-struct ConfigBytes {
-    vx_file *file;
-    std::vector<char> block;
-    size_t at, filled;
+namespace {
 
-    /* The next byte, or EOF at the end (a read error ends the file). */
-    int next()
-    {
-        if (at == filled) {
-            if (block.empty())
-                block.resize(1 << 16);
-            filled = VxFileRead(block.data(), 1, block.size(), file);
-            at = 0;
-            if (filled == 0)
-                return EOF;
-        }
-        return (unsigned char)block[at++];
-    }
+/* The keys whose values the game writes, in the order a new file has them. The Input
+ * keys are not among them: a binding is the player's as written (start-up may give a key
+ * to another action, which is not the player's choice to keep). */
+enum WrittenKey {
+    KEY_WINDOW_MODE,
+    KEY_FULLSCREEN_X,
+    KEY_FULLSCREEN_Y,
+    KEY_WINDOWED_X,
+    KEY_WINDOWED_Y,
+    KEY_FORCE_OVERRIDE,
+    KEY_BORDERLESS,
+    KEY_DEAD_ZONE,
+    KEY_LOG_LEVEL,
+    KEY_ENABLE_CHEATS,
+    KEY_ACHIEVEMENTS,
+    KEY_SAMPLE_RATE,
+    KEY_FRAME_SIZE,
+    WRITTEN_KEYS
 };
 
-/* One line of the file, whole, however long: what the game keeps of a line (an unknown
- * key, a line of an unknown section, a comment) is written back as it stands, so a line
- * cut short would be written back cut. LF, CR LF and a lone CR all end a line (a file
- * saved with CR line ends is read line by line). A NUL byte ends the line's text, as it
- * ends the parser's string; *nul says where (the line's length then), or stays
- * std::string::npos. skipLf carries a CR at the end of one line over to the next call,
- * whose first LF then belongs to that CR. False at the end. */
-static bool readConfigLine(ConfigBytes *bytes, std::string *line, int *skipLf, size_t *nul)
+/* The sections a key the file lacks is added to. */
+enum AddedSection { ADDED_DISPLAY, ADDED_CONFIG, ADDED_SECTIONS, ADDED_NONE = ADDED_SECTIONS };
+const char *const s_addedSections[ADDED_SECTIONS] = {"Display", "Config"};
+
+const struct {
+    const char *key;
+    int32_t GameConfig::*field; /* null for the dead zone and the achievements key */
+    AddedSection added;         /* where the game adds it when the file lacks it: the
+                                   player's own keys are written only where the file has them */
+} s_writtenKeys[WRITTEN_KEYS] = {
+    {"WindowMode", &GameConfig::windowMode, ADDED_DISPLAY},
+    {"FullscreenX", &GameConfig::fullscreenX, ADDED_DISPLAY},
+    {"FullscreenY", &GameConfig::fullscreenY, ADDED_DISPLAY},
+    {"WindowedX", &GameConfig::windowedX, ADDED_DISPLAY},
+    {"WindowedY", &GameConfig::windowedY, ADDED_DISPLAY},
+    {"ForceOverrideResolution", &GameConfig::forceOverrideResolution, ADDED_DISPLAY},
+    {"DefaultWindowIsBorderless", &GameConfig::defaultWindowIsBorderless, ADDED_DISPLAY},
+    {"DeadZone", nullptr, ADDED_CONFIG},
+    {"LogLevel", &GameConfig::logLevel, ADDED_CONFIG},
+    {"EnableCheats", &GameConfig::cheatsEnabled, ADDED_NONE},
+    {"AchievementsKey", nullptr, ADDED_NONE},
+    {"SampleRate", &GameConfig::sampleRate, ADDED_NONE},
+    {"FrameSize", &GameConfig::frameSize, ADDED_NONE},
+};
+
+/* The written key of a canonical key name, or -1. */
+int writtenKey(const char *key)
 {
-    line->clear();
-    *nul = std::string::npos;
-    bool any = false;
-    int c;
-    while ((c = bytes->next()) != EOF) {
-        if (*skipLf) {
-            *skipLf = 0;
-            if (c == '\n')
-                continue;
-        }
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            *skipLf = 1;
-            break;
-        }
-        if (c == '\0' && *nul == std::string::npos)
-            *nul = line->size();
-        if (*nul == std::string::npos)
-            line->push_back((char)c);
-    }
-    return any;
+    for (int k = 0; k < WRITTEN_KEYS; k++)
+        if (strcmp(key, s_writtenKeys[k].key) == 0)
+            return k;
+    return -1;
 }
 
-/* The explanatory comments the game writes in its Display section, in order: written
- * once by the game, so not kept as the player's when read back. */
-static const char *const s_gameComments[] = {
-    "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.",
-    "# Resolution: Stores separate  settings for fullscreen and windowed modes.",
-    "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).",
-    "# Force Override: ",
-    "#      Windowed: Will add this resolution to list of allowed.",
-    "#      Fullscreen: Will find nearest supported.",
-    "#      Borderless Windowed: Does nothing.",
-    "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.",
+/* Key k's value as the game writes it. */
+std::string writtenValue(int k, const GameConfig *config)
+{
+    char text[32];
+    if (k == KEY_DEAD_ZONE)
+        snprintf(text, sizeof text, "%0.5f", (double)config->deadZone);
+    else if (k == KEY_ACHIEVEMENTS)
+        snprintf(text, sizeof text, "%08X", (unsigned)config->achievementsKey);
+    else if (k == KEY_BORDERLESS)
+        snprintf(text, sizeof text, "%d", config->defaultWindowIsBorderless & 0xff);
+    else
+        snprintf(text, sizeof text, "%d", (int)(config->*s_writtenKeys[k].field));
+    return text;
+}
+
+/* Whether text, read as key k's value, gives the value the record holds. */
+bool readsAs(int k, const std::string &text, const GameConfig *config)
+{
+    if (k == KEY_DEAD_ZONE) {
+        float number;
+        return parseFraction(text.c_str(), &number) && number == config->deadZone;
+    }
+    if (k == KEY_ACHIEVEMENTS) {
+        uint32_t key;
+        return parseHexKey(text.c_str(), &key) && key == config->achievementsKey;
+    }
+    int32_t number;
+    return parseInteger(text.c_str(), &number) && number == config->*s_writtenKeys[k].field;
+}
+
+/* Where a value of the game's stands in the file: on the last line of its key that the
+ * reading reached with the value whole (one longer than the parser reads is never
+ * used), which is the line a later reading takes it from. */
+struct ValuePlace {
+    bool found;
+    size_t start, end; /* the value's bytes; an empty value: where one goes */
+    size_t next;       /* where the line after it begins */
+    size_t length;     /* the line as the parser sees it (up to a NUL byte) */
 };
 
-/* Whether line is one of the game's own comments (trailing blanks aside: an editor may
- * strip them). */
-static bool gameComment(const std::string &line)
+/* The player's file as read, which the writer edits: every byte of it stays where it is
+ * but the values the game uses otherwise, and what the file lacks is added where the
+ * reading takes it. */
+struct ConfigDocument {
+    std::string text;
+    ValuePlace values[WRITTEN_KEYS];
+    /* Where a key of the section the file lacks goes: after the last line that is not
+     * blank of the section's last place in the file where a key added there leaves the
+     * next line as it reads (an indented line would become more of its value); kNowhere
+     * where there is none. */
+    size_t sectionEnd[ADDED_SECTIONS];
+    /* Where a section the file lacks goes: the end, or before the line in error the
+     * reading stopped at (or, when that line would be read as more of an added key's
+     * value, before the last header that reads as it does wherever it stands); kNowhere
+     * where there is no such place. */
+    size_t tail;
+};
+
+const size_t kNowhere = std::string::npos;
+
+} // namespace
+
+/* The documents by handle (GameConfig::fileText), and the one each record's last
+ * CONFIG_Load made: a record read again, or set to its defaults, drops the one it had.
+ * Handles are never used twice, so a copy of a record whose document was dropped holds
+ * none. */
+static std::unordered_map<uint32_t, ConfigDocument> s_documents;
+static std::unordered_map<const GameConfig *, uint32_t> s_documentOf;
+static uint32_t s_nextDocument = 1;
+
+static void documentRelease(const GameConfig *config)
 {
-    size_t end = line.find_last_not_of(" \t");
-    size_t length = end == std::string::npos ? 0 : end + 1;
-    for (const char *comment : s_gameComments) {
-        size_t own = strlen(comment);
-        while (own > 0 && (comment[own - 1] == ' ' || comment[own - 1] == '\t'))
-            own--;
-        if (own == length && line.compare(0, length, comment, own) == 0)
+    auto owned = s_documentOf.find(config);
+    if (owned == s_documentOf.end())
+        return;
+    s_documents.erase(owned->second);
+    s_documentOf.erase(owned);
+}
+
+static void documentsReset(void)
+{
+    s_documents.clear();
+    s_documentOf.clear();
+}
+
+static const ConfigDocument *documentFind(const GameConfig *config)
+{
+    if (!config->fileText)
+        return nullptr;
+    auto found = s_documents.find(config->fileText);
+    return found == s_documents.end() ? nullptr : &found->second;
+}
+
+/* ---------------------------------------------------------------------------------- */
+/* Reading                                                                            */
+/* ---------------------------------------------------------------------------------- */
+
+/* The file whole: what the game writes back is the player's bytes. Read at its size in
+ * one go where the file tells it, then to its end; false for one past
+ * CONFIG_FILE_SIZE_MAX, which is not read. */
+static bool readWhole(vx_file *file, std::string *text)
+{
+    size_t size = 0;
+    if (VxFileSize(file, &size) == 0 && size > 0) {
+        if (size > CONFIG_FILE_SIZE_MAX)
+            return false;
+        text->resize(size);
+        size_t got = VxFileRead(&(*text)[0], 1, size, file);
+        text->resize(got);
+        if (got < size)
             return true;
     }
-    return false;
+    char block[4096];
+    for (size_t got; (got = VxFileRead(block, 1, sizeof block, file)) > 0;) {
+        if (text->size() + got > CONFIG_FILE_SIZE_MAX) {
+            text->clear();
+            return false;
+        }
+        text->append(block, got);
+    }
+    return true;
+}
+
+/* The line of text that begins at *at: its bytes [*start, *end), *at moved to the next.
+ * LF, CR LF and a lone CR each end a line (a file saved with CR line ends is read line by
+ * line). False at the end. */
+static bool nextLine(const std::string &text, size_t *at, size_t *start, size_t *end)
+{
+    if (*at >= text.size())
+        return false;
+    const char *bytes = text.data();
+    size_t stop = *at, size = text.size();
+    while (stop < size && bytes[stop] != '\n' && bytes[stop] != '\r')
+        stop++;
+    *start = *at;
+    *end = stop;
+    *at = stop == size ? size : stop + (bytes[stop] == '\r' && stop + 1 < size && bytes[stop + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
+/* The line end the lines the game adds at `at` (the start of a line, or the end) take:
+ * that of the line before, so that a lone CR is never followed by the LF of a line of the
+ * player's and read as one line end with it; at the top, or after a last line without
+ * one, that of the file's first line (CR LF for a file of one line). */
+static std::string lineEndAt(const std::string &text, size_t at)
+{
+    if (at >= 2 && text.compare(at - 2, 2, "\r\n") == 0)
+        return "\r\n";
+    if (at >= 1 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
+        return text.substr(at - 1, 1);
+    size_t next = 0, start, end;
+    if (!nextLine(text, &next, &start, &end) || end == text.size())
+        return "\r\n";
+    return text.substr(end, next - end);
 }
 
 namespace {
@@ -613,6 +688,11 @@ inline bool whiteSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+bool byteOrderMark(const char *line, int number)
+{
+    return number == 1 && strncmp(line, "\xEF\xBB\xBF", 3) == 0;
+}
+
 /* The parser's inline-comment rule: the first of chars in [s, end), or a ';' after white
  * space, or end. */
 const char *findCharsOrComment(const char *s, const char *end, const char *chars)
@@ -632,8 +712,8 @@ const char *findCharsOrComment(const char *s, const char *end, const char *chars
 }
 
 /* How the parser reads a line (the part of it that it is handed), in the parser's own
- * order of tests, so that the text the game keeps is read exactly as the values are: a
- * comment first, then a line that begins with white space after a key, which continues
+ * order of tests, so that where the game edits and adds is found as the values are read:
+ * a comment first, then a line that begins with white space after a key, which continues
  * that key's value whatever it holds (an indented "[Mods]" too), then a header, then a
  * key. afterKey: a key has been read since the last header (an empty name is no key).
  * number: the line's number (the first may begin with a byte-order mark). For a header,
@@ -641,7 +721,7 @@ const char *findCharsOrComment(const char *s, const char *end, const char *chars
 LineKind classifyLine(const char *line, int number, bool afterKey, std::string *section)
 {
     const char *start = line;
-    if (number == 1 && strncmp(start, "\xEF\xBB\xBF", 3) == 0)
+    if (byteOrderMark(line, number))
         start += 3;
     const char *end = start + strlen(start);
     while (end > start && whiteSpace(end[-1]))
@@ -666,136 +746,142 @@ LineKind classifyLine(const char *line, int number, bool afterKey, std::string *
     return separator < end && (*separator == '=' || *separator == ':') ? LINE_KEY : LINE_NO_SEPARATOR;
 }
 
-/* The inline comment of a key's line, as the file holds it with the blanks before it
- * (" ; tuned" of "FrameSize=1024 ; tuned"), or empty. continuation: the line gives a
- * further value (its value starts after its indent). */
-std::string inlineComment(const std::string &raw, bool continuation)
-{
-    const char *value = raw.c_str(), *end = raw.c_str() + raw.size();
-    while (whiteSpace(*value))
-        value++;
-    if (!continuation) {
-        value = findCharsOrComment(value, end, "=:");
-        if (value < end)
-            value++;
-    }
-    const char *comment = findCharsOrComment(value, end, nullptr);
-    if (comment == end)
-        return std::string();
-    while (comment > value && whiteSpace(comment[-1]))
-        comment--;
-    return std::string(comment);
-}
-
-/* A comment line of one of the game's sections, waiting for the key it goes with. */
-struct PendingComment {
-    int line;
-    std::string text;
-};
-
 struct ParseState {
-    ConfigBytes bytes;
+    ConfigDocument document; /* the file, and what the reading finds in it */
     GameConfig *config;
     std::map<size_t, ReadText> texts; /* what each field was read from */
     int said[SAID_KINDS];
     int lines;
-    int errorLine;      /* the first line in error (the parser is then fed no more), or 0 */
-    bool errorCut;      /* that line was longer than the parser reads */
-    size_t errorLength; /* and its length */
-    int skipLf;
-    std::string raw; /* the line the parser is on, whole, as the file holds it */
-    bool cut;        /* the parser was handed only the start of raw */
-    LineKind kind;   /* what raw is to the parser */
+    size_t at; /* where the next line begins */
+    /* The line the parser is on: where it begins, where the next begins, its length as
+     * the parser sees it (up to a NUL byte, however long), whether the parser was handed
+     * only its start, and whether it reads as it does wherever it stands (it does not
+     * begin with white space, which after a key would make it more of the key's value,
+     * nor with the first line's byte-order mark). */
+    size_t lineStart, lineNext, lineLength;
+    bool cut;
+    bool movable;
+    LineKind kind;   /* what the line is to the parser */
     bool afterKey;   /* a key was read since the last header: an indented line continues it */
-    /* Where the reader is: before any section, in one this game does not know, and the
-     * last section of this game's it has passed (where an unknown section goes back). */
-    bool beforeSections;
-    bool inUnknown;
-    std::string anchor;
-    /* Comment lines of a game section since its last key, waiting for the next. */
-    std::vector<PendingComment> comments;
-    size_t commentBytes;
-    /* The inline comment of each of the game's keys that had one (the last given). */
-    std::map<std::string, std::string> inlineComments;
+    /* The first line in error (the parser is then fed no more), or 0; whether it was
+     * longer than the parser reads, its length, where it begins, and whether it moves. */
+    int errorLine;
+    bool errorCut;
+    size_t errorLength, errorStart;
+    bool errorMovable;
+    /* The section the reader is in (none before the first header): which of those a key
+     * is added to, and where the line after its last line that is not blank begins. */
+    bool inSection;
+    AddedSection section;
+    size_t sectionLast;
+    /* Where the last header that reads as it does wherever it stands begins (kNowhere:
+     * none yet). */
+    size_t movableHeader;
     /* The last key's section and name as the parser gave them, and what they are. */
     std::string lastSection, lastName;
     bool lastKnown;
     const char *lastKey;
+    int lastWritten;
 };
 
-/* The comment lines waiting: kept under tag, before what comes next under it. */
-void keepComments(ParseState *state, const std::string &tag)
+/* The section the reader is in ends; nextMovable: the line after its end (a header, the
+ * line in error, or none) reads as it does after a key. Its last place in the file where
+ * a key added after it leaves that line as it reads is where the keys it lacks go. */
+void endSection(ParseState *state, bool nextMovable)
 {
-    for (const PendingComment &comment : state->comments)
-        keepLine(state->config, comment.line, tag, comment.text);
-    state->comments.clear();
-    state->commentBytes = 0;
+    if (state->inSection && state->section != ADDED_NONE && nextMovable)
+        state->document.sectionEnd[state->section] = state->sectionLast;
 }
 
-/* A comment line of one of the game's sections, while there is room to keep it. */
-void noteComment(ParseState *state)
+void markError(ParseState *state)
 {
-    if (gameComment(state->raw))
-        return;
-    if (state->commentBytes + state->raw.size() + 1 > CONFIG_KEPT_SIZE) {
-        keptRoomFull(state->config, state->lines);
-        return;
-    }
-    state->commentBytes += state->raw.size() + 1;
-    state->comments.push_back(PendingComment{state->lines, state->raw});
+    state->errorLine = state->lines;
+    state->errorCut = state->cut;
+    state->errorLength = state->lineLength;
+    state->errorStart = state->lineStart;
+    state->errorMovable = state->movable;
+}
+
+/* Where the value that line gives stands, as the parser takes it: after the key's
+ * separator up to an inline comment, or (a further value) all of the line after its
+ * indent, an inline comment too (this parser does not look for one there); without the
+ * blanks around it. */
+void notePlace(ParseState *state, int key, bool continuation)
+{
+    const char *line = state->document.text.data() + state->lineStart;
+    const char *end = line + state->lineLength, *from = line;
+    if (!continuation && byteOrderMark(line, state->lines))
+        from += 3;
+    while (from < end && whiteSpace(*from))
+        from++;
+    if (!continuation)
+        from = findCharsOrComment(from, end, "=:") + 1;
+    const char *stop = continuation ? end : findCharsOrComment(from, end, nullptr);
+    const char *first = from, *last = stop;
+    while (first < stop && whiteSpace(*first))
+        first++;
+    while (last > first && whiteSpace(last[-1]))
+        last--;
+    if (first == last)
+        first = last = from;
+    ValuePlace &place = state->document.values[key];
+    place.found = true;
+    place.start = state->lineStart + (size_t)(first - line);
+    place.end = state->lineStart + (size_t)(last - line);
+    place.next = state->lineNext;
+    place.length = state->lineLength;
 }
 
 /* The parser's line source. The parser reads at most num - 1 characters of a line: it
- * is handed that much of a longer one, and the whole line stays in raw for what is kept
- * of it. Each line is read as the parser reads it, and what the game keeps of it
- * (comments, the lines of sections it does not know) is noted here. After the first
- * line in error the parser is fed no more: nothing from there on is used. */
+ * is handed that much of a longer one. Each line is read as the parser reads it, and
+ * where the game may add to the file is noted here. After the first line in error the
+ * parser is fed no more: nothing from there on is used. */
 char *streamReader(char *str, int num, void *stream)
 {
     ParseState *state = (ParseState *)stream;
     if (state->errorLine || !str || num <= 0)
         return NULL;
-    size_t nul;
-    if (!readConfigLine(&state->bytes, &state->raw, &state->skipLf, &nul))
+    const std::string &text = state->document.text;
+    size_t start, end;
+    if (!nextLine(text, &state->at, &start, &end))
         return NULL;
     state->lines++;
-    size_t length = state->raw.size() < (size_t)num - 1 ? state->raw.size() : (size_t)num - 1;
-    memcpy(str, state->raw.data(), length);
+    state->lineStart = start;
+    state->lineNext = state->at;
+    const char *nul = (const char *)memchr(text.data() + start, '\0', end - start);
+    state->lineLength = nul ? (size_t)(nul - (text.data() + start)) : end - start;
+    size_t length = state->lineLength < (size_t)num - 1 ? state->lineLength : (size_t)num - 1;
+    memcpy(str, text.data() + start, length);
     str[length] = '\0';
-    state->cut = length < state->raw.size();
-    if (nul != std::string::npos) {
-        /* The player's bytes after it are in the file only: it is kept aside whole. */
+    state->cut = length < state->lineLength;
+    state->movable = !(length > 0 && whiteSpace(str[0])) && !byteOrderMark(str, state->lines);
+    if (nul)
         say(SAID_NUL,
             "config.ini line %d: a NUL byte after %zu characters ends the line's text; what follows it on the line "
-            "is not read, and the file will be kept aside before it is written over.",
-            state->lines, nul);
-        state->config->fileKeys |= CONFIG_FILE_DAMAGED;
-    }
+            "is not read.",
+            state->lines, state->lineLength);
     std::string name;
     state->kind = classifyLine(str, state->lines, state->afterKey, &name);
     switch (state->kind) {
     case LINE_HEADER: {
-        const char *known = canonicalSection(name);
-        /* Comments after a section's last key stay at its end. */
-        keepComments(state, state->anchor);
+        endSection(state, state->movable);
         state->afterKey = false;
-        state->beforeSections = false;
-        state->inUnknown = known == nullptr;
-        if (known) {
-            state->anchor = known;
-        } else {
+        state->inSection = true;
+        state->section = SDL_strcasecmp(name.c_str(), "Display") == 0  ? ADDED_DISPLAY
+                         : SDL_strcasecmp(name.c_str(), "Config") == 0 ? ADDED_CONFIG
+                                                                       : ADDED_NONE;
+        if (state->movable)
+            state->movableHeader = start;
+        state->sectionLast = state->lineNext;
+        if (!knownSection(name.c_str()))
             say(SAID_NOT_A_SECTION,
                 "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not used.",
                 state->lines, name.c_str());
-            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
-        }
         break;
     }
     case LINE_BAD_HEADER:
     case LINE_NO_SEPARATOR:
-        state->errorLine = state->lines;
-        state->errorCut = state->cut;
-        state->errorLength = state->raw.size();
+        markError(state);
         break;
     case LINE_CONTINUATION:
         if (classifyLine(str, state->lines, false, &name) == LINE_HEADER)
@@ -803,39 +889,29 @@ char *streamReader(char *str, int num, void *stream)
                 "config.ini line %d: [%s] begins with white space after a key, so it is read as more of that key's "
                 "value, not as a section.",
                 state->lines, name.c_str());
-        if (state->inUnknown)
-            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
+        state->sectionLast = state->lineNext;
         break;
-    case LINE_BLANK:
     case LINE_COMMENT:
     case LINE_KEY:
-        if (state->beforeSections) {
-            /* Above the first section only comments and blank lines stand (a key there
-             * is an error): they go back at the top. */
-            if (state->kind != LINE_KEY)
-                keepLine(state->config, state->lines, "^", state->raw);
-        } else if (state->inUnknown) {
-            keepLine(state->config, state->lines, "@" + state->anchor, state->raw);
-        } else if (state->kind == LINE_COMMENT) {
-            noteComment(state);
-        }
+        state->sectionLast = state->lineNext;
+        break;
+    case LINE_BLANK:
         break;
     }
     return str;
 }
 
 /* The parser's callback: each key of the game's sections is applied as it is read (the
- * parser is fed nothing past the first line in error), or kept when the game does not
- * know it. The lines of sections the game does not know are kept by the line source. */
+ * parser is fed nothing past the first line in error), and where the value of a key the
+ * game writes stands is noted. A key or section the game does not know stays in the file
+ * as it stands. */
 int queueKey(void *user, const char *section, const char *name, const char *value)
 {
     ParseState *state = (ParseState *)user;
     /* A key before the first section belongs nowhere: the file is not one this game
      * wrote or reads. Any named section's keys are read (or kept). */
     if (!section || !*section) {
-        state->errorLine = state->lines;
-        state->errorCut = state->cut;
-        state->errorLength = state->raw.size();
+        markError(state);
         return 0;
     }
     const bool continuation = state->kind == LINE_CONTINUATION;
@@ -847,34 +923,56 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
         state->lastName = name;
         state->lastKnown = knownSection(section);
         state->lastKey = state->lastKnown ? canonicalKey(section, name) : nullptr;
+        state->lastWritten = state->lastKey ? writtenKey(state->lastKey) : -1;
     }
     if (!state->lastKnown)
         return 1;
-    GameConfig *config = state->config;
     s_readLine = state->lines;
-    s_readRaw = state->cut ? &state->raw : nullptr;
-    if (const char *key = state->lastKey) {
-        /* The comments above a key go with it, wherever the game writes it. */
-        if (!continuation)
-            keepComments(state, std::string("<") + key);
-        CONFIG_IniHandler(config, section, name, value);
-        std::string comment = state->cut ? std::string() : inlineComment(state->raw, continuation);
-        if (!comment.empty())
-            state->inlineComments[key] = comment;
-    } else {
-        /* Another version's setting, or a mistyped one: kept for the player, not used,
-         * with the comments above it. A key is reported once (not at each of its
-         * continuation lines). */
-        if (!continuation) {
-            keepComments(state, section);
-            say(SAID_NOT_A_KEY, "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.",
-                state->lines, name, section);
-        }
-        keepLine(config, state->lines, section, state->raw);
+    s_readCutLength = state->cut ? state->lineLength : 0;
+    if (state->lastKey) {
+        CONFIG_IniHandler(state->config, section, name, value);
+        if (state->lastWritten >= 0 && !state->cut)
+            notePlace(state, state->lastWritten, continuation);
+    } else if (!continuation) {
+        /* Another version's setting, or a mistyped one: kept for the player, not used.
+         * A key is reported once (not at each of its continuation lines). */
+        say(SAID_NOT_A_KEY, "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.",
+            state->lines, name, section);
     }
     s_readLine = 0;
-    s_readRaw = nullptr;
+    s_readCutLength = 0;
     return 1;
+}
+
+/* Where the reading ended: the section it was in ends, and the place of a section the
+ * file lacks is found. False when something the file lacks has nowhere to go. */
+bool endReading(ParseState *state)
+{
+    ConfigDocument &document = state->document;
+    if (!state->errorLine) {
+        endSection(state, true);
+        document.tail = document.text.size();
+    } else {
+        endSection(state, state->errorMovable);
+        /* Before the line in error, which reads as it did after what is added; or, when it
+         * would be read as more of an added key's value, before the last header that
+         * reads as it did. A line in error above the first section leaves nowhere (a
+         * section added before it would take it for one of its keys), and so does one
+         * whose file has no such header; neither file gave anything of its own. */
+        if (!state->inSection)
+            document.tail = kNowhere;
+        else if (state->errorMovable)
+            document.tail = state->errorStart;
+        else
+            document.tail = state->movableHeader;
+    }
+    if (document.tail != kNowhere)
+        return true;
+    for (int k = 0; k < WRITTEN_KEYS; k++)
+        if (s_writtenKeys[k].added != ADDED_NONE && !document.values[k].found &&
+            document.sectionEnd[s_writtenKeys[k].added] == kNowhere)
+            return false;
+    return true;
 }
 
 /* The validated fields with a key, to say which value the validation changed. */
@@ -964,9 +1062,18 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
     if (!file)
         return -1;
     ParseState state{};
-    state.bytes.file = file;
+    if (!readWhole(file, &state.document.text)) {
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini is larger than %u MB; it is not read, and will be kept aside before a new file is written.",
+              (unsigned)(CONFIG_FILE_SIZE_MAX >> 20));
+        config->fileFlags |= CONFIG_FILE_DAMAGED;
+        return -1;
+    }
+    for (size_t &end : state.document.sectionEnd)
+        end = kNowhere;
+    state.document.tail = kNowhere;
+    state.movableHeader = kNowhere;
     state.config = config;
-    state.beforeSections = true;
     s_readTexts = &state.texts;
     s_said = state.said;
     int error = ini_parse_stream(streamReader, &state, queueKey, &state);
@@ -977,10 +1084,7 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
               state.errorLine, error);
     if (error <= 0 && state.errorLine)
         error = state.errorLine;
-    /* Comments after the last key read stay at its section's end. */
-    keepComments(&state, state.anchor);
-    for (const auto &comment : state.inlineComments)
-        keepLine(config, state.lines, std::string(";") + comment.first, comment.second);
+    const bool placed = endReading(&state);
     s_said = nullptr;
     for (int kind = 0; kind < SAID_KINDS; kind++)
         if (state.said[kind] > CONFIG_SAID_PER_KIND)
@@ -998,198 +1102,151 @@ int CONFIG_Load(vx_file *file, GameConfig *config)
         else if (error > 0)
             VxLog(VX_LOG_WARNING, "CONFIG", "config.ini: error on line %d; the lines from there on are ignored.",
                   error);
-        return -1;
     }
-    return 0;
+    if (!placed) {
+        /* Whatever the game added would change how the player's lines read: the file is
+         * kept aside as it stands and a new one written. */
+        VxLog(VX_LOG_WARNING, "CONFIG",
+              "config.ini: the settings it lacks cannot be added where they are read without changing how line %d "
+              "reads; the file will be kept aside before a new one is written.",
+              state.errorLine);
+        config->fileFlags |= CONFIG_FILE_DAMAGED;
+    } else if (!state.document.text.empty()) {
+        config->fileText = s_nextDocument++;
+        s_documents[config->fileText] = std::move(state.document);
+        s_documentOf[config] = config->fileText;
+    }
+    return error != 0 ? -1 : 0;
 }
 
 /* ---------------------------------------------------------------------------------- */
 /* Writing                                                                            */
 /* ---------------------------------------------------------------------------------- */
 
-/* The kept unknown keys of section (one of this game's), written inside it. */
-static void appendKept(std::string &out, const GameConfig *config, const char *section)
-{
-    forEachKept(config, [&](const char *tag, const char *line) {
-        if (tag[0] != '@' && SDL_strcasecmp(tag, section) == 0) {
-            out += line;
-            out += "\r\n";
-        }
-    });
-}
+/* The explanatory comments a new file has in its Display section, in order. */
+static const char *const s_gameComments[] = {
+    "# WindowMode: Windowed=0, Fullscreen=1, Borderless Windowed=2.",
+    "# Resolution: Stores separate  settings for fullscreen and windowed modes.",
+    "# If given resolution not supported will reset to default (unless ForceOverrideResolution=1).",
+    "# Force Override: ",
+    "#      Windowed: Will add this resolution to list of allowed.",
+    "#      Fullscreen: Will find nearest supported.",
+    "#      Borderless Windowed: Does nothing.",
+    "# Default to Borderless: ALT-ENTER switches between fullscreen and borderless.",
+};
 
-static bool blankLine(const std::string &line)
+/* A file of the game's own, where there is none of the player's. */
+static std::string newText(const GameConfig *config)
 {
-    return line.find_first_not_of(" \t") == std::string::npos;
-}
-
-/* The sections this game does not know that followed section in the file (an empty
- * section: those before any of the game's), each as it stood, comments and blank lines
- * within it included, and a blank line after it. The blank lines that ended it are that
- * one blank line, so a rewrite of the rewrite changes nothing. */
-static void appendUnknownSections(std::string &out, const GameConfig *config, const char *section)
-{
-    std::vector<std::string> lines;
-    auto flush = [&] {
-        while (!lines.empty() && blankLine(lines.back()))
-            lines.pop_back();
-        if (lines.empty())
-            return;
-        for (const std::string &line : lines)
-            out += line + "\r\n";
-        out += "\r\n";
-        lines.clear();
-    };
-    bool afterKey = false;
-    forEachKept(config, [&](const char *tag, const char *line) {
-        if (tag[0] != '@' || SDL_strcasecmp(tag + 1, section) != 0)
-            return;
-        /* Read as the parser reads it: an indented header after a key is no header. */
-        LineKind kind = classifyLine(line, 0, afterKey, nullptr);
-        if (kind == LINE_HEADER) {
-            flush();
-            afterKey = false;
-        } else if (kind == LINE_KEY) {
-            afterKey = true;
-        }
-        lines.push_back(line);
-    });
-    flush();
-}
-
-static bool hasKept(const GameConfig *config, const char *section)
-{
-    bool found = false;
-    forEachKept(config, [&](const char *tag, const char *) {
-        if (tag[0] != '@' && SDL_strcasecmp(tag, section) == 0)
-            found = true;
-    });
-    return found;
-}
-
-/* The lines kept under tag, each as it stood. */
-static void appendTagged(std::string &out, const GameConfig *config, const std::string &tag)
-{
-    forEachKept(config, [&](const char *kept, const char *line) {
-        if (tag == kept) {
-            out += line;
-            out += "\r\n";
-        }
-    });
-}
-
-/* The line of the game's key (canonical name): the player's comments above it first, and
- * the player's inline comment after its value. */
-static void appendKey(std::string &out, const GameConfig *config, const char *key, const std::string &line)
-{
-    appendTagged(out, config, std::string("<") + key);
-    out += line;
-    forEachKept(config, [&](const char *tag, const char *comment) {
-        if (tag[0] == ';' && strcmp(tag + 1, key) == 0)
-            out += comment;
-    });
+    std::string out;
+    auto key = [&](int k) { out += std::string(s_writtenKeys[k].key) + "=" + writtenValue(k, config) + "\r\n"; };
+    auto comment = [&](int n) { out += std::string(s_gameComments[n]) + "\r\n"; };
+    out += "[Display]\r\n";
+    comment(0);
+    key(KEY_WINDOW_MODE);
+    comment(1);
+    comment(2);
+    for (int k = KEY_FULLSCREEN_X; k <= KEY_WINDOWED_Y; k++)
+        key(k);
+    for (int n = 3; n <= 6; n++)
+        comment(n);
+    key(KEY_FORCE_OVERRIDE);
+    comment(7);
+    key(KEY_BORDERLESS);
+    out += "[Config]\r\n";
+    key(KEY_DEAD_ZONE);
+    key(KEY_LOG_LEVEL);
     out += "\r\n";
+    return out;
 }
 
-static void appendKeyf(std::string &out, const GameConfig *config, const char *key, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
-static void appendKeyf(std::string &out, const GameConfig *config, const char *key, const char *format, ...)
+namespace {
+
+/* An edit of the player's file: [at, until) replaced by text, a value (order 0) or an
+ * insertion of lines; those at one place go in order: a value moved after its line, keys
+ * at a section's end, sections. */
+struct Edit {
+    size_t at, until;
+    int order;
+    std::string text;
+};
+
+} // namespace
+
+/* The player's file with the values the game uses otherwise written in place, and what
+ * it lacks added where it is read: the edits, in the file's order. */
+static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfig *config)
 {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    appendKey(out, config, key, std::string(line, n > 0 ? ((size_t)n < sizeof line ? (size_t)n : sizeof line - 1) : 0));
+    const std::string &text = document.text;
+    std::vector<Edit> edits;
+    std::string lacking[ADDED_SECTIONS];
+    for (int k = 0; k < WRITTEN_KEYS; k++) {
+        const ValuePlace &place = document.values[k];
+        const std::string value = writtenValue(k, config);
+        auto line = [&](size_t at) { return std::string(s_writtenKeys[k].key) + "=" + value + lineEndAt(text, at); };
+        if (place.found) {
+            if (readsAs(k, text.substr(place.start, place.end - place.start), config))
+                continue;
+            if (place.length - (place.end - place.start) + value.size() < CONFIG_MAX_LINE)
+                edits.push_back({place.start, place.end, 0, value});
+            else /* longer than the parser reads: on a line of its own after it, read last */
+                edits.push_back({place.next, place.next, 1, line(place.next)});
+        } else if (s_writtenKeys[k].added != ADDED_NONE) {
+            const AddedSection section = s_writtenKeys[k].added;
+            if (document.sectionEnd[section] != kNowhere)
+                edits.push_back({document.sectionEnd[section], document.sectionEnd[section], 2,
+                                 line(document.sectionEnd[section])});
+            else
+                lacking[section] += line(document.tail);
+        }
+    }
+    for (int section = 0; section < ADDED_SECTIONS; section++)
+        if (!lacking[section].empty() && document.tail != kNowhere)
+            edits.push_back({document.tail, document.tail, 3,
+                             "[" + std::string(s_addedSections[section]) + "]" + lineEndAt(text, document.tail) +
+                                 lacking[section]});
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit &a, const Edit &b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    return edits;
 }
 
-static std::string configText(GameConfig *config)
+/* Validates, then hands the file's text to put(bytes, count) piece by piece, in order:
+ * the player's file as edited, or a new one. A large file is written from the bytes read,
+ * never copied whole. */
+template <typename Put> static void putText(GameConfig *config, Put put)
 {
     CONFIG_Validate(config);
-    std::string out;
-    /* What stood above the first section: the player's comments. */
-    appendTagged(out, config, "^");
-    appendUnknownSections(out, config, "");
-    out += "[Display]\r\n";
-    out += std::string(s_gameComments[0]) + "\r\n";
-    appendKeyf(out, config, "WindowMode", "WindowMode=%d", config->windowMode);
-    out += std::string(s_gameComments[1]) + "\r\n";
-    out += std::string(s_gameComments[2]) + "\r\n";
-    appendKeyf(out, config, "FullscreenX", "FullscreenX=%d", config->fullscreenX);
-    appendKeyf(out, config, "FullscreenY", "FullscreenY=%d", config->fullscreenY);
-    appendKeyf(out, config, "WindowedX", "WindowedX=%d", config->windowedX);
-    appendKeyf(out, config, "WindowedY", "WindowedY=%d", config->windowedY);
-    for (int i = 3; i <= 6; i++)
-        out += std::string(s_gameComments[i]) + "\r\n";
-    appendKeyf(out, config, "ForceOverrideResolution", "ForceOverrideResolution=%d", config->forceOverrideResolution);
-    out += std::string(s_gameComments[7]) + "\r\n";
-    appendKeyf(out, config, "DefaultWindowIsBorderless", "DefaultWindowIsBorderless=%d",
-               config->defaultWindowIsBorderless & 0xff);
-    appendKept(out, config, "Display");
-    appendUnknownSections(out, config, "Display");
-    out += "[Config]\r\n";
-    appendKeyf(out, config, "DeadZone", "DeadZone=%0.5f", (double)config->deadZone);
-    appendKeyf(out, config, "LogLevel", "LogLevel=%d", config->logLevel);
-    /* The keys below are the player's: written only when the file had them, with the
-     * values the game uses. */
-    if (config->fileKeys & CONFIG_FILE_ENABLE_CHEATS)
-        appendKeyf(out, config, "EnableCheats", "EnableCheats=%d", config->cheatsEnabled);
-    if (config->fileKeys & CONFIG_FILE_ACHIEVEMENTS_KEY)
-        appendKeyf(out, config, "AchievementsKey", "AchievementsKey=%08X", config->achievementsKey);
-    appendKept(out, config, "Config");
-    out += "\r\n";
-    appendUnknownSections(out, config, "Config");
-
-    if ((config->fileKeys & CONFIG_FILE_AUDIO_SECTION) || hasKept(config, "Audio")) {
-        out += "[Audio]\r\n";
-        if (config->fileKeys & CONFIG_FILE_SAMPLE_RATE)
-            appendKeyf(out, config, "SampleRate", "SampleRate=%d", config->sampleRate);
-        if (config->fileKeys & CONFIG_FILE_FRAME_SIZE)
-            appendKeyf(out, config, "FrameSize", "FrameSize=%d", config->frameSize);
-        appendKept(out, config, "Audio");
-        out += "\r\n";
+    const ConfigDocument *document = documentFind(config);
+    if (!document) {
+        const std::string text = newText(config);
+        put(text.data(), text.size());
+        return;
     }
-    appendUnknownSections(out, config, "Audio");
-    if ((config->fileKeys & CONFIG_FILE_INPUT_SECTION) || hasKept(config, "Input")) {
-        out += "[Input]\r\n";
-        /* As the player wrote them: start-up may give a key to another action, which is
-         * not the player's choice to keep. */
-        for (int n = 0; n < CONFIG_INPUT_KEYS; n++) {
-            if (!(config->fileKeys & CONFIG_FILE_INPUT_KEY(n)))
-                continue;
-            std::string whole;
-            forEachKept(config, [&](const char *tag, const char *kept) {
-                if (inputLineTag(n) != tag)
-                    return;
-                /* A line that begins with white space gave a further value: its text is
-                 * the value. */
-                const char *text = kept;
-                while (isspace((unsigned char)*text))
-                    text++;
-                whole = text == kept ? kept : std::string(CONFIG_InputKeyNames[n]) + "=" + text;
-            });
-            if (whole.empty()) {
-                appendKey(out, config, CONFIG_InputKeyNames[n],
-                          std::string(CONFIG_InputKeyNames[n]) + "=" + config->inputText[n]);
-            } else {
-                /* The player's whole line holds its own comment. */
-                appendTagged(out, config, std::string("<") + CONFIG_InputKeyNames[n]);
-                out += whole + "\r\n";
-            }
+    const std::string &text = document->text;
+    size_t copied = 0;
+    bool ended = text.empty() || text.back() == '\n' || text.back() == '\r';
+    for (const Edit &edit : editsOf(*document, config)) {
+        put(text.data() + copied, edit.at - copied);
+        /* A last line without a line end gets one before a line added after it. */
+        if (edit.order > 0 && edit.at == text.size() && !ended) {
+            const std::string end = lineEndAt(text, text.size());
+            put(end.data(), end.size());
+            ended = true;
         }
-        appendKept(out, config, "Input");
-        out += "\r\n";
+        put(edit.text.data(), edit.text.size());
+        copied = edit.until;
     }
-    appendUnknownSections(out, config, "Input");
-    return out;
+    put(text.data() + copied, text.size() - copied);
 }
 
 void CONFIG_Write(vx_file *file, GameConfig *config)
 {
     if (!file || !config)
         return;
-    std::string text = configText(config);
-    VxFileWrite(text.data(), 1, text.size(), file);
+    putText(config, [&](const char *bytes, size_t count) {
+        if (count)
+            VxFileWrite(bytes, 1, count, file);
+    });
 }
 
 static ConfigWriteStepHook s_writeStepHook;
@@ -1214,23 +1271,23 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
 {
     if (!path || !config)
         return -1;
-    if (config->fileKeys & CONFIG_FILE_DAMAGED) {
-        /* The player's file did not read whole: what it held past the error is only in
-         * it, so a copy is kept aside before the settings are written over it. The file
-         * itself stays where it is read until the new one replaces it in one rename, so
-         * that a start after a kill at any step finds the one or the other. */
+    if (config->fileFlags & CONFIG_FILE_DAMAGED) {
+        /* The player's file could not be read, or nothing could be added to it: it is
+         * copied aside before a new file is written over it, and every copy kept aside
+         * stays (each is a file of the player's: the game's own is never kept aside). The
+         * file itself stays where it is read until the new one replaces it in one rename,
+         * so that a start after a kill at any step finds the one or the other. */
         writeStep("keep aside");
         std::string kept;
-        if (!KeepAsideCopy(path, SAVE_KEPT_ASIDE_MAX, &kept)) {
+        if (!KeepAsideCopy(path, INT_MAX, &kept)) {
             VxLog(VX_LOG_ERROR, "CONFIG", "%s did not read whole and could not be kept aside (%s); it is not written over.",
                   path, strerror(errno));
             return -1;
         }
         if (!kept.empty())
             VxLog(VX_LOG_WARNING, "CONFIG", "%s did not read whole; it was kept as %s.", path, kept.c_str());
-        config->fileKeys &= ~CONFIG_FILE_DAMAGED;
+        config->fileFlags &= ~CONFIG_FILE_DAMAGED;
     }
-    std::string text = configText(config);
     std::string temp = std::string(path) + ".tmp";
     /* Each failure names the file it happened to: the temporary file, written first, or
      * the settings file it then replaces. */
@@ -1242,10 +1299,14 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     }
     writeStep("write");
     int cause = 0;
-    if (fwrite(text.data(), 1, text.size(), fp) != text.size() || fflush(fp) != 0)
+    putText(config, [&](const char *bytes, size_t count) {
+        if (!cause && count && fwrite(bytes, 1, count, fp) != count)
+            cause = errno ? errno : EIO;
+    });
+    if (!cause && fflush(fp) != 0)
         cause = errno ? errno : EIO;
     writeStep("fsync");
-    if (int closing = WriteAndCloseFile(fp, text.data(), 0); closing && !cause)
+    if (int closing = WriteAndCloseFile(fp, "", 0); closing && !cause)
         cause = closing;
     if (cause) {
         VxLog(VX_LOG_ERROR, "CONFIG", "Error writing %s: %s", temp.c_str(), strerror(cause));

@@ -4,31 +4,31 @@
  * The record is filled with defaults, overlaid by the file at start-up, validated, and
  * written back whenever the options change. The file is parsed by inih's stream parser
  * fed by our own line source, which reads each line whole however long: the parser sees
- * at most CONFIG_MAX_LINE - 1 characters of it, and what is kept of a line (an unknown
- * key, a line of an unknown section) is kept whole, so never written back cut; the value
- * of a known key on a longer line is not used. Nothing on or after the first line in
- * error is applied.
- * The written file is byte-exact: CR LF line ends, the display comments, the `Display`
- * and `Config` sections; the keys of the `Audio` and `Input` sections, `EnableCheats` and
- * `AchievementsKey` that the player's file held are written back too, so a player's
- * settings survive the rewrite at every start. Nothing the player did not write is
- * added. Numbers are written as the game uses them (a rate out of range is written
- * clamped, as it plays); a key binding is written as the player wrote it (start-up may
- * move a key to another action, which is not the player's choice).
+ * at most CONFIG_MAX_LINE - 1 characters of it, and the value of a known key on a longer
+ * line is not used. Nothing on or after the first line in error is applied.
  *
- * A section or key this game does not know is not an error: its lines are kept as they
- * stand and written back in their place (a section of this game's is written in its fixed
- * order; a section it does not know follows the section that preceded it in the file, its
- * comment lines with it), and only they are reported. The player's comments are kept
- * too: one in a section of this game's goes with the key that follows it (or stays at the
- * section's end), those above the first section stay at the top, and an inline comment
- * stays after its key's value; the game's own comments are not taken for the player's.
- * Every line is read once, as the parser reads it: a line that begins with white space
- * after a key is more of that key's value, whatever it holds. A line the parser
- * cannot read ('[' without ']', no '=' or ':', a key before the first section) is an
- * error: nothing from it on is applied, and the file is kept aside before it is
- * written over, as is a file with a NUL byte. A problem met again and again is said
- * CONFIG_SAID_PER_KIND times per kind, then counted.
+ * The file is the player's: it is written back as it was read, every line in its place
+ * and order, byte for byte, with only the values the game uses otherwise replaced where
+ * the reading takes them (the last line of each key), and the keys of `Display` and
+ * `Config` the file lacks added at the end of their section (a section it lacks at the
+ * file's end). A line in error stays, with the lines after it (they are not read); what
+ * is added goes before it, where it is read. Numbers are written as the game uses them
+ * (a rate out of range is written clamped, as it plays); a key binding, a key or section
+ * the game does not know, a comment are left as they stand, and the `Audio` keys,
+ * `EnableCheats` and `AchievementsKey` are written only where the file has them. So a
+ * second start writes the same bytes as the first, and the values read back are the
+ * values the game used. Where there is no file of the player's, a new one is written: CR
+ * LF line ends, the display comments, the `Display` and `Config` sections.
+ *
+ * A section or key this game does not know is not an error: it is reported and stays as
+ * it stands. Every line is read once, as the parser reads it: a line that begins with
+ * white space after a key is more of that key's value, whatever it holds. A line the
+ * parser cannot read ('[' without ']', no '=' or ':', a key before the first section) is
+ * an error. A file that cannot be read, one past CONFIG_FILE_SIZE_MAX, and one the game
+ * could add nothing to without changing how one of its lines reads (its reading stops
+ * before its first section) are kept aside before a new one is written over them; the
+ * game's own file never is. A problem met again and again is said CONFIG_SAID_PER_KIND
+ * times per kind, then counted.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and
@@ -37,6 +37,7 @@
  */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "vorlex/core/fw/vxfile.h"
@@ -44,16 +45,10 @@
 #define CONFIG_INPUT_KEYS 15
 #define CONFIG_MAX_LINE 200 /* longest line the parser sees, terminator included */
 
-/* Which optional keys the player's file held (bits of GameConfig::fileKeys). */
-#define CONFIG_FILE_ENABLE_CHEATS 0x1u
-#define CONFIG_FILE_SAMPLE_RATE 0x2u
-#define CONFIG_FILE_FRAME_SIZE 0x4u
-#define CONFIG_FILE_AUDIO_SECTION 0x8u
-#define CONFIG_FILE_INPUT_SECTION 0x10u
-#define CONFIG_FILE_INPUT_KEY(n) (0x100u << (n)) /* n = logical key 0..14 */
-#define CONFIG_FILE_ACHIEVEMENTS_KEY 0x40u
 #define CONFIG_DEFAULT_ACHIEVEMENTS_KEY 0x4B656C76u /* "Kelv" */
-#define CONFIG_FILE_DAMAGED 0x20u /* the file did not read whole: keep it aside before a write */
+/* A bit of GameConfig::fileFlags: the player's file could not be read, or nothing can be
+ * added to it; it is kept aside before a new file is written. */
+#define CONFIG_FILE_DAMAGED 0x1u
 
 #define CONFIG_WINDOW_SIZE_MAX 16384 /* SDL refuses a larger window */
 /* The smallest window the menus are laid out for (the smallest size the display panel
@@ -62,8 +57,10 @@
 #define CONFIG_WINDOW_WIDTH_MIN 640
 #define CONFIG_WINDOW_HEIGHT_MIN 360
 #define CONFIG_FRAME_SIZE_MAX 65535  /* SDL's audio buffer size is 16 bits */
-#define CONFIG_KEPT_SIZE 4096        /* room for the lines of unknown sections and keys */
 #define CONFIG_SAID_PER_KIND 10      /* lines said of one kind of problem in a file, then counted */
+/* The largest file read: the game holds the player's file to write it back (a larger one
+ * is kept aside, and a new file written). */
+#define CONFIG_FILE_SIZE_MAX ((size_t)256 << 20)
 
 typedef struct GameConfig {
     int32_t fullscreenX;               /* FullscreenX */
@@ -90,30 +87,19 @@ typedef struct GameConfig {
     int32_t frameSize;                 /* FrameSize, samples */
     uint32_t inputKeys[CONFIG_INPUT_KEYS]; /* Input section: keyboard key ids, 0 = unbound */
 
-    /* Not part of the settings: what the player's file held, so that a rewrite keeps it
+    /* Not part of the settings: what the player's file was, so that a rewrite keeps it
      * as it was read. */
-    uint32_t fileKeys;                 /* CONFIG_FILE_* bits */
-    /* Each Input value. The line of one longer than the parser reads (no key's name is)
-     * is kept whole in keptLines under '=' and the key's name. */
-    char inputText[CONFIG_INPUT_KEYS][CONFIG_MAX_LINE];
-    /* The lines of the sections and keys this game does not know, in file order: for
-     * each, a tag and the line as it stands, two NUL-ended strings. The tag of an unknown
-     * key in a section of this game is that section's name; the tag of a line of a
-     * section this game does not know (its header, keys, comments and blank lines) is '@'
-     * and the name of the game's section it follows in the file (empty before any). The
-     * player's comments: '<' and a key's name for those above that key of the game's,
-     * ';' and the name for the key's inline comment (with the blanks before it), '^' for
-     * the lines above the first section; one at the end of a section of the game's is
-     * tagged as an unknown key there. A file with more to keep than there is room for is
-     * marked CONFIG_FILE_DAMAGED: it is kept aside whole before it is written over. */
-    char keptLines[CONFIG_KEPT_SIZE];
-    uint32_t keptLength;               /* bytes used in keptLines */
+    uint32_t fileFlags; /* CONFIG_FILE_DAMAGED */
+    /* The handle of the file as CONFIG_Load read it, which the writer edits (0: none, a
+     * new file is written). A copy of the record holds the same file until the record
+     * it was copied from is read again or set to its defaults. */
+    uint32_t fileText;
 } GameConfig;
 
 /* The process-wide record. */
 extern GameConfig g_GameConfig;
-/* Empties the record, as at program start (before CONFIG_SetDefaults), and removes the
- * write-step hook. */
+/* Empties the record, as at program start (before CONFIG_SetDefaults), forgets every file
+ * read, and removes the write-step hook. */
 void CONFIG_Reset(void);
 
 /* The `Input` key names, in logical-key order ("MoveForwards" .. "Select"). */
@@ -121,12 +107,13 @@ extern const char *const CONFIG_InputKeyNames[CONFIG_INPUT_KEYS];
 /* The default keyboard key of each logical key. */
 extern const uint32_t CONFIG_DefaultInputKeys[CONFIG_INPUT_KEYS];
 
-/* Fills the defaults and validates. */
+/* Fills the defaults and validates; the record holds no file. */
 void CONFIG_SetDefaults(GameConfig *config);
-/* Defaults, then the open file; 0, or -1 when a line is in error (the values of the
- * lines before it stay). The record is validated in both cases, and each value the
- * validation changed is logged with the text the file gave and why it is not used (out
- * of its range, or not going with another value). A number past the range of its field
+/* Defaults, then the open file, which the record then holds for the writer; 0, or -1
+ * when a line is in error (the values of the lines before it stay). The record is
+ * validated in both cases, and each value the validation changed is logged with the
+ * text the file gave and why it is not used (out of its range, or not going with
+ * another value). A number past the range of its field
  * reads as out of range, never wrapped; a value that is not a number alone (no digits,
  * or text after them) leaves the field as it was, with a line, as does a value on a
  * line longer than the parser reads; a key given again replaces the earlier value,
@@ -136,13 +123,14 @@ int CONFIG_Load(vx_file *file, GameConfig *config);
  * depend on each other agree (a forced size needs a size; a windowed or borderless
  * window mode sets which window Alt+Return returns to). */
 void CONFIG_Validate(GameConfig *config);
-/* Validates and writes the file text; nothing for a null file. */
+/* Validates and writes the file text (the file the record holds, edited, or a new one);
+ * nothing for a null file. */
 void CONFIG_Write(vx_file *file, GameConfig *config);
 /* Writes the file at path through a temporary file renamed over it, then flushes the
  * folder; 0, or -1 (logged, naming the file that failed: the temporary one or the one
  * it replaces). A file marked CONFIG_FILE_DAMAGED is first copied aside as
- * "config.ini.bad" (at most SAVE_KEPT_ASIDE_MAX copies) and stays in place until the
- * rename replaces it; when it cannot be copied, it is not written over (-1). */
+ * "config.ini.bad" (then .bad-2, ...: no copy kept aside is removed) and stays in place
+ * until the rename replaces it; when it cannot be copied, it is not written over (-1). */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
 /* Called with the name of each step of CONFIG_WriteFile just before it is taken ("keep
  * aside", "open", "write", "fsync", "rename"), so that a test can stop the process there;
@@ -150,7 +138,7 @@ int CONFIG_WriteFile(const char *path, GameConfig *config);
 typedef void (*ConfigWriteStepHook)(const char *step);
 void CONFIG_SetWriteStepHook(ConfigWriteStepHook hook);
 /* The parser's callback: applies one key of a known section; 0 for an unknown one
- * (CONFIG_Load keeps those keys instead of applying them). */
+ * (CONFIG_Load leaves those keys in the file instead of applying them). */
 int CONFIG_IniHandler(void *config, const char *section, const char *name, const char *value);
 /* The shared key set of the `Display` and `Config` sections; unknown keys are ignored. */
 void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *value);

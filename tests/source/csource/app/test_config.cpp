@@ -15,52 +15,14 @@
 #include "source/csource/app/gameinput.h"
 #include "source/csource/app/platformlayer.h"
 #include "source/csource/app/input2.h"
+#include "tests/source/csource/app/config_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/source/csource/game_test_support.h"
 #include "vorlex/core/fw/vxfile.h"
 
 namespace {
 
-class Config : public GameFileTest {
-protected:
-    void SetUp() override
-    {
-        GameFileTest::SetUp();
-        CaptureLogs();
-    }
-
-    /* Writes text as config.ini and loads it into cfg. */
-    int load(const std::string &text, GameConfig &cfg)
-    {
-        writeFile("config.ini", text);
-        vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
-        EXPECT_NE(f, nullptr);
-        int r = CONFIG_Load(f, &cfg);
-        VxFileClose(f);
-        return r;
-    }
-
-    /* Points the game's config.ini at this test's folder, for APP_LoadConfig and
-     * APP_SaveConfig. */
-    void useConfigIni()
-    {
-        ini_ = path("config.ini");
-        platform_ = PlatformContext{};
-        platform_.paths[PLATFORM_PATH_CONFIG_INI] = ini_.data();
-        g_platform = &platform_;
-    }
-    std::string ini_;
-    PlatformContext platform_;
-
-    std::string write(GameConfig &cfg)
-    {
-        vx_file *f = VxFileOpenWrite(path("out.ini").c_str(), VX_FS_MODE_BINARY);
-        EXPECT_NE(f, nullptr);
-        CONFIG_Write(f, &cfg);
-        VxFileClose(f);
-        return readFile("out.ini");
-    }
-};
+class Config : public ConfigFileTest {};
 
 const char *const kDefaultFile =
     "[Display]\r\n"
@@ -205,16 +167,10 @@ TEST_F(Config, LoadValidatesAndStopsAtTheFirstError)
         {"a pad button name leaves the key unbound", "[Input]\nJump=GP1_BTN_A\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); }},
         {"an unknown key name leaves the key unbound", "[Input]\nJump=KEY_BOGUS\n", 0,
-         [](const GameConfig &c) {
-             EXPECT_EQ(c.inputKeys[7], 0u);
-             EXPECT_STREQ(c.inputText[7], "KEY_BOGUS");
-         }},
+         [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); }},
         {"the full name with its prefix is unknown", "[Input]\nStart=INPUT2_KEY_ESCAPE\n", 0,
          [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[13], 0u); }},
-        {"cheats", "[Config]\nEnableCheats=3\n", 0, [](const GameConfig &c) {
-             EXPECT_EQ(c.cheatsEnabled, 1);
-             EXPECT_TRUE(c.fileKeys & CONFIG_FILE_ENABLE_CHEATS);
-         }},
+        {"cheats", "[Config]\nEnableCheats=3\n", 0, [](const GameConfig &c) { EXPECT_EQ(c.cheatsEnabled, 1); }},
         {"an empty file", "", 0, [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 1); }},
     };
     for (const LoadCase &row : cases) {
@@ -278,13 +234,13 @@ TEST_F(Config, ThePlayersAudioInputAndCheatsSurviveTheRewrite)
     GameConfig cfg;
     ASSERT_EQ(load(player, cfg), 0);
     std::string written = write(cfg);
-    EXPECT_NE(written.find("DeadZone=1.00000\r\nLogLevel=2\r\nEnableCheats=0\r\n\r\n"), std::string::npos);
-    EXPECT_NE(written.find("[Audio]\r\nSampleRate=44100\r\n\r\n"), std::string::npos);
-    EXPECT_NE(written.find("[Input]\r\nMoveForwards=KEY_W\r\nJump=KEY_UP\r\nStart=KEY_ENTER\r\n"
-                           "Select=KEY_NOPE\r\n\r\n"),
-              std::string::npos);
-    /* The display part is still the standard text. */
-    EXPECT_EQ(written.compare(0, 9, "[Display]"), 0);
+    /* The player's lines as they stand, the dead zone as it is used, the keys the file
+     * lacks at the end of their sections. */
+    EXPECT_EQ(written, "[Display]\r\nWindowMode=2\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                       "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=1\r\n"
+                       "[Config]\r\nDeadZone=1.00000\r\nEnableCheats=0\r\nLogLevel=2\r\n"
+                       "[Audio]\r\nSampleRate=44100\r\n"
+                       "[Input]\r\nMoveForwards=KEY_W\r\nJump=KEY_UP\r\nSelect=KEY_NOPE\r\nStart=KEY_ENTER\r\n");
 
     GameConfig back;
     ASSERT_EQ(load(written, back), 0);
@@ -303,8 +259,8 @@ TEST_F(Config, ThePlayersAudioInputAndCheatsSurviveTheRewrite)
 }
 
 /* A section or key this game does not know (another version's, or mistyped) is skipped
- * with one line and kept: every setting after it is read, and the rewrite puts it back
- * in its place as it stood. A rewrite of the rewrite changes nothing. */
+ * with one line and kept: every setting after it is read, and the rewrite leaves it in
+ * its place as it stands. A rewrite of the rewrite changes nothing. */
 TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
 {
     const std::string player = "[Display]\r\nWindowMode=0\r\nColourDepth=16\r\n"
@@ -321,7 +277,7 @@ TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
     EXPECT_EQ(cfg.deadZone, 0.5f);
     EXPECT_EQ(cfg.inputKeys[7], (uint32_t)INPUT2_KEY_Q);
     EXPECT_EQ(cfg.windowedX, 800);
-    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
     EXPECT_EQ(CountLog("config.ini line 4: [Graphics] is not a section of this game", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini line 17: [graphics] is not a section", VX_LOG_WARNING, "CONFIG"), 1);
     EXPECT_EQ(CountLog("config.ini line 3: ColourDepth is not a key of [Display]", VX_LOG_WARNING, "CONFIG"), 1);
@@ -331,20 +287,10 @@ TEST_F(Config, UnknownSectionsAndKeysAreKeptAndSkipped)
     EXPECT_EQ(CountLog("not a ", VX_LOG_WARNING, "CONFIG"), 6) << "one line each, nothing else";
     EXPECT_EQ(CountLog("ignored"), 0);
 
+    /* The Display keys the file lacks go at the end of its last [Display]. */
     const std::string written = write(cfg);
-    EXPECT_NE(written.find("DefaultWindowIsBorderless=0\r\nColourDepth=16\r\n[Graphics]\r\n"), std::string::npos)
-        << written;
-    EXPECT_NE(written.find("LogLevel=4\r\nFuture=1\r\n\r\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("[Audio]\r\nReverb=1\r\n\r\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("[Input]\r\nJump=KEY_Q\r\nJmup=KEY_W\r\n\r\n"), std::string::npos) << written;
-    /* Each unknown section stays after the section it followed. */
-    EXPECT_NE(written.find("ColourDepth=16\r\n[Graphics]\r\nQuality = high ; the best\r\nWindowMode=2\r\n"
-                           "   continued\r\n\r\n[Config]\r\n"),
-              std::string::npos)
-        << written;
-    const std::string tail = "[Input]\r\nJump=KEY_Q\r\nJmup=KEY_W\r\n\r\n[graphics]\r\nShadows=0\r\n\r\n";
-    ASSERT_GE(written.size(), tail.size());
-    EXPECT_EQ(written.substr(written.size() - tail.size()), tail) << written;
+    EXPECT_EQ(written, player + "FullscreenX=0\r\nFullscreenY=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\n"
+                                "DefaultWindowIsBorderless=0\r\n");
 
     GameConfig back;
     ASSERT_EQ(load(written, back), 0);
@@ -405,7 +351,7 @@ TEST_F(Config, StartUpBindingsDoNotRewriteThePlayersKeys)
     EXPECT_EQ(INPUT2_GetActionKey(g_LogicalKeyActions[LKEY_MOVE_FORWARDS], 0), INPUT2_KEY_NONE);
     APP_SaveConfig();
     std::string written = readFile("config.ini");
-    EXPECT_NE(written.find("[Input]\r\nJump=KEY_UP\r\nStart=key_enter\r\n\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.rfind(player, 0), 0u) << written;
     EXPECT_EQ(written.find("MoveForwards"), std::string::npos) << written;
     EXPECT_EQ(written.find("[Audio]"), std::string::npos) << written;
     EXPECT_EQ(written.find("EnableCheats"), std::string::npos) << written;
@@ -423,41 +369,41 @@ TEST_F(Config, LoneCarriageReturnsEndLines)
     EXPECT_EQ(CountLog("was cut"), 0);
 }
 
-/* A config.ini that did not read whole (a line in error, or it could not be read at
- * all) is kept aside before the game writes over it: what the player wrote past the
- * error stays in config.ini.bad. One that read whole is simply rewritten. */
-TEST_F(Config, AFileThatDidNotReadWholeIsKeptAsideBeforeTheWrite)
+/* A config.ini with a line in error keeps every line, those past the error too (they
+ * are not read, and the player may mend the line): the keys the file lacks go where
+ * they are read, before it, and nothing is kept aside, however often the game starts.
+ * A file that cannot be read at all is kept aside before the game writes over it. */
+TEST_F(Config, AFileInErrorKeepsItsLinesAndOneThatCannotBeReadIsKeptAside)
 {
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
+    useConfigIni();
     const std::string damaged = "[Display]\r\nWindowMode=2\r\njust words\r\n[Input]\r\nJump=KEY_W\r\n";
     writeFile("config.ini", damaged);
-    APP_LoadConfig();
-    EXPECT_EQ(g_GameConfig.windowMode, 2);
-    APP_SaveConfig();
-    EXPECT_EQ(readFile("config.ini.bad"), damaged);
-    std::string written = readFile("config.ini");
-    EXPECT_NE(written.find("WindowMode=2\r\n"), std::string::npos);
-    EXPECT_EQ(written.find("[Input]"), std::string::npos) << "keys past the error were not read";
-    /* The next write of the run replaces the new file only. */
-    APP_SaveConfig();
-    EXPECT_EQ(readFile("config.ini.bad"), damaged);
-    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-2")));
+    for (int start = 1; start <= 3; start++) {
+        CapturedLog().clear();
+        APP_LoadConfig();
+        EXPECT_EQ(g_GameConfig.windowMode, 2);
+        EXPECT_EQ(g_GameConfig.inputKeys[7], (uint32_t)INPUT2_KEY_SPACE) << "keys past the error are not read";
+        EXPECT_EQ(CountLog("config.ini: error on line ", VX_LOG_WARNING, "CONFIG"), 1);
+        ASSERT_EQ(APP_SaveConfig(), 0);
+        EXPECT_EQ(readFile("config.ini"), "[Display]\r\nWindowMode=2\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\n"
+                                          "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=1\r\n"
+                                          "[Config]\r\nDeadZone=0.20000\r\nLogLevel=5\r\n"
+                                          "just words\r\n[Input]\r\nJump=KEY_W\r\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad")));
 
-    /* A folder in the file's place cannot be read: kept aside as well. */
+    /* A folder in the file's place cannot be read: kept aside. */
     std::filesystem::remove(path("config.ini"));
     std::filesystem::create_directories(path("config.ini/inner"));
     APP_LoadConfig();
     APP_SaveConfig();
-    EXPECT_TRUE(std::filesystem::is_directory(path("config.ini.bad-2/inner")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("config.ini.bad/inner")));
     EXPECT_TRUE(std::filesystem::is_regular_file(path("config.ini")));
 
     /* A whole file is rewritten in place, nothing kept. */
     APP_LoadConfig();
     APP_SaveConfig();
-    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-3")));
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-2")));
 }
 
 TEST_F(Config, WriteFileReplacesTheFileWhole)
@@ -653,10 +599,10 @@ TEST_F(Config, AFailedWriteNamesTheFileThatFailed)
     EXPECT_FALSE(std::filesystem::exists(temp)) << "the temporary file is not left behind";
 }
 
-/* The sections this game does not know go back where they stood, each after the
- * section of this game's it followed (or first, when it came first), with their comment
- * and blank lines; a section of nothing but comments is kept as well. The rewrite of
- * the rewrite is the same file. */
+/* The sections this game does not know stay where they stand, with their comment and
+ * blank lines; a section of nothing but comments is kept as well. The keys the game's
+ * sections lack go at each one's end, after its last line that is not blank. The
+ * rewrite of the rewrite is the same file. */
 TEST_F(Config, UnknownSectionsStayInPlaceWithTheirComments)
 {
     const std::string player = "[Mods]\r\n# loaded first\r\nOrder=3\r\n"
@@ -672,14 +618,14 @@ TEST_F(Config, UnknownSectionsStayInPlaceWithTheirComments)
     EXPECT_EQ(cfg.logLevel, 3);
     EXPECT_EQ(cfg.sampleRate, 44100);
 
-    const std::string display = std::string(kDefaultFile).substr(0, std::string(kDefaultFile).find("[Config]"));
-    const std::string expected = "[Mods]\r\n# loaded first\r\nOrder=3\r\n\r\n" +
-                                 std::string(display).replace(display.find("WindowMode=1"), 12, "WindowMode=0") +
+    const std::string expected = "[Mods]\r\n# loaded first\r\nOrder=3\r\n"
+                                 "[Display]\r\nWindowMode=0\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\n"
+                                 "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n"
                                  "[Shaders] ; the player's own\r\n# which ones\r\nBloom=1\r\n\r\n"
-                                 "; the next one is off\r\nGrain=0\r\n\r\n"
-                                 "[Config]\r\nDeadZone=0.20000\r\nLogLevel=3\r\n\r\n"
-                                 "[Notes]\r\n; only comments here\r\n\r\n"
-                                 "[Audio]\r\nSampleRate=44100\r\n\r\n";
+                                 "; the next one is off\r\nGrain=0\r\n\r\n\r\n"
+                                 "[Config]\r\nLogLevel=3\r\nDeadZone=0.20000\r\n"
+                                 "[Notes]\r\n; only comments here\r\n"
+                                 "[Audio]\r\nSampleRate=44100\r\n";
     const std::string written = write(cfg);
     EXPECT_EQ(written, expected);
 
@@ -707,7 +653,7 @@ TEST_F(Config, LongLinesSurviveTheRewriteByteForByte)
     EXPECT_EQ(cfg.windowedX, 800) << "the line after a long one is its own";
     EXPECT_EQ(cfg.inputKeys[7], 0u) << "no key has that name";
     EXPECT_EQ(cfg.inputKeys[13], (uint32_t)INPUT2_KEY_ENTER);
-    EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+    EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
     EXPECT_EQ(CountLog("cut"), 0);
 
     const std::string written = write(cfg);
@@ -718,32 +664,53 @@ TEST_F(Config, LongLinesSurviveTheRewriteByteForByte)
     ASSERT_EQ(load(written, back), 0);
     EXPECT_EQ(write(back), written);
 
-    /* Given again, the long Input value is replaced whole, and a short one by a long. */
-    ASSERT_EQ(load("[Input]\r\n" + jump + "\r\nJump=KEY_W\r\n", cfg), 0);
-    EXPECT_EQ(cfg.inputKeys[7], (uint32_t)INPUT2_KEY_W);
-    EXPECT_NE(write(cfg).find("[Input]\r\nJump=KEY_W\r\n\r\n"), std::string::npos) << write(cfg);
-    ASSERT_EQ(load("[Input]\r\nJump=KEY_W\r\n" + jump + "\r\n", cfg), 0);
-    EXPECT_NE(write(cfg).find("[Input]\r\n" + jump + "\r\n\r\n"), std::string::npos) << write(cfg);
+    /* Given again, the last Input value is used, long or short; both lines stay. */
+    for (const std::string &input : {"[Input]\r\n" + jump + "\r\nJump=KEY_W\r\n", "[Input]\r\nJump=KEY_W\r\n" + jump + "\r\n"}) {
+        ASSERT_EQ(load(input, cfg), 0);
+        EXPECT_EQ(cfg.inputKeys[7], input.rfind("KEY_W\r\n") == input.size() - 7 ? (uint32_t)INPUT2_KEY_W : 0u);
+        EXPECT_EQ(write(cfg).rfind(input, 0), 0u) << write(cfg);
+    }
 }
 
-/* A line longer than the room the record has for what it keeps is not cut either: the
- * file is kept aside whole before it is written over, and the line is named. */
-TEST_F(Config, ALineLongerThanTheRoomKeepsTheFileAside)
+/* A line of any length stays in config.ini as it stands, start after start: the game
+ * keeps the player's file, not a copy of some of it, so nothing is kept aside. */
+TEST_F(Config, ALineOfAnyLengthStaysInPlaceAndNothingIsKeptAside)
 {
-    std::string ini = path("config.ini");
-    PlatformContext platform = {};
-    platform.paths[PLATFORM_PATH_CONFIG_INI] = ini.data();
-    g_platform = &platform;
-    const std::string player = "[Display]\r\nWindowMode=0\r\n[Mods]\r\nPath=" + std::string(CONFIG_KEPT_SIZE, 'q') +
-                               "\r\n[Config]\r\nLogLevel=4\r\n";
+    useConfigIni();
+    const std::string path64k = "Path=" + std::string(65536, 'q');
+    const std::string player = "[Display]\r\nWindowMode=0\r\n[Mods]\r\n" + path64k + "\r\n[Config]\r\nLogLevel=4\r\n";
     writeFile("config.ini", player);
-    APP_LoadConfig();
-    EXPECT_EQ(g_GameConfig.windowMode, 0);
-    EXPECT_EQ(g_GameConfig.logLevel, 4);
-    EXPECT_EQ(CountLog("config.ini line 4: more text to keep than there is room for", VX_LOG_WARNING, "CONFIG"), 1);
-    APP_SaveConfig();
-    EXPECT_EQ(readFile("config.ini.bad"), player);
-    EXPECT_NE(readFile("config.ini").find("\r\nWindowMode=0\r\n"), std::string::npos);
+    for (int start = 1; start <= 3; start++) {
+        APP_LoadConfig();
+        EXPECT_EQ(g_GameConfig.windowMode, 0);
+        EXPECT_EQ(g_GameConfig.logLevel, 4);
+        g_GameConfig.logLevel = 4; /* as the run's log level */
+        ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), 0);
+    }
+    const std::string written = readFile("config.ini");
+    EXPECT_EQ(written.rfind("[Display]\r\nWindowMode=0\r\n", 0), 0u);
+    EXPECT_NE(written.find("\r\n[Mods]\r\n" + path64k + "\r\n[Config]\r\nLogLevel=4\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad")));
+    EXPECT_EQ(CountLog("room"), 0);
+}
+
+/* The game holds the player's file to write it back: one past CONFIG_FILE_SIZE_MAX is not
+ * read (nor held), and is kept aside before a new file is written. */
+TEST_F(Config, AFileLargerThanTheGameHoldsIsNotRead)
+{
+    writeFile("config.ini", "[Display]\r\nWindowMode=0\r\n");
+    std::filesystem::resize_file(path("config.ini"), CONFIG_FILE_SIZE_MAX + 1); /* sparse: no disk taken */
+    GameConfig cfg;
+    vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(CONFIG_Load(f, &cfg), -1);
+    VxFileClose(f);
+    EXPECT_EQ(cfg.windowMode, 1);
+    EXPECT_TRUE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
+    EXPECT_EQ(CountLog("config.ini is larger than 256 MB; it is not read, and will be kept aside", VX_LOG_WARNING,
+                       "CONFIG"),
+              1);
+    EXPECT_EQ(write(cfg), kDefaultFile);
 }
 
 /* A value the game replaces because of another one is said, with the reason: the
@@ -810,11 +777,12 @@ TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
         for (const std::string &line : row.said)
             EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "CONFIG"), 1) << line;
         EXPECT_EQ(CapturedLog().size(), row.said.size()) << "each replacement said once, nothing else";
+        /* The player's lines stay: a key given twice is said again, and nothing else. */
         const std::string written = write(cfg);
         CapturedLog().clear();
         GameConfig back;
         ASSERT_EQ(load(written, back), 0);
-        EXPECT_EQ(CapturedLog().size(), 0u) << written;
+        EXPECT_EQ(CapturedLog().size(), (size_t)CountLog("is given after")) << written;
         row.check(back);
     }
 }
@@ -850,10 +818,10 @@ TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
          "config.ini line 3: LogLevel is longer than a value can be", ""},
         {"[Input]\nJump=KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
          "config.ini line 2: Jump is longer than a value can be (a line of 261 characters, 199 at most): left unbound.",
-         "\r\nJump=KEY_W" + gap + "x\r\n"},
-        /* Given as a further value, it is written back as the key's line. */
+         "\nJump=KEY_W" + gap + "x\n"},
+        /* Given as a further value, it stays as it stands too. */
         {"[Input]\nJump=KEY_Q\n   KEY_W" + gap + "x\n", [](const GameConfig &c) { EXPECT_EQ(c.inputKeys[7], 0u); },
-         "config.ini line 3: Jump is longer than a value can be", "\r\nJump=KEY_W" + gap + "x\r\n"},
+         "config.ini line 3: Jump is longer than a value can be", "\n   KEY_W" + gap + "x\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
@@ -862,9 +830,10 @@ TEST_F(Config, AValueOnALineLongerThanTheParserReadsIsNotUsed)
         ASSERT_EQ(load(row.text, cfg), 0);
         row.check(cfg);
         EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1) << row.said;
-        EXPECT_FALSE(cfg.fileKeys & CONFIG_FILE_DAMAGED);
+        EXPECT_FALSE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
 
         const std::string written = write(cfg);
+        EXPECT_EQ(written.rfind(row.text, 0), 0u) << "the player's lines as they stand:\n" << written;
         if (!row.kept.empty()) {
             EXPECT_NE(written.find(row.kept), std::string::npos) << written;
         }
@@ -889,9 +858,9 @@ size_t Occurrences(const std::string &file, const std::string &text)
 } // namespace
 
 /* The player's comments stay where the player put them through every rewrite: above a
- * key of the game's (it goes with the key), at a section's end, above the first section,
- * after a value. The game's own comments, read back, are not taken for the player's: they
- * are written once. */
+ * key of the game's, at a section's end, above the first section, after a value. The
+ * game's own comments, read back, stay as they stand: a new file has them, a rewrite
+ * never adds them again. */
 TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
 {
     struct Row {
@@ -908,6 +877,8 @@ TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
         {"after a value", "[Audio]\r\nFrameSize=1024 ; tuned\r\n", {"\r\nFrameSize=1024 ; tuned\r\n"}},
         {"after a value of [Display], a tab before it", "[Display]\r\nWindowMode=0\t; for streaming\r\n",
          {"\r\nWindowMode=0\t; for streaming\r\n"}},
+        {"after a value of [Input]", "[Input]\r\nJump=KEY_J ; the thumb's key\r\nStart=KEY_ENTER\r\n",
+         {"\r\nJump=KEY_J ; the thumb's key\r\nStart=KEY_ENTER\r\n"}},
         {"at a section's end", "[Config]\r\nLogLevel=3\r\n; keep it quiet\r\n[Audio]\r\nSampleRate=44100\r\n",
          {"\r\nLogLevel=3\r\n; keep it quiet\r\n"}},
         {"above a key the game does not know", "[Config]\r\n; a mod's\r\nModLevel=2\r\n", {"\r\n; a mod's\r\nModLevel=2\r\n"}},
@@ -928,9 +899,8 @@ TEST_F(Config, ThePlayersCommentsStayThroughRewrites)
         EXPECT_EQ(second, first);
         for (const std::string &kept : row.kept)
             EXPECT_EQ(Occurrences(second, kept), 1u) << kept << " in\n" << second;
-        EXPECT_EQ(Occurrences(second, "# Force Override:"), 1u) << second;
-        EXPECT_EQ(Occurrences(second, "# WindowMode: Windowed=0"), 1u) << second;
-        EXPECT_EQ(Occurrences(second, "#      Windowed: Will add"), 1u) << second;
+        for (const char *own : {"# Force Override:", "# WindowMode: Windowed=0", "#      Windowed: Will add"})
+            EXPECT_EQ(Occurrences(second, own), Occurrences(row.player, own)) << second;
     }
     /* What stood above the first section is still first. */
     GameConfig cfg;
@@ -973,7 +943,7 @@ TEST_F(Config, AnIndentedLineAfterAKeyIsReadOneWayAndASecondStartChangesNothing)
          [](const GameConfig &c) { EXPECT_EQ(c.logLevel, 4); }, {}, 0},
         {"an indented key after a key of an unknown section",
          "[Mods]\r\nOrder=3\r\n   Shadows=1\r\n[Display]\r\nWindowMode=0\r\n",
-         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); }, {"[Mods]\r\nOrder=3\r\n   Shadows=1\r\n\r\n"}, 0},
+         [](const GameConfig &c) { EXPECT_EQ(c.windowMode, 0); }, {"[Mods]\r\nOrder=3\r\n   Shadows=1\r\n[Display]\r\n"}, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1011,8 +981,8 @@ void KillAtStep(const char *step)
 
 /* A kill at any step of the write (keeping the player's file aside, opening, writing and
  * flushing the new file, renaming it over) leaves config.ini where the game reads it:
- * the player's whole file or the whole new one, never none. A file kept aside is kept
- * whole before it is replaced. */
+ * the player's whole file or the whole new one, never none. A file kept aside (nothing
+ * of it could be read: it begins with a key) is kept whole before it is replaced. */
 TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
 {
     useConfigIni();
@@ -1023,7 +993,8 @@ TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
     };
     const Row rows[] = {
         {"a file that read whole", "[Display]\r\nWindowMode=0\r\n", false},
-        {"a file that did not read whole", "[Display]\r\nWindowMode=0\r\njust words\r\n[Input]\r\nJump=KEY_W\r\n", true},
+        {"a file in error", "[Display]\r\nWindowMode=0\r\njust words\r\n[Input]\r\nJump=KEY_W\r\n", false},
+        {"a file nothing of which can be read", "WindowMode=0\r\n[Display]\r\nWindowedX=800\r\n", true},
     };
     for (const Row &row : rows) {
         for (const char *step : {"keep aside", "open", "write", "fsync", "rename", (const char *)nullptr}) {
@@ -1074,8 +1045,9 @@ TEST_F(Config, AKillAtAnyStepOfTheWriteLeavesAWholeConfigIni)
 }
 
 /* A line in error because a section header or key name runs past what the parser reads
- * is said to be too long, with its number; a NUL byte is said, and the file is kept
- * aside whole before the rewrite; a value that is no number is said with its line. */
+ * is said to be too long, with its number; a NUL byte is said; a value that is no number
+ * is said with its line. The player's bytes stay in config.ini, those from the line in
+ * error on and those after a NUL byte too: nothing is kept aside. */
 TEST_F(Config, LongNamesNulBytesAndValuesThatAreNoNumbersAreSaidWithTheirLines)
 {
     struct Row {
@@ -1083,28 +1055,29 @@ TEST_F(Config, LongNamesNulBytesAndValuesThatAreNoNumbersAreSaidWithTheirLines)
         std::string text;
         int result;
         std::vector<std::string> said;
-        bool keptAside;
+        std::string stays; /* in the written file as it stands */
     };
     const Row rows[] = {
         {"a section header over 199 characters", "[Display]\nWindowMode=0\n[" + std::string(250, 'S') + "]\nWindowMode=2\n",
          -1,
          {"config.ini: error on line 3: the line is too long (252 characters, 199 at most) for its section header or "
           "key name to be read; the lines from there on are ignored."},
-         false},
+         "\n[" + std::string(250, 'S') + "]\nWindowMode=2\n"},
         {"a key name over 199 characters", "[Display]\n" + std::string(230, 'K') + "=1\nWindowMode=2\n", -1,
-         {"config.ini: error on line 2: the line is too long (232 characters, 199 at most)"}, false},
+         {"config.ini: error on line 2: the line is too long (232 characters, 199 at most)"},
+         "\n" + std::string(230, 'K') + "=1\nWindowMode=2\n"},
         {"a short line in error is no long one", "[Display]\njust words\n", -1,
-         {"config.ini: error on line 2; the lines from there on are ignored."}, false},
+         {"config.ini: error on line 2; the lines from there on are ignored."}, "\njust words\n"},
         {"a NUL byte in a value", std::string("[Config]\nLogLevel=4\0junk\n", 25), 0,
          {"config.ini line 2: a NUL byte after 10 characters ends the line's text; what follows it on the line is not "
-          "read, and the file will be kept aside before it is written over."},
-         true},
-        {"a NUL byte in a kept key", std::string("[Display]\nNote=before\0after\n", 28), 0,
+          "read."},
+         std::string("\nLogLevel=5\0junk\n", 17)},
+        {"a NUL byte in a key the game does not know", std::string("[Display]\nNote=before\0after\n", 28), 0,
          {"config.ini line 2: a NUL byte after 11 characters ends the line's text",
           "config.ini line 2: Note is not a key of [Display]"},
-         true},
+         std::string("\nNote=before\0after\n", 19)},
         {"a value that is no number, with its line", "[Display]\nWindowMode=0\nWindowedX=1024\nWindowedY=576px\n", 0,
-         {"config.ini line 4: WindowedY=576px is not a number; it is not used."}, false},
+         {"config.ini line 4: WindowedY=576px is not a number; it is not used."}, "\nWindowedY=0\n"},
     };
     useConfigIni();
     for (const Row &row : rows) {
@@ -1116,13 +1089,11 @@ TEST_F(Config, LongNamesNulBytesAndValuesThatAreNoNumbersAreSaidWithTheirLines)
         for (const std::string &line : row.said)
             EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "CONFIG"), 1) << line;
         EXPECT_EQ(CapturedLog().size(), row.said.size()) << "nothing else";
-        /* The player's bytes past the NUL are in the file kept aside. */
+        /* The run's log level is 5. */
         APP_LoadConfig();
         ASSERT_EQ(APP_SaveConfig(), 0);
-        EXPECT_EQ(std::filesystem::exists(path("config.ini.bad")), row.keptAside || row.result != 0);
-        if (row.keptAside) {
-            EXPECT_EQ(readFile("config.ini.bad"), row.text);
-        }
+        EXPECT_NE(readFile("config.ini").find(row.stays), std::string::npos) << readFile("config.ini");
+        EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad")));
     }
     GameConfig cfg;
     ASSERT_EQ(load(std::string("[Config]\nLogLevel=4\0junk\n", 25), cfg), 0);

@@ -11,6 +11,7 @@
 
 #include "source/csource/app/config.h"
 #include "source/csource/app/gameinput.h"
+#include "source/csource/app/input2.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/corrupt_cases.h"
 #include "tests/source/csource/game_test_support.h"
@@ -54,7 +55,7 @@ void ExpectValid(const GameConfig &c)
     EXPECT_GE(c.logLevel, 0);
     EXPECT_LE(c.logLevel, 5);
     for (int n = 0; n < CONFIG_INPUT_KEYS; n++)
-        EXPECT_LT(strnlen(c.inputText[n], sizeof c.inputText[n]), sizeof c.inputText[n]);
+        EXPECT_LT(c.inputKeys[n], (uint32_t)INPUT2_FIRST_PAD_BUTTON);
 }
 
 TEST_F(CorruptConfig, MutatedConfigFilesLoadValidated)

@@ -246,6 +246,8 @@ void PLATFORM_Shutdown(PlatformContext *platform)
     ForgeOSExitFileSystem();
     close_archives(platform);
     VxResFree(platform);
+    /* What read the paths, the archives or the kit's file system ended before this line. */
+    VxLogDebug("PLAT", "The platform layer is shut down: its paths and archives are gone.");
 }
 
 const char *PLATFORM_GetPath(PlatformContext *platform, int index)

@@ -548,6 +548,22 @@ TEST_F(TarqRun, AQuitAtAnyPointOfAPreloadEndsCleanly)
             EXPECT_NE(logged.find("INFO: Shutting down after "), std::string::npos) << q->name << "\n" << logged;
             for (const char *fault : {"Sanitizer", "runtime error", "warm-up was not ended"})
                 EXPECT_EQ(said.find(fault), std::string::npos) << q->name << "\n" << said;
+            /* Every preload begun has ended, cut short or whole, before the platform layer
+             * goes: the order that the sanitizers catch only when a path is built in the
+             * moment of the free. */
+            const size_t platformGone = logged.find("The platform layer is shut down");
+            EXPECT_NE(platformGone, std::string::npos) << q->name << "\n" << logged;
+            const std::string started = "Preload of level ";
+            for (size_t at = logged.find(started); at != std::string::npos; at = logged.find(started, at + 1)) {
+                const size_t number = at + started.size(), blank = logged.find(' ', number);
+                const std::string level = logged.substr(number, blank - number);
+                if (logged.compare(blank, 9, " started.") != 0)
+                    continue;
+                const size_t took = logged.find(started + level + " took ", at),
+                             cut = logged.find(started + level + " stopped before its end", at);
+                EXPECT_LT(std::min(took, cut), platformGone)
+                    << q->name << ": the preload of level " << level << " was still running\n" << logged;
+            }
             for (const char *level : {"0", "10"})
                 if (logged.find(std::string("Preload of level ") + level + " stopped before its end") != std::string::npos)
                     stopped.insert(level);

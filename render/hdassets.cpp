@@ -198,7 +198,7 @@ int PreloadThread(void *data)
             setupSeconds = (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency();
         }
         if (m->stopRequested || !m->LoadLevel(level)) {
-            VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d stopped before its end: the manager is going.",
+            VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d stopped before its end: its thread was told to stop.",
                          (int)level);
             break;
         }

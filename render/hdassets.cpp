@@ -197,7 +197,11 @@ int PreloadThread(void *data)
             level = m->requestedLevel.load();
             setupSeconds = (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency();
         }
-        m->LoadLevel(level);
+        if (m->stopRequested || !m->LoadLevel(level)) {
+            VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d stopped before its end: its thread was told to stop.",
+                         (int)level);
+            break;
+        }
         /* Where a loading screen's time goes, for whoever reads the log at its most detailed. */
         VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d took %.3f s (the GPU set-up %.3f s).", (int)level,
                      (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency(), setupSeconds);
@@ -551,22 +555,28 @@ void HDAssetManager::FlushGenerations(uint32_t from)
     }
 }
 
-void HDAssetManager::LoadLevel(int32_t level)
+bool HDAssetManager::LoadLevel(int32_t level)
 {
     PreloadLists &lists = levels[level];
     uint32_t g = level == HDASSETS_STARTUP_LEVEL ? ASSET_GENERATION_STARTUP : ASSET_GENERATION_LEVEL;
-    for (const std::string &n : lists.atlases)
-        atlases.GetOrLoad(n.c_str(), g);
-    for (const std::string &n : lists.maps) {
-        maps.GetOrLoad(n.c_str(), g);
-        volumes.GetOrLoad(n.c_str(), g);
-    }
-    for (const std::string &n : lists.objects)
-        objects.GetOrLoad(n.c_str(), g);
-    for (const std::string &n : lists.morphs)
-        morphs.GetOrLoad(n.c_str(), g);
-    for (const std::string &n : lists.sparseMorphs)
-        sparseMorphs.GetOrLoad(n.c_str(), g);
+    /* A quit during a load waits for one asset, not for the level. */
+    auto each = [this](const std::vector<std::string> &names, auto &&load) {
+        for (const std::string &n : names) {
+            if (stopRequested)
+                return false;
+            load(n.c_str());
+        }
+        return true;
+    };
+    return each(lists.atlases, [&](const char *n) { atlases.GetOrLoad(n, g); }) &&
+           each(lists.maps,
+                [&](const char *n) {
+                    maps.GetOrLoad(n, g);
+                    volumes.GetOrLoad(n, g);
+                }) &&
+           each(lists.objects, [&](const char *n) { objects.GetOrLoad(n, g); }) &&
+           each(lists.morphs, [&](const char *n) { morphs.GetOrLoad(n, g); }) &&
+           each(lists.sparseMorphs, [&](const char *n) { sparseMorphs.GetOrLoad(n, g); });
 }
 
 void HDAssetManager::RequestPreload(int32_t level)
@@ -643,21 +653,28 @@ HDAssetManager *HDAssetManagerCreate(void)
     return m;
 }
 
+void HDAssetsStopPreload(void)
+{
+    HDAssetManager *m = g_hdAssets;
+    if (!m || !m->thread)
+        return;
+    /* Told before the lock is taken: a load holds it, and sees the request between two
+     * assets. The thread is joined before its locks go: it may be waiting on the
+     * condition, or ending a load (holding the request lock). */
+    m->stopRequested = true;
+    SDL_LockMutex(m->requestMutex);
+    SDL_CondSignal(m->requestCond);
+    SDL_UnlockMutex(m->requestMutex);
+    SDL_WaitThread(m->thread, nullptr);
+    m->thread = nullptr;
+}
+
 void HDAssetManagerDestroy(void)
 {
     HDAssetManager *m = g_hdAssets;
     if (!m)
         return;
-    /* The thread is told to stop and joined before its locks go: it may be waiting on the
-     * condition, or finishing a load (which it ends first, holding the request lock). */
-    if (m->thread) {
-        SDL_LockMutex(m->requestMutex);
-        m->stopRequested = true;
-        SDL_CondSignal(m->requestCond);
-        SDL_UnlockMutex(m->requestMutex);
-        SDL_WaitThread(m->thread, nullptr);
-        m->thread = nullptr;
-    }
+    HDAssetsStopPreload();
     m->FlushGenerations(2);
     m->FlushGenerations(1);
     m->FlushGenerations(0);

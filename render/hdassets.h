@@ -208,7 +208,9 @@ struct HDAssetManager {
     SDL_mutex *requestMutex = nullptr;
     SDL_cond *requestCond = nullptr;
     int32_t meshQuality = 1; /* 1: "hd" objects and maps, else "mid" */
-    bool stopRequested = false; /* under requestMutex: the thread ends at its next wait */
+    /* Set before the request lock is taken (a load holds it): the thread ends at its next
+     * wait, and a load in progress ends after the asset in hand. */
+    std::atomic<bool> stopRequested{false};
     bool levelSetupDone = false; /* the renderer's one-time level GPU set-up ran */
 
     /* f(table) for the eight tables in the order they are held and flushed. */
@@ -232,8 +234,9 @@ struct HDAssetManager {
     void RequestPreload(int32_t level);
     bool IsPreloadDone();
     /* Loads level L's lists into their tables now, on the calling thread (the preload
-     * thread's work; also what tools and tests call). */
-    void LoadLevel(int32_t level);
+     * thread's work; also what tools and tests call). False when a stop request ended it
+     * between two assets. */
+    bool LoadLevel(int32_t level);
 };
 
 /* The one manager, or null. */
@@ -242,6 +245,10 @@ extern HDAssetManager *g_hdAssets;
 /* Builds the manager: detail texture, preload.json, the preload thread. Replaces (after
  * destroying) a manager that exists. */
 HDAssetManager *HDAssetManagerCreate(void);
+/* Stops and joins the preload thread: a load in progress ends after the asset in hand
+ * (the renderer's level set-up, once begun, runs to its end). Nothing without a manager
+ * or a thread; the manager stays, without its thread. */
+void HDAssetsStopPreload(void);
 /* Stops and joins the preload thread, flushes every generation and frees the manager;
  * nothing without one. */
 void HDAssetManagerDestroy(void);

@@ -926,12 +926,14 @@ void RendererShutdown(void)
     GpuRenderer &r = State();
     if (!r.initialised)
         return;
+    /* The preload thread first: inside the level set-up or a load it submits to the queue
+     * and makes what is destroyed below; the wait for the queue then covers its work. */
+    HDAssetsStopPreload();
     if (r.context.queue)
         waitQueueIdle(r.context.queue);
     removeGpuProfiler(r.profiler);
     exitGpuProfilers();
     r.profiler = PROFILE_TOKEN_INVALID;
-    /* The preload thread is joined first: it may be inside the level set-up. */
     HDAssetManagerDestroy();
     {
         std::lock_guard<std::mutex> lock(r.setupMutex);

@@ -135,7 +135,9 @@ int RendererIsGPUReady(void);
  * remastered atlases, nearest for the others; null before RendererInit. */
 struct Sampler *RendererGetLinearSampler(void);
 struct Sampler *RendererGetPointSampler(void);
-/* Tears the renderer down; nothing when it was never initialised. */
+/* Tears the renderer down, the asset manager's preload thread first and the kit's loader
+ * thread with the context; nothing when it was never initialised. Those threads read the
+ * game's paths, the kit's file system and the log: shut down before them. */
 void RendererShutdown(void);
 /* Graphics modes; the setters store any value. Model: 0 legacy meshes, 1 high-definition.
  * Texture: 0 Retro, 1 Retro Smooth, 2 Remastered (the remastered-texture flag). Lighting:

@@ -369,9 +369,16 @@ TEST_F(PreloadThreadTest, DestroyJoinsTheThreadWhetherIdleOrLoading)
     EXPECT_FALSE(HDAssetsIsStartupPreload());
     EXPECT_TRUE(HDAssetsIsPreloadDone()) << "no manager: nothing to wait for";
 
-    /* Again, with a load running when destruction begins: it ends the load first. */
+    /* Again, with a load running when destruction begins: the asset in hand is finished
+     * and the rest of the level is left, so a quit waits for one asset, not a level. The
+     * asset is held until the stop has been asked for (a hang guard of 10 s where it never
+     * is). */
     ASSERT_NE(HDAssetManagerCreate(), nullptr);
     g_hdAssets->objects.load = [this](const char *name, uint32_t variant) -> HDModel * {
+        if (variant == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            loaded.push_back(name);
+        }
         if (std::string(name) == "held" && variant == 0) {
             SDL_SemPost(gate.entered);
             SDL_SemWait(gate.release);
@@ -380,10 +387,16 @@ TEST_F(PreloadThreadTest, DestroyJoinsTheThreadWhetherIdleOrLoading)
     };
     HDAssetsRequestPreload(5);
     SDL_SemWait(gate.entered);
-    std::thread releaser([&] { SDL_SemPost(gate.release); });
+    HDAssetManager *m = g_hdAssets;
+    std::thread releaser([&] {
+        for (int i = 0; i < 10000 && !m->stopRequested; i++)
+            SDL_Delay(1);
+        SDL_SemPost(gate.release);
+    });
     HDAssetManagerDestroy();
     releaser.join();
     EXPECT_EQ(g_hdAssets, nullptr);
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"held"})) << "the load went on past the stop";
 }
 
 TEST_F(PreloadThreadTest, ABrokenPreloadJsonIsLoggedAndLoadsNothing)

@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <inttypes.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -17,7 +18,9 @@
 
 #include "platform/win/winfolders.h"
 #include "render/forgeos.h"
+#include "render/renderer.h"
 #include "source/csource/app/pathlib.h"
+#include "source/csource/app/tarqlog.h"
 #include "source/csource/app/wadfile.h"
 #include "vorlex/core/fw/vxdiag.h"
 #include "vorlex/core/fw/vxfw.h"
@@ -243,6 +246,8 @@ void PLATFORM_Shutdown(PlatformContext *platform)
     ForgeOSExitFileSystem();
     close_archives(platform);
     VxResFree(platform);
+    /* What read the paths, the archives or the kit's file system ended before this line. */
+    VxLogDebug("PLAT", "The platform layer is shut down: its paths and archives are gone.");
 }
 
 const char *PLATFORM_GetPath(PlatformContext *platform, int index)
@@ -386,7 +391,14 @@ void PLATFORM_FatalError(SDL_Window *window, const char *title, const char *text
         VxLogError("PLAT", "%s", text);
     else
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+    /* The box may fork a helper (zenity, a D-Bus launcher): a child forked while the
+     * driver warm-up's thread holds a lock (the allocator's, a driver's) can wait on it for
+     * good, so the warm-up ends first. */
+    RendererEndDriverWarmUp();
+    /* Without a box (no display) the player who started the game from a shell still reads
+     * why it ended, unless the log's lines go there already. */
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window) != 0 && !LOG_LinesGoToStandardError())
+        fprintf(stderr, "%s: %s\n", title ? title : "ERROR", text ? text : "");
 }
 
 void PLATFORM_SetWindowIcon(PlatformContext *platform, SDL_Window *window)

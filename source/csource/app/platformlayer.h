@@ -105,7 +105,9 @@ void *GameMemGetMark(void);
 void GameMemRelease(void *mark);
 void GameMemReset(void);
 
-/* Logs text at error level and shows it in a modal error box over window (may be null). */
+/* Logs text at error level, ends the driver warm-up, and shows text in a modal error box
+ * over window (may be null); where no box can be shown, "title: text" goes to standard
+ * error (unless the log's lines go there already). */
 void PLATFORM_FatalError(struct SDL_Window *window, const char *title, const char *text);
 /* Sets the window icon from gdata's "frontend/icon3.pix" when that loads. */
 void PLATFORM_SetWindowIcon(PlatformContext *platform, struct SDL_Window *window);

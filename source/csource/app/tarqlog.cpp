@@ -36,8 +36,12 @@ static std::atomic<bool> told_failure{false};
 /* The log file held open for the whole run with an exclusive lock: another instance on
  * the same preference folder sees it is taken and keeps a log of its own. */
 static int lock_fd = -1;
-/* No log file is this run's (every one is held by other running games). */
+/* No log file is this run's (every one is held by other running games, or there is no
+ * preference folder). */
 static std::atomic<bool> no_file{false};
+/* Why there is no preference folder (SDL's words); empty while there is one, or before
+ * it is asked for. */
+static std::string no_folder;
 
 static void release_lock(void)
 {
@@ -66,6 +70,7 @@ void LOG_Reset(void)
     close_log_file();
     release_lock();
     log_path.clear();
+    no_folder.clear();
     told_failure = false;
     no_file = false;
 }
@@ -113,13 +118,24 @@ double LOG_SecondsSinceStart(void)
 
 const char *LOG_GetPath(void)
 {
-    if (log_path.empty()) {
+    /* SDL's report of a preference folder it cannot make is a line to log, which asks for
+     * the path again: that line has none yet. */
+    static thread_local bool asking = false;
+    if (log_path.empty() && no_folder.empty() && !asking) {
+        asking = true;
         char *pref = SDL_GetPrefPath("TarqRemaster", "");
         std::string folder = pref ? pref : "";
         SDL_free(pref);
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        log_path = folder.empty() ? "output.log" : folder + "/output.log";
+        /* Never a file in the working folder instead: the next start there would empty it. */
+        if (folder.empty()) {
+            const char *why = SDL_GetError();
+            no_folder = why && *why ? why : "SDL gave no preference folder";
+        } else {
+            log_path = folder + "/output.log";
+        }
+        asking = false;
     }
     return log_path.c_str();
 }
@@ -130,7 +146,13 @@ void LOG_SetPath(const char *path)
     close_log_file();
     release_lock();
     no_file = false;
+    no_folder.clear();
     log_path = path ? path : "";
+}
+
+int LOG_LinesGoToStandardError(void)
+{
+    return no_file || told_failure;
 }
 
 const char *LOG_PriorityPrefix(int priority)
@@ -204,8 +226,9 @@ void SdlLogOutput(void *userdata, int category, int priority, const char *messag
     if (log_fd >= 0 && (fstat(log_fd, &st) != 0 || st.st_nlink == 0))
         close_log_file();
     errno = EBUSY;
-    if (log_fd < 0 && !no_file)
-        log_fd = open_log_file(LOG_GetPath());
+    const char *path = LOG_GetPath();
+    if (log_fd < 0 && !no_file && *path)
+        log_fd = open_log_file(path);
     bool written = log_fd >= 0 && write_line(log_fd, prefix, message);
     int error = errno;
     if (!written)
@@ -213,11 +236,16 @@ void SdlLogOutput(void *userdata, int category, int priority, const char *messag
     hold.unlock();
     if (!written) {
         /* Once per run the reason, then every line that missed the file. */
-        if (!told_failure.exchange(true)) {
+        if ((*path || !no_folder.empty()) && !told_failure.exchange(true)) {
             char why[512];
-            snprintf(why, sizeof why, "%s cannot be written (%s); the log goes to standard error.",
-                     LOG_GetPath(), strerror(error));
-            write_line(STDERR_FILENO, "WARNING: ", why);
+            if (*path)
+                snprintf(why, sizeof why, "%s cannot be written (%s); the log goes to standard error.", path,
+                         strerror(error));
+            else
+                snprintf(why, sizeof why,
+                         "No preference folder (%s): the log goes to standard error, and nothing can be kept.",
+                         no_folder.c_str());
+            write_line(STDERR_FILENO, *path ? "WARNING: " : "ERROR: ", why);
         }
         write_line(STDERR_FILENO, prefix, message);
     }
@@ -266,7 +294,10 @@ void LOG_Begin(void)
     release_lock();
     no_file = false;
     std::string base = LOG_GetPath();
-    if (take_log(base.c_str()) == 0) {
+    if (base.empty()) {
+        /* No preference folder: the lines go to standard error, after one saying why. */
+        no_file = true;
+    } else if (take_log(base.c_str()) == 0) {
         std::string stem = base, extension;
         size_t dot = base.rfind('.'), slash = base.rfind('/');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
@@ -289,7 +320,7 @@ void LOG_Begin(void)
     }
     SDL_LogSetOutputFunction(sdl_log_output, NULL);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Starting the game...");
-    if (log_path != base)
+    if (!base.empty() && log_path != base)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s is held by another running game; this one logs to %s.",
                     base.c_str(), log_path.c_str());
 }
@@ -359,8 +390,14 @@ void CRASHREPORT_Init(void)
     crashkit::Options options;
     options.dsn = CRASHREPORT_Dsn();
     /* Beside the log, in the preference folder: a report left by a crash is found by the
-     * next run wherever that run is started from. */
+     * next run wherever that run is started from. Without that folder there is no place
+     * to keep a report. */
     const std::string log = LOG_GetPath();
+    if (log.empty()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Crash reporting is off: there is no preference folder to keep reports in.");
+        return;
+    }
     const size_t slash = log.rfind('/');
     options.databasePath = (slash == std::string::npos ? std::string() : log.substr(0, slash + 1)) + CRASHREPORT_CACHE;
     options.release = TARQ_RELEASE;

@@ -26,8 +26,13 @@
 
 #include "vorlex/core/fw/vxdiag.h"
 
-/* output.log in the preference folder (computed on first use). */
+/* output.log in the preference folder (computed on first use); empty when there is no
+ * preference folder (SDL cannot give or make one), and the log then goes to standard
+ * error. */
 const char *LOG_GetPath(void);
+/* Whether the log's lines go to standard error (no file is this run's, or the file could
+ * not be written). */
+int LOG_LinesGoToStandardError(void);
 /* Points the log at another file (tests). */
 void LOG_SetPath(const char *path);
 /* Forgets the path (the next line computes it again) and whether a failure to write

@@ -294,38 +294,41 @@ int MainLoopHandleEvent(const SDL_Event *event)
     return event ? route_event(*event) : 1;
 }
 
-/* ---- start-up failures ---- */
+/* ---- shutdown and start-up failures ---- */
 
-/* The crash-report worker is stopped on every way out, so no thread outlives main. */
-static int fail_early(const char *title, const char *text)
+/* Stops what the start-up started, each part only where it was, so that every way out (a
+ * failed start's too) takes this one order, in which no thread outlives what it reads:
+ * the film kit's decoding worker goes with the film kit; the renderer's preload thread
+ * and the kit's loader thread, which build paths from the platform layer's strings, load
+ * through the kit's file system and log through the library, go with the renderer, before
+ * those; the crash-report sender, which logs through SDL's log, goes before SDL_Quit takes
+ * that down. The sound thread has gone with AUDIO_Shutdown, the driver warm-up's with
+ * RendererInit or a failure box. */
+static void shutdown_started(void)
+{
+    APP_ShutdownAchievements();
+    APP_SaveShutdown();
+    APP_CloseDatabase();
+    FMV_StopPlayer();
+    RendererShutdown();
+    PLATFORM_Shutdown(g_platform);
+    g_platform = NULL;
+    VxEnd();
+    CRASHREPORT_Shutdown();
+    SDL_Quit();
+}
+
+/* A failed start: its box, then what was started is stopped; returns the exit code. */
+static int fail_start(const char *title, const char *text, int code)
 {
     PLATFORM_FatalError(NULL, title, text);
-    SDL_Quit();
-    CRASHREPORT_Shutdown();
-    return 1;
+    shutdown_started();
+    return code;
 }
 
-/* The driver warm-up of one start, ended however SDL_main is left: a return with its
- * thread still inside a driver leaves it to the exit, which tears the driver's state down
- * under it (the exit then hangs or aborts). */
-struct DriverWarmUpScope {
-    DriverWarmUpScope() { RendererBeginDriverWarmUp(); }
-    ~DriverWarmUpScope() { RendererEndDriverWarmUp(); }
-    DriverWarmUpScope(const DriverWarmUpScope &) = delete;
-    DriverWarmUpScope &operator=(const DriverWarmUpScope &) = delete;
-};
-
-/* A start-up failure's box, once the warm-up has ended: showing it may fork a helper,
- * and a child forked while the warm-up thread holds a lock (the allocator's, the
- * driver's) can wait on it for good. */
-static void start_failure_box(SDL_Window *window, const char *title, const char *text)
-{
-    RendererEndDriverWarmUp();
-    PLATFORM_FatalError(window, title, text);
-}
-
-/* Title and text of a failure after the database opened. */
-static void database_failure_box(SDL_Window *window, const char *token)
+/* The same for a failure after the database opened: the title and text are the
+ * database's. */
+static int fail_start_from_database(const char *token, int code)
 {
     char title[64];
     const char *t = APP_DatabaseText("TarqMes");
@@ -333,27 +336,13 @@ static void database_failure_box(SDL_Window *window, const char *token)
         t = "Message from Tarq! Mirewood";
     SDL_strlcpy(title, t, sizeof title);
     const char *text = APP_DatabaseText(token);
-    start_failure_box(window, title, text ? text : token);
+    return fail_start(title, text ? text : token, code);
 }
 
 static bool driver_offers_vulkan(void)
 {
     const char *driver = SDL_GetCurrentVideoDriver();
     return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
-}
-
-static void shutdown_from_achievements(void)
-{
-    APP_ShutdownAchievements();
-    APP_SaveShutdown();
-    APP_CloseDatabase();
-    FMV_StopPlayer();
-    PLATFORM_Shutdown(g_platform);
-    g_platform = NULL;
-    VxEnd();
-    RendererShutdown();
-    SDL_Quit();
-    CRASHREPORT_Shutdown();
 }
 
 /* Whether the state is one where the player acts: past the logo films, the loading and
@@ -492,22 +481,20 @@ extern "C" int SDL_main(int argc, char *argv[])
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail_early("ERROR", "SDL Init failure");
+        return fail_start("ERROR", "SDL Init failure", 1);
     /* The Vulkan drivers load while the settings, the database and the window are made;
      * not before the video start: without a session bus its D-Bus set-up forks a helper,
      * and a child forked while the warm-up thread allocates can hang on an allocator lock
-     * it inherited (the sanitizers' allocator is not fork-safe), taking the start with it. */
-    DriverWarmUpScope warmUp;
+     * it inherited (the sanitizers' allocator is not fork-safe), taking the start with it.
+     * RendererInit ends the warm-up, and so does a failure box before it (a box may fork
+     * a helper too): every way out passes one of the two, so no exit tears the drivers
+     * down under its thread. */
+    RendererBeginDriverWarmUp();
 
     VxBegin();
     g_platform = PLATFORM_Init();
-    if (!g_platform) {
-        start_failure_box(NULL, "ERROR", "Error initialising platform.");
-        VxEnd();
-        SDL_Quit();
-        CRASHREPORT_Shutdown();
-        return 1;
-    }
+    if (!g_platform)
+        return fail_start("ERROR", "Error initialising platform.", 1);
     /* The world loaders take their arenas and archives from the platform layer; the
      * renderer and the film player reach the game through its links. */
     WORLD_UsePlatform();
@@ -523,25 +510,15 @@ extern "C" int SDL_main(int argc, char *argv[])
     APP_LoadConfig();
     OPTIONS_LoadMaterialQuality();
     VxLogLevelSet(g_GameConfig.logLevel);
-    if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB))) {
-        start_failure_box(NULL, "ERROR", "Error loading game database.");
-        PLATFORM_Shutdown(g_platform);
-        g_platform = NULL;
-        VxEnd();
-        SDL_Quit();
-        CRASHREPORT_Shutdown();
-        return 1;
-    }
+    if (!APP_OpenDatabase(PLATFORM_GetPath(g_platform, PLATFORM_PATH_DB)))
+        return fail_start("ERROR", "Error loading game database.", 1);
     APP_InitAchievements();
     startup_step("platform, settings and database");
 
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "0");
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
-        database_failure_box(NULL, "CantInitSDL");
-        CRASHREPORT_Shutdown();
-        return 1;
-    }
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+        return fail_start_from_database("CantInitSDL", 1);
     SDL_LogSetPriority(VX_LOG_SDL_CATEGORY, SDL_LOG_PRIORITY_VERBOSE);
     VIRTUALPAD_Begin(); /* only when a test names its FIFO */
     OptionsAutoConfigureDisplay();
@@ -563,9 +540,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     }
     if (!g_window) {
         VxLogError("SDL", "Unable to create the window: %s", SDL_GetError());
-        database_failure_box(NULL, "CantMakeWindow");
-        shutdown_from_achievements();
-        return 0;
+        return fail_start_from_database("CantMakeWindow", 0);
     }
     VxLogInfo("TARQ", "Window %dx%d on the %s video driver.", width, height, SDL_GetCurrentVideoDriver());
     startup_step("window");
@@ -588,7 +563,7 @@ extern "C" int SDL_main(int argc, char *argv[])
         PLATFORM_FatalError(g_window, "ERROR", "Error initialising the renderer: no usable Vulkan device.");
         SDL_DestroyWindow(g_window);
         g_window = NULL;
-        shutdown_from_achievements();
+        shutdown_started();
         return 1;
     }
     RendererSetModelMode(1);
@@ -709,6 +684,9 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     /* Shutdown, in order. */
     VxLogInfo("TARQ", "Shutting down after %u frames.", g_frameCounter);
+    /* A preload still running stops first, after the asset in hand: the quit does not wait
+     * for the level, and nothing the shutdown takes down is read by that thread any more. */
+    HDAssetsStopPreload();
     log_frame_times(&times, frequency);
     if (g_tarqUI)
         g_tarqUI->DiscardUnkeptDisplayChange();
@@ -731,7 +709,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     AUDIO_Shutdown();
     VIRTUALPAD_End();
     APP_DestroyInput();
-    shutdown_from_achievements();
+    shutdown_started();
     g_window = NULL;
     return 0;
 }

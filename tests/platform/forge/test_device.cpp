@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "platform/forge/internal.h"
@@ -88,6 +91,37 @@ TEST(KitSettings, DriverWarmUpHoldsTheDriversUntilItEnds)
         exitRenderer(r);
     }
     EXPECT_TRUE(KitTestLog().empty());
+}
+
+/* The threads of this process, as the system lists them. */
+int ThreadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        n++;
+    return n;
+}
+
+/* A program that exits with a warm-up it never ended has missed an end: the exit says so
+ * on standard error and touches nothing else (the warm-up's state is never destroyed, so
+ * no exit waits for a thread that may be inside a driver being torn down). The game's
+ * runs read that line. Here the thread has finished (no driver to find) but was never
+ * joined. */
+TEST(KitSettingsDeathTest, AWarmUpNeverEndedIsSaidAtTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VK_ICD_FILENAMES", "/nonexistent/no-such-icd.json", 1);
+            setenv("VK_DRIVER_FILES", "/nonexistent/no-such-icd.json", 1);
+            const int before = ThreadCount();
+            kitBeginDriverWarmUp();
+            /* Until its thread is gone (a hang guard of a minute). */
+            for (int i = 0; i < 60000 && ThreadCount() > before; i++)
+                usleep(1000);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "kit: the driver warm-up was not ended before the exit");
 }
 
 TEST(KitSettings, AnUnusableGpuIndexFallsBackToTheBestDevice)

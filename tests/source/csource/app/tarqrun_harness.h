@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,11 @@ constexpr int kKeyBound = 60;    /* what a key, a quit or a window change brings
 
 /* The exit code of a child that was to run as a user but could not shed root's rights. */
 constexpr int kCannotRunAsUser = 125;
+/* The exit code of a child that could not open its "tarq.err" (the game is not started). */
+constexpr int kNoErrorFile = 124;
+
+/* How much of a game's standard error a failed test prints: its end. */
+constexpr size_t kErrorTail = 8000;
 
 /* The overall limit of one game-run test, in seconds, from the test's environment (the
  * build sets it below ctest's own limit for these tests, so the test ends the game and
@@ -227,6 +234,13 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
         running_.clear();
+        while (!errorFiles_.empty())
+            keepStandardError(errorFiles_.front().first);
+        /* A failed test shows what its games said on standard error (a sanitizer's report,
+         * a line the log never got), each run's as it ended. */
+        if (HasFailure() && !standardErrors_.empty())
+            printf("The games' standard error:\n%s", standardErrors_.c_str());
+        standardErrors_.clear();
         g_run.child = 0;
         if (displayLock_ >= 0)
             close(displayLock_);
@@ -266,12 +280,20 @@ protected:
     /* Starts tarq of `folder` with args, TARQ_QUIT_AFTER_FRAMES `frames` and the extra
      * environment `env` (a DISPLAY among it gives the game that X display instead of
      * offscreen video) in the working folder workDir_ when set (scripts/play runs it in the
-     * game folder); its output goes to runPlace_ + "tarq.err", each run's own. With
-     * asUser_, root's rights over files are dropped first. Returns the child's id for
-     * finish(). */
+     * game folder); its output goes to runPlace_ + "tarq.err", each run's own (the folder
+     * is made first: a start without it fails the test and returns -1). With asUser_,
+     * root's rights over files are dropped first. Returns the child's id for finish(). */
     pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
                 const std::vector<std::pair<std::string, std::string>> &env = {})
     {
+        /* The run's own folder, for its HOME and "tarq.err". */
+        std::error_code made;
+        fs::create_directories(path(runPlace_), made);
+        if (!fs::is_directory(path(runPlace_))) {
+            ADD_FAILURE() << "the run's folder " << path(runPlace_) << " cannot be made: " << made.message();
+            return -1;
+        }
+        const std::string errorFile = path(runPlace_ + "tarq.err");
         fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
@@ -300,12 +322,13 @@ protected:
                 _exit(kCannotRunAsUser);
             if (!workDir_.empty() && chdir(workDir_.c_str()) != 0)
                 _exit(126);
-            int out = open(path(runPlace_ + "tarq.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-                close(out);
-            }
+            /* Never the test's own output instead: what the game says there is checked. */
+            int out = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0)
+                _exit(kNoErrorFile);
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
             std::string exe = folder + "/tarq";
             std::vector<char *> argv{(char *)exe.c_str()};
             for (std::string &a : args)
@@ -316,10 +339,26 @@ protected:
         }
         if (pid > 0) {
             running_.push_back(pid);
+            errorFiles_.push_back({pid, errorFile});
             g_run.child = pid;
             started_ = std::chrono::steady_clock::now();
         }
         return pid;
+    }
+    /* Keeps the end of what the game `pid` said on standard error, once it has ended, for a
+     * failed test to print. */
+    void keepStandardError(pid_t pid)
+    {
+        auto it = std::find_if(errorFiles_.begin(), errorFiles_.end(), [pid](const auto &e) { return e.first == pid; });
+        if (it == errorFiles_.end())
+            return;
+        std::ifstream in(it->second, std::ios::binary);
+        const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!said.empty())
+            standardErrors_ += "--- " + it->second + " (process " + std::to_string(pid) + "):\n" +
+                               (said.size() > kErrorTail ? "..." + said.substr(said.size() - kErrorTail) : said) +
+                               (said.back() == '\n' ? "" : "\n");
+        errorFiles_.erase(it);
     }
     /* Runs tarq of `folder` as start() does and returns its exit code, or -1 when it had
      * not ended within the room for `seconds`, what a quiet machine needs (RoomFor). */
@@ -346,11 +385,13 @@ protected:
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+                keepStandardError(pid);
                 return -1;
             }
             usleep(50 * 1000);
         }
         running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+        keepStandardError(pid);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     /* A copy of the game folder, to damage, under the test's folder as `name`. */
@@ -456,6 +497,9 @@ protected:
     std::string runPlace_;
     int displayLock_ = -1;
     std::vector<pid_t> running_;
+    /* Each started game's "tarq.err" until it is read, and what was read, by run. */
+    std::vector<std::pair<pid_t, std::string>> errorFiles_;
+    std::string standardErrors_;
     std::chrono::steady_clock::time_point started_; /* the last start */
 };
 

@@ -251,6 +251,48 @@ TEST_F(LogFile, AnUnwritableLogFallsBackToStandardErrorWithoutRecursing)
     EXPECT_TRUE(std::filesystem::is_directory(path("output.log/inner")));
 }
 
+/* Without a preference folder (SDL can make none: here XDG_DATA_HOME is a file) the log
+ * goes to standard error from its first line, after one saying why, and nothing is written
+ * in the working folder, which the next start there would empty: no log file and no
+ * crash-report cache. */
+TEST_F(LogFile, WithoutAPreferenceFolderTheLogGoesToStandardErrorSayingWhy)
+{
+    writeFile("data-home", "not a folder");
+    const char *saved = getenv("XDG_DATA_HOME");
+    const std::string kept = saved ? saved : "";
+    setenv("XDG_DATA_HOME", path("data-home").c_str(), 1);
+    LOG_Reset();
+    testing::internal::CaptureStderr();
+    LOG_Begin();
+    CRASHREPORT_Init();
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "a later line");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const bool toStandardError = LOG_LinesGoToStandardError();
+    const std::string logPath = LOG_GetPath();
+    LOG_Reset();
+    if (saved)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    const std::vector<std::string> lines = {
+        "ERROR: No preference folder (Couldn't create directory '" + path("data-home/TarqRemaster") +
+            "': 'Not a directory'): the log goes to standard error, and nothing can be kept.\n",
+        "INFO: Starting the game...\n",
+        "WARNING: Crash reporting is off: there is no preference folder to keep reports in.\n",
+        "WARNING: a later line\n"};
+    size_t at = 0;
+    for (const std::string &line : lines) {
+        at = err.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << err;
+    }
+    EXPECT_EQ(err.find("cannot be written"), std::string::npos) << "the reason is said once, as the folder's\n" << err;
+    EXPECT_TRUE(toStandardError);
+    EXPECT_EQ(logPath, "");
+    EXPECT_FALSE(std::filesystem::exists(path("output.log")));
+    EXPECT_FALSE(std::filesystem::exists(path(CRASHREPORT_CACHE)));
+}
+
 /* The crash handler runs on a stack of its own: a stack overflow is recorded too. */
 volatile int g_overflowDepth;
 int Overflow(int n)

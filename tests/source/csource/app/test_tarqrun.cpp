@@ -262,35 +262,40 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
                           "Game state GS_MIN -> GS_FMV"});
 }
 
-/* A start that fails before the window ends with its error and exit code 1, every time,
- * however many start at once: the database missing or a FIFO (which nothing may wait
- * on), an archive's index missing (the platform fails), or SDL's start failing (an audio
- * driver that does not exist). The driver warm-up, begun before these failures, must not
- * be left running into the exit, which tears the driver down under its thread: a start
- * then hangs for good or aborts, about one in five with six at once (under the
- * sanitizers, half report a use after free). Six start side by side, twice per failure;
- * each has the room of a failed start-up as a hang guard. */
+/* A start that fails ends with its error and exit code 1, every time, however many start
+ * at once: the database missing or a FIFO (which nothing may wait on), an archive's index
+ * missing (the platform fails), SDL's start failing (an audio driver that does not
+ * exist), or no Vulkan driver (the renderer fails, after the window). The error is in the
+ * log and, as no box can be shown without a display, on standard error ("title: text").
+ * The driver warm-up, begun before these failures, must not be left running into the
+ * exit, which tears the driver down under its thread: a start then hangs for good or
+ * aborts, about one in five with six at once (under the sanitizers, half report a use
+ * after free), and the kit says on standard error that it was not ended. Six start side
+ * by side, twice per failure; each has the room of a failed start-up as a hang guard. */
 TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
 {
     struct Failure {
         const char *name;
         std::function<void(const std::string &game)> damage;
         std::vector<std::pair<std::string, std::string>> env;
-        const char *error;
+        const char *title, *error;
     };
+    const std::string noDriver = path("no-such-icd.json");
     const std::vector<Failure> failures = {
-        {"no-database", [](const std::string &game) { fs::remove(game + "/tarq.db"); }, {},
-         "ERROR: Error loading game database.\n"},
+        {"no-database", [](const std::string &game) { fs::remove(game + "/tarq.db"); }, {}, "ERROR",
+         "Error loading game database."},
         {"fifo-database",
          [](const std::string &game) {
              fs::remove(game + "/tarq.db");
              ASSERT_EQ(mkfifo((game + "/tarq.db").c_str(), 0600), 0);
          },
-         {}, "ERROR: Error loading game database.\n"},
-        {"no-index", [](const std::string &game) { fs::remove(game + "/gdata/maps.idx"); }, {},
-         "ERROR: Error initialising platform.\n"},
-        {"no-sdl", [](const std::string &) {}, {{"SDL_AUDIODRIVER", "no-such-driver"}},
-         "ERROR: The game could not start its video, sound and controller support.\n"},
+         {}, "ERROR", "Error loading game database."},
+        {"no-index", [](const std::string &game) { fs::remove(game + "/gdata/maps.idx"); }, {}, "ERROR",
+         "Error initialising platform."},
+        {"no-sdl", [](const std::string &) {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, "Message from Tarq! Mirewood",
+         "The game could not start its video, sound and controller support."},
+        {"no-vulkan", [](const std::string &) {}, {{"VK_ICD_FILENAMES", noDriver}, {"VK_DRIVER_FILES", noDriver}},
+         "ERROR", "Error initialising the renderer: no usable Vulkan device."},
     };
     constexpr int kSideBySide = 6, kRounds = 2;
     for (const Failure &f : failures) {
@@ -309,7 +314,10 @@ TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
                 const std::string logged = readFile(place + "home/.local/share/TarqRemaster/output.log");
                 EXPECT_EQ(code, 1) << f.name << " " << place << " (-1: still running at the bound; 134: aborted)\n"
                                    << said << logged;
-                EXPECT_NE(logged.find(f.error), std::string::npos) << f.name << " " << place << "\n" << logged;
+                EXPECT_NE(logged.find(std::string("ERROR: ") + f.error + "\n"), std::string::npos)
+                    << f.name << " " << place << "\n" << logged;
+                EXPECT_NE(said.find(std::string(f.title) + ": " + f.error + "\n"), std::string::npos)
+                    << f.name << " " << place << ": standard error\n" << said;
                 /* Under the sanitizers the driver's use of its torn-down state is a report
                  * that leaves the exit code as it was. */
                 for (const char *fault : {"warm-up was not ended", "Sanitizer"})
@@ -464,17 +472,18 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     EXPECT_EQ(run(game_, {}, 30, 60), 0);
     fs::remove_all(pref("output.log"));
 
-    /* The preference path a file: start-up ends with its error, or the game runs.
-     * Without a preference folder the log is "output.log" in the working folder. */
+    /* The preference path a file: there is no preference folder, so start-up ends with
+     * its error, and standard error says why and what failed, once. The log goes there
+     * too, never to a file in the working folder, which the next start there would empty. */
     fs::remove_all(path("home/.local/share"));
     writeFile("home/.local/share", "not a folder");
-    int code = run(game_, {}, 30, 60);
-    std::string said = readFile("tarq.err") + readFile("output.log");
-    EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << said;
-    if (code == 1) {
-        EXPECT_NE(said.find("ERROR: Error initialising platform."), std::string::npos)
-            << "an end without its reason:\n" << said;
-    }
+    EXPECT_EQ(run(game_, {}, 30, 60), 1);
+    const std::string said = readFile("tarq.err");
+    expectInOrder(said, {"ERROR: No preference folder (Couldn't create directory '" + path("home/.local/share"),
+                         "): the log goes to standard error, and nothing can be kept.\n",
+                         "INFO: Starting the game...\n", "ERROR: Error initialising platform.\n"});
+    EXPECT_EQ(said.find("Error initialising platform."), said.rfind("Error initialising platform.")) << said;
+    EXPECT_FALSE(fs::exists(path("output.log")));
     fs::remove(path("home/.local/share"));
 
     /* A folder in place of a WAD index: refused before it is read, a clear start-up
@@ -485,6 +494,83 @@ TEST_F(TarqRun, OddFilesInThePreferenceAndGameFoldersNeitherHangNorCrash)
     EXPECT_EQ(run(copy, {}, 30, 60), 1);
     expectInOrder(log(), {"ERROR: Unable to open index: " + copy + "/gdata/maps.idx\n",
                           "ERROR: Error initialising platform.\n"});
+}
+
+/* A quit at any point of a preload ends the game cleanly. The preload thread builds its
+ * paths from the platform layer's strings and loads through the GPU kit's file system,
+ * so it must stop before they go; under the sanitizers a path built from a freed string
+ * is a report on standard error (two runs in twenty of a start quit during the logo
+ * films had one). The quit comes at a spread of frames: of the start-up preload, which
+ * runs over the logo films (the renderer's level set-up first) or over a named map's
+ * loading, and of a level's own preload, entered from the island. The runs go four side
+ * by side, so their timing varies too. A quit must come during each kind of preload. */
+TEST_F(TarqRun, AQuitAtAnyPointOfAPreloadEndsCleanly)
+{
+    struct Quit {
+        std::string name;
+        std::vector<std::string> args;
+        int frames;         /* TARQ_QUIT_AFTER_FRAMES */
+        std::string script; /* a scripted quit at frame N of a loading, before those frames */
+    };
+    /* A loading shorter than its quit's frame ends the run some frames into the level. */
+    constexpr int kAfterTheLoad = 150;
+    std::vector<Quit> quits;
+    for (int frames : {2, 6, 15, 40})
+        quits.push_back({"films-" + std::to_string(frames), {}, frames, ""});
+    for (int frames : {1, 4, 12})
+        quits.push_back({"startup-" + std::to_string(frames), {"-map", "MP010_00"}, kAfterTheLoad,
+                         "GS_LOADING " + std::to_string(frames) + " quit\n"});
+    for (int frames : {1, 3, 8, 20, 45})
+        quits.push_back({"level-" + std::to_string(frames), {"-map", "MP010_00"}, kAfterTheLoad,
+                         "GS_GAME 1 state GS_ISLAND\nGS_ISLAND 1 state GS_GAME\nGS_LOADING " + std::to_string(frames) +
+                             " quit\n"});
+    constexpr size_t kSideBySide = 4;
+    std::set<std::string> stopped; /* the preloads a quit cut short */
+    for (size_t first = 0; first < quits.size(); first += kSideBySide) {
+        std::vector<std::pair<pid_t, const Quit *>> runs;
+        for (size_t i = first; i < std::min(first + kSideBySide, quits.size()); i++) {
+            const Quit &q = quits[i];
+            runPlace_ = q.name + "/";
+            writeFile(runPlace_ + "home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+            std::vector<std::pair<std::string, std::string>> env;
+            if (!q.script.empty()) {
+                writeFile(runPlace_ + "quit.txt", q.script);
+                env.push_back({"TARQ_RUN_SCRIPT", path(runPlace_ + "quit.txt")});
+            }
+            runs.push_back({start(game_, q.args, q.frames, env), &q});
+        }
+        runPlace_.clear();
+        for (const auto &[pid, q] : runs) {
+            const int code = finish(pid, RoomFor(90));
+            const std::string said = readFile(q->name + "/tarq.err");
+            const std::string logged = readFile(q->name + "/home/.local/share/TarqRemaster/output.log");
+            EXPECT_EQ(code, 0) << q->name << " (-1: still running at the bound)\n" << logged;
+            EXPECT_NE(logged.find("INFO: Shutting down after "), std::string::npos) << q->name << "\n" << logged;
+            for (const char *fault : {"Sanitizer", "runtime error", "warm-up was not ended"})
+                EXPECT_EQ(said.find(fault), std::string::npos) << q->name << "\n" << said;
+            /* Every preload begun has ended, cut short or whole, before the platform layer
+             * goes: the order that the sanitizers catch only when a path is built in the
+             * moment of the free. */
+            const size_t platformGone = logged.find("The platform layer is shut down");
+            EXPECT_NE(platformGone, std::string::npos) << q->name << "\n" << logged;
+            const std::string started = "Preload of level ";
+            for (size_t at = logged.find(started); at != std::string::npos; at = logged.find(started, at + 1)) {
+                const size_t number = at + started.size(), blank = logged.find(' ', number);
+                const std::string level = logged.substr(number, blank - number);
+                if (logged.compare(blank, 9, " started.") != 0)
+                    continue;
+                const size_t took = logged.find(started + level + " took ", at),
+                             cut = logged.find(started + level + " stopped before its end", at);
+                EXPECT_LT(std::min(took, cut), platformGone)
+                    << q->name << ": the preload of level " << level << " was still running\n" << logged;
+            }
+            for (const char *level : {"0", "10"})
+                if (logged.find(std::string("Preload of level ") + level + " stopped before its end") != std::string::npos)
+                    stopped.insert(level);
+        }
+    }
+    EXPECT_EQ(stopped, (std::set<std::string>{"0", "10"}))
+        << "a quit came during the start-up preload (0) and a level's own (10): else the test tried too little";
 }
 
 /* The game folder damaged as a release game was, every file the game reads whole or

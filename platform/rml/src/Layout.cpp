@@ -1474,7 +1474,7 @@ private:
             const Vector2f first_near = placed[e].top_left - box.GetPosition(BoxArea::Content) +
                                         box.GetPosition(BoxArea::Padding);
             const Vector2f size = last_far - first_near;
-            ResolvePending(e, span.absolutes, Vector2f(0, 0), Vector2f(std::max(0.f, size.x), std::max(0.f, size.y)));
+            ResolvePending(e, span.absolutes, Vector2f(std::max(0.f, size.x), std::max(0.f, size.y)));
         }
         return y - y0;
     }
@@ -1643,11 +1643,10 @@ private:
         return origin + block->GetBox().GetPosition(BoxArea::Content) - block->GetBox().GetPosition(BoxArea::Padding);
     }
 
-    /* Places the boxes waiting for block against their containing block: of size area,
-     * at area_origin in block's padding box; by default its padding box, less what its
-     * scrollbars take. Fixed boxes go by the window. */
-    void ResolvePending(Element *block, const Vector<PendingAbsolute> &list, Vector2f area_origin = Vector2f(0, 0),
-                        Vector2f area_size = Vector2f(-1.f, -1.f))
+    /* Places the boxes waiting for block against their containing block: of size
+     * area_size from the top left of block's padding box; by default its padding box,
+     * less what its scrollbars take. Fixed boxes go by the window. */
+    void ResolvePending(Element *block, const Vector<PendingAbsolute> &list, Vector2f area_size = Vector2f(-1.f, -1.f))
     {
         if (area_size.x < 0.f)
             area_size = Vector2f(block->GetClientWidth(), block->GetClientHeight());
@@ -1658,7 +1657,7 @@ private:
             /* The window's top-left corner in block's padding box (block is the document). */
             const Vector2f origin = fixed ? Vector2f(0, 0) - ElementInternal::GetRelativeOffset(block) -
                                                 block->GetBox().GetPosition(BoxArea::Padding)
-                                          : area_origin;
+                                          : Vector2f(0, 0);
             const Vector2f area = fixed ? viewport : area_size;
             const auto resolve = ResolveOffset;
             float left = 0, right = 0, top = 0, bottom = 0;

@@ -54,8 +54,10 @@ void usage(FILE *to)
             "names differ only in case, in any alphabet, or in the dots and spaces ending a part\n"
             "(one on a disk that ignores case or drops those), nor a file where another needs a\n"
             "folder, nor a folder named two ways that differ in those dots and spaces; no part is\n"
-            "only dots and spaces, and no atlas and sky share a name (palettes name their\n"
-            "pictures by it); all is checked before writing.\n"
+            "only dots and spaces, nor a name a Windows disk reads as another or refuses (one\n"
+            "holding a backslash, a colon, <>\"|?* or a control character, or a device's name\n"
+            "such as CON, NUL.txt or com1), and no atlas and sky share a name (palettes name\n"
+            "their pictures by it); all is checked before writing.\n"
             "\n"
             "  \"copy\":     [{\"from\": IN, \"to\": OUT}]                       files copied as they are\n"
             "  \"textures\": [{\"file\": OUT, \"pattern\": P, \"size\": [w, h(, d)], \"format\": F,\n"
@@ -792,6 +794,46 @@ std::string Trimmed(const fs::path &place)
     return trimmed.string();
 }
 
+/* Why a disk of Windows cannot hold `part` (one part of a path, as given) under its name,
+ * as the end of a message; empty when it can. There a backslash separates folders as "/"
+ * does ("a\b.txt" is "b.txt" in the folder "a") and a colon names a stream of a file
+ * ("a:b" is the stream "b" of "a"), so the name is another; <>"|?* and the control
+ * characters are refused in every name; and CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to
+ * LPT9 (also with the digits ¹ ² ³, which Windows counts as digits there) are devices in
+ * every folder, in any case, with or without an extension ("nul.tar.gz" is NUL, and so is
+ * "nul. " once its trailing dots and spaces are dropped). A backslash is refused rather
+ * than read as a separator here: read so, the name would still be written on this system
+ * as one file whose name no Windows disk holds, in another tree than there. */
+std::string WindowsRefuses(const std::string &part)
+{
+    for (unsigned char c : part) {
+        const std::string shown = jsonread::Quote(std::string(1, (char)c));
+        if (c == '\\')
+            return "whose " + shown + " separates folders on Windows: a disk there reads it as another name";
+        if (c == ':')
+            return "whose " + shown + " names a stream of a file on Windows: a disk there reads it as another name";
+        if (c < 0x20 || strchr("<>\"|?*", c))
+            return "whose " + shown + " Windows refuses in a name";
+    }
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    static const char *const numbered[] = {"COM", "LPT"};
+    static const char *const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"};
+    std::string stem = Trimmed(part);
+    stem = stem.substr(0, stem.find('.'));
+    for (char &c : stem)
+        c = (char)toupper((unsigned char)c);
+    bool device = false;
+    for (const char *d : devices)
+        device = device || stem == d;
+    for (const char *n : numbered)
+        for (const char *digit : digits)
+            device = device || stem == std::string(n) + digit;
+    if (device)
+        return "the name of the device " + jsonread::Quote(stem) +
+               " on Windows, with or without an extension: a disk there holds no file of that name";
+    return std::string();
+}
+
 /* A place's keys: each reading of its case, with the trailing dots and spaces of every
  * part dropped. Two places of one key are one place on some disk the game is made for. */
 CaseReadings PlaceKeys(const std::string &place)
@@ -823,7 +865,8 @@ Likeness HowAlike(const std::string &a, const std::string &b, int r)
  * ways that differ in those dots and spaces is one folder there and two here, so it is
  * refused as well; folders whose names differ in case alone are left as they were. A
  * part of only dots and spaces, which those disks leave nothing of, and a name that ends
- * in a folder, which no file can be written to, are refused as they are.
+ * in a folder, which no file can be written to, are refused as they are, and so is a part
+ * a disk of Windows reads as another name or refuses (WindowsRefuses says why).
  * Atlases and skies are also named by their plain names in the palettes, which look in
  * both lists, so no two of them share one.
  * Entries that are not objects, or whose names are not texts, are left to the entry's
@@ -841,12 +884,16 @@ void CheckOutputs(const Value &doc)
         const fs::path normal = fs::path(file).lexically_normal(); /* as Inside places it below the folder */
         if (!normal.has_filename()) /* "a/", "a/." */
             throw jsonread::Error(at + ": " + jsonread::Quote(file) + " names a folder, not a file");
-        for (const fs::path &part : normal)
+        for (const fs::path &part : normal) {
             if (part.native().find_first_not_of(". ") == std::string::npos)
                 throw jsonread::Error(at + ": " + jsonread::Quote(file) + " holds the name " +
                                       jsonread::Quote(part.string()) +
                                       ", only dots and spaces: a disk that drops trailing dots and spaces leaves "
                                       "nothing of it");
+            if (const std::string why = WindowsRefuses(part.string()); !why.empty())
+                throw jsonread::Error(at + ": " + jsonread::Quote(file) + " holds the name " +
+                                      jsonread::Quote(part.string()) + ", " + why);
+        }
         const Claim mine{normal.string(), file, at};
         const CaseReadings fileKeys = PlaceKeys(mine.place);
         std::vector<std::pair<std::string, CaseReadings>> needs; /* the folders it is in */

@@ -399,6 +399,93 @@ TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefu
         EXPECT_EQ(readFile("out/" + name), "n") << name;
 }
 
+/* The game's data is made for disks of Windows too, which read some names as others or
+ * refuse them: a backslash separates folders there ("a\b.txt" beside "a/b.txt" is one
+ * place), a colon names a stream of a file ("a:b" is a stream of "a"), <>"|?* and the
+ * control characters are refused, and CON, PRN, AUX, NUL, COM1-9 and LPT1-9 are devices
+ * in every folder, in any case, with any extension and once trailing dots and spaces are
+ * dropped. Each is refused alone, in any part of the path, with the name and why, before
+ * anything is written; names that only look like those are written as they are. */
+TEST_F(Mkremaster, NamesAWindowsDiskReadsAsAnotherOrRefusesAreRefusedWithWhy)
+{
+    writeFile("data/n.txt", "n");
+    const std::string other = ": a disk there reads it as another name";
+    const std::string device = " on Windows, with or without an extension: a disk there holds no file of that name";
+    /* Names as the description's JSON gives them; the message as mkremaster shows them. */
+    struct Case {
+        const char *what, *first, *second;
+        std::string message;
+    } cases[] = {
+        {"a backslash beside the slash", "a/b.txt", R"(a\\b.txt)",
+         R"(copy[1].to: "a\\b.txt" holds the name "a\\b.txt", whose "\\" separates folders on Windows)" + other},
+        {"a backslash first, in another case", R"(A\\b.txt)", "a/B.txt",
+         R"(copy[0].to: "A\\b.txt" holds the name "A\\b.txt", whose "\\" separates folders on Windows)"},
+        {"a backslash in a folder's name", "x.txt", R"(d\\e/f.txt)",
+         R"(copy[1].to: "d\\e/f.txt" holds the name "d\\e", whose "\\" separates folders on Windows)"},
+        {"a colon beside the file it names a stream of", "a", "a:b",
+         R"(copy[1].to: "a:b" holds the name "a:b", whose ":" names a stream of a file on Windows)" + other},
+        {"a colon in a folder's name", "x.txt", "c:/x.txt",
+         R"(copy[1].to: "c:/x.txt" holds the name "c:", whose ":" names a stream of a file on Windows)"},
+        {"a less-than sign", "x.txt", "a<b", R"(copy[1].to: "a<b" holds the name "a<b", whose "<" Windows refuses in a name)"},
+        {"a greater-than sign", "x.txt", "sub/a>b/c",
+         R"(copy[1].to: "sub/a>b/c" holds the name "a>b", whose ">" Windows refuses in a name)"},
+        {"a double quote", "x.txt", R"(a\"b)", R"(copy[1].to: "a\"b" holds the name "a\"b", whose "\"" Windows refuses)"},
+        {"a bar", "x.txt", "a|b", R"(copy[1].to: "a|b" holds the name "a|b", whose "|" Windows refuses in a name)"},
+        {"a question mark", "x.txt", "what?", R"(copy[1].to: "what?" holds the name "what?", whose "?" Windows refuses)"},
+        {"an asterisk", "x.txt", "*.txt", R"(copy[1].to: "*.txt" holds the name "*.txt", whose "*" Windows refuses)"},
+        {"a control character", "x.txt", R"(a\u0001b)",
+         R"(copy[1].to: "a\u0001b" holds the name "a\u0001b", whose "\u0001" Windows refuses in a name)"},
+        {"a tab", "x.txt", R"(tab\tname)", R"(copy[1].to: "tab\tname" holds the name "tab\tname", whose "\t" Windows refuses)"},
+        {"the last control character", "x.txt", R"(\u001f)", R"(copy[1].to: "\u001f" holds the name "\u001f", whose "\u001f")"},
+        {"a device", "x.txt", "CON",
+         R"(copy[1].to: "CON" holds the name "CON", the name of the device "CON")" + device},
+        {"a device in lower case with an extension", "x.txt", "con.txt",
+         R"(copy[1].to: "con.txt" holds the name "con.txt", the name of the device "CON")" + device},
+        {"a device with two extensions, in mixed case", "x.txt", "Nul.tar.gz",
+         R"(copy[1].to: "Nul.tar.gz" holds the name "Nul.tar.gz", the name of the device "NUL")"},
+        {"a device with a trailing dot", "x.txt", "aux.", R"(copy[1].to: "aux." holds the name "aux.", the name of the device "AUX")"},
+        {"a device with a trailing space", "x.txt", "prn ", R"(copy[1].to: "prn " holds the name "prn ", the name of the device "PRN")"},
+        {"a numbered device in a folder", "x.txt", "sub/COM1.DDS",
+         R"(copy[1].to: "sub/COM1.DDS" holds the name "COM1.DDS", the name of the device "COM1")"},
+        {"the last numbered device", "x.txt", "lpt9", R"(copy[1].to: "lpt9" holds the name "lpt9", the name of the device "LPT9")"},
+        {"a numbered device with a superscript digit", "x.txt", R"(com\u00b9.txt)",
+         "copy[1].to: \"com\xC2\xB9.txt\" holds the name \"com\xC2\xB9.txt\", the name of the device \"COM\xC2\xB9\""},
+        {"a device as a folder", "x.txt", "Con/x.txt",
+         R"(copy[1].to: "Con/x.txt" holds the name "Con", the name of the device "CON")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCopiesRefused({c.first, c.second}, c.message);
+    }
+    /* Atlases and skies are checked as the files they write. */
+    struct Picture {
+        const char *description, *message;
+    } pictures[] = {
+        {R"({"atlases": [{"name": "NUL", "pattern": "grass", "size": 4}]})",
+         R"(desc.json: atlases[0].name: "atlases/original/NUL.DDS" holds the name "NUL.DDS", the name of the device "NUL")"},
+        {R"({"skies": [{"name": "a|b", "pattern": "sky", "size": 4}]})",
+         R"(desc.json: skies[0].name: "skies/original/a|b.DDS" holds the name "a|b.DDS", whose "|" Windows refuses)"},
+    };
+    for (const Picture &p : pictures) {
+        SCOPED_TRACE(p.description);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        EXPECT_EQ(run(p.description), 1);
+        EXPECT_NE(said().find(p.message), std::string::npos) << said();
+        EXPECT_TRUE(fs::is_empty(path("out"))) << "nothing is written";
+    }
+
+    /* Names a Windows disk holds as they are: a device's name inside a longer one or as an
+     * extension, COM0 and COM10, DEL (not a control character there), leading spaces and
+     * the punctuation it takes. */
+    const std::vector<std::string> kept = {"conx", "console.txt", "x.con", "a/nul_", "null", "auxiliary/x", "com0",
+                                           "com10.txt", "lpt", "d\x7F" "el", " lead", "a;b=c,d", "#[x]{y}%~1",
+                                           "it's", "\xC3\xA9t\xC3\xA9"};
+    EXPECT_EQ(runCopies(kept), 0) << said();
+    for (const std::string &name : kept)
+        EXPECT_EQ(readFile("out/" + name), "n") << name;
+}
+
 /* A folder that cannot be made (a file stands where it would be) is reported with the
  * entry that asked for it, as a file that cannot be written is. */
 TEST_F(Mkremaster, AFolderItCannotMakeIsReportedWithTheEntryThatAskedForIt)

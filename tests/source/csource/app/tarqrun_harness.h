@@ -183,6 +183,17 @@ inline std::vector<unsigned char> ReadFrame(const std::string &file, int *w, int
     return rgb;
 }
 
+/* The frames the kit captured in the folder as it numbered them, oldest first. */
+inline std::vector<std::string> CapturedFrames(const std::string &folder)
+{
+    std::vector<std::string> frames;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("frame_", 0) == 0)
+            frames.push_back(e.path().string());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
 /* Pixels of a captured frame that pass test, counted in the rectangle of fractions
  * (x0, y0)-(x1, y1) of the frame; -1 when the PNG cannot be read. */
 inline int CountPixels(const std::string &file, float x0, float y0, float x1, float y1,

@@ -834,6 +834,72 @@ TEST_F(RefusedSave, ANewGameWithOnlyItsSettingsRefusedSaysNothingOfProgress)
     EXPECT_EQ(fileBytes(savePath_), file);
 }
 
+/* A new game whose first save fails while the disk refuses both files of the global save,
+ * and then the save folder mended while config.ini stays refused. Each save that can
+ * write the new game's save finds its progress saved once the save file is written,
+ * whatever became of config.ini: the save after a level when no slot save is due,
+ * Alt+Enter's global save (the one the main loop's window key makes), and the quit's
+ * retry. The island's line goes, nothing is left for the quit to try, and the settings
+ * not written are still said as settings. */
+TEST_F(RefusedSave, ANewGameIsSavedOnceTheSaveFolderTakesItWhileItsSettingsStayRefused)
+{
+    const std::string config = dir_ + "/config.ini";
+    const size_t slotByte = 12 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot);
+    const struct {
+        const char *what;
+        void (*save)(void);
+        const char *said; /* the line that says the new game's save is written, if any */
+    } cases[] = {
+        {"the save after a level, no slot save due", [] { EXPECT_EQ(SaveProgress(), 0) << "the progress is saved"; },
+         nullptr},
+        {"Alt+Enter's global save", APP_SaveGlobalData, nullptr},
+        {"the quit's retry", SaveProgressAtQuit, "At quit: the new game's save is written."},
+    };
+    int slot = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        /* Each case a new game of another slot than the file holds. */
+        slot = (slot + 1) % 3;
+        SetGameState(GS_MAIN_MENU);
+        ASSERT_EQ(passUntil(GS_MAIN_MENU), GS_MAIN_MENU) << logText();
+        std::filesystem::create_directories(config + ".tmp/inner");
+        std::filesystem::create_directories(savePath_ + ".tmp/inner");
+        const std::string before = fileBytes(savePath_);
+        ASSERT_EQ(before.size(), (size_t)SAVE_FILE_SIZE);
+        ASSERT_NE(before[slotByte], slot);
+        CapturedLog().clear();
+        g_OptionBlock.currentSlot = (uint8_t)slot;
+        g_resetProgress = 1; /* the title's New Game */
+        SetGameState(GS_ISLAND);
+        ASSERT_EQ(passUntil(GS_ISLAND), GS_ISLAND) << logText();
+        island_ = dynamic_cast<LevelSelectUIController *>(g_tarqUI->GetRoot()->GetScreen(UI_SCREEN_ISLAND));
+        ASSERT_NE(island_, nullptr);
+        ASSERT_EQ(CountLog("The new game's first save failed"), 1) << logText();
+        ASSERT_TRUE(ProgressNotSaved());
+        ASSERT_TRUE(lineShown());
+        ASSERT_EQ(fileBytes(savePath_), before);
+        ASSERT_EQ(g_slotSaveDue, 0);
+
+        std::filesystem::remove_all(savePath_ + ".tmp");
+        CapturedLog().clear();
+        c.save();
+        EXPECT_EQ(CountLog("Settings could not be saved: " + config + " was not written.", VX_LOG_ERROR, "SAVE"), 1)
+            << logText();
+        EXPECT_EQ(CountLog("Error saving global data."), 0) << logText();
+        EXPECT_EQ(CountLog("could not be written either"), 0) << logText();
+        if (c.said) {
+            EXPECT_EQ(CountLog(c.said), 1) << logText();
+        }
+        EXPECT_EQ(fileBytes(savePath_)[slotByte], slot) << "the new game's save is written";
+        EXPECT_FALSE(ProgressNotSaved());
+        EXPECT_FALSE(lineShown());
+        CapturedLog().clear();
+        SaveProgressAtQuit();
+        EXPECT_EQ(CountLog("At quit"), 0) << "nothing is left to try\n" << logText();
+        std::filesystem::remove_all(config + ".tmp");
+    }
+}
+
 TEST_F(LevelFlow, AnIslandWithoutItsMapSendsPlayBackToTheLastIslandThatHasOne)
 {
     UseGameFolderFiles();

@@ -187,4 +187,68 @@ TEST_F(TarqRunIsland, ANewGameWithOnlyItsSettingsRefusedSaysNothingOfProgress)
     EXPECT_EQ(content[4 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)], 1);
 }
 
+/* A new game in the second slot while the disk refuses both files of the global save (a
+ * folder stands where each one's temporary file is written): its island says that the
+ * progress is not saved. The save folder mended while config.ini stays refused, Alt+Return
+ * on the island, as a player presses it on the window, writes the new game's save: the
+ * island's line goes, play stays on the island, and the quit finds nothing left to try. */
+TEST_F(TarqRunIsland, AltReturnWritesTheNewGamesSaveOnceTheSaveFolderTakesIt)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display to press Alt+Return on";
+    Display *x = XOpenDisplay(display);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    fs::create_directories(pref("config.ini.tmp/inner"));
+    fs::create_directories(pref("SaveData/game.sav.tmp/inner"));
+    const std::string captures = path("captures");
+    fs::create_directories(captures);
+    std::string listed = "1";
+    for (int frame = 10; frame <= 20000; frame += 10)
+        listed += "," + std::to_string(frame);
+    /* The slot panel, Down to the second slot, New Game there; the island. */
+    const std::string route = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                              "* 20 keydown Down\n* 2 keyup Down\n"
+                              "* 10 keydown Return\nGS_LOADING 0 keyup Return\nGS_ISLAND 60 where\n";
+    writeFile("route.txt", route);
+    const pid_t pid = start({}, 20000,
+                            {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("route.txt")},
+                             {"KIT_CAPTURE_DIR", captures}, {"KIT_CAPTURE_FRAMES", listed}});
+    const Window window = WindowOfProcess(x, pid, kStartBound);
+    ASSERT_NE(window, 0u) << logTail(12);
+    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    ASSERT_TRUE(logShows(pid, "The new game's first save failed", 0, kKeyBound));
+    auto framesOn = [&](size_t more) {
+        const size_t then = CapturedFrames(captures).size();
+        return Await([&] { return CapturedFrames(captures).size() >= then + more; }, kKeyBound);
+    };
+    ASSERT_TRUE(framesOn(3));
+    const std::string notSaved = CapturedFrames(captures).back();
+
+    fs::remove_all(pref("SaveData/game.sav.tmp"));
+    const size_t from = log().size();
+    tapKeys(window, "alt+Return");
+    ASSERT_TRUE(logShows(pid, "Settings could not be saved: " + pref("config.ini") + " was not written.", from,
+                         kKeyBound));
+    ASSERT_TRUE(framesOn(6));
+    const std::string saved = CapturedFrames(captures).back();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+
+    const std::string text = log();
+    for (const char *after : {"Game state GS_ISLAND ->", "At quit", "Error saving global data."})
+        EXPECT_EQ(text.find(after, from), std::string::npos)
+            << after << " (play stays on the island, Alt+Return's save alone writes the save file, and the quit "
+            << "finds nothing left to try)\n" << text;
+    EXPECT_GT(NotSavedLinePixels(notSaved), 100) << "no line under the level in " << notSaved;
+    const long line = NotSavedLinePixels(saved);
+    EXPECT_TRUE(line >= 0 && line < 20) << line << " in " << saved;
+    const std::string file = readFile("home/.local/share/TarqRemaster/SaveData/game.sav");
+    const std::vector<uint8_t> content = CheckHashedBlob((const uint8_t *)file.data(), file.size());
+    ASSERT_EQ(content.size(), (size_t)SAVE_CONTENT_SIZE);
+    EXPECT_EQ(content[4 + SAVE_OPTIONS_OFFSET + offsetof(OptionBlock, currentSlot)], 1);
+}
+
 } // namespace

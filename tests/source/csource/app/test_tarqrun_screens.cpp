@@ -155,17 +155,6 @@ TEST_F(ScreenRun, ADisplayChangeReachesConfigIniOnlyWhenKept)
     XCloseDisplay(x);
 }
 
-/* The frames the kit captured in the folder as it numbered them, oldest first. */
-std::vector<std::string> CapturedFrames(const std::string &folder)
-{
-    std::vector<std::string> frames;
-    for (const fs::directory_entry &e : fs::directory_iterator(folder))
-        if (e.path().filename().string().rfind("frame_", 0) == 0)
-            frames.push_back(e.path().string());
-    std::sort(frames.begin(), frames.end());
-    return frames;
-}
-
 /* The letters of a panel's rows: the light pixels (the text's cream; the dark blue of a
  * panel, its gold highlight and what shows through are not light). */
 bool Letter(const std::vector<unsigned char> &rgb, int w, int x, int y)

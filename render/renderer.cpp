@@ -873,6 +873,14 @@ void RendererEndDriverWarmUp(void)
     kitEndDriverWarmUp();
 }
 
+/* Said once the renderer's threads (the preload thread, the kit's loader) have ended and
+ * its GPU objects are gone: what the renderer read of the platform layer and the library
+ * may go after this line. */
+static void LogRendererShutDown(void)
+{
+    VxLogDebug("RENDER", "The renderer is shut down: its preload and loader threads have ended.");
+}
+
 int RendererInit(const NativeWindowHandle *handle, int width, int height, int framesInFlight, int sampleCount,
                  int vsync)
 {
@@ -905,6 +913,7 @@ int RendererInit(const NativeWindowHandle *handle, int width, int height, int fr
         DestroySamplers(r);
         r.context.Shutdown();
         g_renderContext = nullptr;
+        LogRendererShutDown();
         return 0;
     }
     r.initialised = true;
@@ -960,6 +969,7 @@ void RendererShutdown(void)
     r.preFade.clear();
     RendererClearDrawList();
     memset(r.fadeColour, 0, sizeof r.fadeColour);
+    LogRendererShutDown();
 }
 
 void RendererSetWindowHandle(const NativeWindowHandle *handle)

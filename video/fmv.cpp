@@ -230,10 +230,13 @@ void FMV_UpdatePlayer(float rawFrameTime)
 
 void FMV_StopPlayer(void)
 {
+    const bool started = tp::manager != nullptr;
     release_clips();
     RendererSetVideoOverlay(nullptr);
     g_fmv = FMVPlaybackState();
     tp::destroy();
+    if (started)
+        VxLogDebug("FMV", "The film player is stopped: its decoding workers have ended.");
 }
 
 void FMV_Reset(void)

@@ -589,6 +589,7 @@ void Close()
         curl_global_cleanup();
     kit.curlReady = false;
     kit.running = false;
+    Log(Level::Debug, "crashkit: closed; the sender has stopped and crashes are no longer reported");
 }
 
 } // namespace crashkit

@@ -10,12 +10,16 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "formats/levelmap.h"
+#include "platform/forge/internal.h"
 #include "platform/forge/kit.h"
 #include "render/forgeos.h"
 #include "render/hdassets.h"
@@ -143,6 +147,51 @@ TEST_F(HDAssetsGpuTest, TexturesOfTheSampleLevelLoadAndTheBlackSkyIsTheDefault)
     EXPECT_EQ(g_hdAssets->skies.Count(1), 0u);
     EXPECT_NE(g_renderContext->blackTexture, nullptr);
     EXPECT_EQ(CountLog("", 1), 0);
+}
+
+/* The renderer's shutdown stops the preload thread before it waits for the GPU queue: a
+ * load in progress submits to the queue and makes what the shutdown then destroys, so the
+ * wait must come after its last submission. A preload is held inside a load, and the kit's
+ * queue lock, which a wait for the queue takes, is held too, until the stop has been asked
+ * for: a shutdown that waits for the queue first never asks (it is let go after 10 s as a
+ * hang guard, and fails). */
+TEST_F(HDAssetsGpuTest, TheShutdownStopsAPreloadInALoadBeforeItWaitsForTheQueue)
+{
+    constexpr int kHeldLevel = 4242; /* none of the sample game's */
+    SDL_sem *entered = SDL_CreateSemaphore(0), *release = SDL_CreateSemaphore(0), *queueHeld = SDL_CreateSemaphore(0);
+    std::atomic<int> loads{0};
+    HDAssetManager *m = g_hdAssets;
+    m->levels[kHeldLevel].objects = {"held", "after"};
+    m->objects.load = [&](const char *name, uint32_t variant) -> HDModel * {
+        loads++;
+        if (std::string(name) == "held" && variant == 0) {
+            SDL_SemPost(entered);
+            SDL_SemWait(release);
+        }
+        return nullptr;
+    };
+    HDAssetsRequestPreload(kHeldLevel);
+    SDL_SemWait(entered);
+
+    bool stopAskedWhileTheQueueWasHeld = false;
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> queue(g_renderContext->renderer->pVk->queueMutex);
+        SDL_SemPost(queueHeld);
+        for (int i = 0; i < 10000 && !m->stopRequested; i++)
+            SDL_Delay(1);
+        stopAskedWhileTheQueueWasHeld = m->stopRequested;
+        SDL_SemPost(release);
+    });
+    SDL_SemWait(queueHeld);
+    RendererShutdown();
+    holder.join();
+    EXPECT_TRUE(stopAskedWhileTheQueueWasHeld) << "the shutdown waited for the queue before it stopped the preload";
+    EXPECT_EQ(loads.load(), 2) << "the asset in hand was finished (both variants) and the rest of the level left";
+    EXPECT_EQ(g_hdAssets, nullptr);
+    EXPECT_EQ(CountLog("The renderer is shut down"), 1);
+    SDL_DestroySemaphore(entered);
+    SDL_DestroySemaphore(release);
+    SDL_DestroySemaphore(queueHeld);
 }
 
 TEST_F(HDAssetsGpuTest, DamagedTexturesAreLoggedAndMissing)

@@ -293,7 +293,8 @@ protected:
      * offscreen video) in the working folder workDir_ when set (scripts/play runs it in the
      * game folder); its output goes to runPlace_ + "tarq.err", each run's own (the folder
      * is made first: a start without it fails the test and returns -1). With asUser_,
-     * root's rights over files are dropped first. Returns the child's id for finish(). */
+     * root's rights over files are dropped first; with reportCrashes_, crash reporting is
+     * on. Returns the child's id for finish(). */
     pid_t start(const std::string &folder, std::vector<std::string> args, int frames,
                 const std::vector<std::pair<std::string, std::string>> &env = {})
     {
@@ -320,7 +321,14 @@ protected:
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("TARQ_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
-            setenv("I_VALUE_MY_PRIVACY", "1", 1);
+            if (reportCrashes_) {
+                /* To the built-in endpoint, which names no reachable host: the reports stay
+                 * in the run's own cache. */
+                unsetenv("I_VALUE_MY_PRIVACY");
+                unsetenv("TARQ_CRASHREPORT_DSN");
+            } else {
+                setenv("I_VALUE_MY_PRIVACY", "1", 1);
+            }
             LeaveLeaksToTheInProcessTests();
             unsetenv("DISPLAY"); /* no error box may wait for a click */
             unsetenv("WAYLAND_DISPLAY");
@@ -502,7 +510,8 @@ protected:
     }
     std::string game_;
     std::string workDir_; /* the child's working folder when set */
-    bool asUser_ = false;  /* the next start drops root's rights over files */
+    bool asUser_ = false;        /* the next start drops root's rights over files */
+    bool reportCrashes_ = false; /* the next start has crash reporting on (else opted out) */
     /* Where the next start's HOME and "tarq.err" lie under the test's folder ("run3/"),
      * for runs side by side; empty: the test's folder itself. */
     std::string runPlace_;

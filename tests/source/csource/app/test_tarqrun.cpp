@@ -270,8 +270,12 @@ TEST_F(TarqRun, AMissingIndexEndsStartUpWithItsMessage)
  * The driver warm-up, begun before these failures, must not be left running into the
  * exit, which tears the driver down under its thread: a start then hangs for good or
  * aborts, about one in five with six at once (under the sanitizers, half report a use
- * after free), and the kit says on standard error that it was not ended. Six start side
- * by side, twice per failure; each has the room of a failed start-up as a hang guard. */
+ * after free), and the kit says on standard error that it was not ended. What the start
+ * had started is stopped as at a quit, in the quit's order, each part saying so in the
+ * log (crash reporting is on, and the log at its most detailed level): the film player's
+ * worker, the renderer (where it began), the platform layer, crash reporting last, before
+ * SDL goes. Six start side by side, twice per failure; each has the room of a failed
+ * start-up as a hang guard. */
 TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
 {
     struct Failure {
@@ -279,25 +283,29 @@ TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
         std::function<void(const std::string &game)> damage;
         std::vector<std::pair<std::string, std::string>> env;
         const char *title, *error;
+        std::vector<std::string> stopped; /* the shutdown's lines, in order */
     };
     const std::string noDriver = path("no-such-icd.json");
+    const std::string film = "The film player is stopped", renderer = "The renderer is shut down",
+                      platform = "The platform layer is shut down", crashes = "crashkit: closed";
     const std::vector<Failure> failures = {
         {"no-database", [](const std::string &game) { fs::remove(game + "/tarq.db"); }, {}, "ERROR",
-         "Error loading game database."},
+         "Error loading game database.", {film, platform, crashes}},
         {"fifo-database",
          [](const std::string &game) {
              fs::remove(game + "/tarq.db");
              ASSERT_EQ(mkfifo((game + "/tarq.db").c_str(), 0600), 0);
          },
-         {}, "ERROR", "Error loading game database."},
+         {}, "ERROR", "Error loading game database.", {film, platform, crashes}},
         {"no-index", [](const std::string &game) { fs::remove(game + "/gdata/maps.idx"); }, {}, "ERROR",
-         "Error initialising platform."},
+         "Error initialising platform.", {crashes}},
         {"no-sdl", [](const std::string &) {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, "Message from Tarq! Mirewood",
-         "The game could not start its video, sound and controller support."},
+         "The game could not start its video, sound and controller support.", {film, platform, crashes}},
         {"no-vulkan", [](const std::string &) {}, {{"VK_ICD_FILENAMES", noDriver}, {"VK_DRIVER_FILES", noDriver}},
-         "ERROR", "Error initialising the renderer: no usable Vulkan device."},
+         "ERROR", "Error initialising the renderer: no usable Vulkan device.", {renderer, film, platform, crashes}},
     };
     constexpr int kSideBySide = 6, kRounds = 2;
+    reportCrashes_ = true;
     for (const Failure &f : failures) {
         const std::string game = copyGame(f.name);
         f.damage(game);
@@ -305,6 +313,7 @@ TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
             std::vector<std::pair<pid_t, std::string>> runs;
             for (int i = 0; i < kSideBySide; i++) {
                 runPlace_ = std::string(f.name) + "-" + std::to_string(round) + "-" + std::to_string(i) + "/";
+                writeFile(runPlace_ + "home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
                 runs.push_back({start(game, {}, 30, f.env), runPlace_});
             }
             runPlace_.clear();
@@ -318,6 +327,10 @@ TEST_F(TarqRun, FailedStartsSideBySideAllEndWithTheirErrorAndCodeOne)
                     << f.name << " " << place << "\n" << logged;
                 EXPECT_NE(said.find(std::string(f.title) + ": " + f.error + "\n"), std::string::npos)
                     << f.name << " " << place << ": standard error\n" << said;
+                {
+                    SCOPED_TRACE(std::string(f.name) + " " + place);
+                    expectInOrder(logged, f.stopped);
+                }
                 /* Under the sanitizers the driver's use of its torn-down state is a report
                  * that leaves the exit code as it was. */
                 for (const char *fault : {"warm-up was not ended", "Sanitizer"})
@@ -553,6 +566,8 @@ TEST_F(TarqRun, AQuitAtAnyPointOfAPreloadEndsCleanly)
              * moment of the free. */
             const size_t platformGone = logged.find("The platform layer is shut down");
             EXPECT_NE(platformGone, std::string::npos) << q->name << "\n" << logged;
+            EXPECT_LT(logged.find("The renderer is shut down"), platformGone)
+                << q->name << ": the renderer, with its preload and loader threads, goes first\n" << logged;
             const std::string started = "Preload of level ";
             for (size_t at = logged.find(started); at != std::string::npos; at = logged.find(started, at + 1)) {
                 const size_t number = at + started.size(), blank = logged.find(' ', number);
@@ -571,6 +586,24 @@ TEST_F(TarqRun, AQuitAtAnyPointOfAPreloadEndsCleanly)
     }
     EXPECT_EQ(stopped, (std::set<std::string>{"0", "10"}))
         << "a quit came during the start-up preload (0) and a level's own (10): else the test tried too little";
+}
+
+/* A quit stops the game's parts in an order in which nothing outlives what it reads, and
+ * each says so in the log: the film player with its decoding worker; the renderer with
+ * its preload thread and the GPU kit's loader thread, which build paths from the platform
+ * layer's strings and log through the library; the platform layer; crash reporting, whose
+ * sender logs through SDL's log, before SDL goes (SDL_Quit sets the log's levels back, so
+ * a line logged after it at the debug level is lost). The quit comes during the logo
+ * films, with the start-up preload under way. */
+TEST_F(TarqRun, AQuitStopsEachPartBeforeWhatItReads)
+{
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    reportCrashes_ = true;
+    ASSERT_EQ(run(game_, {}, 4, 30), 0) << readFile("tarq.err") << log();
+    const std::string text = log();
+    expectInOrder(text, {"crashkit: reports go to ", "Game state GS_MIN -> GS_FMV", "INFO: Shutting down after ",
+                         "The film player is stopped", "The renderer is shut down",
+                         "The platform layer is shut down", "crashkit: closed"});
 }
 
 /* The game folder damaged as a release game was, every file the game reads whole or

@@ -441,7 +441,16 @@ void SOUND_SetListenerDirection(SoundContext *ctx, float dx, float dy, float dz,
 {
     if (!ctx)
         return;
-    ma_engine_listener_set_world_up(&ctx->engine, 0, upX, upY, upZ);
+    /* The direction is one of miniaudio's atomics; the world's up is a plain field that the
+     * callback reads to place each positioned sound. It changes only under the device's
+     * lock, which SDL holds around each call, and only when it is another (the game's is
+     * always the same), so that the frame does not wait on the mixing. */
+    ma_vec3f up = ma_engine_listener_get_world_up(&ctx->engine, 0);
+    if (up.x != upX || up.y != upY || up.z != upZ) {
+        SDL_LockAudioDevice(ctx->device);
+        ma_engine_listener_set_world_up(&ctx->engine, 0, upX, upY, upZ);
+        SDL_UnlockAudioDevice(ctx->device);
+    }
     ma_engine_listener_set_direction(&ctx->engine, 0, dx, dy, dz);
 }
 

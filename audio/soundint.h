@@ -59,7 +59,9 @@ struct SoundContext {
     ma_sound_group musicGroup;
     SoundGroup ambience, cutscenes, uiSounds, effects;
     ReverbNode reverb;
-    vx_uint8 reverbOff; /* 1: the reverb is bypassed (set by the ambience) */
+    /* 1: the reverb is bypassed (set by the ambience). The callback copies it into the
+     * node: it is changed only under the device's lock, which SDL holds around each call. */
+    vx_uint8 reverbOff;
     SDL_mutex *clockLock;
     vx_uint64 framesLastMixed;
     vx_uint64 callbackTime;

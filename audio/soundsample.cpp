@@ -136,7 +136,11 @@ void SOUND_PlayAmbient(SoundContext *ctx, vx_uint32 row)
         VxLogWarning(SOUND_LOG, "Ambient index out of range (%u)", row);
         return;
     }
+    /* The device's callback reads the flag on the device's thread, holding the device's
+     * lock: it changes under that lock too. */
+    SDL_LockAudioDevice(ctx->device);
     ctx->reverbOff = ambient_tracks[row].reverb <= 0;
+    SDL_UnlockAudioDevice(ctx->device);
     if (!ambient_tracks[row].name)
         return;
     char fileName[SOUND_NAME_SIZE];

@@ -1,6 +1,10 @@
 /* The sound module's core driven through its device callback: creation, slots, group
- * and master volumes, the reverb's routing and bypass, the audio clock and the log. */
+ * and master volumes, the reverb's routing and bypass, the audio clock and the log; and
+ * what the main thread changes for the callback, which the device runs on its own thread. */
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "tests/audio/sound_test_support.h"
 
@@ -264,6 +268,90 @@ TEST_F(SoundCore, MiniaudioLogLinesReachTheGameLogAtTheirLevels)
     SOUND_ForwardLog(nullptr, MA_LOG_LEVEL_ERROR, "held\n");
     VxScratchFree(scratch);
     EXPECT_EQ(CapturedTexts(VX_LOG_ERROR, SOUND_LOG), std::vector<std::string>{"held"});
+}
+
+/* SDL runs the callback on the device's thread, holding the device's lock. A thread of the
+ * test stands in for it: it takes that lock and calls back, at one point of the main
+ * thread's work, held there by a flag. The flag is relaxed on purpose: it orders the two
+ * threads in time but tells ThreadSanitizer of no order between them, as the device's own
+ * timing does in the game. What the main thread changes of what the callback reads must be
+ * ordered by the device's lock (or be miniaudio's atomics), else ThreadSanitizer reports
+ * it (scripts/test --thread); in every build the change must reach the mix. */
+class SoundThreads : public SoundTest {
+protected:
+    /* Calls back `frames` on a thread of its own, under the device's lock, once `go` is
+     * set (at once when null); `done` is set after. */
+    std::thread device(std::atomic<bool> *go, std::atomic<bool> *done, size_t frames)
+    {
+        return std::thread([this, go, done, frames] {
+            while (go && !go->load(std::memory_order_relaxed))
+                std::this_thread::yield();
+            std::vector<float> out(2 * frames);
+            SDL_LockAudioDevice(ctx_->device);
+            SOUND_DeviceCallback(ctx_, (vx_uint8 *)out.data(), (int)(out.size() * sizeof(float)));
+            SDL_UnlockAudioDevice(ctx_->device);
+            if (done)
+                done->store(true, std::memory_order_relaxed);
+        });
+    }
+};
+
+/* The ambience's reverb flag, changed before the callback reads it. */
+TEST_F(SoundThreads, AnAmbiencesReverbSettingReachesTheDevicesThreadUnderItsLock)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    const struct {
+        vx_uint32 row;
+        vx_uint8 bypass; /* the reverb node's, after the callback */
+    } cases[] = {
+        {0, 1}, /* silence, dry */
+        {2, 0}, /* "drip", reverb 12 */
+        {1, 1}, /* "bird", reverb 0 */
+        {7, 0}, /* "tunl", reverb 12 */
+    };
+    for (const auto &c : cases) {
+        std::atomic<bool> changed{false};
+        std::thread mixer = device(&changed, nullptr, 256);
+        SOUND_PlayAmbient(ctx_, c.row);
+        changed.store(true, std::memory_order_relaxed);
+        mixer.join();
+        EXPECT_EQ(ctx_->reverb.bypass, c.bypass) << "ambience row " << c.row;
+    }
+}
+
+/* The listener's up, changed after the callback read it to place a sound: the next
+ * callbacks place the sound on the side the new up gives. */
+TEST_F(SoundThreads, TheListenersUpIsChangedUnderTheDevicesLock)
+{
+    ASSERT_NE(make(48000, 1024), nullptr);
+    wav("HUM", Tone(48000, 1, 3.0, 500.0, 0.5, "square"), 1, 48000);
+    ASSERT_EQ(SOUND_LoadSample(ctx_, SOUND_GROUP_UI, "HUM"), 0);
+    SOUND_SetListenerPosition(ctx_, 0.0f, 0.0f, 0.0f);
+    SOUND_SetListenerDirection(ctx_, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(SOUND_PlaySlotAt(ctx_, SOUND_GROUP_UI, 0, 1.0f, 5.0f, 0.0f, 0.0f), 0);
+    const struct {
+        float up;   /* the world's up: 0, up, 0 */
+        bool right; /* the side a sound at +x is heard on, facing -z */
+    } cases[] = {{1.0f, true}, {-1.0f, false}, {-1.0f, false}, {1.0f, true}};
+    for (const auto &c : cases) {
+        std::atomic<bool> mixed{false};
+        std::thread mixer = device(nullptr, &mixed, 1024);
+        while (!mixed.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        SOUND_SetListenerDirection(ctx_, 0.0f, 0.0f, -1.0f, 0.0f, c.up, 0.0f);
+        mixer.join();
+        mix(4096); /* past the panner's smoothing */
+        std::vector<float> out = mix(2048);
+        float left = 0, right = 0;
+        for (size_t i = 0; i < out.size(); i += 2) {
+            left = fmaxf(left, fabsf(out[i]));
+            right = fmaxf(right, fabsf(out[i + 1]));
+        }
+        if (c.right)
+            EXPECT_GT(right, left * 2.0f) << "up " << c.up;
+        else
+            EXPECT_GT(left, right * 2.0f) << "up " << c.up;
+    }
 }
 
 } // namespace

@@ -373,6 +373,10 @@ protected:
             return;
         std::ifstream in(it->second, std::ios::binary);
         const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        /* A race the game reported fails the test whatever its exit code: without
+         * halt_on_error ThreadSanitizer lets the game go on, and a test may end it itself. */
+        if (said.find("WARNING: ThreadSanitizer:") != std::string::npos)
+            ADD_FAILURE() << "ThreadSanitizer reported on the game's standard error (" << it->second << ")";
         if (!said.empty())
             standardErrors_ += "--- " + it->second + " (process " + std::to_string(pid) + "):\n" +
                                (said.size() > kErrorTail ? "..." + said.substr(said.size() - kErrorTail) : said) +

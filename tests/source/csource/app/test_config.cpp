@@ -702,12 +702,12 @@ TEST_F(Config, ALineOfAnyLengthStaysInPlaceAndNothingIsKeptAside)
     EXPECT_EQ(CountLog("room"), 0);
 }
 
-/* The game holds the player's file to write it back: one past CONFIG_FILE_SIZE_MAX is not
- * read (nor held), and is kept aside before a new file is written. */
+/* The game holds the player's file to write it back: one past 256 MB is not read (nor
+ * held), and is kept aside before a new file is written. */
 TEST_F(Config, AFileLargerThanTheGameHoldsIsNotRead)
 {
     writeFile("config.ini", "[Display]\r\nWindowMode=0\r\n");
-    std::filesystem::resize_file(path("config.ini"), CONFIG_FILE_SIZE_MAX + 1); /* sparse: no disk taken */
+    std::filesystem::resize_file(path("config.ini"), ((size_t)256 << 20) + 1); /* sparse: no disk taken */
     GameConfig cfg;
     vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
@@ -1263,13 +1263,15 @@ TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
 TEST_F(Config, AFileTheGameWouldPushPastItsLimitIsLeftAsItStands)
 {
     useConfigIni();
+    /* The limit the player is told of: a file near it is read. */
+    const size_t limit = (size_t)256 << 20;
     const std::string keys = "[Config]\r\nLogLevel=4\r\n; ";
     for (size_t under : {(size_t)50, (size_t)1, (size_t)0, (size_t)4096}) {
         SCOPED_TRACE(std::to_string(under) + " bytes under the limit");
         const bool fits = under == 4096;
         writeFile("config.ini", keys);
         /* The rest a comment of NUL bytes, which takes no disk. */
-        std::filesystem::resize_file(ini_, CONFIG_FILE_SIZE_MAX - under);
+        std::filesystem::resize_file(ini_, limit - under);
         for (int start = 1; start <= 2; start++) {
             SCOPED_TRACE("start " + std::to_string(start));
             CapturedLog().clear();
@@ -1278,12 +1280,12 @@ TEST_F(Config, AFileTheGameWouldPushPastItsLimitIsLeftAsItStands)
             ASSERT_EQ(CountLog("larger than"), 0);
             ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), fits ? 0 : -1);
             const size_t size = std::filesystem::file_size(ini_);
-            ASSERT_LE(size, CONFIG_FILE_SIZE_MAX);
+            ASSERT_LE(size, limit);
             if (fits) {
-                ASSERT_GT(size, CONFIG_FILE_SIZE_MAX - under);
+                ASSERT_GT(size, limit - under);
                 continue;
             }
-            ASSERT_EQ(size, CONFIG_FILE_SIZE_MAX - under) << "left as it stands";
+            ASSERT_EQ(size, limit - under) << "left as it stands";
             EXPECT_EQ(CountLog(ini_ + " is not written: with the settings it lacks it would be ", VX_LOG_ERROR, "CONFIG"),
                       1);
             EXPECT_EQ(CountLog("larger than the 256 MB the game reads; it is left as it stands."), 1);

@@ -400,9 +400,10 @@ private:
 
     void section(std::string &file)
     {
-        /* "" and "]Display" give a header of no name ("[]", "[]Display]"): no section. */
         static const char *const headers[] = {"Display", "Config", "Audio", "Input", "Mods", "Graphics",
-                                              "display", "CONFIG",  "Notes",  "",      "]Display"};
+                                              "display", "CONFIG",  "Notes"};
+        /* "" and "]Display" give a header of no name ("[]", "[]Display]"): no section. */
+        static const char *const unnamed[] = {"", "]Display"};
         static const char *const display[] = {"WindowMode", "FullscreenX",  "FullscreenY",     "WindowedX",
                                               "WindowedY",  "ForceOverrideResolution", "DefaultWindowIsBorderless",
                                               "DeadZone",   "LogLevel",     "EnableCheats",    "AchievementsKey",
@@ -410,7 +411,7 @@ private:
         static const char *const audio[] = {"SampleRate", "FrameSize", "Extra", "samplerate"};
         static const char *const input[] = {"Jump", "Start", "MoveForwards", "Select", "Crouch", "jump"};
         static const char *const other[] = {"Order", "Path", "WindowMode", "K1", "Shadows"};
-        const std::string name = of(headers);
+        const std::string name = chance(8) ? of(unnamed) : of(headers);
         std::string header = "[" + name + "]";
         if (chance(10))
             header += " ; " + word();

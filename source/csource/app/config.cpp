@@ -546,9 +546,9 @@ bool readsAs(int k, const std::string &text, const GameConfig *config)
     return parseInteger(text.c_str(), &number) && number == config->*s_writtenKeys[k].field;
 }
 
-/* Where a value of the game's stands in the file: on the last line of its key that the
- * reading reached with the value whole (one longer than the parser reads is never
- * used), which is the line a later reading takes it from. */
+/* Where a value of the game's stands in the file: on the last line of its key whose
+ * value the reading took (a value that is no number, or on a line longer than the parser
+ * reads, is not taken), which is the line a later reading takes it from. */
 struct ValuePlace {
     bool found;
     size_t start, end; /* the value's bytes; an empty value: where one goes */
@@ -563,9 +563,9 @@ struct ConfigDocument {
     std::string text;
     ValuePlace values[WRITTEN_KEYS];
     /* Where a key of the section the file lacks goes: after the last line that is not
-     * blank of the section's last place in the file where a key added there leaves the
-     * next line as it reads (an indented line would become more of its value); kNowhere
-     * where there is none. */
+     * blank before the section's last line in the file where a key added there leaves
+     * that line as it reads (a key, a header, the line in error or the end, not an
+     * indented line, which would become more of its value); kNowhere where there is none. */
     size_t sectionEnd[ADDED_SECTIONS];
     /* Where a section the file lacks goes: the end, or before the line in error the
      * reading stopped at (or, when that line would be read as more of an added key's

@@ -3,9 +3,12 @@
  * comments, indentation, keys and sections the game does not know, keys given twice,
  * CR LF, LF and CR line ends, a byte-order mark, long and empty lines, a line in error.
  * Three things hold for each: every line the player wrote stands in the written file in
- * its place and order (only a value the game uses otherwise is replaced, and the keys the
- * file lacks are added); the values read back are the values the game used; and a second
- * start writes the same bytes as the first.
+ * its place and order (a line changes only where the reading took a key's value from it,
+ * the last it took it from, and the game uses another value; the keys the file lacks are
+ * added); the values read back are the values the game used; and a second start writes
+ * the same bytes as the first. The files have whole sections of indented keys, '#' and ';'
+ * after values, indented headers after keys, headers of no name and values that are no
+ * number: lines that give no value, which the writer never writes over.
  */
 #include <stddef.h>
 #include <stdint.h>

@@ -200,6 +200,9 @@ struct ReadText {
 };
 static std::map<size_t, ReadText> *s_readTexts;
 static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
+/* Whether the line being applied gave a value that is used (a number, a key name): a
+ * line that gave none leaves the value it had, and the writer never writes over it. */
+static bool s_readTaken;
 /* The length of that line when the parser had only its start (0 otherwise). */
 static size_t s_readCutLength;
 
@@ -265,6 +268,7 @@ static void noteReadText(const GameConfig *config, const void *field, const char
             s_readLine, name, value, name, read.text.c_str(), read.line);
     read.text = value;
     read.line = s_readLine;
+    s_readTaken = true;
 }
 
 /* A decimal integer: blanks, a sign and digits, with nothing after them, as the file
@@ -542,9 +546,9 @@ bool readsAs(int k, const std::string &text, const GameConfig *config)
     return parseInteger(text.c_str(), &number) && number == config->*s_writtenKeys[k].field;
 }
 
-/* Where a value of the game's stands in the file: on the last line of its key that the
- * reading reached with the value whole (one longer than the parser reads is never
- * used), which is the line a later reading takes it from. */
+/* Where a value of the game's stands in the file: on the last line of its key whose
+ * value the reading took (a value that is no number, or on a line longer than the parser
+ * reads, is not taken), which is the line a later reading takes it from. */
 struct ValuePlace {
     bool found;
     size_t start, end; /* the value's bytes; an empty value: where one goes */
@@ -559,9 +563,9 @@ struct ConfigDocument {
     std::string text;
     ValuePlace values[WRITTEN_KEYS];
     /* Where a key of the section the file lacks goes: after the last line that is not
-     * blank of the section's last place in the file where a key added there leaves the
-     * next line as it reads (an indented line would become more of its value); kNowhere
-     * where there is none. */
+     * blank before the section's last line in the file where a key added there leaves
+     * that line as it reads (a key, a header, the line in error or the end, not an
+     * indented line, which would become more of its value); kNowhere where there is none. */
     size_t sectionEnd[ADDED_SECTIONS];
     /* Where a section the file lacks goes: the end, or before the line in error the
      * reading stopped at (or, when that line would be read as more of an added key's
@@ -571,6 +575,16 @@ struct ConfigDocument {
 };
 
 const size_t kNowhere = std::string::npos;
+
+/* Where a key of section that the file lacks goes: the section's place in the file, or,
+ * where there is none and no section can be added, the place of the other section, whose
+ * keys are read alike; kNowhere for a section of its own added at the document's tail. */
+size_t addedPlace(const ConfigDocument &document, AddedSection section)
+{
+    if (document.sectionEnd[section] != kNowhere || document.tail != kNowhere)
+        return document.sectionEnd[section];
+    return document.sectionEnd[section == ADDED_DISPLAY ? ADDED_CONFIG : ADDED_DISPLAY];
+}
 
 } // namespace
 
@@ -784,9 +798,10 @@ struct ParseState {
     int lastWritten;
 };
 
-/* The section the reader is in ends; nextMovable: the line after its end (a header, the
- * line in error, or none) reads as it does after a key. Its last place in the file where
- * a key added after it leaves that line as it reads is where the keys it lacks go. */
+/* A place where a key could go in the section the reader is in: after its last line that
+ * is not blank so far, before a line that begins a key, a header or the line in error (or
+ * the end); nextMovable: that line reads as it does after a key. The section's last such
+ * place in the file is where the keys it lacks go. */
 void endSection(ParseState *state, bool nextMovable)
 {
     if (state->inSection && state->section != ADDED_NONE && nextMovable)
@@ -891,8 +906,14 @@ char *streamReader(char *str, int num, void *stream)
                 state->lines, name.c_str());
         state->sectionLast = state->lineNext;
         break;
-    case LINE_COMMENT:
     case LINE_KEY:
+        /* A key added before a line that reads as it does wherever it stands leaves it
+         * as it reads: where a section that ends in a line which would not (an indented
+         * line in error) still takes the keys it lacks. */
+        endSection(state, state->movable);
+        state->sectionLast = state->lineNext;
+        break;
+    case LINE_COMMENT:
         state->sectionLast = state->lineNext;
         break;
     case LINE_BLANK:
@@ -912,6 +933,9 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
      * wrote or reads. Any named section's keys are read (or kept). */
     if (!section || !*section) {
         markError(state);
+        /* A section added before it would take it for one of its keys (a header of no
+         * name, "[]", opens no section): what is added goes before that header. */
+        state->errorMovable = false;
         return 0;
     }
     const bool continuation = state->kind == LINE_CONTINUATION;
@@ -930,8 +954,13 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
     s_readLine = state->lines;
     s_readCutLength = state->cut ? state->lineLength : 0;
     if (state->lastKey) {
+        s_readTaken = false;
         CONFIG_IniHandler(state->config, section, name, value);
-        if (state->lastWritten >= 0 && !state->cut)
+        /* The value in use stands on the last line it was taken from: a line whose value
+         * is not used (no number, an inline '#', an indented header read as more of the
+         * value) gave nothing, and the file read back already gives the value in use
+         * without it. */
+        if (state->lastWritten >= 0 && s_readTaken)
             notePlace(state, state->lastWritten, continuation);
     } else if (!continuation) {
         /* Another version's setting, or a mistyped one: kept for the player, not used.
@@ -970,7 +999,7 @@ bool endReading(ParseState *state)
         return true;
     for (int k = 0; k < WRITTEN_KEYS; k++)
         if (s_writtenKeys[k].added != ADDED_NONE && !document.values[k].found &&
-            document.sectionEnd[s_writtenKeys[k].added] == kNowhere)
+            addedPlace(document, s_writtenKeys[k].added) == kNowhere)
             return false;
     return true;
 }
@@ -1193,9 +1222,9 @@ static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfi
                 edits.push_back({place.next, place.next, 1, line(place.next)});
         } else if (s_writtenKeys[k].added != ADDED_NONE) {
             const AddedSection section = s_writtenKeys[k].added;
-            if (document.sectionEnd[section] != kNowhere)
-                edits.push_back({document.sectionEnd[section], document.sectionEnd[section], 2,
-                                 line(document.sectionEnd[section])});
+            const size_t at = addedPlace(document, section);
+            if (at != kNowhere)
+                edits.push_back({at, at, 2, line(at)});
             else
                 lacking[section] += line(document.tail);
         }
@@ -1271,6 +1300,18 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
 {
     if (!path || !config)
         return -1;
+    /* The game reads back no file past CONFIG_FILE_SIZE_MAX: it would keep such a file
+     * aside at the next start and play with its defaults. A file that what the game adds
+     * would push past it is left as it stands, with the values it gives. */
+    size_t size = 0;
+    putText(config, [&](const char *, size_t count) { size += count; });
+    if (size > CONFIG_FILE_SIZE_MAX) {
+        VxLog(VX_LOG_ERROR, "CONFIG",
+              "%s is not written: with the settings it lacks it would be %zu bytes, larger than the %u MB the game "
+              "reads; it is left as it stands.",
+              path, size, (unsigned)(CONFIG_FILE_SIZE_MAX >> 20));
+        return -1;
+    }
     if (config->fileFlags & CONFIG_FILE_DAMAGED) {
         /* The player's file could not be read, or nothing could be added to it: it is
          * copied aside before a new file is written over it, and every copy kept aside

@@ -9,7 +9,8 @@
  *
  * The file is the player's: it is written back as it was read, every line in its place
  * and order, byte for byte, with only the values the game uses otherwise replaced where
- * the reading takes them (the last line of each key), and the keys of `Display` and
+ * the reading took them (the last line of each key whose value was used: a line whose
+ * value is not used, no number, is never written over), and the keys of `Display` and
  * `Config` the file lacks added at the end of their section (a section it lacks at the
  * file's end). A line in error stays, with the lines after it (they are not read); what
  * is added goes before it, where it is read. Numbers are written as the game uses them
@@ -129,8 +130,11 @@ void CONFIG_Write(vx_file *file, GameConfig *config);
 /* Writes the file at path through a temporary file renamed over it, then flushes the
  * folder; 0, or -1 (logged, naming the file that failed: the temporary one or the one
  * it replaces). A file marked CONFIG_FILE_DAMAGED is first copied aside as
- * "config.ini.bad" (then .bad-2, ...: no copy kept aside is removed) and stays in place
- * until the rename replaces it; when it cannot be copied, it is not written over (-1). */
+ * "config.ini.bad" (then .bad-2, ...: no copy kept aside is removed, and none is made
+ * again of a file the newest copy holds already) and stays in place until the rename
+ * replaces it; when it cannot be copied, it is not written over (-1). A file the game
+ * would make larger than CONFIG_FILE_SIZE_MAX, which it would not read back, is not
+ * written at all (-1, logged): the player's file stays as it stands. */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
 /* Called with the name of each step of CONFIG_WriteFile just before it is taken ("keep
  * aside", "open", "write", "fsync", "rename"), so that a test can stop the process there;

@@ -164,6 +164,32 @@ static bool copyFile(const std::string &from, const std::string &to)
     return ok;
 }
 
+/* Whether the plain files at a and b hold the same bytes (one file under two names
+ * does). */
+static bool sameBytes(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    FILE *fa = fopen(a.c_str(), "rb");
+    FILE *fb = fa ? fopen(b.c_str(), "rb") : nullptr;
+    bool same = fa && fb;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (same) {
+        const size_t na = fread(ba.data(), 1, ba.size(), fa), nb = fread(bb.data(), 1, bb.size(), fb);
+        same = na == nb && memcmp(ba.data(), bb.data(), na) == 0 && !ferror(fa) && !ferror(fb);
+        if (na == 0)
+            break;
+    }
+    if (fa)
+        fclose(fa);
+    if (fb)
+        fclose(fb);
+    return same;
+}
+
 static bool keepAside(const std::string &path, int max, std::string *keptPath, bool copy);
 
 bool KeepAsideFile(const std::string &path, int max, std::string *keptPath)
@@ -186,6 +212,14 @@ static bool keepAside(const std::string &path, int max, std::string *keptPath, b
     if (max < 1)
         max = 1;
     std::vector<KeptCopy> copies = keptCopies(path);
+    /* A file kept before a write that never ended (a kill, a full disk) is the same file
+     * at the next start: its copy stands already, and another would only pile up. */
+    if (copy && S_ISREG(st.st_mode) && !copies.empty() && copies.back().removable &&
+        sameBytes(path, copies.back().path)) {
+        if (keptPath)
+            *keptPath = copies.back().path;
+        return true;
+    }
     long next = copies.empty() ? 1 : copies.back().number + 1;
     /* Room for one more: the oldest plain copies go. Copies that cannot go (folders)
      * fill the cap for good, and then nothing more is kept aside. */

@@ -44,7 +44,8 @@ std::vector<uint8_t> CheckHashedBlob(const uint8_t *file, size_t length);
 bool KeepAsideFile(const std::string &path, int max, std::string *keptPath);
 /* The same, but a plain file is copied aside (a second name for it where the disk allows
  * one) and stays at path: a file that is about to be replaced by a rename stands where
- * it is read until the new one does. Anything else at path is moved, as above. */
+ * it is read until the new one does. When the newest copy kept holds the same bytes, no
+ * other is made (the kept path names that one). Anything else at path is moved, as above. */
 bool KeepAsideCopy(const std::string &path, int max, std::string *keptPath);
 /* Flushes the folder that holds path to the disk, so that a rename into it survives a
  * power loss; true when done. */

@@ -324,7 +324,7 @@ TEST_F(Config, ClampedValuesAreWrittenAsUsed)
 
     const std::string written = write(cfg);
     for (const char *line : {"\r\nWindowedX=0\r\n", "\r\nFullscreenY=0\r\n", "\r\nForceOverrideResolution=0\r\n",
-                             "\r\nEnableCheats=1\r\n", "\r\nAchievementsKey=4B656C76\r\n", "\r\nSampleRate=11025\r\n",
+                             "\r\nEnableCheats=1\r\n", "\r\nAchievementsKey=zz\r\n", "\r\nSampleRate=11025\r\n",
                              "\r\nFrameSize=65535\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
     /* What is written reads back as what was used, with nothing more to say. */
@@ -552,12 +552,20 @@ TEST_F(Config, NumbersPastTheirRangeAndValuesThatAreNoNumbersAreReported)
         EXPECT_EQ(field, row.used);
         EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1);
         EXPECT_EQ(CapturedLog().size(), 1u) << "one line, nothing else";
-        /* Written as used: it reads back with nothing more to say. */
+        /* Written as used: a number out of range reads back with nothing more to say; a
+         * value that is no number gave nothing, stays as the player wrote it, and is said
+         * again. */
         const std::string written = write(cfg);
+        const bool noNumber = strstr(row.said, " is not a") != nullptr;
         CapturedLog().clear();
         GameConfig back;
         ASSERT_EQ(load(written, back), 0);
-        EXPECT_EQ(CapturedLog().size(), 0u) << written;
+        memcpy(&field, (const char *)&back + row.offset, sizeof field);
+        EXPECT_EQ(field, row.used);
+        EXPECT_EQ(CapturedLog().size(), noNumber ? 1u : 0u) << written;
+        if (noNumber) {
+            EXPECT_EQ(CountLog(row.said, VX_LOG_WARNING, "CONFIG"), 1) << written;
+        }
     }
 
     /* The dead zone, a fraction: too large for a float is out of range too. */
@@ -694,23 +702,26 @@ TEST_F(Config, ALineOfAnyLengthStaysInPlaceAndNothingIsKeptAside)
     EXPECT_EQ(CountLog("room"), 0);
 }
 
-/* The game holds the player's file to write it back: one past CONFIG_FILE_SIZE_MAX is not
- * read (nor held), and is kept aside before a new file is written. */
+/* The game holds the player's file to write it back: one past 256 MB is not read (nor
+ * held), and is kept aside before a new file is written. */
 TEST_F(Config, AFileLargerThanTheGameHoldsIsNotRead)
 {
     writeFile("config.ini", "[Display]\r\nWindowMode=0\r\n");
-    std::filesystem::resize_file(path("config.ini"), CONFIG_FILE_SIZE_MAX + 1); /* sparse: no disk taken */
+    std::filesystem::resize_file(path("config.ini"), ((size_t)256 << 20) + 1); /* sparse: no disk taken */
     GameConfig cfg;
     vx_file *f = VxFileOpenRead(path("config.ini").c_str(), 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(CONFIG_Load(f, &cfg), -1);
+    const int loaded = CONFIG_Load(f, &cfg);
     VxFileClose(f);
-    EXPECT_EQ(cfg.windowMode, 1);
-    EXPECT_TRUE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
+    /* A file that was read after all is not written back and shown: the test ends here. */
+    ASSERT_EQ(loaded, -1);
+    ASSERT_EQ(cfg.windowMode, 1);
+    ASSERT_TRUE(cfg.fileFlags & CONFIG_FILE_DAMAGED);
     EXPECT_EQ(CountLog("config.ini is larger than 256 MB; it is not read, and will be kept aside", VX_LOG_WARNING,
                        "CONFIG"),
               1);
-    EXPECT_EQ(write(cfg), kDefaultFile);
+    const std::string written = write(cfg);
+    ASSERT_TRUE(written == kDefaultFile) << "a file of " << written.size() << " bytes, not the game's new one";
 }
 
 /* A value the game replaces because of another one is said, with the reason: the
@@ -777,12 +788,13 @@ TEST_F(Config, ValuesReplacedBecauseOfOthersAreSaidWithTheirReason)
         for (const std::string &line : row.said)
             EXPECT_EQ(CountLog(line, VX_LOG_WARNING, "CONFIG"), 1) << line;
         EXPECT_EQ(CapturedLog().size(), row.said.size()) << "each replacement said once, nothing else";
-        /* The player's lines stay: a key given twice is said again, and nothing else. */
+        /* The player's lines stay: a key given twice, a value that is no number, is said
+         * again, and nothing else. */
         const std::string written = write(cfg);
         CapturedLog().clear();
         GameConfig back;
         ASSERT_EQ(load(written, back), 0);
-        EXPECT_EQ(CapturedLog().size(), (size_t)CountLog("is given after")) << written;
+        EXPECT_EQ(CapturedLog().size(), (size_t)(CountLog("is given after") + CountLog("is not a number"))) << written;
         row.check(back);
     }
 }
@@ -1156,4 +1168,191 @@ TEST_F(Config, TheKeptTextAndTheValuesReadEveryLineAlike)
         EXPECT_EQ(cfg.windowMode, row.windowMode);
         EXPECT_EQ(CountLog("read two ways"), 0);
     }
+}
+
+/* A line changes only where the reading took the key's value from it and the game now
+ * holds another: a line that gave no value (no number, a '#' after it or a ';' right
+ * after it, an indented header read as more of a key's value) stays as written, and the
+ * value in use goes on the line it was taken from, or where the file lacks the key. What
+ * is added never changes how a line of the player's reads: a header of no name opens no
+ * section, so what the game adds goes before it. A second start reads the values of the
+ * first and writes its bytes. */
+TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
+{
+    const std::string display = "FullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                                "ForceOverrideResolution=0\r\n";
+    struct Row {
+        const char *name;
+        std::string player;
+        std::function<void(GameConfig &)> change; /* what the run changes */
+        std::string written;
+    };
+    const Row rows[] = {
+        {"every key indented under its header",
+         "[Display]\r\n\tWindowMode=0\r\n\tWindowedX=800\r\n\tWindowedY=600\r\n[Config]\r\n\tLogLevel=3\r\n"
+         "\tDeadZone=0.3\r\n\tEnableCheats=0\r\n",
+         nullptr,
+         "[Display]\r\n\tWindowMode=0\r\n\tWindowedX=800\r\n\tWindowedY=600\r\n" + display +
+             "DefaultWindowIsBorderless=0\r\n[Config]\r\n\tLogLevel=3\r\n\tDeadZone=0.3\r\n\tEnableCheats=0\r\n"
+             "DeadZone=0.20000\r\n"},
+        {"the same with the dead zone changed", "[Config]\r\nLogLevel=3\r\n\tDeadZone=0.3\r\n\tEnableCheats=0\r\n",
+         [](GameConfig &c) { c.deadZone = 0.35f; },
+         "[Config]\r\nLogLevel=3\r\n\tDeadZone=0.3\r\n\tEnableCheats=0\r\nDeadZone=0.35000\r\n"
+         "[Display]\r\nWindowMode=1\r\n" + display + "DefaultWindowIsBorderless=0\r\n"},
+        {"'#' and ';' after values", "[Display]\r\nWindowMode=0 # windowed\r\nWindowedX=960;wide\r\n[Config]\r\n"
+                                     "LogLevel=3 # info\r\n",
+         nullptr,
+         "[Display]\r\nWindowMode=0 # windowed\r\nWindowedX=960;wide\r\nWindowMode=1\r\nFullscreenX=0\r\n"
+         "FullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n"
+         "[Config]\r\nLogLevel=3 # info\r\nDeadZone=0.20000\r\nLogLevel=2\r\n"},
+        {"indented headers after keys", "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\n",
+         nullptr,
+         "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\nFullscreenX=0\r\nFullscreenY=0\r\n"
+         "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\n"
+         "LogLevel=2\r\n"},
+        {"a size changed in the options goes on the line it was read from",
+         "[Display]\r\nWindowMode=0\r\nWindowedX=800\r\n\tjunk\r\n[Config]\r\nDeadZone=0.2\r\nLogLevel=2\r\n",
+         [](GameConfig &c) { c.windowedX = 1024; },
+         "[Display]\r\nWindowMode=0\r\nWindowedX=1024\r\n\tjunk\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedY=0\r\n"
+         "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.2\r\nLogLevel=2\r\n"},
+        {"a value clamped on the indented line it was read from", "[Config]\r\nDeadZone=0.2\r\nLogLevel=\r\n   9\r\n",
+         nullptr,
+         "[Config]\r\nDeadZone=0.2\r\nLogLevel=\r\n   5\r\n[Display]\r\nWindowMode=1\r\n" + display +
+             "DefaultWindowIsBorderless=0\r\n"},
+        {"a header of no name", "[]Display]\r\nWindowMode=0\r\nWindowedX=800\r\nWindowedY=600\r\n[Config]\r\nLogLevel=9\r\n",
+         nullptr,
+         "[Display]\r\nWindowMode=1\r\n" + display +
+             "DefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n"
+             "[]Display]\r\nWindowMode=0\r\nWindowedX=800\r\nWindowedY=600\r\n[Config]\r\nLogLevel=9\r\n"},
+        {"a header of no name after a section", "[Display]\r\nWindowMode=0\r\n[]\r\nLogLevel=9\r\n", nullptr,
+         "[Display]\r\nWindowMode=0\r\n" + display +
+             "DefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n[]\r\nLogLevel=9\r\n"},
+        {"an indented line in error after a key of no name",
+         "\xEF\xBB\xBF[Display]\r\nWindowMode=2\r\n=x\r\n  junk\r\n", nullptr,
+         "\xEF\xBB\xBF[Display]\r\nWindowMode=2\r\n" + display +
+             "DefaultWindowIsBorderless=1\r\nDeadZone=0.20000\r\nLogLevel=2\r\n=x\r\n  junk\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GameConfig first;
+        const int result = load(row.player, first);
+        if (row.change)
+            row.change(first);
+        EXPECT_FALSE(first.fileFlags & CONFIG_FILE_DAMAGED) << "values were read from it: it is not kept aside";
+        const std::string written = write(first);
+        EXPECT_EQ(written, row.written);
+        for (int start = 2; start <= 3; start++) {
+            CapturedLog().clear();
+            GameConfig next;
+            EXPECT_EQ(load(written, next), result) << "start " << start;
+            EXPECT_EQ(next.windowMode, first.windowMode);
+            EXPECT_EQ(next.windowedX, first.windowedX);
+            EXPECT_EQ(next.windowedY, first.windowedY);
+            EXPECT_EQ(next.logLevel, first.logLevel);
+            EXPECT_EQ(next.deadZone, first.deadZone);
+            EXPECT_EQ(CountLog("given after"), 0);
+            EXPECT_EQ(write(next), written) << "start " << start;
+        }
+    }
+}
+
+/* The game never writes a config.ini it would not read back. One that what the game adds
+ * would push past CONFIG_FILE_SIZE_MAX (50 bytes and one byte under it, and at it) is left
+ * as the player has it, with a clear line, and the next start plays with the same values
+ * from the same bytes; one that stays within it is written and read back whole. */
+TEST_F(Config, AFileTheGameWouldPushPastItsLimitIsLeftAsItStands)
+{
+    useConfigIni();
+    /* The limit the player is told of: a file near it is read. */
+    const size_t limit = (size_t)256 << 20;
+    const std::string keys = "[Config]\r\nLogLevel=4\r\n; ";
+    for (size_t under : {(size_t)50, (size_t)1, (size_t)0, (size_t)4096}) {
+        SCOPED_TRACE(std::to_string(under) + " bytes under the limit");
+        const bool fits = under == 4096;
+        writeFile("config.ini", keys);
+        /* The rest a comment of NUL bytes, which takes no disk. */
+        std::filesystem::resize_file(ini_, limit - under);
+        for (int start = 1; start <= 2; start++) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            CapturedLog().clear();
+            APP_LoadConfig();
+            ASSERT_EQ(g_GameConfig.logLevel, 4);
+            ASSERT_EQ(CountLog("larger than"), 0);
+            ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), fits ? 0 : -1);
+            const size_t size = std::filesystem::file_size(ini_);
+            ASSERT_LE(size, limit);
+            if (fits) {
+                ASSERT_GT(size, limit - under);
+                continue;
+            }
+            ASSERT_EQ(size, limit - under) << "left as it stands";
+            EXPECT_EQ(CountLog(ini_ + " is not written: with the settings it lacks it would be ", VX_LOG_ERROR, "CONFIG"),
+                      1);
+            EXPECT_EQ(CountLog("larger than the 256 MB the game reads; it is left as it stands."), 1);
+        }
+        std::ifstream in(ini_, std::ios::binary);
+        std::string head(keys.size(), '\0');
+        in.read(&head[0], (std::streamsize)head.size());
+        EXPECT_EQ(head, keys);
+        EXPECT_FALSE(std::filesystem::exists(ini_ + ".bad"));
+        EXPECT_FALSE(std::filesystem::exists(ini_ + ".tmp"));
+        std::filesystem::remove(ini_);
+    }
+}
+
+namespace {
+
+/* Where the write-step hook puts a folder in the temporary file's place (the write then
+ * fails after the player's file has been kept aside, as a kill there would leave it). */
+std::string g_blockedTemp;
+
+void BlockTheTemporaryFile(const char *step)
+{
+    if (strcmp(step, "open") == 0 && !g_blockedTemp.empty())
+        std::filesystem::create_directories(g_blockedTemp + "/inner");
+}
+
+} // namespace
+
+/* Each file that cannot be read is kept aside once, as the player wrote it, and every
+ * copy stays: three such files in turn leave three copies. A write that fails after the
+ * keeping aside leaves the file as it was, and the next start keeps no second copy of
+ * it. Two writes in one run keep aside only the player's file, never the game's own. */
+TEST_F(Config, EachFileThatCannotBeReadIsKeptAsideOnceAndEveryCopyStays)
+{
+    useConfigIni();
+    const std::string files[] = {"WindowMode=0\r\n[Display]\r\n", "LogLevel=3\r\n[Config]\r\n", "junk\r\n"};
+    const char *const kept[] = {"config.ini.bad", "config.ini.bad-2", "config.ini.bad-3"};
+    for (int n = 0; n < 3; n++) {
+        writeFile("config.ini", files[n]);
+        APP_LoadConfig();
+        ASSERT_TRUE(g_GameConfig.fileFlags & CONFIG_FILE_DAMAGED);
+        ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), 0);
+        ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), 0) << "a second write in the run";
+        for (int k = 0; k <= n; k++)
+            EXPECT_EQ(readFile(kept[k]), files[k]) << kept[k];
+        EXPECT_FALSE(std::filesystem::exists(path(n < 2 ? kept[n + 1] : "config.ini.bad-4")));
+        EXPECT_EQ(readFile("config.ini"), kDefaultFile);
+    }
+
+    /* A write that stops after the keeping aside: the next start finds the same file and
+     * its copy. */
+    const std::string damaged = "Jump=KEY_W\r\n[Input]\r\n";
+    writeFile("config.ini", damaged);
+    g_blockedTemp = ini_ + ".tmp";
+    CONFIG_SetWriteStepHook(BlockTheTemporaryFile);
+    APP_LoadConfig();
+    EXPECT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), -1);
+    CONFIG_SetWriteStepHook(nullptr);
+    std::filesystem::remove_all(g_blockedTemp);
+    g_blockedTemp.clear();
+    EXPECT_EQ(readFile("config.ini"), damaged);
+    EXPECT_EQ(readFile("config.ini.bad-4"), damaged);
+    APP_LoadConfig();
+    ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), 0);
+    EXPECT_EQ(readFile("config.ini"), kDefaultFile);
+    EXPECT_FALSE(std::filesystem::exists(path("config.ini.bad-5"))) << "a second copy of the same file";
+    EXPECT_EQ(readFile("config.ini.bad-4"), damaged);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(readFile(kept[k]), files[k]) << kept[k];
 }

@@ -3,15 +3,22 @@
  * comments, indentation, keys and sections the game does not know, keys given twice,
  * CR LF, LF and CR line ends, a byte-order mark, long and empty lines, a line in error.
  * Three things hold for each: every line the player wrote stands in the written file in
- * its place and order (only a value the game uses otherwise is replaced, and the keys the
- * file lacks are added); the values read back are the values the game used; and a second
- * start writes the same bytes as the first.
+ * its place and order (a line changes only where the reading took a key's value from it,
+ * the last it took it from, and the game uses another value; the keys the file lacks are
+ * added); the values read back are the values the game used; and a second start writes
+ * the same bytes as the first. The files have whole sections of indented keys, '#' and ';'
+ * after values, indented headers after keys, headers of no name and values that are no
+ * number: lines that give no value, which the writer never writes over.
  */
+#include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,41 +109,151 @@ void ValueSpan(const std::string &line, size_t from, bool comments, size_t *star
         *start = *end = from;
 }
 
-/* Whether now is was with only the value of a key the game writes replaced by one the
- * game wrote: on the key's own line, or on a line that gives more of its value (indented). */
-bool OnlyTheValueChanged(const std::string &was, const std::string &now, bool first)
+/* The keys whose values the game writes: how a value of each is read, the field it
+ * sets, and whether it is read in [Audio] (else in [Display] and [Config]). */
+struct KeyRule {
+    const char *key;
+    char kind; /* 'i' an integer, 'f' a fraction, 'h' up to eight hexadecimal digits */
+    size_t offset;
+    bool audio;
+};
+const KeyRule kKeyRules[] = {
+    {"WindowMode", 'i', offsetof(GameConfig, windowMode), false},
+    {"FullscreenX", 'i', offsetof(GameConfig, fullscreenX), false},
+    {"FullscreenY", 'i', offsetof(GameConfig, fullscreenY), false},
+    {"WindowedX", 'i', offsetof(GameConfig, windowedX), false},
+    {"WindowedY", 'i', offsetof(GameConfig, windowedY), false},
+    {"ForceOverrideResolution", 'i', offsetof(GameConfig, forceOverrideResolution), false},
+    {"DefaultWindowIsBorderless", 'i', offsetof(GameConfig, defaultWindowIsBorderless), false},
+    {"DeadZone", 'f', offsetof(GameConfig, deadZone), false},
+    {"LogLevel", 'i', offsetof(GameConfig, logLevel), false},
+    {"EnableCheats", 'i', offsetof(GameConfig, cheatsEnabled), false},
+    {"AchievementsKey", 'h', offsetof(GameConfig, achievementsKey), false},
+    {"SampleRate", 'i', offsetof(GameConfig, sampleRate), true},
+    {"FrameSize", 'i', offsetof(GameConfig, frameSize), true},
+};
+
+/* Whether the value text is one the game takes for the key (a number alone, in the
+ * key's form), and whether it gives a value other than the one in use. */
+bool Taken(const KeyRule &rule, const std::string &text, const GameConfig &used, bool *other)
 {
-    if (was == now)
-        return true;
-    auto replacedAt = [&](size_t start, size_t end) {
-        if (now.size() + (end - start) < was.size() || now.compare(0, start, was, 0, start) != 0 ||
-            now.compare(now.size() - (was.size() - end), std::string::npos, was, end, std::string::npos) != 0)
+    const char *field = (const char *)&used + rule.offset;
+    char *end = nullptr;
+    if (rule.kind == 'f') {
+        const float number = strtof(text.c_str(), &end);
+        *other = !(number == *(const float *)field);
+    } else if (rule.kind == 'h') {
+        if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return false;
-        std::string value = now.substr(start, now.size() - (was.size() - end) - start);
-        return !value.empty() && WrittenValue(value);
+        *other = (uint32_t)strtoul(text.c_str(), &end, 16) != *(const uint32_t *)field;
+    } else {
+        const long long number = strtoll(text.c_str(), &end, 10);
+        *other = std::clamp<long long>(number, INT32_MIN, INT32_MAX) != *(const int32_t *)field;
+    }
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+/* The value in use as the game writes it. */
+std::string WrittenValueOf(const KeyRule &rule, const GameConfig &used)
+{
+    const char *field = (const char *)&used + rule.offset;
+    char text[32];
+    if (rule.kind == 'f')
+        snprintf(text, sizeof text, "%0.5f", (double)*(const float *)field);
+    else if (rule.kind == 'h')
+        snprintf(text, sizeof text, "%08X", (unsigned)*(const uint32_t *)field);
+    else
+        snprintf(text, sizeof text, "%d", *(const int32_t *)field & (rule.offset == offsetof(GameConfig, defaultWindowIsBorderless) ? 0xff : ~0));
+    return text;
+}
+
+/* The first of chars in [from, end) of line, or a ';' after a blank (an inline comment),
+ * or end: how the parser finds a separator, a header's ']' and a value's end. */
+size_t FindOrComment(const std::string &line, size_t from, size_t end, const char *chars)
+{
+    for (bool wasBlank = false; from < end; from++) {
+        if ((wasBlank && line[from] == ';') || (chars && strchr(chars, line[from])))
+            break;
+        wasBlank = Blank(line[from]);
+    }
+    return from;
+}
+
+/* A line the writer may change, and to what: the value's bytes [start, end) replaced by
+ * text. */
+struct Replaceable {
+    bool may = false;
+    size_t start = 0, end = 0;
+    std::string text;
+};
+
+/* Which lines of the player's file the writer may change: a line changes only where the
+ * reading took a key's value from it (the last line it took the key's value from) and
+ * the game uses another value. The file is read here as the parser reads it, apart from
+ * the game: a comment, a line that begins with white space after a key (all of it more
+ * of that key's value), a header, a key; the first line in error ('[' without ']', no
+ * separator, a key outside a named section) ends the reading; a line longer than the
+ * parser reads gives no value, nor does text after a NUL byte. */
+std::vector<Replaceable> ReplaceableLines(const std::vector<TextLine> &lines, const GameConfig &used)
+{
+    std::vector<Replaceable> out(lines.size());
+    std::string section, key;
+    bool afterKey = false;
+    struct Last {
+        size_t line, start, end;
+        bool other;
     };
-    size_t start, end;
-    /* The key's line. */
-    size_t name = first && was.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    size_t separator = was.find_first_of("=:", name);
-    if (separator != std::string::npos) {
-        std::string key = was.substr(name, separator - name);
-        while (!key.empty() && Blank(key.back()))
-            key.pop_back();
-        while (!key.empty() && Blank(key[0]))
-            key.erase(0, 1);
-        ValueSpan(was, separator + 1, true, &start, &end);
-        if (WrittenKey(key) && replacedAt(start, end))
-            return true;
+    std::map<const KeyRule *, Last> last;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &line = lines[i].text;
+        size_t length = std::min(line.find('\0'), line.size());
+        const bool cut = length >= CONFIG_MAX_LINE;
+        length = std::min(length, (size_t)CONFIG_MAX_LINE - 1);
+        size_t start = i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, end = length;
+        while (end > start && Blank(line[end - 1]))
+            end--;
+        while (start < end && Blank(line[start]))
+            start++;
+        if (start == end || line[start] == ';' || line[start] == '#')
+            continue;
+        const KeyRule *rule = nullptr;
+        size_t valueStart = 0, valueEnd = 0;
+        if (afterKey && start > 0) {
+            for (const KeyRule &r : kKeyRules)
+                if (SDL_strcasecmp(key.c_str(), r.key) == 0)
+                    rule = &r;
+            ValueSpan(line.substr(0, length), 0, false, &valueStart, &valueEnd);
+        } else if (line[start] == '[') {
+            const size_t close = FindOrComment(line, start + 1, end, "]");
+            if (close == end)
+                break;
+            section = line.substr(start + 1, close - start - 1);
+            afterKey = false;
+            continue;
+        } else {
+            const size_t separator = FindOrComment(line, start, end, "=:");
+            if (separator == end || section.empty())
+                break;
+            key = line.substr(start, separator - start);
+            while (!key.empty() && Blank(key.back()))
+                key.pop_back();
+            afterKey = !key.empty();
+            for (const KeyRule &r : kKeyRules)
+                if (SDL_strcasecmp(key.c_str(), r.key) == 0)
+                    rule = &r;
+            ValueSpan(line.substr(0, length), separator + 1, true, &valueStart, &valueEnd);
+        }
+        const bool read = rule && (rule->audio ? SDL_strcasecmp(section.c_str(), "Audio") == 0
+                                               : SDL_strcasecmp(section.c_str(), "Display") == 0 ||
+                                                     SDL_strcasecmp(section.c_str(), "Config") == 0);
+        bool other = false;
+        if (read && !cut && Taken(*rule, line.substr(valueStart, valueEnd - valueStart), used, &other))
+            last[rule] = {i, valueStart, valueEnd, other};
     }
-    /* An indented line that gives more of a key's value: all of it, an inline comment too,
-     * as the parser takes it. */
-    if (!was.empty() && Blank(was[0])) {
-        ValueSpan(was, 0, false, &start, &end);
-        if (replacedAt(start, end))
-            return true;
-    }
-    return false;
+    for (const auto &[rule, taken] : last)
+        if (taken.other)
+            out[taken.line] = {true, taken.start, taken.end, WrittenValueOf(*rule, used)};
+    return out;
 }
 
 /* A line the game adds: a header of one of its sections, or a key it writes. */
@@ -170,17 +287,21 @@ std::string Escaped(const std::string &text)
 }
 
 /* Every line of the player's file in the written one, in its order, each as it was or
- * with only its value replaced; every other written line one the game adds. Empty when
+ * with only its value replaced where the reading took the value in use from it and the
+ * game uses another; every other written line one the game adds. Empty when
  * so, else what is wrong. */
-std::string EveryLineStands(const std::string &player, const std::string &written)
+std::string EveryLineStands(const std::string &player, const std::string &written, const GameConfig &used)
 {
     const std::vector<TextLine> was = Lines(player), now = Lines(written);
+    const std::vector<Replaceable> replaceable = ReplaceableLines(was, used);
     size_t j = 0, added = 0;
     for (size_t i = 0; i < was.size(); i++) {
         const bool last = i + 1 == was.size();
+        const Replaceable &r = replaceable[i];
         auto same = [&](const TextLine &line) {
             return (line.end == was[i].end || (last && was[i].end.empty())) &&
-                   OnlyTheValueChanged(was[i].text, line.text, i == 0 && j == 0);
+                   (line.text == was[i].text ||
+                    (r.may && line.text == was[i].text.substr(0, r.start) + r.text + was[i].text.substr(r.end)));
         };
         while (j < now.size() && !same(now[j])) {
             if (!AddedLine(now[j].text))
@@ -267,8 +388,8 @@ private:
     {
         static const char *const numbers[] = {"0", "1", "2", "7", "-3", "640", "800", "1024", "1920", "360", "576",
                                               "1080", "0800", "99999999999999", "full", "", "1e9", "44100", "8000",
-                                              "22050", "100", "2048", "100000", "5"};
-        static const char *const fractions[] = {"0.2", "0.35", "1.5", "-1", "half", "0.20000", "0.5"};
+                                              "22050", "100", "2048", "100000", "5", "on", "800px", "0x10", "[Config]"};
+        static const char *const fractions[] = {"0.2", "0.35", "1.5", "-1", "half", "0.20000", "0.5", "0,3", "nan"};
         static const char *const hex[] = {"0BADF00D", "zz", "abc", "4B656C76"};
         static const char *const names[] = {"KEY_J", "key_w", "KEY_BOGUS", "GP1_BTN_A", "KEY_NONE", "KEY_UP", "KEY_C"};
         if (key == "DeadZone")
@@ -284,6 +405,8 @@ private:
     {
         static const char *const headers[] = {"Display", "Config", "Audio", "Input", "Mods", "Graphics",
                                               "display", "CONFIG",  "Notes"};
+        /* "" and "]Display" give a header of no name ("[]", "[]Display]"): no section. */
+        static const char *const unnamed[] = {"", "]Display"};
         static const char *const display[] = {"WindowMode", "FullscreenX",  "FullscreenY",     "WindowedX",
                                               "WindowedY",  "ForceOverrideResolution", "DefaultWindowIsBorderless",
                                               "DeadZone",   "LogLevel",     "EnableCheats",    "AchievementsKey",
@@ -291,13 +414,21 @@ private:
         static const char *const audio[] = {"SampleRate", "FrameSize", "Extra", "samplerate"};
         static const char *const input[] = {"Jump", "Start", "MoveForwards", "Select", "Crouch", "jump"};
         static const char *const other[] = {"Order", "Path", "WindowMode", "K1", "Shadows"};
-        const std::string name = of(headers);
+        const std::string name = chance(8) ? of(unnamed) : of(headers);
         std::string header = "[" + name + "]";
         if (chance(10))
             header += " ; " + word();
-        if (chance(5))
-            header = "  " + header; /* indented: after a key, more of its value */
+        if (chance(10))
+            header = (chance(50) ? "  " : "\t") + header; /* indented: after a key, more of its value */
         line(file, header);
+        /* Every key of the section indented, as many INI files are written: each after the
+         * first is more of the value of the one before. */
+        const std::string indent = chance(15) ? (chance(50) ? "\t" : std::string(1 + (size_t)pick(4), ' ')) : "";
+        /* A comment after a value: '#' is no comment there, ';' only after a blank. */
+        auto trailing = [&]() -> std::string {
+            static const char *const comments[] = {" # windowed", "# info", ";windowed", " ; info", "\t# x"};
+            return chance(15) ? of(comments) : "";
+        };
         for (int n = pick(9); n > 0; n--) {
             std::string key = SDL_strcasecmp(name.c_str(), "Audio") == 0   ? of(audio)
                               : SDL_strcasecmp(name.c_str(), "Input") == 0 ? of(input)
@@ -323,22 +454,28 @@ private:
                 if (chance(15))
                     line(file, chance(50) ? "just words" : "[Broken"); /* in error: nothing from here on is read */
                 else
-                    line(file, key + "=" + value(key));
+                    line(file, indent + key + "=" + value(key));
                 break;
             case 5:
                 if (chance(10))
                     line(file, key + "=" + value(key) + std::string("\0junk", 5)); /* a NUL byte */
                 else
-                    line(file, key + "=" + value(key));
+                    line(file, indent + key + "=" + value(key));
                 break;
             case 6: { /* just within the parser's length, which a longer value passes */
                 const std::string given = key + "=" + value(key);
                 line(file, given + std::string(192 + (size_t)pick(8) - given.size() - 3, ' ') + "; x");
                 break;
             }
+            case 7:
+                if (chance(20)) {
+                    line(file, chance(50) ? "=x" : "  junk"); /* a key of no name; after it, an indented error */
+                    break;
+                }
+                [[fallthrough]];
             default:
-                line(file, blanks() + key + blanks() + (chance(80) ? "=" : ":") + blanks() + value(key) +
-                               (chance(20) ? blanks() + " ; " + word() : ""));
+                line(file, (indent.empty() ? blanks() : indent) + key + blanks() + (chance(80) ? "=" : ":") + blanks() +
+                               value(key) + (chance(20) ? blanks() + " ; " + word() : trailing()));
                 break;
             }
         }
@@ -434,7 +571,7 @@ TEST_F(ConfigRoundTrip, EveryLineStandsTheValuesReadBackAsUsedAndASecondStartWri
             EXPECT_TRUE(!aside || result != 0) << "only a file in error is kept aside";
             EXPECT_EQ(written.rfind("[Display]\r\n# WindowMode: ", 0), 0u) << written;
         } else {
-            const std::string wrong = EveryLineStands(player, written);
+            const std::string wrong = EveryLineStands(player, written, used);
             EXPECT_EQ(wrong, "") << "written:\n" << Escaped(written);
         }
 
@@ -509,7 +646,7 @@ TEST_F(ConfigRoundTrip, ALargeFileKeepsEveryLineThroughSixStarts)
             start();
         const std::string now = readFile("config.ini");
         EXPECT_NE(now.find(mods), std::string::npos) << "every key of [Mods], in its order";
-        EXPECT_EQ(EveryLineStands(player, now), "");
+        EXPECT_EQ(EveryLineStands(player, now, g_GameConfig), "");
         EXPECT_TRUE(keptAside().empty());
         EXPECT_EQ(g_GameConfig.windowMode, 0);
     }
@@ -546,7 +683,7 @@ TEST_F(ConfigRoundTrip, AFileInErrorIsKeptAsideAtMostOnceAndOnlyAsThePlayerWrote
             EXPECT_EQ(readFile("config.ini.bad"), row.player);
         } else {
             EXPECT_TRUE(keptAside().empty());
-            EXPECT_EQ(EveryLineStands(row.player, first), "") << first;
+            EXPECT_EQ(EveryLineStands(row.player, first, g_GameConfig), "") << first;
         }
         for (int n = 2; n <= 6; n++) {
             start();

@@ -454,9 +454,10 @@ bool Context::Render()
             here.self_visible = p->IsVisible(false);
             here.visible = outer.visible && here.self_visible;
             /* Clipping: the padding boxes of the ancestors that clip their overflow, up to
-             * and including the document (an element is not clipped by its own). */
-            here.clip = document ? Bounds() : outer.clip;
+             * and including the document (an element is not clipped by its own); a fixed
+             * box is placed against the window, past them all, and is clipped by none. */
             const ComputedValues &cv = p->GetComputedValues();
+            here.clip = document || cv.position == Style::Position::Fixed ? Bounds() : outer.clip;
             if (cv.overflow_x != Style::Overflow::Visible || cv.overflow_y != Style::Overflow::Visible) {
                 const Vector2f position = p->GetAbsoluteOffset(BoxArea::Padding);
                 const Vector2f size = p->GetBox().GetSize(BoxArea::Padding);
@@ -488,7 +489,8 @@ bool Context::Render()
             const FromAncestors &above = list.parent[size_t(i)] >= 0 ? info[size_t(list.parent[size_t(i)])] : none;
             if (!above.visible)
                 continue;
-            const ClipRegion region = to_region(above.clip);
+            const bool fixed = e->GetComputedValues().position == Style::Position::Fixed;
+            const ClipRegion region = to_region(fixed ? Bounds() : above.clip);
             if (region.enabled && (region.width == 0 || region.height == 0))
                 continue; /* clipped away whole */
             apply(region);
@@ -670,10 +672,13 @@ void ContextInternal::GetPaintOrder(Element *context_root, ElementList &order, i
     }
 }
 
-/* Whether point lies inside every clipping (overflow not visible) ancestor of e up to root. */
+/* Whether point lies inside every clipping (overflow not visible) ancestor of e up to root
+ * that clips it: those above a fixed box do not. */
 static bool InsideClips(Element *e, Element *root, Vector2f point)
 {
-    for (Element *p = e->GetParentNode(); p && p != root->GetParentNode(); p = p->GetParentNode()) {
+    for (Element *c = e, *p = e->GetParentNode(); p && p != root->GetParentNode(); c = p, p = p->GetParentNode()) {
+        if (c->GetComputedValues().position == Style::Position::Fixed)
+            break;
         const ComputedValues &cv = p->GetComputedValues();
         if (cv.overflow_x == Style::Overflow::Visible && cv.overflow_y == Style::Overflow::Visible)
             continue;

@@ -646,9 +646,17 @@ Vector2f Element::GetRelativeOffset(BoxArea area)
 
 Vector2f Element::GetAbsoluteOffset(BoxArea area)
 {
+    /* A fixed box is placed against the window: the boxes around it that scroll do not
+     * move it, nor what it holds. */
+    auto fixed = [](Element *e) { return e->GetComputedValues().position == Style::Position::Fixed; };
+    bool scrolls = !fixed(this);
     Vector2f offset = relative_offset;
-    for (Element *p = parent; p; p = p->parent)
-        offset += p->relative_offset + p->box.GetPosition(BoxArea::Content) - p->scroll_offset;
+    for (Element *p = parent; p; p = p->parent) {
+        offset += p->relative_offset + p->box.GetPosition(BoxArea::Content);
+        if (scrolls)
+            offset -= p->scroll_offset;
+        scrolls = scrolls && !fixed(p);
+    }
     return offset + box.GetPosition(area);
 }
 

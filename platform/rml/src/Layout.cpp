@@ -16,7 +16,8 @@
  * A fixed box is placed against the window (the context), past any positioned ancestor;
  * an absolutely positioned one against its nearest positioned ancestor's padding box, an
  * inline element's running from its first fragment's start to its last one's end.
- * Simplification: drawing scrolls and clips every box with all its ancestors, fixed and
+ * Drawing neither scrolls nor clips a fixed box with its ancestors, which it is placed
+ * past. Simplification: it scrolls and clips every other box with all its ancestors,
  * absolutely positioned ones too.
  *
  * Simplifications: vertical margins collapse between adjacent in-flow block siblings only
@@ -643,6 +644,7 @@ private:
     };
     struct InlineState {
         float available = 0.f;
+        Vector2f cb{-1.f, -1.f}; /* the containing block of what the run places */
         Vector<Item> items;
         Vector<Line> lines;
         float x = 0.f;
@@ -1423,7 +1425,7 @@ private:
             const Vector2f border_tl = p.top_left - box.GetPosition(BoxArea::Content);
             ElementInternal::SetBox(e, box, border_tl - origin_of(e->GetParentNode()), Vector2f(0, 0));
             ElementInternal::SetFlowHeight(e, 0.f);
-            ApplyRelative(e);
+            ApplyRelative(e, s.cb);
             ElementInternal::CallOnLayout(e);
         }
         for (Element *e : order) {
@@ -1439,7 +1441,7 @@ private:
                 for (const Item &item : s.items)
                     if (item.element == e && item.atomic) {
                         ElementInternal::SetBox(e, item.box, p.top_left - parent_origin, Vector2f(0, 0));
-                        ApplyRelative(e);
+                        ApplyRelative(e, s.cb);
                         ElementInternal::CallOnLayout(e);
                         break;
                     }
@@ -1531,6 +1533,7 @@ private:
             if (!block_level) {
                 if (!in_run) {
                     run.available = content_width;
+                    run.cb = cb;
                     NewLine(run);
                     in_run = true;
                 }
@@ -1547,7 +1550,7 @@ private:
             if (measuring == 0) {
                 const Vector2f offset(box.GetEdge(BoxArea::Margin, BoxEdge::Left), y);
                 ElementInternal::SetBox(child, box, offset, Vector2f(0, 0));
-                ApplyRelative(child);
+                ApplyRelative(child, cb);
                 ElementInternal::CallOnLayout(child);
             }
             y += box.GetSize(BoxArea::Border).y;
@@ -1584,28 +1587,32 @@ private:
             ElementInternal::SetBox(e, Box(), Vector2f(0, 0), Vector2f(0, 0));
     }
 
-    /* Relative positioning moves the box from where the flow put it. */
-    void ApplyRelative(Element *e)
+    /* Relative positioning moves the box from where the flow put it, by offsets against
+     * its containing block cb: the content box its container lays it out in, as sized
+     * now (the container's own box is set only once its content is laid out). A
+     * percentage of a height still unknown (-1) counts as auto. */
+    void ApplyRelative(Element *e, Vector2f cb)
     {
         const ComputedValues &cv = e->GetComputedValues();
         if (cv.position != Style::Position::Relative) {
             ElementInternal::SetRelativeShift(e, Vector2f(0, 0));
             return;
         }
-        Element *parent = e->GetParentNode();
-        const Vector2f cb = parent ? parent->GetBox().GetSize(BoxArea::Content) : viewport;
-        auto resolve = [](const LengthPercentageAuto &v, float base) {
-            return v.type == LengthPercentageAuto::Percentage ? v.value * base * 0.01f : v.value;
+        auto resolve = [](const LengthPercentageAuto &v, float base, float &out) {
+            if (v.type == LengthPercentageAuto::Percentage && base < 0.f)
+                return false;
+            return ResolveOffset(v, base, out);
         };
         Vector2f shift(0, 0);
-        if (cv.left.type != LengthPercentageAuto::Auto)
-            shift.x = resolve(cv.left, cb.x);
-        else if (cv.right.type != LengthPercentageAuto::Auto)
-            shift.x = -resolve(cv.right, cb.x);
-        if (cv.top.type != LengthPercentageAuto::Auto)
-            shift.y = resolve(cv.top, cb.y);
-        else if (cv.bottom.type != LengthPercentageAuto::Auto)
-            shift.y = -resolve(cv.bottom, cb.y);
+        float offset = 0.f;
+        if (resolve(cv.left, cb.x, offset))
+            shift.x = offset;
+        else if (resolve(cv.right, cb.x, offset))
+            shift.x = -offset;
+        if (resolve(cv.top, cb.y, offset))
+            shift.y = offset;
+        else if (resolve(cv.bottom, cb.y, offset))
+            shift.y = -offset;
         ElementInternal::SetRelativeShift(e, shift);
         ElementInternal::SetBox(e, e->GetBox(), ElementInternal::GetRelativeOffset(e) + shift, Vector2f(0, 0));
     }

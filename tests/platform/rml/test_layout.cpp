@@ -1099,7 +1099,9 @@ TEST_F(RmlLayoutTest, EndPaddingFollowsTheFlowAlone)
  * gives for the same markup (with a 20 px scrollbar and a font of the cell font's
  * metrics): the client and scroll sizes of #box, 200 x 50 with overflow: auto, and so
  * whether a scrollbar shows (a client size under 200 across or 50 down), and where #a
- * lies in #box's border box when a row gives it. */
+ * lies in #box's border box when a row gives it. The figures hold from the first layout
+ * on: on it, on a frame after it, and once a change elsewhere in the document has it
+ * laid out again. */
 class RmlScrollSizeTest : public RmlLayoutTest {
 protected:
     struct Case {
@@ -1118,22 +1120,32 @@ protected:
         auto *doc = Doc("body { font-family: cell; font-size: 16px; }"
                         " #box { width: 200px; height: 50px; overflow: auto; }"
                         " scrollbarvertical { width: 20px; } scrollbarhorizontal { height: 20px; }",
-                        R"(<div id="box" style=")" + c.box_style + R"(">)" + c.content + "</div>");
+                        R"(<div id="box" style=")" + c.box_style + R"(">)" + c.content + R"(</div><div id="elsewhere"/>)");
         ASSERT_NE(doc, nullptr) << c.what;
         Rml::Element *box = doc->GetElementById("box");
-        const std::vector<float> metrics = ScrollMetrics(box);
-        for (size_t i = 0; i < metrics.size(); i++)
-            EXPECT_NEAR(metrics[i], c.metrics[i], 0.01f) << c.what << ": metric " << i;
-        if (!c.a.empty()) {
-            Rml::Element *a = doc->GetElementById("a");
-            ASSERT_NE(a, nullptr) << c.what;
-            std::vector<float> rect = Rect(a);
-            const std::vector<float> origin = Rect(box);
-            rect[0] -= origin[0];
-            rect[1] -= origin[1];
-            for (size_t i = 0; i < rect.size(); i++)
-                EXPECT_NEAR(rect[i], c.a[i], 0.01f) << c.what << ": #a " << i;
+        const char *const layouts[] = {"the first layout", "a frame after it", "laid out again"};
+        for (const char *layout : layouts) {
+            if (layout == layouts[1]) {
+                context->Update();
+            } else if (layout == layouts[2]) {
+                doc->GetElementById("elsewhere")->SetProperty("height", "1px");
+                context->Update();
+            }
+            const std::vector<float> metrics = ScrollMetrics(box);
+            for (size_t i = 0; i < metrics.size(); i++)
+                EXPECT_NEAR(metrics[i], c.metrics[i], 0.01f) << c.what << ", " << layout << ": metric " << i;
+            if (!c.a.empty()) {
+                Rml::Element *a = doc->GetElementById("a");
+                ASSERT_NE(a, nullptr) << c.what;
+                std::vector<float> rect = Rect(a);
+                const std::vector<float> origin = Rect(box);
+                rect[0] -= origin[0];
+                rect[1] -= origin[1];
+                for (size_t i = 0; i < rect.size(); i++)
+                    EXPECT_NEAR(rect[i], c.a[i], 0.01f) << c.what << ", " << layout << ": #a " << i;
+            }
         }
+        EXPECT_FLOAT_EQ(doc->GetElementById("elsewhere")->GetBox().GetSize().y, 1.f) << c.what;
         doc->Close();
         context->Update();
     }
@@ -1225,6 +1237,77 @@ TEST_F(RmlScrollSizeTest, ARelativeShiftLeavesTheEndPaddingWhereTheFlowPutsIt)
         {"a negative bottom margin", down, R"(<div id="c" style="height: 100px; margin-bottom: -40px;"/>)",
          {180, 80, 180, 105}},
     });
+}
+
+/* Percentage offsets of a relatively positioned box are of its containing block as this
+ * layout sizes it: the content box of the block it is in (less the scrollbars that block
+ * shows), whose height counts only where it does not follow the content; the shift then
+ * counts toward the scrollbars at once. */
+TEST_F(RmlScrollSizeTest, RelativePercentagesAreOfTheContainingBlockOfThisLayout)
+{
+    const char *auto_height = "height: auto;";
+    const char *above = R"(<div style="height: 40px;"/>)";
+    const char *ab = R"(<span style="display: inline-block; width: 24px; height: 10px;"/>)"; /* "ab " */
+    Check({
+        {"across and down in a padded box: a horizontal scrollbar, which shortens the height", "padding: 5px;",
+         R"(<div id="a" style="position: relative; left: 30%; top: 20%; height: 20px;"/>)", {210, 40, 265, 40},
+         {65, 11, 200, 20}},
+        {"from the right, in the width a vertical scrollbar leaves", "",
+         R"(<div id="a" style="position: relative; right: 10%; height: 100px;"/>)", {180, 50, 180, 100},
+         {-18, 0, 180, 100}},
+        {"in a narrower child, of the child", "",
+         R"(<div style="width: 100px;"><div id="a" style="position: relative; left: 30%; height: 20px;"/></div>)",
+         {200, 50, 200, 50}, {30, 0, 100, 20}},
+        {"of a height that follows the content: none", auto_height,
+         std::string(above) + R"(<div id="a" style="position: relative; top: 50%; height: 10px;"/>)",
+         {200, 50, 200, 50}, {0, 40, 200, 10}},
+        {"of a height that follows the content, with the bottom given: the bottom", auto_height,
+         std::string(above) + R"(<div id="a" style="position: relative; top: 50%; bottom: 10px; height: 10px;"/>)",
+         {200, 50, 200, 50}, {0, 30, 200, 10}},
+        {"an inline-block, of the block its line is in", "",
+         std::string(ab) + R"(<span id="a" style="display: inline-block; vertical-align: top; position: relative; left: 50%; width: 10px; height: 10px;"/>)",
+         {200, 50, 200, 50}, {124, 0, 10, 10}},
+        {"an inline-block pushed past the box: the horizontal scrollbar shortens the height", "",
+         std::string(ab) +
+             R"(<span id="a" style="display: inline-block; vertical-align: top; position: relative; left: 95%; top: -10%; width: 10px; height: 10px;"/>)",
+         {200, 30, 224, 30}, {214, -3, 10, 10}},
+    });
+}
+
+/* The same of inline elements, whose containing block is the block their line is in, not
+ * the inline element or inline-block around them. The browser's figures differ by its
+ * font: these are the cell font's, the shift added to where the text lies unshifted. */
+TEST_F(RmlLayoutTest, RelativePercentagesOfInlineElementsAreOfTheBlockTheirLineIsIn)
+{
+    const char *sheet = "body { font-family: cell; font-size: 16px; } #box { width: 200px; height: 50px; }";
+    const struct {
+        const char *what;
+        std::string content;
+        float shift;
+    } cases[] = {
+        {"in the box", R"(ab <span id="a" style="position: relative; left: 25%;">cd</span>)", 50},
+        {"in an inline element", R"(ab <span>c<span id="a" style="position: relative; left: 25%;">d</span></span>)", 50},
+        {"in an inline-block, of it", R"(ab <span style="display: inline-block; width: 50px;"><span id="a" style="position: relative; left: 30%;">cd</span></span>)",
+         15},
+    };
+    for (const auto &c : cases) {
+        std::string unshifted = c.content;
+        unshifted.replace(unshifted.find("position: relative"), 18, "position: static");
+        auto *plain = Doc(sheet, R"(<div id="box">)" + unshifted + "</div>");
+        ASSERT_NE(plain, nullptr) << c.what;
+        std::vector<float> expected = Rect(plain->GetElementById("a"));
+        expected[0] += c.shift;
+        plain->Close();
+        context->Update();
+        auto *doc = Doc(sheet, R"(<div id="box">)" + c.content + R"(</div><div id="elsewhere"/>)");
+        ASSERT_NE(doc, nullptr) << c.what;
+        EXPECT_EQ(Rect(doc->GetElementById("a")), expected) << c.what << ", the first layout";
+        doc->GetElementById("elsewhere")->SetProperty("height", "1px");
+        context->Update();
+        EXPECT_EQ(Rect(doc->GetElementById("a")), expected) << c.what << ", laid out again";
+        doc->Close();
+        context->Update();
+    }
 }
 
 /* The line boxes of a child count where they reach past its box: an inline-block on a

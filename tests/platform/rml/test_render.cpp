@@ -191,6 +191,65 @@ TEST_F(RmlRenderTest, ClippingAncestorsIntersectTheirPaddingBoxesIntoTheScissor)
     EXPECT_FALSE(after[0]->scissor_enabled);
 }
 
+/* A fixed box is placed against the window, past the boxes around it: none of those that
+ * clip their overflow clips it, and none that scrolls moves it, while what is in their
+ * flow stays clipped and scrolled. Its own overflow clips what it holds, and the mouse
+ * reaches what it shows. */
+TEST_F(RmlRenderTest, AFixedBoxInAScrollBoxIsDrawnAgainstTheWindow)
+{
+    const Rml::Colourb in_flow(10, 10, 10), fixed(11, 11, 11), held(12, 12, 12);
+    auto *doc = Doc("#box { position: absolute; left: 100px; top: 40px; width: 200px; height: 50px; overflow: auto; }"
+                    "#in { height: 300px; background-color: #0a0a0a; }"
+                    "#f { position: fixed; left: 400px; top: 300px; width: 30px; height: 20px; background-color: #0b0b0b; }"
+                    "#clip { height: 10px; overflow: hidden; }"
+                    "#g { position: fixed; left: 400px; top: 350px; width: 30px; height: 20px; overflow: hidden; }"
+                    "#h { position: relative; left: 20px; height: 20px; background-color: #0c0c0c; }",
+                    "<div id='box'><div id='in'/><div id='f'/><div id='clip'><div id='g'><div id='h'/></div></div></div>");
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        Rml::Colourb colour;
+        const char *id;
+        Rml::Vector2f at;         /* before the box scrolls */
+        bool scrolls;             /* with the box */
+        std::vector<int> scissor; /* none when empty */
+    } cases[] = {
+        {in_flow, "in", {100, 40}, true, {100, 40, 200, 50}},
+        {fixed, "f", {400, 300}, false, {}},
+        {held, "h", {420, 350}, false, {400, 350, 30, 20}}, /* #g's padding box */
+    };
+    for (const float scroll : {0.f, 100.f}) {
+        SCOPED_TRACE(scroll);
+        doc->GetElementById("box")->SetScrollTop(scroll);
+        context->Update();
+        render.draws.clear();
+        context->Render();
+        for (const auto &c : cases) {
+            std::vector<const RecordingRenderInterface::Draw *> draws;
+            for (const auto &draw : render.draws)
+                if (Cover(draw, c.colour).quads > 0)
+                    draws.push_back(&draw);
+            EXPECT_EQ(draws.size(), 1u) << c.id;
+            if (draws.empty())
+                continue;
+            auto xy = [](Rml::Vector2f v) { return std::vector<float>{v.x, v.y}; };
+            const std::vector<float> at{c.at.x, c.at.y - (c.scrolls ? scroll : 0.f)};
+            EXPECT_EQ(xy(draws[0]->translation), at) << c.id;
+            EXPECT_EQ(xy(doc->GetElementById(c.id)->GetAbsoluteOffset(Rml::BoxArea::Border)), at) << c.id;
+            EXPECT_EQ(draws[0]->scissor_enabled, !c.scissor.empty()) << c.id;
+            if (draws[0]->scissor_enabled) {
+                EXPECT_EQ(std::vector<int>(draws[0]->scissor, draws[0]->scissor + 4), c.scissor) << c.id;
+            }
+        }
+        Rml::Element *hit = context->GetElementAtPoint(Rml::Vector2f(410, 310));
+        EXPECT_EQ(hit ? hit->GetId() : "", "f");
+        hit = context->GetElementAtPoint(Rml::Vector2f(425, 355));
+        EXPECT_EQ(hit ? hit->GetId() : "", "h");
+        hit = context->GetElementAtPoint(Rml::Vector2f(435, 355)); /* past #g, which clips #h */
+        EXPECT_NE(hit ? hit->GetId() : "", "h");
+    }
+    EXPECT_FLOAT_EQ(doc->GetElementById("box")->GetScrollTop(), 100.f);
+}
+
 /* A box that clips its overflow and is wider than any int screen: its scissor is held
  * to a range that converts, and its content is still drawn (an unchecked conversion is
  * undefined and left a scissor of no width, so nothing inside was drawn). */

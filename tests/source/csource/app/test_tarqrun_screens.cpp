@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 namespace {
 
 using namespace tarqrun;
+
+std::vector<std::string> CapturedFrames(const std::string &folder);
+
+/* A route from the title to the pause menu over the first level: New Game into the first
+ * slot, the island, the level, and Escape once it has run a second. */
+const std::string kToPauseMenu = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                 "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                 "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n";
 
 class ScreenRun : public GameRun {
 protected:
@@ -25,6 +35,46 @@ protected:
         return start({}, frames, env);
     }
     std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
+    /* Runs the game anew in the X display on the route (a script, kept as route.txt), every
+     * `every`th frame captured into captures_, and waits for its window (kept in pid_) and
+     * for every step of the route to have run; 0 when no window came (the test has failed
+     * then). */
+    Window startCapturing(Display *x, const char *display, const std::string &route, int every)
+    {
+        writeFile("route.txt", route);
+        captures_ = path("captures");
+        std::error_code ec;
+        fs::remove_all(captures_, ec);
+        fs::create_directories(captures_);
+        std::string listed = "1";
+        for (int frame = every; frame <= 100000; frame += every)
+            listed += "," + std::to_string(frame);
+        pid_ = startFresh({{"DISPLAY", display},
+                           {"TARQ_RUN_SCRIPT", path("route.txt")},
+                           {"KIT_CAPTURE_DIR", captures_},
+                           {"KIT_CAPTURE_FRAMES", listed}});
+        const Window window = WindowOfProcess(x, pid_, kStartBound);
+        EXPECT_NE(window, 0u) << logTail(12);
+        if (!window)
+            return 0;
+        EXPECT_TRUE(stepsRun(pid_, 1, int(std::count(route.begin(), route.end(), '\n'))));
+        return window;
+    }
+    /* Whether `more` frames more have been captured into captures_, waited for. */
+    bool framesOn(size_t more)
+    {
+        const size_t then = CapturedFrames(captures_).size();
+        return Await([&] { return CapturedFrames(captures_).size() >= then + more; }, kKeyBound);
+    }
+    /* Alt+Return in the window, and its swap chain made for the new size ("1280x720"). */
+    testing::AssertionResult altReturnTo(Window window, const std::string &size)
+    {
+        const size_t from = log().size();
+        tapKeys(window, "alt+Return");
+        return logShows(pid_, "kit: window swap chain " + size, from, kKeyBound);
+    }
+    std::string captures_;
+    pid_t pid_ = 0;
 };
 
 /* Whether config.ini (its lines end in CR LF) holds the windowed size. */
@@ -380,40 +430,24 @@ TEST_F(ScreenRun, ThePanelShowsTheWindowRightAfterAltReturn)
     writeFile("home/.local/share/TarqRemaster/config.ini",
               "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
     /* Options, Display. */
-    const std::string route = keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
-                                        {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}});
-    writeFile("route.txt", route);
-    const std::string captures = path("captures");
-    fs::create_directories(captures);
-    std::string listed = "1";
-    for (int frame = 10; frame <= 100000; frame += 10)
-        listed += "," + std::to_string(frame);
-    const pid_t pid = startFresh({{"DISPLAY", display},
-                                  {"TARQ_RUN_SCRIPT", path("route.txt")},
-                                  {"KIT_CAPTURE_DIR", captures},
-                                  {"KIT_CAPTURE_FRAMES", listed}});
-    const Window window = WindowOfProcess(x, pid, kStartBound);
-    ASSERT_NE(window, 0u) << logTail(12);
-    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    const Window window = startCapturing(x, display,
+                                         keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                                   {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}),
+                                         10);
+    ASSERT_FALSE(HasFailure());
     /* The panel has come up: a few frames on. */
-    auto framesOn = [&](size_t more) {
-        const size_t then = CapturedFrames(captures).size();
-        return Await([&] { return CapturedFrames(captures).size() >= then + more; }, kKeyBound);
-    };
     ASSERT_TRUE(framesOn(6));
-    const size_t from = log().size();
-    tapKeys(window, "alt+Return");
-    ASSERT_TRUE(logShows(pid, "kit: window swap chain 1280x720", from, kKeyBound));
+    ASSERT_TRUE(altReturnTo(window, "1280x720"));
     ASSERT_TRUE(framesOn(3));
-    const std::string switched = CapturedFrames(captures).back();
+    const std::string switched = CapturedFrames(captures_).back();
     /* Back out of the panel and into it again. */
     tapKeys(window, "Escape");
     ASSERT_TRUE(framesOn(6));
     tapKeys(window, "Return");
     ASSERT_TRUE(framesOn(6));
-    const std::string reopened = CapturedFrames(captures).back();
-    kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    const std::string reopened = CapturedFrames(captures_).back();
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
     XCloseDisplay(x);
 
     int w = 0, h = 0, rw = 0, rh = 0;
@@ -782,10 +816,6 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
         std::string reach; /* the start to the menu of the first panel */
         std::vector<Panel> panels;
     };
-    const std::string toIsland = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
-                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n";
-    const std::string toPause = "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
-                                "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n";
     /* The title's options list: Controls, Audio, Display, Graphics; the pause menu has
      * Controls of its own and Graphics, Display, Audio under its options. Back from a
      * panel, the cursor is on the item that opened it. */
@@ -797,7 +827,7 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
           {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
           {"graphics", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
         {"pause",
-         toIsland + toPause,
+         kToPauseMenu,
          {{"controls", {{"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}},
            {{"* 5", "Escape"}, {"* 20", "Up"}, {"* 10", "Return"}}},
           {"graphics", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
@@ -892,6 +922,82 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
         }
     }
     XCloseDisplay(x);
+}
+
+/* Whether a captured frame shows a dialog over the option panel: the panel set aside (no
+ * dark blue across the band under its top edge) and the dialog's dark blue across the
+ * band under its own top edge, lower down. */
+bool ShowsDialog(const std::string &file)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return false;
+    int blue = 0, all = 0;
+    for (int y = int(0.37f * h); y < int(0.40f * h); y++)
+        for (int x = int(0.35f * w); x < int(0.65f * w); x++, all++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            blue += p[2] - p[0] > 40 && p[2] > 70 && p[2] < 130 && p[1] > 35 && p[1] < 95;
+        }
+    return blue * 10 > all * 8 && !SeePanel(file).panel;
+}
+
+/* The pause menu's audio panel over a level, its Reset to Defaults row lit, and Alt+Return
+ * to fullscreen: the panel now lives in the documents loaded for the new window, and its
+ * question works there as before. Return asks it, Escape puts it away, Return asks again
+ * and Yes answers it; each time the question shows, and once answered the panel is back
+ * with the row the player asked from still lit. */
+TEST_F(ScreenRun, TheAudioPanelsQuestionIsAskedAndAnsweredAfterAltReturn)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+    /* The island, the first level, its pause menu; Options, Audio, down to Reset to
+     * Defaults. */
+    const std::string route = kToPauseMenu +
+                              keySteps({{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Down"},
+                                        {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}}) +
+                              "* 45 capture reset_row\n";
+    const Window window = startCapturing(x, display, route, 5);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(framesOn(2));
+    ASSERT_TRUE(altReturnTo(window, "1280x720"));
+    ASSERT_TRUE(framesOn(6));
+    const std::string switched = CapturedFrames(captures_).back();
+    /* Each step: its keys, then the frame once the panel or the question has come to rest. */
+    std::vector<std::pair<std::string, std::string>> steps = {
+        {"Return", ""}, {"Escape", ""}, {"Return", ""}, {"Left Return", ""}};
+    for (auto &step : steps) {
+        tapKeys(window, step.first);
+        ASSERT_TRUE(framesOn(10)) << logTail(12);
+        step.second = CapturedFrames(captures_).back();
+    }
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+
+    const PanelSight before = SeePanel(captures_ + "/reset_row.png");
+    ASSERT_TRUE(before.panel) << "no panel in reset_row.png";
+    ASSERT_GE(before.barTop, 0.f) << "no lit row in reset_row.png";
+    const PanelSight after = SeePanel(switched);
+    ASSERT_EQ(std::to_string(after.w) + "x" + std::to_string(after.h), "1280x720") << switched;
+    ASSERT_TRUE(after.panel) << "no panel in " << switched;
+    const char *const what[] = {"asked", "put away", "asked again", "answered Yes"};
+    for (size_t i = 0; i < steps.size(); i++) {
+        SCOPED_TRACE(std::string(what[i]) + ": " + steps[i].second);
+        const bool asked = i % 2 == 0;
+        EXPECT_EQ(ShowsDialog(steps[i].second), asked) << (asked ? "the question does not show" : "the question stays");
+        if (asked)
+            continue;
+        const PanelSight s = SeePanel(steps[i].second);
+        EXPECT_TRUE(s.panel) << "the panel is not back";
+        EXPECT_NEAR(s.barTop, before.barTop, 0.012f) << "the lit row is not the one the question was asked from";
+        EXPECT_NEAR(s.barBottom, before.barBottom, 0.012f);
+    }
 }
 
 } // namespace

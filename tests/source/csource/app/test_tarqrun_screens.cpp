@@ -37,8 +37,8 @@ protected:
     std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
     /* Runs the game anew in the X display on the route (a script, kept as route.txt), every
      * `every`th frame captured into captures_, and waits for its window (kept in pid_) and
-     * for every step of the route to have run; 0 when no window came (the test has failed
-     * then). */
+     * for every step of the route to have run; 0 (the test failed, saying why) when either
+     * did not come. */
     Window startCapturing(Display *x, const char *display, const std::string &route, int every)
     {
         writeFile("route.txt", route);
@@ -57,8 +57,9 @@ protected:
         EXPECT_NE(window, 0u) << logTail(12);
         if (!window)
             return 0;
-        EXPECT_TRUE(stepsRun(pid_, 1, int(std::count(route.begin(), route.end(), '\n'))));
-        return window;
+        const testing::AssertionResult steps = stepsRun(pid_, 1, int(std::count(route.begin(), route.end(), '\n')));
+        EXPECT_TRUE(steps);
+        return steps ? window : 0;
     }
     /* Whether `more` frames more have been captured into captures_, waited for. */
     bool framesOn(size_t more)
@@ -434,7 +435,7 @@ TEST_F(ScreenRun, ThePanelShowsTheWindowRightAfterAltReturn)
                                          keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
                                                    {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}),
                                          10);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(window, 0u);
     /* The panel has come up: a few frames on. */
     ASSERT_TRUE(framesOn(6));
     ASSERT_TRUE(altReturnTo(window, "1280x720"));
@@ -963,7 +964,7 @@ TEST_F(ScreenRun, TheAudioPanelsQuestionIsAskedAndAnsweredAfterAltReturn)
                                         {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}}) +
                               "* 45 capture reset_row\n";
     const Window window = startCapturing(x, display, route, 5);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(window, 0u);
     ASSERT_TRUE(framesOn(2));
     ASSERT_TRUE(altReturnTo(window, "1280x720"));
     ASSERT_TRUE(framesOn(6));
@@ -998,6 +999,113 @@ TEST_F(ScreenRun, TheAudioPanelsQuestionIsAskedAndAnsweredAfterAltReturn)
         EXPECT_NEAR(s.barTop, before.barTop, 0.012f) << "the lit row is not the one the question was asked from";
         EXPECT_NEAR(s.barBottom, before.barBottom, 0.012f);
     }
+}
+
+/* The relative luminance of a pixel, as the accessibility guideline for text has it. */
+double Luminance(const unsigned char *p)
+{
+    double c[3];
+    for (int i = 0; i < 3; i++) {
+        const double v = p[i] / 255.0;
+        c[i] = v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+double ContrastOf(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+/* What a captured frame shows of a lit row lying across the rows top..bottom (fractions
+ * of the height) of the panel's middle: its bar (the colour most of it shows), its letters
+ * (the pixel farthest from the bar in luminance) and the panel beside it (the colour most
+ * of the band above the row shows), as luminances. */
+struct LitRow {
+    double bar = -1.0, letters = -1.0, panel = -1.0;
+};
+
+LitRow SeeLitRow(const std::string &file, float top, float bottom)
+{
+    LitRow row;
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return row;
+    auto commonest = [&](int y0, int y1) {
+        std::map<uint32_t, int> colours;
+        uint32_t best = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = int(0.30f * w); x < int(0.70f * w); x++) {
+                const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                if (++colours[c] > colours[best])
+                    best = c;
+            }
+        const unsigned char p[3] = {uint8_t(best >> 16), uint8_t(best >> 8), uint8_t(best)};
+        return Luminance(p);
+    };
+    /* A pixel row in from the bar's edges, where the bar ends in a blend. */
+    const int y0 = int(top * h) + 1, y1 = int(bottom * h) - 1, height = y1 - y0;
+    row.bar = commonest(y0, y1);
+    row.panel = commonest(y0 - 2 * height, y0 - height);
+    for (int y = y0; y < y1; y++)
+        for (int x = int(0.30f * w); x < int(0.70f * w); x++) {
+            const double l = Luminance(&rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+            if (row.letters < 0.0 || fabs(l - row.bar) > fabs(row.letters - row.bar))
+                row.letters = l;
+        }
+    return row;
+}
+
+/* The display panel in fullscreen with its refresh rate row lit (a row that takes keys
+ * only in fullscreen), from the title and from the pause menu over a level, and Alt+Return
+ * to a window of the screen's size: the row is disabled and stays lit, and in the frames
+ * after it reads as both. Its letters stand out from its bar at 4.5 to 1 at least (the
+ * accessibility guideline for text), and the bar from the panel at 3 to 1 at least, as the
+ * lit row's did before the switch. */
+TEST_F(ScreenRun, ARowThatAltReturnDisablesStaysReadableWhileLit)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    const double kReadable = 4.5, kBarStandsOut = 3.0;
+    const std::pair<const char *, std::string> owners[] = {
+        {"title", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"},
+                            {"* 10", "Down"}, {"* 10", "Return"}})},
+        {"pause", kToPauseMenu + keySteps({{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Return"}})},
+    };
+    for (const auto &[owner, reach] : owners) {
+        SCOPED_TRACE(owner);
+        std::error_code ec;
+        fs::remove_all(path("home"), ec);
+        writeFile("home/.local/share/TarqRemaster/config.ini",
+                  "[Display]\nWindowMode=1\nFullscreenX=1280\nFullscreenY=720\nWindowedX=1280\nWindowedY=720\n");
+        /* Down twice: Refresh Rate. */
+        const Window window =
+            startCapturing(x, display, reach + keySteps({{"* 20", "Down"}, {"* 10", "Down"}}) + "* 45 capture lit\n", 5);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(framesOn(2));
+        const size_t from = log().size();
+        tapKeys(window, "alt+Return");
+        ASSERT_TRUE(logShows(pid_, "Display settings changed outside the panel", from, kKeyBound));
+        ASSERT_TRUE(framesOn(10));
+        const std::string after = CapturedFrames(captures_).back();
+        kill(pid_, SIGTERM);
+        EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
+
+        const PanelSight lit = SeePanel(captures_ + "/lit.png");
+        ASSERT_EQ(std::to_string(lit.w) + "x" + std::to_string(lit.h), "1280x720");
+        ASSERT_GE(lit.barTop, 0.f) << "no lit row in " << captures_ << "/lit.png";
+        const LitRow before = SeeLitRow(captures_ + "/lit.png", lit.barTop, lit.barBottom);
+        ASSERT_GE(ContrastOf(before.bar, before.panel), kBarStandsOut) << "no lit row before the switch";
+        const LitRow now = SeeLitRow(after, lit.barTop, lit.barBottom);
+        EXPECT_GE(ContrastOf(now.letters, now.bar), kReadable) << "the lit disabled row's letters in " << after;
+        EXPECT_GE(ContrastOf(now.bar, now.panel), kBarStandsOut) << "the lit disabled row's bar in " << after;
+    }
+    XCloseDisplay(x);
 }
 
 } // namespace

@@ -124,6 +124,28 @@ bool UI::FocusElement(Rml::Element *root, const std::string &id, bool focus_visi
     return element ? element->Focus(focus_visible) : false;
 }
 
+std::string UI::FocusedIdWithin(Rml::Element *root)
+{
+    Rml::Context *context = root ? root->GetContext() : nullptr;
+    Rml::Element *focused = context ? context->GetFocusElement() : nullptr;
+    if (!focused || focused == root)
+        return std::string();
+    for (Rml::Element *e = focused->GetParentNode(); e; e = e->GetParentNode())
+        if (e == root)
+            return focused->GetId();
+    return std::string();
+}
+
+bool UI::FocusShownElement(Rml::Element *root, const std::string &id, bool focus_visible)
+{
+    if (!root || id.empty())
+        return false;
+    Rml::Element *element = root->GetElementById(id);
+    if (!element || !IsOwnVisible(element))
+        return false;
+    return element->Focus(focus_visible);
+}
+
 void UI::SetupMenuNavigation(Rml::Element *list)
 {
     if (!list)

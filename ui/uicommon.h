@@ -102,6 +102,13 @@ void BindCommon(Rml::DataModelConstructor &constructor);
 /* Focuses root (empty id) or the element of that id below it; false when root is null,
  * the id is not found, or the element refuses focus. */
 bool FocusElement(Rml::Element *root, const std::string &id, bool focus_visible);
+/* The id of the element below root that holds the focus; empty when the focus is outside
+ * root, on root itself or on an element without an id. */
+std::string FocusedIdWithin(Rml::Element *root);
+/* Focuses the element of that id below root when its own style shows it (an ancestor set
+ * aside for a dialog that is closing does not count); false when there is none such, the
+ * id is empty, or the element refuses focus. */
+bool FocusShownElement(Rml::Element *root, const std::string &id, bool focus_visible);
 
 /* Links the visible "li" children of list that lack "buttondisabled" into an up/down ring
  * of "#id" properties; fewer than two items, a first or last item without an id, or a

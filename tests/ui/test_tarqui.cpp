@@ -498,8 +498,8 @@ TEST_F(UiRoot, TheBackActionReturnsToTheItemThePanelWasLeftFrom)
 
 /* An apply of the display settings, then reloads while its answer is awaited: the keep
  * dialog stays open and focused in the new document, the panel beneath it hidden, and
- * its countdown goes on; the back action then reverts, and the rows are focused and
- * walked by Down. Nothing is saved. */
+ * its countdown goes on; the back action then reverts, and the rows are focused (the row
+ * the player applied from) and walked by Down. Nothing is saved. */
 TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
 {
     /* The UI's clock, which the countdown counts: a second a frame below. */
@@ -544,8 +544,9 @@ TEST_F(UiRoot, TheKeepDialogOutlivesAReloadAndItsRevertLeavesTheRowsWalkable)
     EXPECT_EQ(display->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
     EXPECT_EQ(options->config.windowedX, 1280);
     EXPECT_EQ(options->saves, saves);
-    EXPECT_EQ(TitleFocus(), "window-setting");
-    EXPECT_EQ(Press(UI_ACTION_DOWN), "resolution-setting");
+    /* Back on the row the apply was made from; Down passes the rows a window disables. */
+    EXPECT_EQ(TitleFocus(), "resolution-setting");
+    EXPECT_EQ(Press(UI_ACTION_DOWN), "msaa-setting");
 }
 
 /* Building the screens a second time (as a second start-up load would) lets the title

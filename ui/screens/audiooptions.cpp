@@ -167,9 +167,11 @@ void AudioOptionsController::OpenModal()
      * nothing would pop, and the player stays on the rows. */
     if (!modal.element)
         return;
-    /* Opened again over itself: one dim, one pop. */
-    if (!modalOpen)
+    /* Opened again over itself: one dim, one pop, and the row asked from kept. */
+    if (!modalOpen) {
+        askedFrom = UI::FocusedIdWithin(entry ? entry->element : nullptr);
         UI::PushDialogFade();
+    }
     if (modelHandle)
         modelHandle.DirtyVariable("modal_open");
     modalOpen = 1;
@@ -216,8 +218,9 @@ void AudioOptionsController::CloseModal()
     modalOpen = 0;
     if (modal.element)
         modal.element->SetClass("onscreen", false);
-    if (entry)
+    if (entry && !UI::FocusShownElement(entry->element, askedFrom, true))
         UI::FocusElement(entry->element, entry->focusId, true);
+    askedFrom.clear();
 }
 
 bool AudioOptionsController::HandleEscape(int)

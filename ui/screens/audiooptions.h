@@ -37,7 +37,10 @@ public:
     /* The modal from the owner's new document, shown again there when it is open. */
     bool Rebind(UIController *owner, UI::MenuElement *entry) override;
 
+    /* The modal opened over the rows; the row the player asked from is remembered. */
     void OpenModal();
+    /* The modal closed, the focus back on the row it was asked from (on the entry's focus
+     * when that row is no longer shown). */
     void CloseModal();
 
     const std::vector<VolumeItem> &GetVolumeSettings() const { return volumeSettings; }
@@ -55,4 +58,7 @@ private:
     UI::MenuElement modal;
     std::vector<VolumeItem> volumeSettings;
     unsigned int modalOpen = 0;
+    /* The id of the row that held the focus when the modal opened: an id, not the element,
+     * so that it is found again in a document loaded while the modal is open. */
+    std::string askedFrom;
 };

@@ -428,6 +428,7 @@ void DisplayOptionsController::OpenModal(unsigned int index)
 {
     if (modalState != DISPLAY_MODAL_NONE)
         CloseModal();
+    askedFrom = UI::FocusedIdWithin(entry ? entry->element : nullptr);
     UI::PushDialogFade();
     Dirty("modal_state");
     modalState = index;
@@ -459,8 +460,11 @@ void DisplayOptionsController::CloseModal()
         modals[modalState].element->SetClass("onscreen", false);
     Dirty("modal_state");
     modalState = DISPLAY_MODAL_NONE;
-    if (entry)
+    /* Back on the row the player asked from; a row the answer took away (Apply and Cancel
+     * once nothing is left to apply) leaves the entry's first row. */
+    if (entry && !UI::FocusShownElement(entry->element, askedFrom, true))
         UI::FocusElement(entry->element, entry->focusId, true);
+    askedFrom.clear();
 }
 
 void DisplayOptionsController::ApplySettings()
@@ -628,6 +632,8 @@ bool DisplayOptionsController::Initialize(UIController *owner_, UI::MenuElement 
     }
     SetupModalsTable();
     LoadFromOptions();
+    /* Entered anew: the panel's own first row, not one of a visit before. */
+    askedFrom.clear();
     if (modalState != DISPLAY_MODAL_NONE)
         CloseModal();
     return true;

@@ -90,7 +90,11 @@ public:
      * UI root). */
     void BeginKeepCountdown() { awaitingConfirm = true; }
 
+    /* A modal opened over the rows, the one open before closed; the row the player asked
+     * from is remembered. */
     void OpenModal(unsigned int index);
+    /* The open modal closed, the focus back on the row it was asked from (on the entry's
+     * focus when that row is no longer shown). */
     void CloseModal();
     void ApplyChanges();
     void KeepChanges();
@@ -146,6 +150,9 @@ private:
 
     UI::MenuElement modals[DISPLAY_MODAL_NONE];
     unsigned int modalState = DISPLAY_MODAL_NONE;
+    /* The id of the row that held the focus when a modal opened over the rows (an id: a
+     * document loaded while the modal is open has the row again); closing gives it back. */
+    std::string askedFrom;
     int windowMode = DISPLAY_FULLSCREEN;
     std::vector<SDL_DisplayMode> displayModes;
     int modeIndex = 0;

@@ -243,6 +243,90 @@ TEST_F(OptionDocuments, TheRefreshAndSyncRowsStayInEveryWindowMode)
     }
 }
 
+/* A question over the audio or display panel answered, in both documents: the row the
+ * player asked it from is lit again (No, Escape, a reset done, edits discarded), not the
+ * panel's first row; a row the answer took away (Cancel goes once the edits are undone)
+ * gives the focus to the first row. */
+TEST_F(OptionDocuments, AnAnsweredQuestionLeavesTheRowItWasAskedFromLit)
+{
+    struct Owner {
+        UIController *screen;
+        std::function<void(int)> show; /* the owner's state for the audio (0) or display (1) panel */
+    } owners[] = {
+        {root->GetFrontend(), [this](int i) { root->GetFrontend()->SetMenuState(5 + i); }},
+        {root->GetInGame(), [this](int i) { root->GetInGame()->SetActiveMenu(8 + i); }},
+    };
+    const char *const kEscape = "";
+    const struct Case {
+        bool display;
+        const char *row;    /* lit when the question comes */
+        const char *ask;    /* clicked to ask; empty: Escape asks (the display panel's edits unsaved) */
+        const char *answer; /* clicked to answer; empty: Escape */
+        const char *lit;    /* lit after */
+    } cases[] = {
+        {false, "audio-reset-button", "audio-reset-button", "reset-no-button", "audio-reset-button"},
+        {false, "audio-reset-button", "audio-reset-button", kEscape, "audio-reset-button"},
+        {false, "audio-reset-button", "audio-reset-button", "reset-yes-button", "audio-reset-button"},
+        {true, "display-apply-button", "display-apply-button", "apply-no-button", "display-apply-button"},
+        {true, "display-apply-button", "display-apply-button", kEscape, "display-apply-button"},
+        {true, "display-cancel-button", "display-cancel-button", "cancel-no-button", "display-cancel-button"},
+        {true, "display-cancel-button", "display-cancel-button", kEscape, "display-cancel-button"},
+        {true, "display-cancel-button", "display-cancel-button", "cancel-yes-button", "window-setting"},
+        {true, "msaa-setting", kEscape, "back-no-button", "msaa-setting"},
+        {true, "msaa-setting", kEscape, kEscape, "msaa-setting"},
+        {true, "msaa-setting", kEscape, "back-yes-button", "msaa-setting"},
+    };
+    for (const Owner &o : owners) {
+        SCOPED_TRACE(o.screen->GetDocumentPath());
+        o.screen->SetVisible(true);
+        Rml::Context *context = root->GetContext();
+        auto element = [&](const char *id) { return o.screen->GetDocument()->GetElementById(id); };
+        auto click = [&](const char *id) {
+            ASSERT_TRUE(Shown(o.screen, id)) << id;
+            element(id)->DispatchEvent("click", Rml::Dictionary());
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.row) + ", asked by " + (*c.ask ? c.ask : "Escape") + ", answered by " +
+                         (*c.answer ? c.answer : "Escape"));
+            UITemplateController *sub = c.display
+                                            ? static_cast<UITemplateController *>(o.screen->FindSubScreen<DisplayOptionsController>())
+                                            : o.screen->FindSubScreen<AudioOptionsController>();
+            ASSERT_NE(sub, nullptr);
+            o.show(c.display ? 1 : 0);
+            ASSERT_TRUE(c.display ? Enter(o.screen, sub, "display-settings", "window-setting")
+                                  : Enter(o.screen, sub, "audio-settings", "music-volume"));
+            if (c.display) {
+                /* An edit: the panel offers Apply and Cancel, and Escape asks. */
+                Rml::Dictionary right;
+                right["key_identifier"] = 92;
+                element("msaa-setting")->DispatchEvent("keydown", right);
+            }
+            ASSERT_TRUE(Shown(o.screen, c.row));
+            element(c.row)->Focus(true);
+            ASSERT_EQ(context->GetFocusElement(), element(c.row));
+            if (*c.ask)
+                click(c.ask);
+            else
+                EXPECT_FALSE(sub->HandleEscape(UI_ACTION_BACK));
+            ASSERT_EQ(RendererPreFadeDepth(), 1) << "no question asked";
+            if (*c.answer)
+                click(c.answer);
+            else
+                EXPECT_FALSE(sub->HandleEscape(UI_ACTION_BACK));
+            EXPECT_EQ(RendererPreFadeDepth(), 0) << "the question is still there";
+            root->GetContext()->Update();
+            Rml::Element *focused = context->GetFocusElement();
+            EXPECT_EQ(focused ? focused->GetId() : "(none)", c.lit);
+            EXPECT_TRUE(Shown(o.screen, c.lit));
+            /* Leave the panel as it was: nothing of the display's edits kept. */
+            if (c.display && Shown(o.screen, "display-cancel-button"))
+                static_cast<DisplayOptionsController *>(sub)->LoadFromOptions();
+            fake->options.musicVolume = fake->options.effectsVolume = fake->options.ambienceVolume = 11;
+        }
+        o.screen->SetVisible(false);
+    }
+}
+
 TEST_F(OptionDocuments, ThePasswordPanelTakesKeysInTheTitleDocument)
 {
     FrontendUIController *frontend = root->GetFrontend();

@@ -24,6 +24,7 @@
 #include <RmlUi/Core/ElementDocument.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1236,6 +1237,12 @@ protected:
         }
         return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
     }
+    /* The contrast of two drawn colours (RGB), as relative luminances. */
+    static double ContrastOf(const uint8_t *a, const uint8_t *b)
+    {
+        const double la = Luminance(a), lb = Luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
     void Save(const std::vector<uint8_t> &px, const std::string &name)
     {
         const std::string folder = TestGameDir() + "/../menu_frames/";
@@ -1323,6 +1330,103 @@ TEST_F(ScreenFramesLarge, TheTitleAndTheMenuGrowWithTheWindow)
         EXPECT_NEAR(titleRows / title1080, 1.0, 0.08) << at << ": the title's letters, per 1080 lines of window";
         EXPECT_NEAR(rowRows / row1080, 1.0, 0.08) << at << ": a menu row's letters, per 1080 lines of window";
     }
+}
+
+/* The colour most pixels of the rectangle show, RGB. */
+std::array<uint8_t, 3> CommonestColour(const std::vector<uint8_t> &px, int w, int h, const LayoutCheck::Rect &r)
+{
+    std::map<uint32_t, int> colours;
+    for (int y = std::max(0, int(r.y0)); y < std::min(h, int(r.y1)); y++)
+        for (int x = std::max(0, int(r.x0)); x < std::min(w, int(r.x1)); x++) {
+            const uint8_t *p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            colours[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
+        }
+    if (colours.empty())
+        return {0, 0, 0};
+    const uint32_t c =
+        std::max_element(colours.begin(), colours.end(), [](const auto &a, const auto &b) { return a.second < b.second; })
+            ->first;
+    return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+}
+
+/* The display panel's refresh rate row lit in fullscreen (where it takes keys), then
+ * Alt+Return to a window, where the desktop's rate holds and the row is disabled while it
+ * stays lit: in the title's panel and the pause menu's, at 1280 by 720 and 1920 by 1080,
+ * the row as drawn reads as lit and as disabled. Its letters stand out from its bar at
+ * 4.5 to 1 at least (the accessibility guideline for text); its bar stands out from the
+ * panel at 3 to 1 at least, as the lit row's did before the switch; and it looks other
+ * than that lit row which took keys (its bar or its letters in another colour). The
+ * frames are kept in the build folder's menu_frames. */
+TEST_F(ScreenFramesLarge, ARowThatAltReturnDisablesReadsAsLitAndAsDisabled)
+{
+    const double kReadable = 4.5, kBarStandsOut = 3.0;
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}};
+    for (const auto &size : sizes)
+        for (const char *owner : {"title", "pause"}) {
+            const std::string at = std::string(owner) + "_" + std::to_string(size.first) + "x" + std::to_string(size.second);
+            SCOPED_TRACE(at);
+            g_GameConfig.windowMode = OPTIONS_FULLSCREEN;
+            g_GameConfig.fullscreenX = size.first;
+            g_GameConfig.fullscreenY = size.second;
+            g_GameConfig.windowedX = 1280;
+            g_GameConfig.windowedY = 720;
+            RestartAt(size.first, size.second);
+            ASSERT_FALSE(HasFatalFailure());
+            UIController *screen = nullptr;
+            if (std::string(owner) == "title") {
+                ui_->SwitchScreen(UI_SCREEN_MAIN_MENU);
+                FrontendUIController *fe = ui_->GetRoot()->GetFrontend();
+                fe->SetMenuState(FRONTEND_MENU_OPTIONS);
+                fe->SetMenuState(FRONTEND_MENU_DISPLAY);
+                screen = fe;
+            } else {
+                ui_->SwitchScreen(UI_SCREEN_GAME);
+                InGameUIController *game = ui_->GetRoot()->GetInGame();
+                game->SetActiveMenu(INGAME_MENU_PAUSE);
+                game->SetActiveMenu(INGAME_MENU_DISPLAY);
+                screen = game;
+            }
+            ASSERT_NE(screen, nullptr);
+            /* Frames of the owner and the UI, as the game runs them. */
+            auto frames = [&](int n) {
+                for (int i = 0; i < n; i++) {
+                    g_uiClock += kUiClockRate / 20;
+                    screen->Update(0.05f);
+                    Context()->Update();
+                }
+            };
+            frames(30);
+            auto row = [&] { return screen->GetDocument()->GetElementById("refresh-setting"); };
+            auto panel = [&] { return screen->GetDocument()->GetElementById("display-settings"); };
+            ASSERT_NE(row(), nullptr);
+            ASSERT_FALSE(row()->IsClassSet("buttondisabled")) << "the row takes no keys in fullscreen";
+            row()->Focus(true);
+            frames(30);
+            const std::vector<uint8_t> before = Draw();
+            Save(before, "lit_row_" + at + "_fullscreen.png");
+            const std::array<uint8_t, 3> litBar = CommonestColour(before, width_, height_, LayoutCheck::BoxOf(row()));
+            const Rml::Colourb litInk = row()->GetComputedValues().color;
+            const std::array<uint8_t, 3> panelColour = CommonestColour(before, width_, height_, LayoutCheck::BoxOf(panel()));
+            ASSERT_GE(ContrastOf(litBar.data(), panelColour.data()), kBarStandsOut) << "no lit row before the switch";
+
+            /* What Alt+Return sets, and the documents loaded again for the new window. */
+            g_GameConfig.windowMode = OPTIONS_WINDOWED;
+            ui_->Reload();
+            Resize(width_, height_);
+            frames(30);
+            ASSERT_EQ(Context()->GetFocusElement(), row()) << "the row the player was on is not lit after the switch";
+            ASSERT_TRUE(row()->IsClassSet("buttondisabled")) << "the row still takes keys in a window";
+            const std::vector<uint8_t> after = Draw();
+            Save(after, "lit_row_" + at + "_windowed.png");
+            const std::array<uint8_t, 3> bar = CommonestColour(after, width_, height_, LayoutCheck::BoxOf(row()));
+            const Rml::Colourb ink = row()->GetComputedValues().color;
+            EXPECT_GE(Contrast(after, row()), kReadable) << "the lit disabled row's letters against its bar";
+            EXPECT_GE(ContrastOf(bar.data(), panelColour.data()), kBarStandsOut) << "the lit disabled row's bar";
+            const int barChange = abs(bar[0] - litBar[0]) + abs(bar[1] - litBar[1]) + abs(bar[2] - litBar[2]);
+            const int inkChange = abs(ink.red - litInk.red) + abs(ink.green - litInk.green) + abs(ink.blue - litInk.blue);
+            EXPECT_GT(std::max(barChange, inkChange), 96) << "the lit disabled row looks like a lit row that takes keys";
+        }
+    ui_->GetRoot()->GetInGame()->SetActiveMenu(0);
 }
 
 /* The title in windows of other shapes than 16:9, whose UI area is a 16:9 box across

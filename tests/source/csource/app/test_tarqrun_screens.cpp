@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 namespace {
 
 using namespace tarqrun;
+
+std::vector<std::string> CapturedFrames(const std::string &folder);
+
+/* A route from the title to the pause menu over the first level: New Game into the first
+ * slot, the island, the level, and Escape once it has run a second. */
+const std::string kToPauseMenu = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
+                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                 "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
+                                 "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n";
 
 class ScreenRun : public GameRun {
 protected:
@@ -25,6 +35,47 @@ protected:
         return start({}, frames, env);
     }
     std::string config() const { return readFile("home/.local/share/TarqRemaster/config.ini"); }
+    /* Runs the game anew in the X display on the route (a script, kept as route.txt), every
+     * `every`th frame captured into captures_, and waits for its window (kept in pid_) and
+     * for every step of the route to have run; 0 (the test failed, saying why) when either
+     * did not come. */
+    Window startCapturing(Display *x, const char *display, const std::string &route, int every)
+    {
+        writeFile("route.txt", route);
+        captures_ = path("captures");
+        std::error_code ec;
+        fs::remove_all(captures_, ec);
+        fs::create_directories(captures_);
+        std::string listed = "1";
+        for (int frame = every; frame <= 100000; frame += every)
+            listed += "," + std::to_string(frame);
+        pid_ = startFresh({{"DISPLAY", display},
+                           {"TARQ_RUN_SCRIPT", path("route.txt")},
+                           {"KIT_CAPTURE_DIR", captures_},
+                           {"KIT_CAPTURE_FRAMES", listed}});
+        const Window window = WindowOfProcess(x, pid_, kStartBound);
+        EXPECT_NE(window, 0u) << logTail(12);
+        if (!window)
+            return 0;
+        const testing::AssertionResult steps = stepsRun(pid_, 1, int(std::count(route.begin(), route.end(), '\n')));
+        EXPECT_TRUE(steps);
+        return steps ? window : 0;
+    }
+    /* Whether `more` frames more have been captured into captures_, waited for. */
+    bool framesOn(size_t more)
+    {
+        const size_t then = CapturedFrames(captures_).size();
+        return Await([&] { return CapturedFrames(captures_).size() >= then + more; }, kKeyBound);
+    }
+    /* Alt+Return in the window, and its swap chain made for the new size ("1280x720"). */
+    testing::AssertionResult altReturnTo(Window window, const std::string &size)
+    {
+        const size_t from = log().size();
+        tapKeys(window, "alt+Return");
+        return logShows(pid_, "kit: window swap chain " + size, from, kKeyBound);
+    }
+    std::string captures_;
+    pid_t pid_ = 0;
 };
 
 /* Whether config.ini (its lines end in CR LF) holds the windowed size. */
@@ -369,40 +420,24 @@ TEST_F(ScreenRun, ThePanelShowsTheWindowRightAfterAltReturn)
     writeFile("home/.local/share/TarqRemaster/config.ini",
               "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
     /* Options, Display. */
-    const std::string route = keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
-                                        {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}});
-    writeFile("route.txt", route);
-    const std::string captures = path("captures");
-    fs::create_directories(captures);
-    std::string listed = "1";
-    for (int frame = 10; frame <= 100000; frame += 10)
-        listed += "," + std::to_string(frame);
-    const pid_t pid = startFresh({{"DISPLAY", display},
-                                  {"TARQ_RUN_SCRIPT", path("route.txt")},
-                                  {"KIT_CAPTURE_DIR", captures},
-                                  {"KIT_CAPTURE_FRAMES", listed}});
-    const Window window = WindowOfProcess(x, pid, kStartBound);
-    ASSERT_NE(window, 0u) << logTail(12);
-    ASSERT_TRUE(stepsRun(pid, 1, int(std::count(route.begin(), route.end(), '\n'))));
+    const Window window = startCapturing(x, display,
+                                         keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"},
+                                                   {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}}),
+                                         10);
+    ASSERT_NE(window, 0u);
     /* The panel has come up: a few frames on. */
-    auto framesOn = [&](size_t more) {
-        const size_t then = CapturedFrames(captures).size();
-        return Await([&] { return CapturedFrames(captures).size() >= then + more; }, kKeyBound);
-    };
     ASSERT_TRUE(framesOn(6));
-    const size_t from = log().size();
-    tapKeys(window, "alt+Return");
-    ASSERT_TRUE(logShows(pid, "kit: window swap chain 1280x720", from, kKeyBound));
+    ASSERT_TRUE(altReturnTo(window, "1280x720"));
     ASSERT_TRUE(framesOn(3));
-    const std::string switched = CapturedFrames(captures).back();
+    const std::string switched = CapturedFrames(captures_).back();
     /* Back out of the panel and into it again. */
     tapKeys(window, "Escape");
     ASSERT_TRUE(framesOn(6));
     tapKeys(window, "Return");
     ASSERT_TRUE(framesOn(6));
-    const std::string reopened = CapturedFrames(captures).back();
-    kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
+    const std::string reopened = CapturedFrames(captures_).back();
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
     XCloseDisplay(x);
 
     int w = 0, h = 0, rw = 0, rh = 0;
@@ -771,10 +806,6 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
         std::string reach; /* the start to the menu of the first panel */
         std::vector<Panel> panels;
     };
-    const std::string toIsland = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"
-                                 "* 20 keydown Return\nGS_LOADING 0 keyup Return\n";
-    const std::string toPause = "GS_ISLAND 30 keydown Return\nGS_LOADING 0 keyup Return\n"
-                                "GS_GAME 60 keydown Escape\n* 2 keyup Escape\n";
     /* The title's options list: Controls, Audio, Display, Graphics; the pause menu has
      * Controls of its own and Graphics, Display, Audio under its options. Back from a
      * panel, the cursor is on the item that opened it. */
@@ -786,7 +817,7 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
           {"display", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}},
           {"graphics", {{"* 20", "Down"}, {"* 10", "Return"}}, {{"* 5", "Escape"}}}}},
         {"pause",
-         toIsland + toPause,
+         kToPauseMenu,
          {{"controls", {{"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}},
            {{"* 5", "Escape"}, {"* 20", "Up"}, {"* 10", "Return"}}},
           {"graphics", {{"* 20", "Return"}}, {{"* 5", "Escape"}}},
@@ -879,6 +910,189 @@ TEST_F(ScreenRun, EveryFrameAfterAltReturnShowsTheOpenOptionPanelOnItsRow)
                                        << "highlighted (at " << at << " of the height before the press):\n"
                                        << testing::PrintToString(wrong) << "\nin " << captures;
         }
+    }
+    XCloseDisplay(x);
+}
+
+/* Whether a captured frame shows a dialog over the option panel: the panel set aside (no
+ * dark blue across the band under its top edge) and the dialog's dark blue across the
+ * band under its own top edge, lower down. */
+bool ShowsDialog(const std::string &file)
+{
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return false;
+    int blue = 0, all = 0;
+    for (int y = int(0.37f * h); y < int(0.40f * h); y++)
+        for (int x = int(0.35f * w); x < int(0.65f * w); x++, all++) {
+            const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            blue += p[2] - p[0] > 40 && p[2] > 70 && p[2] < 130 && p[1] > 35 && p[1] < 95;
+        }
+    return blue * 10 > all * 8 && !SeePanel(file).panel;
+}
+
+/* The pause menu's audio panel over a level, its Reset to Defaults row lit, and Alt+Return
+ * to fullscreen: the panel now lives in the documents loaded for the new window, and its
+ * question works there as before. Return asks it, Escape puts it away, Return asks again
+ * and Yes answers it; each time the question shows, and once answered the panel is back
+ * with the row the player asked from still lit. */
+TEST_F(ScreenRun, TheAudioPanelsQuestionIsAskedAndAnsweredAfterAltReturn)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    writeFile("home/.local/share/TarqRemaster/config.ini",
+              "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+    /* The island, the first level, its pause menu; Options, Audio, down to Reset to
+     * Defaults. */
+    const std::string route = kToPauseMenu +
+                              keySteps({{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Down"},
+                                        {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Down"}, {"* 10", "Down"}}) +
+                              "* 45 capture reset_row\n";
+    const Window window = startCapturing(x, display, route, 5);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(framesOn(2));
+    ASSERT_TRUE(altReturnTo(window, "1280x720"));
+    ASSERT_TRUE(framesOn(6));
+    const std::string switched = CapturedFrames(captures_).back();
+    /* Each step: its keys, then the frame once the panel or the question has come to rest. */
+    std::vector<std::pair<std::string, std::string>> steps = {
+        {"Return", ""}, {"Escape", ""}, {"Return", ""}, {"Left Return", ""}};
+    for (auto &step : steps) {
+        tapKeys(window, step.first);
+        ASSERT_TRUE(framesOn(10)) << logTail(12);
+        step.second = CapturedFrames(captures_).back();
+    }
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
+    XCloseDisplay(x);
+
+    const PanelSight before = SeePanel(captures_ + "/reset_row.png");
+    ASSERT_TRUE(before.panel) << "no panel in reset_row.png";
+    ASSERT_GE(before.barTop, 0.f) << "no lit row in reset_row.png";
+    const PanelSight after = SeePanel(switched);
+    ASSERT_EQ(std::to_string(after.w) + "x" + std::to_string(after.h), "1280x720") << switched;
+    ASSERT_TRUE(after.panel) << "no panel in " << switched;
+    const char *const what[] = {"asked", "put away", "asked again", "answered Yes"};
+    for (size_t i = 0; i < steps.size(); i++) {
+        SCOPED_TRACE(std::string(what[i]) + ": " + steps[i].second);
+        const bool asked = i % 2 == 0;
+        EXPECT_EQ(ShowsDialog(steps[i].second), asked) << (asked ? "the question does not show" : "the question stays");
+        if (asked)
+            continue;
+        const PanelSight s = SeePanel(steps[i].second);
+        EXPECT_TRUE(s.panel) << "the panel is not back";
+        EXPECT_NEAR(s.barTop, before.barTop, 0.012f) << "the lit row is not the one the question was asked from";
+        EXPECT_NEAR(s.barBottom, before.barBottom, 0.012f);
+    }
+}
+
+/* The relative luminance of a pixel, as the accessibility guideline for text has it. */
+double Luminance(const unsigned char *p)
+{
+    double c[3];
+    for (int i = 0; i < 3; i++) {
+        const double v = p[i] / 255.0;
+        c[i] = v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+double ContrastOf(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+/* What a captured frame shows of a lit row lying across the rows top..bottom (fractions
+ * of the height) of the panel's middle: its bar (the colour most of it shows), its letters
+ * (the pixel farthest from the bar in luminance) and the panel beside it (the colour most
+ * of the band above the row shows), as luminances. */
+struct LitRow {
+    double bar = -1.0, letters = -1.0, panel = -1.0;
+};
+
+LitRow SeeLitRow(const std::string &file, float top, float bottom)
+{
+    LitRow row;
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadFrame(file, &w, &h);
+    if (rgb.empty())
+        return row;
+    auto commonest = [&](int y0, int y1) {
+        std::map<uint32_t, int> colours;
+        uint32_t best = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = int(0.30f * w); x < int(0.70f * w); x++) {
+                const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                if (++colours[c] > colours[best])
+                    best = c;
+            }
+        const unsigned char p[3] = {uint8_t(best >> 16), uint8_t(best >> 8), uint8_t(best)};
+        return Luminance(p);
+    };
+    /* A pixel row in from the bar's edges, where the bar ends in a blend. */
+    const int y0 = int(top * h) + 1, y1 = int(bottom * h) - 1, height = y1 - y0;
+    row.bar = commonest(y0, y1);
+    row.panel = commonest(y0 - 2 * height, y0 - height);
+    for (int y = y0; y < y1; y++)
+        for (int x = int(0.30f * w); x < int(0.70f * w); x++) {
+            const double l = Luminance(&rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+            if (row.letters < 0.0 || fabs(l - row.bar) > fabs(row.letters - row.bar))
+                row.letters = l;
+        }
+    return row;
+}
+
+/* The display panel in fullscreen with its refresh rate row lit (a row that takes keys
+ * only in fullscreen), from the title and from the pause menu over a level, and Alt+Return
+ * to a window of the screen's size: the row is disabled and stays lit, and in the frames
+ * after it reads as both. Its letters stand out from its bar at 4.5 to 1 at least (the
+ * accessibility guideline for text), and the bar from the panel at 3 to 1 at least, as the
+ * lit row's did before the switch. */
+TEST_F(ScreenRun, ARowThatAltReturnDisablesStaysReadableWhileLit)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    const double kReadable = 4.5, kBarStandsOut = 3.0;
+    const std::pair<const char *, std::string> owners[] = {
+        {"title", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"},
+                            {"* 10", "Down"}, {"* 10", "Return"}})},
+        {"pause", kToPauseMenu + keySteps({{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Return"}})},
+    };
+    for (const auto &[owner, reach] : owners) {
+        SCOPED_TRACE(owner);
+        std::error_code ec;
+        fs::remove_all(path("home"), ec);
+        writeFile("home/.local/share/TarqRemaster/config.ini",
+                  "[Display]\nWindowMode=1\nFullscreenX=1280\nFullscreenY=720\nWindowedX=1280\nWindowedY=720\n");
+        /* Down twice: Refresh Rate. */
+        const Window window =
+            startCapturing(x, display, reach + keySteps({{"* 20", "Down"}, {"* 10", "Down"}}) + "* 45 capture lit\n", 5);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(framesOn(2));
+        const size_t from = log().size();
+        tapKeys(window, "alt+Return");
+        ASSERT_TRUE(logShows(pid_, "Display settings changed outside the panel", from, kKeyBound));
+        ASSERT_TRUE(framesOn(10));
+        const std::string after = CapturedFrames(captures_).back();
+        kill(pid_, SIGTERM);
+        EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
+
+        const PanelSight lit = SeePanel(captures_ + "/lit.png");
+        ASSERT_EQ(std::to_string(lit.w) + "x" + std::to_string(lit.h), "1280x720");
+        ASSERT_GE(lit.barTop, 0.f) << "no lit row in " << captures_ << "/lit.png";
+        const LitRow before = SeeLitRow(captures_ + "/lit.png", lit.barTop, lit.barBottom);
+        ASSERT_GE(ContrastOf(before.bar, before.panel), kBarStandsOut) << "no lit row before the switch";
+        const LitRow now = SeeLitRow(after, lit.barTop, lit.barBottom);
+        EXPECT_GE(ContrastOf(now.letters, now.bar), kReadable) << "the lit disabled row's letters in " << after;
+        EXPECT_GE(ContrastOf(now.bar, now.panel), kBarStandsOut) << "the lit disabled row's bar in " << after;
     }
     XCloseDisplay(x);
 }

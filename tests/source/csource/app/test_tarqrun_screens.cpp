@@ -16,8 +16,6 @@ namespace {
 
 using namespace tarqrun;
 
-std::vector<std::string> CapturedFrames(const std::string &folder);
-
 /* A route from the title to the pause menu over the first level: New Game into the first
  * slot, the island, the level, and Escape once it has run a second. */
 const std::string kToPauseMenu = "GS_MAIN_MENU 60 keydown Return\n* 2 keyup Return\n"

@@ -799,9 +799,10 @@ std::string Trimmed(const fs::path &place)
  * does ("a\b.txt" is "b.txt" in the folder "a") and a colon names a stream of a file
  * ("a:b" is the stream "b" of "a"), so the name is another; <>"|?* and the control
  * characters are refused in every name; and CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to
- * LPT9 (also with the digits ¹ ² ³, which Windows counts as digits there) are devices in
- * every folder, in any case, with or without an extension ("nul.tar.gz" is NUL, and so is
- * "nul. " once its trailing dots and spaces are dropped). A backslash is refused rather
+ * LPT9 (also with the digits ¹ ² ³, which Windows counts as digits there), and the console's
+ * and the clock's CONIN$, CONOUT$ and CLOCK$, are devices in every folder, in any case,
+ * with or without an extension ("nul.tar.gz" is NUL, and so is "nul. " once its trailing
+ * dots and spaces are dropped, and "nul .tar", whose blanks before the extension go too). A backslash is refused rather
  * than read as a separator here: read so, the name would still be written on this system
  * as one file whose name no Windows disk holds, in another tree than there. */
 std::string WindowsRefuses(const std::string &part)
@@ -815,11 +816,12 @@ std::string WindowsRefuses(const std::string &part)
         if (c < 0x20 || strchr("<>\"|?*", c))
             return "whose " + shown + " Windows refuses in a name";
     }
-    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     static const char *const numbered[] = {"COM", "LPT"};
     static const char *const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"};
     std::string stem = Trimmed(part);
     stem = stem.substr(0, stem.find('.'));
+    stem = stem.substr(0, stem.find_last_not_of(' ') + 1); /* "con .txt" is CON too */
     for (char &c : stem)
         c = (char)toupper((unsigned char)c);
     bool device = false;

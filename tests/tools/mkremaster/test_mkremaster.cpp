@@ -402,9 +402,9 @@ TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefu
 /* The game's data is made for disks of Windows too, which read some names as others or
  * refuse them: a backslash separates folders there ("a\b.txt" beside "a/b.txt" is one
  * place), a colon names a stream of a file ("a:b" is a stream of "a"), <>"|?* and the
- * control characters are refused, and CON, PRN, AUX, NUL, COM1-9 and LPT1-9 are devices
- * in every folder, in any case, with any extension and once trailing dots and spaces are
- * dropped. Each is refused alone, in any part of the path, with the name and why, before
+ * control characters are refused, and CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$
+ * and CLOCK$ are devices in every folder, in any case, with any extension, once trailing
+ * dots and spaces are dropped and once the blanks before an extension are. Each is refused alone, in any part of the path, with the name and why, before
  * anything is written; names that only look like those are written as they are. */
 TEST_F(Mkremaster, NamesAWindowsDiskReadsAsAnotherOrRefusesAreRefusedWithWhy)
 {
@@ -452,6 +452,18 @@ TEST_F(Mkremaster, NamesAWindowsDiskReadsAsAnotherOrRefusesAreRefusedWithWhy)
          "copy[1].to: \"com\xC2\xB9.txt\" holds the name \"com\xC2\xB9.txt\", the name of the device \"COM\xC2\xB9\""},
         {"a device as a folder", "x.txt", "Con/x.txt",
          R"(copy[1].to: "Con/x.txt" holds the name "Con", the name of the device "CON")"},
+        {"the console's input", "x.txt", "CONIN$",
+         R"(copy[1].to: "CONIN$" holds the name "CONIN$", the name of the device "CONIN$")" + device},
+        {"the console's output in lower case with an extension", "x.txt", "conout$.txt",
+         R"(copy[1].to: "conout$.txt" holds the name "conout$.txt", the name of the device "CONOUT$")"},
+        {"the clock in a folder", "x.txt", "sub/Clock$/x.txt",
+         R"(copy[1].to: "sub/Clock$/x.txt" holds the name "Clock$", the name of the device "CLOCK$")"},
+        {"a device with a blank before its extension", "x.txt", "con .txt",
+         R"(copy[1].to: "con .txt" holds the name "con .txt", the name of the device "CON")" + device},
+        {"a device with blanks before two extensions", "x.txt", "nul  .tar.gz",
+         R"(copy[1].to: "nul  .tar.gz" holds the name "nul  .tar.gz", the name of the device "NUL")"},
+        {"a numbered device with a blank before its extension", "x.txt", "LPT3 .dds",
+         R"(copy[1].to: "LPT3 .dds" holds the name "LPT3 .dds", the name of the device "LPT3")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -480,7 +492,8 @@ TEST_F(Mkremaster, NamesAWindowsDiskReadsAsAnotherOrRefusesAreRefusedWithWhy)
      * the punctuation it takes. */
     const std::vector<std::string> kept = {"conx", "console.txt", "x.con", "a/nul_", "null", "auxiliary/x", "com0",
                                            "com10.txt", "lpt", "d\x7F" "el", " lead", "a;b=c,d", "#[x]{y}%~1",
-                                           "it's", "\xC3\xA9t\xC3\xA9"};
+                                           "it's", "\xC3\xA9t\xC3\xA9", "conin", "conout$x", "clock",
+                                           "x.clock$", " con.txt", "co n.txt"};
     EXPECT_EQ(runCopies(kept), 0) << said();
     for (const std::string &name : kept)
         EXPECT_EQ(readFile("out/" + name), "n") << name;

@@ -1205,9 +1205,12 @@ TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
          "[Display]\r\nWindowMode=0 # windowed\r\nWindowedX=960;wide\r\nWindowMode=1\r\nFullscreenX=0\r\n"
          "FullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n"
          "[Config]\r\nLogLevel=3 # info\r\nDeadZone=0.20000\r\nLogLevel=2\r\n"},
+        /* The keys added after the indented [Audio] open with the header they are read
+         * under. */
         {"indented headers after keys", "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\n",
          nullptr,
-         "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\nFullscreenX=0\r\nFullscreenY=0\r\n"
+         "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\n[Display]\r\nFullscreenX=0\r\n"
+         "FullscreenY=0\r\n"
          "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\n"
          "LogLevel=2\r\n"},
         {"a size changed in the options goes on the line it was read from",
@@ -1253,6 +1256,122 @@ TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
             EXPECT_EQ(CountLog("given after"), 0);
             EXPECT_EQ(write(next), written) << "start " << start;
         }
+    }
+}
+
+/* An indented header after a key is more of that key's value, yet to a person the lines
+ * under it are in its section. What the game adds where it would stand under such a
+ * header of another section opens with the header of the section it is read in (one
+ * header for a value moved to a line of its own and the keys added with it); under the
+ * section's own header, or under an indented one of the same name, it needs none. The
+ * next starts read the same values and write the same bytes; and a player who then takes
+ * the indent off that header finds the game's lines read where they were, and nothing
+ * added again. */
+TEST_F(Config, WhatTheGameAddsUnderAnIndentedHeaderOfAnotherSectionOpensWithItsOwn)
+{
+    const std::string display = "WindowMode=1\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                                "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n";
+    const std::string sizes = "FullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                              "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n";
+    /* A line of 199 characters, the most the parser reads: a longer value moves the
+     * value to a line of its own. */
+    const std::string full = "WindowedX=800" + std::string(199 - 13 - 3, ' ') + "; x";
+    struct Row {
+        const char *name;
+        std::string player;
+        std::function<void(GameConfig &)> change; /* what the run changes */
+        std::string written;
+        bool mend; /* taking the indent off the headers leaves every value as it was */
+    };
+    const Row rows[] = {
+        {"keys indented under [Display], a remark after a value, an indented [Audio]",
+         "[Display]\r\n\tWindowMode=0 # windowed\r\n\tWindowedX=1280\r\n\tWindowedY=720\r\n\t[Audio]\r\n"
+         "\tSampleRate=44100\r\n[Config]\r\n\tLogLevel=3\r\n",
+         nullptr,
+         "[Display]\r\n\tWindowMode=0 # windowed\r\n\tWindowedX=1280\r\n\tWindowedY=720\r\n\t[Audio]\r\n"
+         "\tSampleRate=44100\r\n[Display]\r\n" + display + "[Config]\r\n\tLogLevel=3\r\nDeadZone=0.20000\r\n",
+         true},
+        {"[Config]'s keys under an indented [Mods], with LF line ends",
+         "[Display]\nWindowMode=0\n[Config]\nLogLevel=3\n\t[Mods]\n\tShadows=1\n", nullptr,
+         "[Display]\nWindowMode=0\nFullscreenX=0\nFullscreenY=0\nWindowedX=0\nWindowedY=0\nForceOverrideResolution=0\n"
+         "DefaultWindowIsBorderless=0\n[Config]\nLogLevel=3\n\t[Mods]\n\tShadows=1\n[Config]\nDeadZone=0.20000\n",
+         true},
+        {"a key of the section after the indented header",
+         "[Display]\r\n\tWindowMode=0\r\n\t[Audio]\r\nWindowedX=1280\r\n", nullptr,
+         "[Display]\r\n\tWindowMode=0\r\n\t[Audio]\r\nWindowedX=1280\r\n[Display]\r\nFullscreenX=0\r\nFullscreenY=0\r\n"
+         "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\n"
+         "LogLevel=2\r\n",
+         false},
+        {"a value moved to a line of its own and the keys added with it share one header",
+         "[Display]\r\nWindowMode=0\r\n\t[Audio]\r\n" + full + "\r\n[Config]\r\nLogLevel=2\r\nDeadZone=0.2\r\n",
+         [](GameConfig &c) { c.windowedX = 1024; },
+         "[Display]\r\nWindowMode=0\r\n\t[Audio]\r\n" + full + "\r\n[Display]\r\nWindowedX=1024\r\nFullscreenX=0\r\n"
+         "FullscreenY=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\n"
+         "LogLevel=2\r\nDeadZone=0.2\r\n",
+         false},
+        {"an indented header of the section's own name needs none",
+         "[Display]\r\nWindowMode=1\r\n\t[display]\r\n", nullptr,
+         "[Display]\r\nWindowMode=1\r\n\t[display]\r\n" + sizes + "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+        {"nor does one under the section's name again",
+         "[Display]\r\nWindowMode=1\r\n  [Audio]\r\n  [DISPLAY] ; back\r\n", nullptr,
+         "[Display]\r\nWindowMode=1\r\n  [Audio]\r\n  [DISPLAY] ; back\r\n" + sizes +
+             "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+        /* Nothing can be added under [Display] without making [Audio] more of a key's
+         * value: a [Display] of the game's own follows. */
+        {"an indented header right under a header is one", "[Display]\r\n\t[Audio]\r\nSampleRate=22050\r\n", nullptr,
+         "[Display]\r\n\t[Audio]\r\nSampleRate=22050\r\n[Display]\r\n" + display +
+             "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+    };
+    auto same = [](const GameConfig &a, const GameConfig &b) {
+        EXPECT_EQ(a.windowMode, b.windowMode);
+        EXPECT_EQ(a.fullscreenX, b.fullscreenX);
+        EXPECT_EQ(a.windowedX, b.windowedX);
+        EXPECT_EQ(a.windowedY, b.windowedY);
+        EXPECT_EQ(a.forceOverrideResolution, b.forceOverrideResolution);
+        EXPECT_EQ(a.defaultWindowIsBorderless, b.defaultWindowIsBorderless);
+        EXPECT_EQ(a.logLevel, b.logLevel);
+        EXPECT_EQ(a.deadZone, b.deadZone);
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GameConfig first;
+        ASSERT_EQ(load(row.player, first), 0);
+        if (row.change)
+            row.change(first);
+        const std::string written = write(first);
+        EXPECT_EQ(written, row.written);
+        for (int start = 2; start <= 3; start++) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            CapturedLog().clear();
+            GameConfig next;
+            ASSERT_EQ(load(written, next), 0);
+            same(next, first);
+            /* A moved value is given again after the line it would not fit. */
+            EXPECT_EQ(CountLog("given after"), row.change ? 1 : 0);
+            EXPECT_EQ(CountLog("is not a key of"), 0);
+            EXPECT_EQ(write(next), written);
+        }
+        if (!row.mend)
+            continue;
+        /* The player takes the indent off every header. */
+        std::string mended;
+        for (size_t at = 0, end; at < written.size(); at = end) {
+            end = written.find('\n', at);
+            end = end == std::string::npos ? written.size() : end + 1;
+            const std::string line = written.substr(at, end - at);
+            const size_t first = line.find_first_not_of(" \t");
+            mended += first != std::string::npos && line[first] == '[' ? line.substr(first) : line;
+        }
+        SCOPED_TRACE("mended:\n" + mended);
+        CapturedLog().clear();
+        GameConfig after;
+        ASSERT_EQ(load(mended, after), 0);
+        same(after, first);
+        EXPECT_EQ(CountLog("is not a key of"), 0);
+        EXPECT_EQ(write(after), mended) << "nothing added again";
     }
 }
 

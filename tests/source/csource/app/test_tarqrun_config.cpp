@@ -205,3 +205,40 @@ TEST_F(TarqRunConfig, WhatTheGameAddsUnderAnIndentedHeaderOfAnotherSectionOpensW
         EXPECT_FALSE(fs::exists(pref("config.ini.bad")));
     }
 }
+
+/* A file the game would push past the 256 MB it reads (a remark of NUL bytes fills it to 2
+ * bytes under) is left as it stands through a whole run, whose writes (the start-up's,
+ * held until the films are over or the quit, and the quit's own) each meet it: the log
+ * says so once, with the cause, the settings it lacks and the dead zone of 1.5 written as
+ * 1.00000. */
+TEST_F(TarqRunConfig, AFileTheGameWouldPushPastItsLimitSaysWhyOnceARun)
+{
+    const size_t limit = (size_t)256 << 20;
+    const std::string ini = "home/.local/share/TarqRemaster/config.ini";
+    const std::string keys = "[Config]\r\nDeadZone=1.5\r\nLogLevel=3\r\n; ";
+    writeFile(ini, keys);
+    fs::resize_file(path(ini), limit - 2);
+    ASSERT_EQ(run(game_, {}, 30, 60), 0) << log();
+    const std::string text = log();
+    auto count = [&](const std::string &line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            n++;
+        return n;
+    };
+    EXPECT_EQ(count("is not written"), 1u) << text;
+    EXPECT_EQ(count("config.ini is not written: with the settings it lacks and the values the game uses in place of "
+                    "the file's (DeadZone=1.5 as 1.00000) it would be "),
+              1u)
+        << text;
+    /* The quit writes twice (the start-up's held write, then its own): each failure is
+     * said as what it means for the settings, the size once. */
+    EXPECT_EQ(count("The settings could not be saved at exit"), 1u) << text;
+    EXPECT_EQ(fs::file_size(path(ini)), limit - 2) << "left as it stands";
+    std::ifstream in(path(ini), std::ios::binary);
+    std::string head(keys.size(), '\0');
+    in.read(&head[0], (std::streamsize)head.size());
+    EXPECT_EQ(head, keys);
+    EXPECT_FALSE(fs::exists(pref("config.ini.bad")));
+    EXPECT_FALSE(fs::exists(pref("config.ini.tmp")));
+}

@@ -264,14 +264,7 @@ static bool cutShort(const char *name)
     return true;
 }
 
-/* Says that the value of the line being applied is not used, and why where the way the
- * line is written is the cause, in the player's terms: a line that begins with white
- * space after a key is more of that key's value (an indented header among them is said
- * as it is read); a remark after a value begins with ';' after a blank, so a '#' after
- * the value, or a ';' right after it, is read as part of the value. wrong: what is wrong
- * with the value and what is used instead ("WindowMode=0 # windowed is not a number; it is
- * not used"); outcome: what is used instead alone; takes: whether a text is a value of
- * the key, to tell whether a remark is the cause. */
+/* The start of what is said of an indented line after a key, value being all of it. */
 static std::string indentedLine(const char *value)
 {
     return "config.ini line " + std::to_string(s_readLine) + ": " + value +
@@ -279,11 +272,21 @@ static std::string indentedLine(const char *value)
            ", line " + std::to_string(s_readContinuedLine) + ")";
 }
 
+/* An indented line after a key that looks like a key: the player meant one. */
 static void sayIndentedKey(const char *value, const char *outcome)
 {
     say(SAID_INDENTED_KEY, "%s, not as a key; %s.", indentedLine(value).c_str(), outcome);
 }
 
+/* Says that the value of the line being applied is not used, and why where the way the
+ * line is written is the cause, in the player's terms: a line that begins with white
+ * space after a key is more of that key's value (an indented header among them is said
+ * as it is read); a remark after a value begins with ';' after a blank, so a '#' after
+ * the value, or a ';' right after it, is read as part of the value. wrong: what is wrong
+ * with the value and what is used instead ("WindowMode=0 # windowed is not a number; it is
+ * not used"); outcome: what is used instead alone; takes: whether a text is a value of
+ * the key, to tell whether a remark is the cause (a value that is no number without it
+ * either is said as it is). */
 static void sayNotUsed(SaidKind kind, const char *value, bool (*takes)(const char *), const std::string &wrong,
                        const char *outcome)
 {
@@ -1381,7 +1384,8 @@ static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfi
             if (place.length - (place.end - place.start) + value.size() < CONFIG_MAX_LINE)
                 edits.push_back({place.start, place.end, 0, value, nullptr, k});
             else /* longer than the parser reads: on a line of its own after it, read last */
-                edits.push_back({place.next, place.next, 1, line(place.next), place.opens ? place.section : nullptr, k});
+                edits.push_back(
+                    {place.next, place.next, 1, line(place.next), place.opens ? place.section : nullptr, k});
         } else if (s_writtenKeys[k].added != ADDED_NONE) {
             const AddedSection section = placeSection(document, s_writtenKeys[k].added);
             const size_t at = document.sectionEnd[section];
@@ -1444,8 +1448,8 @@ template <typename Put> static void putText(GameConfig *config, Put put)
 }
 
 /* What makes the player's file larger as the game writes it (CAUSE_* bits), and the
- * values written longer than the file gives them ("DeadZone=1.5 as 1.00000, ..."). The
- * record is validated (putText). */
+ * values written longer than the file gives them ("DeadZone=1.5 as 1.00000, ..."); for a
+ * record putText has validated. */
 static unsigned growthOf(const ConfigDocument &document, const GameConfig *config, std::string *changed)
 {
     unsigned cause = 0;
@@ -1509,12 +1513,13 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
         ConfigDocument *document = documentFind(config);
         std::string changed;
         const unsigned cause = document ? growthOf(*document, config, &changed) : 0;
-        if (!document || (cause & ~document->saidTooLarge)) {
-            const std::string with = cause == CAUSE_ADDED     ? "the settings it lacks"
-                                     : cause == CAUSE_CHANGED ? "the values the game uses in place of the file's (" +
-                                                                    changed + ")"
-                                                              : "the settings it lacks and the values the game uses "
-                                                                "in place of the file's (" + changed + ")";
+        if (!document || !cause || (cause & ~document->saidTooLarge)) {
+            std::string with = cause & CAUSE_ADDED ? "the settings it lacks" : "";
+            if (cause & CAUSE_CHANGED)
+                with += std::string(with.empty() ? "" : " and ") + "the values the game uses in place of the file's (" +
+                        changed + ")";
+            if (with.empty())
+                with = "what the game writes";
             VxLog(VX_LOG_ERROR, "CONFIG",
                   "%s is not written: with %s it would be %zu bytes, larger than the %u MB the game reads; it is left "
                   "as it stands.",

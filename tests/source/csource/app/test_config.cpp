@@ -1383,10 +1383,9 @@ TEST_F(Config, WhatTheGameAddsUnderAnIndentedHeaderOfAnotherSectionOpensWithItsO
  * value that is no number without its remark either is said as before. */
 TEST_F(Config, EachLineTheReadingTakesNothingFromSaysWhy)
 {
-    const std::string remarkHash = " A remark after a value begins with ';' after a blank: '#' begins one only at the start "
-                                   "of a line.";
-    const std::string remarkSemicolon = " A remark after a value begins with ';' after a blank: this ';' has none before "
-                                        "it, so it is read as part of the value.";
+    const std::string remark = " A remark after a value begins with ';' after a blank: ";
+    const std::string remarkHash = remark + "'#' begins one only at the start of a line.";
+    const std::string remarkSemicolon = remark + "this ';' has none before it, so it is read as part of the value.";
     const std::string indented = " begins with white space after a key, so it is read as more of that key's value";
     struct Row {
         const char *name;

@@ -39,8 +39,9 @@ protected:
                 end = text.size();
             const std::string line = text.substr(at, end - at);
             if (line.find("config.ini") != std::string::npos || line.find("config file") != std::string::npos)
-                out += std::regex_replace(std::regex_replace(line, std::regex("config\\.ini line [0-9]+: "), "config.ini: "),
-                                          std::regex(", line [0-9]+\\)"), ", line N)") +
+                out += std::regex_replace(
+                           std::regex_replace(line, std::regex("config\\.ini line [0-9]+: "), "config.ini: "),
+                           std::regex(", line [0-9]+\\)"), ", line N)") +
                        "\n";
         }
         return out;

@@ -205,6 +205,12 @@ static int s_readLine; /* the line CONFIG_Load is applying, 0 outside it */
 static bool s_readTaken;
 /* The length of that line when the parser had only its start (0 otherwise). */
 static size_t s_readCutLength;
+/* What that line is when it begins with white space after a key, which makes all of it
+ * more of that key's value: it looks like a key, a header, or neither. */
+enum Continued { CONTINUED_NONE, CONTINUED_KEY, CONTINUED_HEADER, CONTINUED_TEXT };
+static Continued s_readContinued;
+static std::string s_readContinuedKey; /* the key it continues, as the file names it */
+static int s_readContinuedLine;        /* and that key's line */
 
 /* Problems of one kind are said for the first CONFIG_SAID_PER_KIND lines of a file that
  * has them, then only counted, and the count said once at the end: a file of a million
@@ -219,12 +225,14 @@ enum SaidKind {
     SAID_NUL,
     SAID_INDENTED_HEADER,
     SAID_KEY_NAME,
+    SAID_INDENTED_KEY,
     SAID_KINDS
 };
 static const char *const s_saidKinds[SAID_KINDS] = {
     "keys given again",         "keys that are not keys of their section", "sections this game does not know",
     "values that are no number", "values longer than a value can be",      "lines with a NUL byte",
     "indented section headers read as values", "key names the game does not know",
+    "indented keys read as values",
 };
 /* How many of each kind CONFIG_Load has met; null outside it (every line is said). */
 static int *s_said;
@@ -254,6 +262,59 @@ static bool cutShort(const char *name)
         "config.ini line %d: %s is longer than a value can be (a line of %zu characters, %d at most); it is not used.",
         s_readLine, name, s_readCutLength, CONFIG_MAX_LINE - 1);
     return true;
+}
+
+/* The start of what is said of an indented line after a key, value being all of it. */
+static std::string indentedLine(const char *value)
+{
+    return "config.ini line " + std::to_string(s_readLine) + ": " + value +
+           " begins with white space after a key, so it is read as more of that key's value (" + s_readContinuedKey +
+           ", line " + std::to_string(s_readContinuedLine) + ")";
+}
+
+/* An indented line after a key that looks like a key: the player meant one. */
+static void sayIndentedKey(const char *value, const char *outcome)
+{
+    say(SAID_INDENTED_KEY, "%s, not as a key; %s.", indentedLine(value).c_str(), outcome);
+}
+
+/* Says that the value of the line being applied is not used, and why where the way the
+ * line is written is the cause, in the player's terms: a line that begins with white
+ * space after a key is more of that key's value (an indented header among them is said
+ * as it is read); a remark after a value begins with ';' after a blank, so a '#' after
+ * the value, or a ';' right after it, is read as part of the value. wrong: what is wrong
+ * with the value and what is used instead ("WindowMode=0 # windowed is not a number; it is
+ * not used"); outcome: what is used instead alone; takes: whether a text is a value of
+ * the key, to tell whether a remark is the cause (a value that is no number without it
+ * either is said as it is). */
+static void sayNotUsed(SaidKind kind, const char *value, bool (*takes)(const char *), const std::string &wrong,
+                       const char *outcome)
+{
+    const std::string line = "config.ini line " + std::to_string(s_readLine) + ": ";
+    switch (s_readContinued) {
+    case CONTINUED_HEADER:
+        return;
+    case CONTINUED_KEY:
+        sayIndentedKey(value, outcome);
+        return;
+    case CONTINUED_TEXT:
+        say(kind, "%s: %s.", indentedLine(value).c_str(), wrong.c_str());
+        return;
+    case CONTINUED_NONE:
+        break;
+    }
+    if (const char *remark = strpbrk(value, "#;")) {
+        std::string before(value, (size_t)(remark - value));
+        while (!before.empty() && (before.back() == ' ' || before.back() == '\t'))
+            before.pop_back();
+        if (!before.empty() && takes(before.c_str())) {
+            say(kind, "%s%s. A remark after a value begins with ';' after a blank: %s", line.c_str(), wrong.c_str(),
+                *remark == '#' ? "'#' begins one only at the start of a line."
+                               : "this ';' has none before it, so it is read as part of the value.");
+            return;
+        }
+    }
+    say(kind, "%s%s.", line.c_str(), wrong.c_str());
 }
 
 static void noteReadText(const GameConfig *config, const void *field, const char *name, const char *value)
@@ -310,13 +371,38 @@ static bool parseHexKey(const char *value, uint32_t *key)
     return true;
 }
 
+/* Whether a text is a value of a key of each kind. */
+static bool takesInteger(const char *value)
+{
+    int32_t number;
+    return parseInteger(value, &number);
+}
+
+static bool takesFraction(const char *value)
+{
+    float number;
+    return parseFraction(value, &number);
+}
+
+static bool takesHexKey(const char *value)
+{
+    uint32_t key;
+    return parseHexKey(value, &key);
+}
+
+static bool takesKeyName(const char *value)
+{
+    return INPUT2_KeyFromName(value) != INPUT2_KEY_NONE || SDL_strcasecmp(value, "KEY_NONE") == 0;
+}
+
 /* A value that is no number leaves the field as it was, with a line. */
 static void readInteger(GameConfig *config, int32_t *field, const char *name, const char *value)
 {
     if (cutShort(name))
         return;
     if (!parseInteger(value, field)) {
-        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
+        sayNotUsed(SAID_NOT_A_NUMBER, value, takesInteger,
+                   std::string(name) + "=" + value + " is not a number; it is not used", "it is not used");
         return;
     }
     noteReadText(config, field, name, value);
@@ -327,7 +413,8 @@ static void readFraction(GameConfig *config, float *field, const char *name, con
     if (cutShort(name))
         return;
     if (!parseFraction(value, field)) {
-        say(SAID_NOT_A_NUMBER, "config.ini line %d: %s=%s is not a number; it is not used.", s_readLine, name, value);
+        sayNotUsed(SAID_NOT_A_NUMBER, value, takesFraction,
+                   std::string(name) + "=" + value + " is not a number; it is not used", "it is not used");
         return;
     }
     noteReadText(config, field, name, value);
@@ -367,9 +454,12 @@ void CONFIG_ParseDisplayKey(GameConfig *config, const char *name, const char *va
         } else if (parseHexKey(value, &config->achievementsKey)) {
             noteReadText(config, &config->achievementsKey, "AchievementsKey", value);
         } else {
-            say(SAID_NOT_A_NUMBER,
-                "config.ini line %d: AchievementsKey=%s is not a hexadecimal key of at most eight digits; %08X is used.",
-                s_readLine, value, (unsigned)config->achievementsKey);
+            char used[32];
+            snprintf(used, sizeof used, "%08X is used", (unsigned)config->achievementsKey);
+            sayNotUsed(SAID_NOT_A_NUMBER, value, takesHexKey,
+                       std::string("AchievementsKey=") + value + " is not a hexadecimal key of at most eight digits; " +
+                           used,
+                       used);
         }
     }
 }
@@ -392,7 +482,10 @@ static void parseInputKey(GameConfig *config, int n, const char *value)
     }
     int key = INPUT2_KeyFromName(value);
     if (key == INPUT2_KEY_NONE && SDL_strcasecmp(value, "KEY_NONE") != 0) {
-        say(SAID_KEY_NAME, "Unknown key \"%s\" for %s: left unbound.", value, CONFIG_InputKeyNames[n]);
+        const std::string unbound = std::string(CONFIG_InputKeyNames[n]) + " is left unbound";
+        sayNotUsed(SAID_KEY_NAME, value, takesKeyName,
+                   "Unknown key \"" + std::string(value) + "\" for " + CONFIG_InputKeyNames[n] + ": left unbound",
+                   unbound.c_str());
     } else if (key >= INPUT2_FIRST_PAD_BUTTON) {
         say(SAID_KEY_NAME, "Key \"%s\" for %s is not a keyboard key: left unbound.", value,
             CONFIG_InputKeyNames[n]);
@@ -430,6 +523,15 @@ static int knownSection(const char *section)
 {
     return SDL_strcasecmp(section, "Display") == 0 || SDL_strcasecmp(section, "Config") == 0 ||
            SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
+}
+
+/* A section the game reads, spelt as the game writes its header. */
+static const char *gameSection(const char *section)
+{
+    for (const char *name : {"Display", "Config", "Audio", "Input"})
+        if (SDL_strcasecmp(section, name) == 0)
+            return name;
+    return section;
 }
 
 /* The shared key set of the Display and Config sections (CONFIG_ParseDisplayKey). */
@@ -554,6 +656,11 @@ struct ValuePlace {
     size_t start, end; /* the value's bytes; an empty value: where one goes */
     size_t next;       /* where the line after it begins */
     size_t length;     /* the line as the parser sees it (up to a NUL byte) */
+    /* The section the value is read in, as the game spells it, and whether a line added
+     * after it would stand, to a person, under another header (an indented one, read as
+     * more of a key's value): such a line opens with its section's header. */
+    const char *section;
+    bool opens;
 };
 
 /* The player's file as read, which the writer edits: every byte of it stays where it is
@@ -567,23 +674,45 @@ struct ConfigDocument {
      * that line as it reads (a key, a header, the line in error or the end, not an
      * indented line, which would become more of its value); kNowhere where there is none. */
     size_t sectionEnd[ADDED_SECTIONS];
+    /* Whether the keys added there would stand, to a person, under another header: the
+     * last line above the place that looks like a header is an indented one of another
+     * name, which the reading took as more of a key's value. They then open with their
+     * section's header, so that they stand under the header they are read in whatever
+     * the player later does to that indented line. */
+    bool sectionOpens[ADDED_SECTIONS];
     /* Where a section the file lacks goes: the end, or before the line in error the
      * reading stopped at (or, when that line would be read as more of an added key's
      * value, before the last header that reads as it does wherever it stands); kNowhere
      * where there is no such place. */
     size_t tail;
+    /* What a write refused for its size has said of its cause (CAUSE_* bits): each cause
+     * is said once for the file as read, not at every write of the run. */
+    unsigned saidTooLarge;
+};
+
+/* Why the game would make the player's file larger. */
+enum GrowthCause {
+    CAUSE_ADDED = 1u << 0,   /* keys or sections the file lacks */
+    CAUSE_CHANGED = 1u << 1, /* a value the game writes longer than the file gives it */
 };
 
 const size_t kNowhere = std::string::npos;
 
-/* Where a key of section that the file lacks goes: the section's place in the file, or,
- * where there is none and no section can be added, the place of the other section, whose
- * keys are read alike; kNowhere for a section of its own added at the document's tail. */
-size_t addedPlace(const ConfigDocument &document, AddedSection section)
+/* The section whose place a key of section that the file lacks goes to: its own, or,
+ * where it has none and no section can be added, the other one, whose keys are read
+ * alike. */
+AddedSection placeSection(const ConfigDocument &document, AddedSection section)
 {
     if (document.sectionEnd[section] != kNowhere || document.tail != kNowhere)
-        return document.sectionEnd[section];
-    return document.sectionEnd[section == ADDED_DISPLAY ? ADDED_CONFIG : ADDED_DISPLAY];
+        return section;
+    return section == ADDED_DISPLAY ? ADDED_CONFIG : ADDED_DISPLAY;
+}
+
+/* Where a key of section that the file lacks goes: the place of placeSection; kNowhere
+ * for a section of its own added at the document's tail. */
+size_t addedPlace(const ConfigDocument &document, AddedSection section)
+{
+    return document.sectionEnd[placeSection(document, section)];
 }
 
 } // namespace
@@ -611,7 +740,7 @@ static void documentsReset(void)
     s_documentOf.clear();
 }
 
-static const ConfigDocument *documentFind(const GameConfig *config)
+static ConfigDocument *documentFind(const GameConfig *config)
 {
     if (!config->fileText)
         return nullptr;
@@ -791,6 +920,14 @@ struct ParseState {
     /* Where the last header that reads as it does wherever it stands begins (kNowhere:
      * none yet). */
     size_t movableHeader;
+    /* The name of the section's header, and whether the last line since it that looks
+     * like a header to a person is an indented one of another name (read as more of a
+     * key's value): a line the game adds there would seem to stand in that section. */
+    std::string sectionName;
+    bool underOther;
+    /* The key an indented line continues: its name as the parser gave it, and its line. */
+    std::string keyName;
+    int keyLine;
     /* The last key's section and name as the parser gave them, and what they are. */
     std::string lastSection, lastName;
     bool lastKnown;
@@ -804,8 +941,10 @@ struct ParseState {
  * place in the file is where the keys it lacks go. */
 void endSection(ParseState *state, bool nextMovable)
 {
-    if (state->inSection && state->section != ADDED_NONE && nextMovable)
+    if (state->inSection && state->section != ADDED_NONE && nextMovable) {
         state->document.sectionEnd[state->section] = state->sectionLast;
+        state->document.sectionOpens[state->section] = state->underOther;
+    }
 }
 
 void markError(ParseState *state)
@@ -845,6 +984,8 @@ void notePlace(ParseState *state, int key, bool continuation)
     place.end = state->lineStart + (size_t)(last - line);
     place.next = state->lineNext;
     place.length = state->lineLength;
+    place.section = gameSection(state->sectionName.c_str());
+    place.opens = state->underOther;
 }
 
 /* The parser's line source. The parser reads at most num - 1 characters of a line: it
@@ -888,6 +1029,8 @@ char *streamReader(char *str, int num, void *stream)
         if (state->movable)
             state->movableHeader = start;
         state->sectionLast = state->lineNext;
+        state->sectionName = name;
+        state->underOther = false;
         if (!knownSection(name.c_str()))
             say(SAID_NOT_A_SECTION,
                 "config.ini line %d: [%s] is not a section of this game; its keys are kept as they stand and not used.",
@@ -899,11 +1042,15 @@ char *streamReader(char *str, int num, void *stream)
         markError(state);
         break;
     case LINE_CONTINUATION:
-        if (classifyLine(str, state->lines, false, &name) == LINE_HEADER)
+        if (classifyLine(str, state->lines, false, &name) == LINE_HEADER) {
             say(SAID_INDENTED_HEADER,
                 "config.ini line %d: [%s] begins with white space after a key, so it is read as more of that key's "
-                "value, not as a section.",
-                state->lines, name.c_str());
+                "value (%s, line %d), not as a section.",
+                state->lines, name.c_str(), state->keyName.c_str(), state->keyLine);
+            /* To a person the lines under it are in that section: what the game adds
+             * below it opens with the header it is read under. */
+            state->underOther = SDL_strcasecmp(name.c_str(), state->sectionName.c_str()) != 0;
+        }
         state->sectionLast = state->lineNext;
         break;
     case LINE_KEY:
@@ -939,8 +1086,11 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
         return 0;
     }
     const bool continuation = state->kind == LINE_CONTINUATION;
-    if (!continuation)
+    if (!continuation) {
         state->afterKey = *name != '\0';
+        state->keyName = name;
+        state->keyLine = state->lines;
+    }
     /* A file of one key over and over asks the same of every line. */
     if (state->lastSection != section || state->lastName != name) {
         state->lastSection = section;
@@ -953,6 +1103,14 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
         return 1;
     s_readLine = state->lines;
     s_readCutLength = state->cut ? state->lineLength : 0;
+    s_readContinued = CONTINUED_NONE;
+    if (continuation) {
+        std::string header;
+        const LineKind looks = classifyLine(value, 0, false, &header);
+        s_readContinued = looks == LINE_KEY ? CONTINUED_KEY : looks == LINE_HEADER ? CONTINUED_HEADER : CONTINUED_TEXT;
+        s_readContinuedKey = state->keyName;
+        s_readContinuedLine = state->keyLine;
+    }
     if (state->lastKey) {
         s_readTaken = false;
         CONFIG_IniHandler(state->config, section, name, value);
@@ -967,9 +1125,13 @@ int queueKey(void *user, const char *section, const char *name, const char *valu
          * A key is reported once (not at each of its continuation lines). */
         say(SAID_NOT_A_KEY, "config.ini line %d: %s is not a key of [%s]; it is kept as it stands and not used.",
             state->lines, name, section);
+    } else if (s_readContinued == CONTINUED_KEY) {
+        /* An indented key after that one is more of its value: the player meant a key. */
+        sayIndentedKey(value, "it is not used");
     }
     s_readLine = 0;
     s_readCutLength = 0;
+    s_readContinued = CONTINUED_NONE;
     return 1;
 }
 
@@ -1193,11 +1355,14 @@ namespace {
 
 /* An edit of the player's file: [at, until) replaced by text, a value (order 0) or an
  * insertion of lines; those at one place go in order: a value moved after its line, keys
- * at a section's end, sections. */
+ * at a section's end, sections. An insertion that would stand, to a person, under
+ * another header opens with the header of the section it is read in (header). */
 struct Edit {
     size_t at, until;
     int order;
     std::string text;
+    const char *header;
+    int key; /* the written key whose value or line it is; -1 for sections */
 };
 
 } // namespace
@@ -1217,14 +1382,16 @@ static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfi
             if (readsAs(k, text.substr(place.start, place.end - place.start), config))
                 continue;
             if (place.length - (place.end - place.start) + value.size() < CONFIG_MAX_LINE)
-                edits.push_back({place.start, place.end, 0, value});
+                edits.push_back({place.start, place.end, 0, value, nullptr, k});
             else /* longer than the parser reads: on a line of its own after it, read last */
-                edits.push_back({place.next, place.next, 1, line(place.next)});
+                edits.push_back(
+                    {place.next, place.next, 1, line(place.next), place.opens ? place.section : nullptr, k});
         } else if (s_writtenKeys[k].added != ADDED_NONE) {
-            const AddedSection section = s_writtenKeys[k].added;
-            const size_t at = addedPlace(document, section);
+            const AddedSection section = placeSection(document, s_writtenKeys[k].added);
+            const size_t at = document.sectionEnd[section];
             if (at != kNowhere)
-                edits.push_back({at, at, 2, line(at)});
+                edits.push_back(
+                    {at, at, 2, line(at), document.sectionOpens[section] ? s_addedSections[section] : nullptr, k});
             else
                 lacking[section] += line(document.tail);
         }
@@ -1233,9 +1400,21 @@ static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfi
         if (!lacking[section].empty() && document.tail != kNowhere)
             edits.push_back({document.tail, document.tail, 3,
                              "[" + std::string(s_addedSections[section]) + "]" + lineEndAt(text, document.tail) +
-                                 lacking[section]});
+                                 lacking[section],
+                             nullptr, -1});
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit &a, const Edit &b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    /* One header opens the lines added together at a place for its section. */
+    size_t openAt = kNowhere;
+    const char *opened = nullptr;
+    for (Edit &edit : edits) {
+        if (edit.order == 0)
+            continue;
+        if (edit.header && !(edit.at == openAt && opened && strcmp(opened, edit.header) == 0))
+            edit.text = "[" + std::string(edit.header) + "]" + lineEndAt(text, edit.at) + edit.text;
+        openAt = edit.at;
+        opened = edit.header;
+    }
     return edits;
 }
 
@@ -1266,6 +1445,30 @@ template <typename Put> static void putText(GameConfig *config, Put put)
         copied = edit.until;
     }
     put(text.data() + copied, text.size() - copied);
+}
+
+/* What makes the player's file larger as the game writes it (CAUSE_* bits), and the
+ * values written longer than the file gives them ("DeadZone=1.5 as 1.00000, ..."); for a
+ * record putText has validated. */
+static unsigned growthOf(const ConfigDocument &document, const GameConfig *config, std::string *changed)
+{
+    unsigned cause = 0;
+    for (const Edit &edit : editsOf(document, config)) {
+        const ValuePlace *place = edit.key >= 0 ? &document.values[edit.key] : nullptr;
+        if (edit.order >= 2) {
+            cause |= CAUSE_ADDED;
+        } else if (place && (edit.order == 1 || edit.text.size() > edit.until - edit.at)) {
+            /* A value moved to a line of its own (it would not fit its line) grows the
+             * file by that line. */
+            cause |= CAUSE_CHANGED;
+            if (!changed->empty())
+                *changed += ", ";
+            *changed += std::string(s_writtenKeys[edit.key].key) + "=" +
+                        document.text.substr(place->start, place->end - place->start) + " as " +
+                        writtenValue(edit.key, config);
+        }
+    }
+    return cause;
 }
 
 void CONFIG_Write(vx_file *file, GameConfig *config)
@@ -1306,10 +1509,24 @@ int CONFIG_WriteFile(const char *path, GameConfig *config)
     size_t size = 0;
     putText(config, [&](const char *, size_t count) { size += count; });
     if (size > CONFIG_FILE_SIZE_MAX) {
-        VxLog(VX_LOG_ERROR, "CONFIG",
-              "%s is not written: with the settings it lacks it would be %zu bytes, larger than the %u MB the game "
-              "reads; it is left as it stands.",
-              path, size, (unsigned)(CONFIG_FILE_SIZE_MAX >> 20));
+        /* Said once a run for each cause: every save of the options meets the same file. */
+        ConfigDocument *document = documentFind(config);
+        std::string changed;
+        const unsigned cause = document ? growthOf(*document, config, &changed) : 0;
+        if (!document || !cause || (cause & ~document->saidTooLarge)) {
+            std::string with = cause & CAUSE_ADDED ? "the settings it lacks" : "";
+            if (cause & CAUSE_CHANGED)
+                with += std::string(with.empty() ? "" : " and ") + "the values the game uses in place of the file's (" +
+                        changed + ")";
+            if (with.empty())
+                with = "what the game writes";
+            VxLog(VX_LOG_ERROR, "CONFIG",
+                  "%s is not written: with %s it would be %zu bytes, larger than the %u MB the game reads; it is left "
+                  "as it stands.",
+                  path, with.c_str(), size, (unsigned)(CONFIG_FILE_SIZE_MAX >> 20));
+            if (document)
+                document->saidTooLarge |= cause;
+        }
         return -1;
     }
     if (config->fileFlags & CONFIG_FILE_DAMAGED) {

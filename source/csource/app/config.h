@@ -12,7 +12,9 @@
  * the reading took them (the last line of each key whose value was used: a line whose
  * value is not used, no number, is never written over), and the keys of `Display` and
  * `Config` the file lacks added at the end of their section (a section it lacks at the
- * file's end). A line in error stays, with the lines after it (they are not read); what
+ * file's end); where what is added would stand, to a person, under an indented header
+ * of another section (which the parser reads as more of a key's value), it opens with
+ * its own section's header. A line in error stays, with the lines after it (they are not read); what
  * is added goes before it, where it is read. Numbers are written as the game uses them
  * (a rate out of range is written clamped, as it plays); a key binding, a key or section
  * the game does not know, a comment are left as they stand, and the `Audio` keys,
@@ -23,7 +25,10 @@
  *
  * A section or key this game does not know is not an error: it is reported and stays as
  * it stands. Every line is read once, as the parser reads it: a line that begins with
- * white space after a key is more of that key's value, whatever it holds. A line the
+ * white space after a key is more of that key's value, whatever it holds. A line that
+ * gives no value is said with why, in the player's terms, where the way it is written is
+ * the cause (a '#' after a value: a remark there begins with ';' after a blank; an
+ * indented key after a key: more of that key's value). A line the
  * parser cannot read ('[' without ']', no '=' or ':', a key before the first section) is
  * an error. A file that cannot be read, one past CONFIG_FILE_SIZE_MAX, and one the game
  * could add nothing to without changing how one of its lines reads (its reading stops
@@ -134,7 +139,8 @@ void CONFIG_Write(vx_file *file, GameConfig *config);
  * again of a file the newest copy holds already) and stays in place until the rename
  * replaces it; when it cannot be copied, it is not written over (-1). A file the game
  * would make larger than CONFIG_FILE_SIZE_MAX, which it would not read back, is not
- * written at all (-1, logged): the player's file stays as it stands. */
+ * written at all (-1, logged with the cause once for the file as read, however many
+ * writes meet it): the player's file stays as it stands. */
 int CONFIG_WriteFile(const char *path, GameConfig *config);
 /* Called with the name of each step of CONFIG_WriteFile just before it is taken ("keep
  * aside", "open", "write", "fsync", "rename"), so that a test can stop the process there;

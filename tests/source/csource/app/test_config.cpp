@@ -1205,9 +1205,12 @@ TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
          "[Display]\r\nWindowMode=0 # windowed\r\nWindowedX=960;wide\r\nWindowMode=1\r\nFullscreenX=0\r\n"
          "FullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n"
          "[Config]\r\nLogLevel=3 # info\r\nDeadZone=0.20000\r\nLogLevel=2\r\n"},
+        /* The keys added after the indented [Audio] open with the header they are read
+         * under. */
         {"indented headers after keys", "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\n",
          nullptr,
-         "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\nFullscreenX=0\r\nFullscreenY=0\r\n"
+         "[Display]\r\nWindowMode=0\r\n   [Config]\r\nWindowedX=960\r\n\t[Audio]\r\n[Display]\r\nFullscreenX=0\r\n"
+         "FullscreenY=0\r\n"
          "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\n"
          "LogLevel=2\r\n"},
         {"a size changed in the options goes on the line it was read from",
@@ -1256,6 +1259,193 @@ TEST_F(Config, AValueIsWrittenOnlyOnTheLineTheReadingTookItFrom)
     }
 }
 
+/* An indented header after a key is more of that key's value, yet to a person the lines
+ * under it are in its section. What the game adds where it would stand under such a
+ * header of another section opens with the header of the section it is read in (one
+ * header for a value moved to a line of its own and the keys added with it); under the
+ * section's own header, or under an indented one of the same name, it needs none. The
+ * next starts read the same values and write the same bytes; and a player who then takes
+ * the indent off that header finds the game's lines read where they were, and nothing
+ * added again. */
+TEST_F(Config, WhatTheGameAddsUnderAnIndentedHeaderOfAnotherSectionOpensWithItsOwn)
+{
+    const std::string display = "WindowMode=1\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                                "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n";
+    const std::string sizes = "FullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\nWindowedY=0\r\n"
+                              "ForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n";
+    /* A line of 199 characters, the most the parser reads: a longer value moves the
+     * value to a line of its own. */
+    const std::string full = "WindowedX=800" + std::string(199 - 13 - 3, ' ') + "; x";
+    struct Row {
+        const char *name;
+        std::string player;
+        std::function<void(GameConfig &)> change; /* what the run changes */
+        std::string written;
+        bool mend; /* taking the indent off the headers leaves every value as it was */
+    };
+    const Row rows[] = {
+        {"keys indented under [Display], a remark after a value, an indented [Audio]",
+         "[Display]\r\n\tWindowMode=0 # windowed\r\n\tWindowedX=1280\r\n\tWindowedY=720\r\n\t[Audio]\r\n"
+         "\tSampleRate=44100\r\n[Config]\r\n\tLogLevel=3\r\n",
+         nullptr,
+         "[Display]\r\n\tWindowMode=0 # windowed\r\n\tWindowedX=1280\r\n\tWindowedY=720\r\n\t[Audio]\r\n"
+         "\tSampleRate=44100\r\n[Display]\r\n" + display + "[Config]\r\n\tLogLevel=3\r\nDeadZone=0.20000\r\n",
+         true},
+        {"[Config]'s keys under an indented [Mods], with LF line ends",
+         "[Display]\nWindowMode=0\n[Config]\nLogLevel=3\n\t[Mods]\n\tShadows=1\n", nullptr,
+         "[Display]\nWindowMode=0\nFullscreenX=0\nFullscreenY=0\nWindowedX=0\nWindowedY=0\nForceOverrideResolution=0\n"
+         "DefaultWindowIsBorderless=0\n[Config]\nLogLevel=3\n\t[Mods]\n\tShadows=1\n[Config]\nDeadZone=0.20000\n",
+         true},
+        {"a key of the section after the indented header",
+         "[Display]\r\n\tWindowMode=0\r\n\t[Audio]\r\nWindowedX=1280\r\n", nullptr,
+         "[Display]\r\n\tWindowMode=0\r\n\t[Audio]\r\nWindowedX=1280\r\n[Display]\r\nFullscreenX=0\r\nFullscreenY=0\r\n"
+         "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\nDeadZone=0.20000\r\n"
+         "LogLevel=2\r\n",
+         false},
+        {"a value moved to a line of its own and the keys added with it share one header",
+         "[Display]\r\nWindowMode=0\r\n\t[Audio]\r\n" + full + "\r\n[Config]\r\nLogLevel=2\r\nDeadZone=0.2\r\n",
+         [](GameConfig &c) { c.windowedX = 1024; },
+         "[Display]\r\nWindowMode=0\r\n\t[Audio]\r\n" + full + "\r\n[Display]\r\nWindowedX=1024\r\nFullscreenX=0\r\n"
+         "FullscreenY=0\r\nWindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n[Config]\r\n"
+         "LogLevel=2\r\nDeadZone=0.2\r\n",
+         false},
+        {"an indented header of the section's own name needs none",
+         "[Display]\r\nWindowMode=1\r\n\t[display]\r\n", nullptr,
+         "[Display]\r\nWindowMode=1\r\n\t[display]\r\n" + sizes + "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+        {"nor does one under the section's name again",
+         "[Display]\r\nWindowMode=1\r\n  [Audio]\r\n  [DISPLAY] ; back\r\n", nullptr,
+         "[Display]\r\nWindowMode=1\r\n  [Audio]\r\n  [DISPLAY] ; back\r\n" + sizes +
+             "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+        /* Nothing can be added under [Display] without making [Audio] more of a key's
+         * value: a [Display] of the game's own follows. */
+        {"an indented header right under a header is one", "[Display]\r\n\t[Audio]\r\nSampleRate=22050\r\n", nullptr,
+         "[Display]\r\n\t[Audio]\r\nSampleRate=22050\r\n[Display]\r\n" + display +
+             "[Config]\r\nDeadZone=0.20000\r\nLogLevel=2\r\n",
+         true},
+    };
+    auto same = [](const GameConfig &a, const GameConfig &b) {
+        EXPECT_EQ(a.windowMode, b.windowMode);
+        EXPECT_EQ(a.fullscreenX, b.fullscreenX);
+        EXPECT_EQ(a.windowedX, b.windowedX);
+        EXPECT_EQ(a.windowedY, b.windowedY);
+        EXPECT_EQ(a.forceOverrideResolution, b.forceOverrideResolution);
+        EXPECT_EQ(a.defaultWindowIsBorderless, b.defaultWindowIsBorderless);
+        EXPECT_EQ(a.logLevel, b.logLevel);
+        EXPECT_EQ(a.deadZone, b.deadZone);
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GameConfig first;
+        ASSERT_EQ(load(row.player, first), 0);
+        if (row.change)
+            row.change(first);
+        const std::string written = write(first);
+        EXPECT_EQ(written, row.written);
+        for (int start = 2; start <= 3; start++) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            CapturedLog().clear();
+            GameConfig next;
+            ASSERT_EQ(load(written, next), 0);
+            same(next, first);
+            /* A moved value is given again after the line it would not fit. */
+            EXPECT_EQ(CountLog("given after"), row.change ? 1 : 0);
+            EXPECT_EQ(CountLog("is not a key of"), 0);
+            EXPECT_EQ(write(next), written);
+        }
+        if (!row.mend)
+            continue;
+        /* The player takes the indent off every header. */
+        std::string mended;
+        for (size_t at = 0, end; at < written.size(); at = end) {
+            end = written.find('\n', at);
+            end = end == std::string::npos ? written.size() : end + 1;
+            const std::string line = written.substr(at, end - at);
+            const size_t first = line.find_first_not_of(" \t");
+            mended += first != std::string::npos && line[first] == '[' ? line.substr(first) : line;
+        }
+        SCOPED_TRACE("mended:\n" + mended);
+        CapturedLog().clear();
+        GameConfig after;
+        ASSERT_EQ(load(mended, after), 0);
+        same(after, first);
+        EXPECT_EQ(CountLog("is not a key of"), 0);
+        EXPECT_EQ(write(after), mended) << "nothing added again";
+    }
+}
+
+/* Each line the reading takes nothing from says why, in the player's terms, where the
+ * way it is written is the cause: a remark after a value begins with ';' after a blank
+ * (so a '#' there, or a ';' right after the value, is part of the value); a line that
+ * begins with white space after a key is more of that key's value (an indented key is
+ * no key, an indented header no section), whatever key it follows. One line each, and a
+ * value that is no number without its remark either is said as before. */
+TEST_F(Config, EachLineTheReadingTakesNothingFromSaysWhy)
+{
+    const std::string remark = " A remark after a value begins with ';' after a blank: ";
+    const std::string remarkHash = remark + "'#' begins one only at the start of a line.";
+    const std::string remarkSemicolon = remark + "this ';' has none before it, so it is read as part of the value.";
+    const std::string indented = " begins with white space after a key, so it is read as more of that key's value";
+    struct Row {
+        const char *name;
+        std::string text;
+        std::vector<std::string> said; /* every line said, whole */
+    };
+    const Row rows[] = {
+        {"a '#' after a number", "[Display]\nWindowMode=0 # windowed\n",
+         {"config.ini line 2: WindowMode=0 # windowed is not a number; it is not used." + remarkHash}},
+        {"a '#' after a fraction, after a tab", "[Config]\nDeadZone=0.3\t# stick\n",
+         {"config.ini line 2: DeadZone=0.3\t# stick is not a number; it is not used." + remarkHash}},
+        {"a ';' right after a number", "[Config]\nLogLevel=4;info\n",
+         {"config.ini line 2: LogLevel=4;info is not a number; it is not used." + remarkSemicolon}},
+        {"a '#' after a value that is no number either", "[Display]\nWindowMode=full # x\n",
+         {"config.ini line 2: WindowMode=full # x is not a number; it is not used."}},
+        {"a '#' after a key name", "[Input]\nJump=KEY_J # jump\n",
+         {"config.ini line 2: Unknown key \"KEY_J # jump\" for Jump: left unbound." + remarkHash}},
+        {"a '#' after the achievements key", "[Config]\nAchievementsKey=0BADF00D # mine\n",
+         {"config.ini line 2: AchievementsKey=0BADF00D # mine is not a hexadecimal key of at most eight digits; "
+          "4B656C76 is used." + remarkHash}},
+        {"an indented key after a key", "[Display]\n\tWindowMode=0\n\tWindowedX=1280\n",
+         {"config.ini line 3: WindowedX=1280" + indented + " (WindowMode, line 2), not as a key; it is not used."}},
+        {"an indented key after an indented key", "[Audio]\n  SampleRate=44100\n  FrameSize=1024 # small\n",
+         {"config.ini line 3: FrameSize=1024 # small" + indented + " (SampleRate, line 2), not as a key; it is not "
+                                                                     "used."}},
+        {"an indented key after a key the game does not know", "[Display]\nBrightness=1.2\n  WindowMode=0\n",
+         {"config.ini line 2: Brightness is not a key of [Display]; it is kept as it stands and not used.",
+          "config.ini line 3: WindowMode=0" + indented + " (Brightness, line 2), not as a key; it is not used."}},
+        {"an indented key binding", "[Input]\n\tJump=KEY_J\n\tStart=KEY_ENTER\n",
+         {"config.ini line 3: Jump=Start=KEY_ENTER is given after Jump=KEY_J of line 2; the last one given is used.",
+          "config.ini line 3: Start=KEY_ENTER" + indented + " (Jump, line 2), not as a key; Jump is left unbound."}},
+        {"indented text after a key", "[Display]\nWindowedX=800\n\tjunk\n",
+         {"config.ini line 3: junk" + indented + " (WindowedX, line 2): WindowedX=junk is not a number; it is not "
+                                                 "used."}},
+        {"an indented header after a key, said once", "[Display]\nWindowMode=0\n  [Audio]\n",
+         {"config.ini line 3: [Audio]" + indented + " (WindowMode, line 2), not as a section."}},
+        {"an indented key in a section the game does not know", "[Mods]\nOrder=3\n  Shadows=1\n",
+         {"config.ini line 1: [Mods] is not a section of this game; its keys are kept as they stand and not used."}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedLog().clear();
+        GameConfig cfg;
+        ASSERT_EQ(load(row.text, cfg), 0);
+        EXPECT_EQ(CapturedTexts(VX_LOG_WARNING, "CONFIG"), row.said);
+        EXPECT_EQ(CapturedLog().size(), row.said.size()) << "nothing else";
+    }
+
+    /* A file of indented keys says the first few, then how many more. */
+    std::string many = "[Display]\n\tWindowMode=0\n";
+    for (int n = 0; n < CONFIG_SAID_PER_KIND + 5; n++)
+        many += "\tWindowedX=" + std::to_string(800 + n) + "\n";
+    CapturedLog().clear();
+    GameConfig cfg;
+    ASSERT_EQ(load(many, cfg), 0);
+    EXPECT_EQ(cfg.windowMode, 0);
+    EXPECT_EQ(CountLog("not as a key; it is not used."), CONFIG_SAID_PER_KIND);
+    EXPECT_EQ(CountLog("config.ini: 5 more lines of indented keys read as values are not listed."), 1);
+}
+
 /* The game never writes a config.ini it would not read back. One that what the game adds
  * would push past CONFIG_FILE_SIZE_MAX (50 bytes and one byte under it, and at it) is left
  * as the player has it, with a clear line, and the next start plays with the same values
@@ -1296,6 +1486,49 @@ TEST_F(Config, AFileTheGameWouldPushPastItsLimitIsLeftAsItStands)
         EXPECT_EQ(head, keys);
         EXPECT_FALSE(std::filesystem::exists(ini_ + ".bad"));
         EXPECT_FALSE(std::filesystem::exists(ini_ + ".tmp"));
+        std::filesystem::remove(ini_);
+    }
+}
+
+/* A file the game would push past its limit says why, and once a run, not at each of the
+ * run's writes (start-up, every save of the options, the quit): the settings it lacks,
+ * the values the game uses written longer than the file gives them (a clamped dead zone
+ * of 1.5 is written 1.00000), or both. A value replaced by one as long is no cause. The
+ * next run (the file read again) says it again. */
+TEST_F(Config, AFileTheGameWouldPushPastItsLimitSaysWhyOnceARun)
+{
+    useConfigIni();
+    const size_t limit = (size_t)256 << 20;
+    const std::string display = "[Display]\r\nWindowMode=1\r\nFullscreenX=0\r\nFullscreenY=0\r\nWindowedX=0\r\n"
+                                "WindowedY=0\r\nForceOverrideResolution=0\r\nDefaultWindowIsBorderless=0\r\n";
+    struct Row {
+        const char *name;
+        std::string keys; /* the file's start; the rest is a remark of NUL bytes up to 2 bytes under the limit */
+        std::string cause;
+    };
+    const Row rows[] = {
+        {"settings added (a log level clamped to one as long)", "[Config]\r\nLogLevel=9\r\n; ",
+         "with the settings it lacks it would be "},
+        {"a clamped value grew", display + "[Config]\r\nDeadZone=1.5\r\nLogLevel=4\r\n; ",
+         "with the values the game uses in place of the file's (DeadZone=1.5 as 1.00000) it would be "},
+        {"both", "[Config]\r\nDeadZone=1.5\r\nLogLevel=4\r\n; ",
+         "with the settings it lacks and the values the game uses in place of the file's (DeadZone=1.5 as 1.00000) it "
+         "would be "},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile("config.ini", row.keys);
+        std::filesystem::resize_file(ini_, limit - 2);
+        for (int run = 1; run <= 2; run++) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            CapturedLog().clear();
+            APP_LoadConfig();
+            for (int write = 1; write <= 3; write++)
+                ASSERT_EQ(CONFIG_WriteFile(ini_.c_str(), &g_GameConfig), -1) << "write " << write;
+            EXPECT_EQ(CountLog(ini_ + " is not written: " + row.cause, VX_LOG_ERROR, "CONFIG"), 1);
+            EXPECT_EQ(CountLog("is not written", VX_LOG_ERROR, "CONFIG"), 1) << "once a run";
+            EXPECT_EQ(std::filesystem::file_size(ini_), limit - 2) << "left as it stands";
+        }
         std::filesystem::remove(ini_);
     }
 }

@@ -256,10 +256,69 @@ std::vector<Replaceable> ReplaceableLines(const std::vector<TextLine> &lines, co
     return out;
 }
 
+/* Where each line of a file stands: the section the parser reads it in ("" where none:
+ * above the first header, or from the first line in error on), and the name of the last
+ * line above it that looks like a header to a person, indented or not (an indented one
+ * after a key is more of that key's value to the parser). */
+struct Standing {
+    std::string read, seen;
+};
+
+std::vector<Standing> Standings(const std::vector<TextLine> &lines)
+{
+    std::vector<Standing> out(lines.size());
+    std::string section, seen;
+    bool afterKey = false, reading = true;
+    for (size_t i = 0; i < lines.size(); i++) {
+        out[i] = {reading ? section : "", seen};
+        if (!reading)
+            continue;
+        const std::string &line = lines[i].text;
+        const size_t length = std::min({line.find('\0'), line.size(), (size_t)CONFIG_MAX_LINE - 1});
+        size_t start = i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, end = length;
+        while (end > start && Blank(line[end - 1]))
+            end--;
+        while (start < end && Blank(line[start]))
+            start++;
+        if (start == end || line[start] == ';' || line[start] == '#')
+            continue;
+        const size_t close = line[start] == '[' ? FindOrComment(line, start + 1, end, "]") : end;
+        if (close < end)
+            seen = line.substr(start + 1, close - start - 1);
+        if (afterKey && start > 0)
+            continue;
+        if (line[start] == '[') {
+            if (close == end) {
+                reading = false;
+                continue;
+            }
+            section = seen;
+            afterKey = false;
+            continue;
+        }
+        const size_t separator = FindOrComment(line, start, end, "=:");
+        if (separator == end || section.empty()) {
+            reading = false;
+            continue;
+        }
+        std::string key = line.substr(start, separator - start);
+        while (!key.empty() && Blank(key.back()))
+            key.pop_back();
+        afterKey = !key.empty();
+    }
+    return out;
+}
+
+/* A header the game adds: one of its sections'. */
+bool AddedHeader(const std::string &line)
+{
+    return line == "[Display]" || line == "[Config]" || line == "[Audio]";
+}
+
 /* A line the game adds: a header of one of its sections, or a key it writes. */
 bool AddedLine(const std::string &line)
 {
-    if (line == "[Display]" || line == "[Config]")
+    if (AddedHeader(line))
         return true;
     size_t separator = line.find('=');
     return separator != std::string::npos && WrittenKey(line.substr(0, separator)) &&
@@ -288,13 +347,28 @@ std::string Escaped(const std::string &text)
 
 /* Every line of the player's file in the written one, in its order, each as it was or
  * with only its value replaced where the reading took the value in use from it and the
- * game uses another; every other written line one the game adds. Empty when
- * so, else what is wrong. */
+ * game uses another; every other written line one the game adds, and each key it adds
+ * stands, to a person, under a header of the section it is read in (never under an
+ * indented header of another that the parser read as more of a key's value); a header
+ * is added only to open added keys. Empty when so, else what is wrong. */
 std::string EveryLineStands(const std::string &player, const std::string &written, const GameConfig &used)
 {
     const std::vector<TextLine> was = Lines(player), now = Lines(written);
     const std::vector<Replaceable> replaceable = ReplaceableLines(was, used);
-    size_t j = 0, added = 0;
+    const std::vector<Standing> standing = Standings(now);
+    size_t j = 0, addedKeys = 0, addedHeaders = 0;
+    /* A line the game adds, at j. */
+    auto added = [&]() -> std::string {
+        if (AddedHeader(now[j].text)) {
+            addedHeaders++;
+            return "";
+        }
+        addedKeys++;
+        if (standing[j].read.empty() || SDL_strcasecmp(standing[j].read.c_str(), standing[j].seen.c_str()) != 0)
+            return "written line " + std::to_string(j + 1) + " \"" + Escaped(now[j].text) + "\", read in [" +
+                   standing[j].read + "], stands under [" + Escaped(standing[j].seen) + "]";
+        return "";
+    };
     for (size_t i = 0; i < was.size(); i++) {
         const bool last = i + 1 == was.size();
         const Replaceable &r = replaceable[i];
@@ -308,18 +382,22 @@ std::string EveryLineStands(const std::string &player, const std::string &writte
                 return "written line " + std::to_string(j + 1) + " \"" + Escaped(now[j].text) +
                        "\" is neither the player's line " + std::to_string(i + 1) + " \"" + Escaped(was[i].text) +
                        "\" nor one the game adds";
+            if (const std::string wrong = added(); !wrong.empty())
+                return wrong;
             j++;
-            added++;
         }
         if (j == now.size())
             return "the player's line " + std::to_string(i + 1) + " \"" + Escaped(was[i].text) + "\" is not written";
         j++;
     }
-    for (; j < now.size(); j++, added++)
+    for (; j < now.size(); j++) {
         if (!AddedLine(now[j].text))
             return "written line " + std::to_string(j + 1) + " \"" + Escaped(now[j].text) + "\" is not the player's";
-    if (added > 2 + sizeof kWrittenKeys / sizeof kWrittenKeys[0] * 2)
-        return std::to_string(added) + " lines added";
+        if (const std::string wrong = added(); !wrong.empty())
+            return wrong;
+    }
+    if (addedKeys > sizeof kWrittenKeys / sizeof kWrittenKeys[0] || addedHeaders > addedKeys)
+        return std::to_string(addedKeys) + " keys and " + std::to_string(addedHeaders) + " headers added";
     return "";
 }
 

@@ -628,6 +628,27 @@ TEST_F(TarqRun, AQuitStopsEachPartBeforeWhatItReads)
                          "The platform layer is shut down", "crashkit: closed"});
 }
 
+/* A quit while a level loads stops the preload first, before anything else of the
+ * shutdown: the quit waits for the asset in hand, not for the level, and nothing the
+ * shutdown takes down is read by that thread any more. The level's own preload (level 10,
+ * entered from the island) is held in its load by the script until its thread is told to
+ * stop, and the quit comes during its loading screen: the preload's line that it stopped
+ * comes straight after the shutdown's first line, before the frame times it logs next.
+ * Left to the renderer's shutdown, the stop would come only after the settings, the menus,
+ * the sound and the films had gone. */
+TEST_F(TarqRun, AQuitWhileALevelLoadsStopsItsPreloadBeforeTheRestOfTheShutdown)
+{
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("quit.txt", "GS_GAME 1 state GS_ISLAND\nGS_ISLAND 1 holdpreload\n* 1 state GS_GAME\nGS_LOADING 1 quit\n");
+    const pid_t pid = start(game_, {"-map", "MP010_00"}, 100000, {{"TARQ_RUN_SCRIPT", path("quit.txt")}});
+    ASSERT_EQ(finish(pid, RoomFor(30)), 0) << readFile("tarq.err") << logTail(20);
+    const std::string text = log();
+    expectInOrder(text, {"Preload of level 10 started.", "Preload of level 10 held before its first asset"});
+    expectInOrder(text, {"Preload of level 10 started.", "Script: step 4: GS_LOADING 1 quit",
+                         "INFO: Shutting down after ", "Preload of level 10 stopped before its end",
+                         "Frame CPU parts over", "The film player is stopped", "The renderer is shut down"});
+}
+
 /* The game folder damaged as a release game was, every file the game reads whole or
  * parses at start-up or a level start: preload.json and a level's volume_info.json of
  * 200,000 nested brackets, and 64 GB sparse UI files (the licence text, the credits page,

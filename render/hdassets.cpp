@@ -177,6 +177,17 @@ bool ReadVec3(const rapidjson::Value &obj, const char *name, T out[3], bool inte
     return true;
 }
 
+/* A scripted run's hold: the load waits here until the thread is told to stop. */
+void HoldUntilStopped(HDAssetManager *m, int32_t level)
+{
+    VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d held before its first asset until its thread is told to stop.",
+                 (int)level);
+    SDL_LockMutex(m->holdMutex);
+    while (!m->stopRequested)
+        SDL_CondWait(m->holdCond, m->holdMutex);
+    SDL_UnlockMutex(m->holdMutex);
+}
+
 int PreloadThread(void *data)
 {
     HDAssetManager *m = static_cast<HDAssetManager *>(data);
@@ -197,6 +208,8 @@ int PreloadThread(void *data)
             level = m->requestedLevel.load();
             setupSeconds = (double)(SDL_GetPerformanceCounter() - start) / (double)SDL_GetPerformanceFrequency();
         }
+        if (m->holdNext.exchange(false))
+            HoldUntilStopped(m, level);
         if (m->stopRequested || !m->LoadLevel(level)) {
             VxLogVerbose(HDASSETS_CATEGORY, "Preload of level %d stopped before its end: its thread was told to stop.",
                          (int)level);
@@ -628,6 +641,8 @@ HDAssetManager *HDAssetManagerCreate(void)
     m->doneMutex = SDL_CreateMutex();
     m->requestMutex = SDL_CreateMutex();
     m->requestCond = SDL_CreateCond();
+    m->holdMutex = SDL_CreateMutex();
+    m->holdCond = SDL_CreateCond();
 
     std::string preload = Join(HDASSETS_PATH_REMASTER, {"preload.json"});
     if (!preload.empty() && HDAssetsReadPreloadJson(preload.c_str(), &m->levels)) {
@@ -645,7 +660,7 @@ HDAssetManager *HDAssetManagerCreate(void)
             }
         }
     }
-    if (m->doneMutex && m->requestMutex && m->requestCond)
+    if (m->doneMutex && m->requestMutex && m->requestCond && m->holdMutex && m->holdCond)
         m->thread = SDL_CreateThread(PreloadThread, "Preload Thread", m);
     if (!m->thread)
         VxLogError(HDASSETS_CATEGORY, "The preload thread could not start (%s); levels load no assets.",
@@ -659,14 +674,23 @@ void HDAssetsStopPreload(void)
     if (!m || !m->thread)
         return;
     /* Told before the lock is taken: a load holds it, and sees the request between two
-     * assets. The thread is joined before its locks go: it may be waiting on the
-     * condition, or ending a load (holding the request lock). */
+     * assets (a held one wakes to it). The thread is joined before its locks go: it may
+     * be waiting on the condition, or ending a load (holding the request lock). */
     m->stopRequested = true;
+    SDL_LockMutex(m->holdMutex);
+    SDL_CondSignal(m->holdCond);
+    SDL_UnlockMutex(m->holdMutex);
     SDL_LockMutex(m->requestMutex);
     SDL_CondSignal(m->requestCond);
     SDL_UnlockMutex(m->requestMutex);
     SDL_WaitThread(m->thread, nullptr);
     m->thread = nullptr;
+}
+
+void HDAssetsHoldNextPreload(void)
+{
+    if (g_hdAssets)
+        g_hdAssets->holdNext = true;
 }
 
 void HDAssetManagerDestroy(void)
@@ -678,6 +702,8 @@ void HDAssetManagerDestroy(void)
     m->FlushGenerations(2);
     m->FlushGenerations(1);
     m->FlushGenerations(0);
+    SDL_DestroyCond(m->holdCond);
+    SDL_DestroyMutex(m->holdMutex);
     SDL_DestroyCond(m->requestCond);
     SDL_DestroyMutex(m->requestMutex);
     SDL_DestroyMutex(m->doneMutex);

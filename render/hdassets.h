@@ -212,6 +212,11 @@ struct HDAssetManager {
      * wait, and a load in progress ends after the asset in hand. */
     std::atomic<bool> stopRequested{false};
     bool levelSetupDone = false; /* the renderer's one-time level GPU set-up ran */
+    /* A scripted run's hold of the next preload (HDAssetsHoldNextPreload); the held
+     * thread waits on holdCond under holdMutex, which a stop request signals. */
+    std::atomic<bool> holdNext{false};
+    SDL_mutex *holdMutex = nullptr;
+    SDL_cond *holdCond = nullptr;
 
     /* f(table) for the eight tables in the order they are held and flushed. */
     template <typename F>
@@ -249,6 +254,11 @@ HDAssetManager *HDAssetManagerCreate(void);
  * (the renderer's level set-up, once begun, runs to its end). Nothing without a manager
  * or a thread; the manager stays, without its thread. */
 void HDAssetsStopPreload(void);
+/* For the game's scripted runs: the next preload to start waits, in its load (the request
+ * lock held, its level not done) and before its first asset, until its thread is told to
+ * stop, so that a quit comes while a level loads however fast the machine loads it.
+ * Nothing without a manager. */
+void HDAssetsHoldNextPreload(void);
 /* Stops and joins the preload thread, flushes every generation and frees the manager;
  * nothing without one. */
 void HDAssetManagerDestroy(void);

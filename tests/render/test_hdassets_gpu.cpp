@@ -10,13 +10,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "formats/levelmap.h"
 #include "platform/forge/internal.h"
@@ -149,12 +153,59 @@ TEST_F(HDAssetsGpuTest, TexturesOfTheSampleLevelLoadAndTheBlackSkyIsTheDefault)
     EXPECT_EQ(CountLog("", 1), 0);
 }
 
+/* Whether thread `tid` of this process still runs. */
+bool ThreadRuns(pid_t tid)
+{
+    return std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
+}
+
+/* The kit's loader thread, the one thread the kit starts through the host's hooks, is
+ * noted once it has been joined. */
+std::atomic<bool> g_kitLoaderJoined{false};
+void (*g_hostThreadJoin)(ThreadHandle) = nullptr;
+void JoinNoting(ThreadHandle thread)
+{
+    g_hostThreadJoin(thread);
+    g_kitLoaderJoined = true;
+}
+
+/* What was so when the renderer said it was shut down, and the captured lines before
+ * that one. */
+struct ShutDownLine {
+    bool seen = false;
+    bool preloadRan = false;
+    bool loaderJoined = false;
+    size_t linesBefore = 0;
+};
+ShutDownLine g_shutDownLine;
+std::atomic<pid_t> g_preloadThread{0};
+
+/* The capture's own log handler, which also notes the state at the shut-down line. */
+int NoteTheShutDownLine(int level, const char *category, const char *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char text[2048];
+    vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (strstr(text, "The renderer is shut down")) {
+        g_shutDownLine.seen = true;
+        g_shutDownLine.preloadRan = ThreadRuns(g_preloadThread.load());
+        g_shutDownLine.loaderJoined = g_kitLoaderJoined.load();
+        g_shutDownLine.linesBefore = CapturedLog().size();
+    }
+    return logcapture_detail::vx_line(level, category, format, args);
+}
+
 /* The renderer's shutdown stops the preload thread before it waits for the GPU queue: a
  * load in progress submits to the queue and makes what the shutdown then destroys, so the
  * wait must come after its last submission. A preload is held inside a load, and the kit's
  * queue lock, which a wait for the queue takes, is held too, until the stop has been asked
  * for: a shutdown that waits for the queue first never asks (it is let go after 10 s as a
- * hang guard, and fails). */
+ * hang guard, and fails). Its line that it is shut down comes once the preload thread and
+ * the kit's loader thread have ended: what they read may go after it, so the line said
+ * early would let the next part go from under them; the preload's own line that it
+ * stopped comes before it. */
 TEST_F(HDAssetsGpuTest, TheShutdownStopsAPreloadInALoadBeforeItWaitsForTheQueue)
 {
     constexpr int kHeldLevel = 4242; /* none of the sample game's */
@@ -165,6 +216,7 @@ TEST_F(HDAssetsGpuTest, TheShutdownStopsAPreloadInALoadBeforeItWaitsForTheQueue)
     m->objects.load = [&](const char *name, uint32_t variant) -> HDModel * {
         loads++;
         if (std::string(name) == "held" && variant == 0) {
+            g_preloadThread = gettid();
             SDL_SemPost(entered);
             SDL_SemWait(release);
         }
@@ -172,6 +224,13 @@ TEST_F(HDAssetsGpuTest, TheShutdownStopsAPreloadInALoadBeforeItWaitsForTheQueue)
     };
     HDAssetsRequestPreload(kHeldLevel);
     SDL_SemWait(entered);
+    EXPECT_TRUE(ThreadRuns(g_preloadThread.load())) << "the preload thread is known by its id";
+    g_hostThreadJoin = hooks.threadJoin;
+    hooks.threadJoin = JoinNoting;
+    g_kitLoaderJoined = false;
+    vx_loghandler noting = {"Test LogHandler noting the shut-down line", NoteTheShutDownLine};
+    g_shutDownLine = ShutDownLine{};
+    VxLogHandlerSet(&noting);
 
     bool stopAskedWhileTheQueueWasHeld = false;
     std::thread holder([&] {
@@ -188,10 +247,23 @@ TEST_F(HDAssetsGpuTest, TheShutdownStopsAPreloadInALoadBeforeItWaitsForTheQueue)
     EXPECT_TRUE(stopAskedWhileTheQueueWasHeld) << "the shutdown waited for the queue before it stopped the preload";
     EXPECT_EQ(loads.load(), 2) << "the asset in hand was finished (both variants) and the rest of the level left";
     EXPECT_EQ(g_hdAssets, nullptr);
-    EXPECT_EQ(CountLog("The renderer is shut down"), 1);
+    VxLogHandlerSet(&CaptureLogHandler());
+    hooks.threadJoin = g_hostThreadJoin;
     SDL_DestroySemaphore(entered);
     SDL_DestroySemaphore(release);
     SDL_DestroySemaphore(queueHeld);
+    EXPECT_EQ(CountLog("The renderer is shut down"), 1);
+    ASSERT_TRUE(g_shutDownLine.seen);
+    EXPECT_FALSE(g_shutDownLine.preloadRan) << "the preload thread still ran when the renderer said it was shut down";
+    EXPECT_TRUE(g_shutDownLine.loaderJoined) << "the kit's loader thread still ran when the renderer said it was shut down";
+    const std::vector<CapturedLine> &lines = CapturedLog();
+    const std::string stoppedLine = "Preload of level " + std::to_string(kHeldLevel) + " stopped before its end";
+    const auto stopped = std::find_if(lines.begin(), lines.end(), [&](const CapturedLine &l) {
+        return l.text.find(stoppedLine) != std::string::npos;
+    });
+    ASSERT_NE(stopped, lines.end()) << "the held preload said it stopped";
+    EXPECT_LT(size_t(stopped - lines.begin()), g_shutDownLine.linesBefore)
+        << "the preload said it stopped after the renderer said it was shut down";
 }
 
 TEST_F(HDAssetsGpuTest, DamagedTexturesAreLoggedAndMissing)

@@ -57,10 +57,22 @@ static int find_unseen(const UnseenPress &p)
     return -1;
 }
 
+/* A quit waiting behind a held release, taken out of turn: the presses before it would
+ * each cost a frame, and on a slow machine a backlog of them held the quit for minutes.
+ * The game ends, so they need not be routed. Pumped first: nothing is polled while a
+ * release is held, and a signal's quit enters the queue only at a pump. */
+static int take_quit(SDL_Event *event)
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1;
+}
+
 int EVENTQUEUE_Next(SDL_Event *event)
 {
-    if (!event || s_queue.frameDone)
+    if (!event)
         return 0;
+    if (s_queue.frameDone)
+        return take_quit(event);
     SDL_Event e;
     if (s_queue.hasHeld)
         e = s_queue.held;
@@ -75,7 +87,7 @@ int EVENTQUEUE_Next(SDL_Event *event)
             s_queue.held = e;
             s_queue.hasHeld = 1;
             s_queue.frameDone = 1;
-            return 0;
+            return take_quit(event);
         }
         if (down && at < 0 && s_queue.unseenCount < EVENTQUEUE_MAX_UNSEEN)
             s_queue.unseen[s_queue.unseenCount++] = p;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "render/hdassets.h"
 #include "render/renderer.h"
 #include "source/csource/app/gameproc.h"
 #include "source/csource/app/gamestate.h"
@@ -26,7 +27,18 @@
 
 namespace {
 
-enum Action { ACT_STATE, ACT_WARP, ACT_DROP, ACT_KEY, ACT_LEVELEND, ACT_CODE, ACT_CAPTURE, ACT_WHERE, ACT_QUIT };
+enum Action {
+    ACT_STATE,
+    ACT_WARP,
+    ACT_DROP,
+    ACT_KEY,
+    ACT_LEVELEND,
+    ACT_CODE,
+    ACT_CAPTURE,
+    ACT_WHERE,
+    ACT_HOLDPRELOAD,
+    ACT_QUIT
+};
 
 struct Step {
     int state;  /* SCRIPT_ANY_STATE: any */
@@ -119,6 +131,9 @@ void run(const Step &step)
     }
     case ACT_WHERE:
         break; /* the log line above is all */
+    case ACT_HOLDPRELOAD:
+        HDAssetsHoldNextPreload();
+        break;
     case ACT_QUIT:
         RequestQuit();
         break;
@@ -195,6 +210,8 @@ bool SCRIPTRUN_Parse(const std::string &text, std::string *error)
                 return fail("capture: expected a name of letters, digits, '_' and '-'");
         } else if (action == "where") {
             step.action = ACT_WHERE;
+        } else if (action == "holdpreload") {
+            step.action = ACT_HOLDPRELOAD;
         } else if (action == "quit") {
             step.action = ACT_QUIT;
         } else {

@@ -33,6 +33,10 @@
  *   capture NAME     the next frame presented written as NAME.png (letters, digits, '_'
  *                    and '-') in the kit's capture folder KIT_CAPTURE_DIR, so a test
  *                    sees the same moment of the game however long the loading took;
+ *   holdpreload      the next preload of the high-definition assets to start waits
+ *                    before its first asset until the quit stops it, so that a quit
+ *                    comes while that level loads however fast the machine loads it
+ *                    (the loading screen waits with it);
  *   quit             ends the run as closing the window does.
  * Each step that runs is logged ("Script: step N: ..."). A script that cannot be read
  * or has a bad line is refused whole with a logged error, and the game runs unscripted.

@@ -44,6 +44,7 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
         {"GS_GAME 5 levelend 7\n", "line 1: levelend: expected a level-end state 1..6"},
         {"GS_GAME 5 quit now\n", "line 1: unexpected words after the action"},
         {"GS_GAME 5 where here\n", "line 1: unexpected words after the action"},
+        {"GS_ISLAND 5 holdpreload 10\n", "line 1: unexpected words after the action"},
         {"GS_MAIN_MENU 5 code 12341234123412\n", "line 1: code: expected 15 symbols 1..4"},
         {"GS_MAIN_MENU 5 code 123412341234125\n", "line 1: code: expected 15 symbols 1..4"},
         {"GS_GAME 5 quit\nGS_GAME 5 levelend 0\n", "line 2: levelend"},
@@ -61,10 +62,11 @@ TEST_F(ScriptRun, BadLinesRefuseTheWholeScript)
     }
     std::string error;
     EXPECT_TRUE(SCRIPTRUN_Parse("\n# only words\n  * 3 levelend 3   # trailing\nGS_ISLAND 0 keyup Up\n"
-                                "* 0 code 223311442233114\nGS_GAME 100 capture level_100\nGS_GAME 8 where\n",
+                                "* 0 code 223311442233114\nGS_GAME 100 capture level_100\nGS_GAME 8 where\n"
+                                "GS_ISLAND 1 holdpreload\n",
                                 &error))
         << error;
-    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 5);
+    EXPECT_EQ(SCRIPTRUN_StepsLeft(), 6);
 }
 
 /* A state step fires on the state the game is in, entered before the step was reached or

@@ -175,6 +175,28 @@ void SendKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
     }
 }
 
+/* Sends the window the key events in order at once, each with a time of its own, for a
+ * game that is not reading them yet. */
+void QueueKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
+{
+    Time at = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+    for (const KeyEvent &k : keys) {
+        XKeyEvent e{};
+        e.type = k.type;
+        e.display = x;
+        e.window = window;
+        e.root = DefaultRootWindow(x);
+        e.time = at += 10;
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(x, k.sym);
+        e.state = k.state;
+        XSendEvent(x, window, True, k.type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
+    }
+    XSync(x, False);
+}
+
 /* Sends the window a press and release of Alt+Return. */
 void PressAltReturn(Display *x, Window window)
 {
@@ -606,6 +628,27 @@ TEST_F(TarqRun, AQuitStopsEachPartBeforeWhatItReads)
                          "The platform layer is shut down", "crashkit: closed"});
 }
 
+/* A quit while a level loads stops the preload first, before anything else of the
+ * shutdown: the quit waits for the asset in hand, not for the level, and nothing the
+ * shutdown takes down is read by that thread any more. The level's own preload (level 10,
+ * entered from the island) is held in its load by the script until its thread is told to
+ * stop, and the quit comes during its loading screen: the preload's line that it stopped
+ * comes straight after the shutdown's first line, before the frame times it logs next.
+ * Left to the renderer's shutdown, the stop would come only after the settings, the menus,
+ * the sound and the films had gone. */
+TEST_F(TarqRun, AQuitWhileALevelLoadsStopsItsPreloadBeforeTheRestOfTheShutdown)
+{
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    writeFile("quit.txt", "GS_GAME 1 state GS_ISLAND\nGS_ISLAND 1 holdpreload\n* 1 state GS_GAME\nGS_LOADING 1 quit\n");
+    const pid_t pid = start(game_, {"-map", "MP010_00"}, 100000, {{"TARQ_RUN_SCRIPT", path("quit.txt")}});
+    ASSERT_EQ(finish(pid, RoomFor(30)), 0) << readFile("tarq.err") << logTail(20);
+    const std::string text = log();
+    expectInOrder(text, {"Preload of level 10 started.", "Preload of level 10 held before its first asset"});
+    expectInOrder(text, {"Preload of level 10 started.", "Script: step 4: GS_LOADING 1 quit",
+                         "INFO: Shutting down after ", "Preload of level 10 stopped before its end",
+                         "Frame CPU parts over", "The film player is stopped", "The renderer is shut down"});
+}
+
 /* The game folder damaged as a release game was, every file the game reads whole or
  * parses at start-up or a level start: preload.json and a level's volume_info.json of
  * 200,000 nested brackets, and 64 GB sparse UI files (the licence text, the credits page,
@@ -778,6 +821,93 @@ TEST_F(TarqRun, OnAWindowFramesPresentAndAResizeRebuildsTheSwapChainCleanly)
     ASSERT_TRUE(PngSize(captures + "/frame_00001.png", &w, &h));
     EXPECT_GT(w, 0);
     EXPECT_NE(w, 640) << "the first frame is at the window's first size";
+}
+
+/* Asks the window to close as a window manager does when its close box is clicked: a
+ * WM_DELETE_WINDOW message, after which SDL sends its quit (the window is the last). */
+void CloseWindow(Display *x, Window window)
+{
+    XClientMessageEvent e{};
+    e.type = ClientMessage;
+    e.window = window;
+    e.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.format = 32;
+    e.data.l[0] = (long)XInternAtom(x, "WM_DELETE_WINDOW", False);
+    e.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, reinterpret_cast<XEvent *>(&e));
+    XSync(x, False);
+}
+
+/* How many times `text` holds `what` before position `end`. */
+int CountBefore(const std::string &text, const std::string &what, size_t end)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos && at < end; at = text.find(what, at + what.size()))
+        n++;
+    return n;
+}
+
+/* A quit behind a backlog of key taps ends the game at its next frame. On a machine that
+ * draws a frame a second, taps come faster than frames: each tap's release waits for a
+ * frame that ran a tick, and a quit behind them waited a frame a tap (minutes, for a
+ * player who had skipped the films by key). Here the game is stopped at the title while 40
+ * taps and then the quit reach it, so all of them wait in its queue when it goes on; a
+ * script logs a line every frame, which counts the frames it runs after that. The quit
+ * comes both ways: SIGTERM, and the window's close. */
+TEST_F(TarqRun, AQuitBehindManyQueuedKeyTapsEndsTheGameAtTheNextFrame)
+{
+    const char *display = ownDisplay();
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        GTEST_SKIP() << "the X display cannot be opened";
+    constexpr int kTaps = 40;
+    std::string script = "GS_MAIN_MENU 1 where\n";
+    for (int i = 0; i < 20000; i++)
+        script += "* 1 where\n";
+    writeFile("frames.txt", script);
+    writeFile("home/.local/share/TarqRemaster/config.ini", "[Display]\nLogLevel=5\n");
+    const std::string frameLine = "Script: step ";
+    for (const bool byClose : {false, true}) {
+        const char *how = byClose ? "the window's close" : "SIGTERM";
+        std::error_code ec;
+        fs::remove(pref("output.log"), ec);
+        const pid_t pid = start(game_, {}, 0, {{"DISPLAY", display}, {"TARQ_RUN_SCRIPT", path("frames.txt")}});
+        ASSERT_GT(pid, 0);
+        const Window window = WindowOfProcess(x, pid, kStartBound);
+        ASSERT_NE(window, 0u) << how << "\n" << logTail(12);
+        ASSERT_TRUE(logShows(pid, frameLine + "2:", 0, kStartBound)) << how;
+
+        /* Stopped: what comes now waits in its queue, in the order sent. */
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        siginfo_t info{};
+        ASSERT_EQ(waitid(P_PID, (id_t)pid, &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+        ASSERT_EQ(info.si_code, CLD_STOPPED) << how << ": the game ended before the taps\n" << logTail(12);
+        const size_t stoppedAt = log().size();
+        std::vector<KeyEvent> taps;
+        for (int i = 0; i < kTaps; i++) {
+            const KeySym key = i % 2 ? XK_z : XK_x;
+            taps.push_back({key, 0, KeyPress});
+            taps.push_back({key, 0, KeyRelease});
+        }
+        QueueKeys(x, window, taps);
+        if (byClose)
+            CloseWindow(x, window);
+        else
+            kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+
+        const int code = finish(pid, kKeyBound);
+        EXPECT_EQ(code, 0) << how << "\n" << logTail(12);
+        const std::string text = log();
+        const size_t end = text.find("Shutting down after ");
+        ASSERT_NE(end, std::string::npos) << how << "\n" << logTail(12);
+        /* The frame in hand when it stopped may end; the next one reads the quit. */
+        const int frames = CountBefore(text, frameLine, end) - CountBefore(text, frameLine, stoppedAt);
+        EXPECT_LE(frames, 1) << how << ": frames run after the quit came behind " << kTaps << " taps";
+    }
+    XCloseDisplay(x);
 }
 
 bool IsPanelBlue(const unsigned char *p) { return abs(p[0] - 0x1e) < 12 && abs(p[1] - 0x3a) < 12 && abs(p[2] - 0x5a) < 12; }

@@ -53,6 +53,11 @@ void UIController::Update(float)
 {
 }
 
+bool UIController::HoldPanelCursor()
+{
+    return false;
+}
+
 void UIController::SetVisible(bool show)
 {
     if (!document || document->IsVisible(false) == show)

@@ -40,6 +40,9 @@ public:
     void ProcessEvent(Rml::Event &event) override;
     /* The per-frame step of the active screen; empty here. */
     virtual void Update(float dt);
+    /* Every frame, once the UI is up to date: the open option panel's cursor held on a row
+     * it shows (UITemplateController::HoldCursor); true when it moved. None here. */
+    virtual bool HoldPanelCursor();
     /* Shows (not modal, automatic focus; the next focus plays no nav sound) or hides the
      * document; nothing without a document or when it already is so. */
     virtual void SetVisible(bool show);

@@ -44,6 +44,27 @@ bool IsOwnVisible(Rml::Element *item)
     return !local || local->ToString() != "hidden";
 }
 
+/* An "li" of a "ul.menuitems" list: a row of a panel or a question. */
+bool IsMenuRow(Rml::Element *e)
+{
+    Rml::Element *parent = e->GetParentNode();
+    return e->GetTagName() == "li" && parent && parent->GetTagName() == "ul" && parent->IsClassSet("menuitems");
+}
+
+/* The rows below e, in document order. */
+void CollectMenuRows(Rml::Element *e, std::vector<Rml::Element *> &rows)
+{
+    for (int i = 0; i < e->GetNumChildren(); i++) {
+        Rml::Element *child = e->GetChild(i);
+        if (!child)
+            continue;
+        if (IsMenuRow(child))
+            rows.push_back(child);
+        else
+            CollectMenuRows(child, rows);
+    }
+}
+
 } // namespace
 
 void UI::PlaySound(int sound)
@@ -136,111 +157,29 @@ std::string UI::FocusedIdWithin(Rml::Element *root)
     return std::string();
 }
 
-namespace {
-
-/* The items of list that its up/down ring links: the shown "li" children that take keys;
- * empty when the list keeps the navigation it has (fewer than two, a first or last item
- * without an id, a horizontal list). */
-std::vector<Rml::Element *> RingItems(Rml::Element *list)
+void UI::SetupMenuNavigation(Rml::Element *list)
 {
-    std::vector<Rml::Element *> items;
     if (!list)
-        return items;
+        return;
+    std::vector<Rml::Element *> items;
     for (int i = 0; i < list->GetNumChildren(); i++) {
         Rml::Element *child = list->GetChild(i);
         if (child && child->GetTagName() == "li" && IsOwnVisible(child) && !child->IsClassSet("buttondisabled"))
             items.push_back(child);
     }
     if (items.size() < 2 || items.front()->GetId().empty() || items.back()->GetId().empty())
-        return {};
+        return;
     /* A horizontal list keeps the navigation its style sheet gives it. */
     const Rml::Property *left = items.front()->GetProperty("nav-left");
     if (left && left->ToString() == "horizontal")
-        return {};
-    return items;
-}
-
-/* Whether item's own navigation property `name` already names target. */
-bool NavNames(Rml::Element *item, const char *name, Rml::Element *target)
-{
-    const Rml::Property *p = item->GetLocalProperty(name);
-    return p && p->ToString() == "#" + target->GetId();
-}
-
-/* Sets item's navigation property `name` to target unless it names it already: an unchanged
- * property is not set again, which would restyle the item every frame. */
-void LinkNav(Rml::Element *item, const char *name, Rml::Element *target)
-{
-    if (!NavNames(item, name, target))
-        item->SetProperty(name, "#" + target->GetId());
-}
-
-bool IsMenuRow(Rml::Element *e)
-{
-    Rml::Element *parent = e->GetParentNode();
-    return e->GetTagName() == "li" && parent && parent->GetTagName() == "ul" && parent->IsClassSet("menuitems");
-}
-
-void CollectMenuRows(Rml::Element *e, std::vector<Rml::Element *> &rows)
-{
-    for (int i = 0; i < e->GetNumChildren(); i++) {
-        Rml::Element *child = e->GetChild(i);
-        if (!child)
-            continue;
-        if (IsMenuRow(child))
-            rows.push_back(child);
-        else
-            CollectMenuRows(child, rows);
-    }
-}
-
-} // namespace
-
-void UI::SetupMenuNavigation(Rml::Element *list)
-{
-    const std::vector<Rml::Element *> items = RingItems(list);
+        return;
     const size_t n = items.size();
     for (size_t i = 0; i < n; i++) {
         Rml::Element *prev = items[(i + n - 1) % n];
         Rml::Element *next = items[(i + 1) % n];
-        LinkNav(items[i], "nav-up", prev);
-        LinkNav(items[i], "nav-down", next);
+        items[i]->SetProperty("nav-up", "#" + prev->GetId());
+        items[i]->SetProperty("nav-down", "#" + next->GetId());
     }
-}
-
-void UI::RelinkMenuNavigation(Rml::Element *list)
-{
-    const std::vector<Rml::Element *> items = RingItems(list);
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; i++)
-        if (!NavNames(items[i], "nav-up", items[(i + n - 1) % n]) || !NavNames(items[i], "nav-down", items[(i + 1) % n])) {
-            SetupMenuNavigation(list);
-            return;
-        }
-}
-
-void UI::LinkToMenuRing(Rml::Element *item)
-{
-    Rml::Element *list = item ? item->GetParentNode() : nullptr;
-    const std::vector<Rml::Element *> items = RingItems(list);
-    if (items.empty() || std::find(items.begin(), items.end(), item) != items.end())
-        return;
-    /* The ring's items before and after it in the list, round the ends. */
-    Rml::Element *up = nullptr, *down = nullptr;
-    bool past = false;
-    for (int i = 0; i < list->GetNumChildren(); i++) {
-        Rml::Element *child = list->GetChild(i);
-        if (child == item)
-            past = true;
-        else if (std::find(items.begin(), items.end(), child) == items.end())
-            continue;
-        else if (!past)
-            up = child;
-        else if (!down)
-            down = child;
-    }
-    LinkNav(item, "nav-up", up ? up : items.back());
-    LinkNav(item, "nav-down", down ? down : items.front());
 }
 
 void UI::MenuRows(Rml::Element *root, std::vector<Rml::Element *> &rows)

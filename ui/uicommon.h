@@ -110,13 +110,6 @@ std::string FocusedIdWithin(Rml::Element *root);
  * of "#id" properties; fewer than two items, a first or last item without an id, or a
  * first item whose nav-left is "horizontal" leave the list as it is. */
 void SetupMenuNavigation(Rml::Element *list);
-/* SetupMenuNavigation again when the ring no longer links the items it would link now (an
- * item shown, hidden, enabled or disabled since); nothing otherwise. */
-void RelinkMenuNavigation(Rml::Element *list);
-/* A shown item of a ringed list that is not in the ring (it takes no keys and still holds
- * the cursor) is linked up and down to the ring items nearest above and below it, round
- * the ends, so that Up and Down go from it to items that take keys. */
-void LinkToMenuRing(Rml::Element *item);
 /* The rows below root: the "li" items of its "ul.menuitems" lists, in document order. */
 void MenuRows(Rml::Element *root, std::vector<Rml::Element *> &rows);
 /* Whether row shows as far as root goes: it and every element between them displayed and

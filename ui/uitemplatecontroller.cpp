@@ -100,18 +100,11 @@ bool UITemplateController::HoldCursor()
     UI::MenuRows(scope, rows);
     if (rows.empty())
         return false;
-    Rml::Element *lastList = nullptr;
-    for (Rml::Element *row : rows)
-        if (row->GetParentNode() != lastList) {
-            lastList = row->GetParentNode();
-            UI::RelinkMenuNavigation(lastList);
-        }
     Rml::Element *focused = context->GetFocusElement();
     const bool onRow = std::find(rows.begin(), rows.end(), focused) != rows.end();
     if (onRow && UI::ShownWithin(focused, scope)) {
         if (scope == entry->element)
             cursorRow = focused->GetId();
-        UI::LinkToMenuRing(focused);
         return false;
     }
     /* The row the cursor was on: the focused one hidden under it, else (the focus gone with

@@ -65,10 +65,9 @@ public:
      * (a lit row that takes no keys counts as shown). When what changed hid the row it was
      * on (a reload, a revert, a reset, an answer) or took it away, the cursor goes to the
      * row above it that is shown and takes keys, else to the panel's first row (the
-     * question's own focus row); the rows' up/down ring is linked again whenever the rows
-     * it should link change, and a lit row outside it leads Up and Down to the nearest rows
-     * that take keys. Nothing for a panel without rows. True when the cursor moved, which
-     * it does without the nav sound. */
+     * question's own focus row), where Up and Down walk the ring of the rows shown that
+     * each change of them links again. Nothing for a panel without rows. True when the
+     * cursor moved, which it does without the nav sound. */
     bool HoldCursor();
 
     /* Whether the sub-screen shows its line that the settings could not be saved (the

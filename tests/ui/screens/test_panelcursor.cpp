@@ -11,8 +11,10 @@
 #include <RmlUi/Core.h>
 #include <RmlUi/Core/ElementDocument.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tests/support/test_support.h"
 #include "tests/ui/screens/option_fixture.h"
 #include "tests/ui/ui_fake_game.h"
+#include "ui/screens/debugoptions.h"
 #include "ui/screens/frontendcontroller.h"
 #include "ui/screens/ingamecontroller.h"
 #include "ui/screens/optioncontrollers.h"
@@ -199,6 +202,24 @@ protected:
                 return std::string();
         return "the focused row " + Focused() + " is outside the open panel or question";
     }
+    /* The rows of the open panel that take keys, when no question is open over it; -1
+     * while one is. */
+    int RowsTakingKeys(const Panel &panel) const
+    {
+        Rml::ElementDocument *document = Screen()->GetDocument();
+        for (const char *id : kQuestions)
+            if (Rml::Element *q = document->GetElementById(id); q && q->IsVisible(true))
+                return -1;
+        Rml::Element *open = document->GetElementById(panel.element);
+        if (!open || !open->IsVisible(true))
+            return -1;
+        Rml::ElementList rows;
+        open->GetElementsByTagName(rows, "li");
+        int n = 0;
+        for (Rml::Element *row : rows)
+            n += row->IsVisible(true) && !row->IsClassSet("buttondisabled");
+        return n;
+    }
 
     FakeGame *game = nullptr;
     FakeOptions *options = nullptr;
@@ -213,16 +234,34 @@ const char *OwnerName(Owner o)
 }
 
 /* The display panel in a window at 720 lines, Anti-Aliasing changed, Down to Apply and
- * Return: the question. Alt+Return while it is open, then Escape or No: the switch's new
- * window reloads the rows once the question is closed, and Apply (and Cancel) go with
- * nothing left to apply. The cursor is on the row above Apply from that frame on, and
- * Down walks the rows shown then, round to the first. */
-TEST_F(PanelCursor, TheApplyQuestionPutAwayAfterAltReturnLeavesTheRowAboveApplyLit)
+ * Return: the question. Then, as the player did:
+ * - Alt+Return while it is open, then Escape or No: the switch's new window reloads the
+ *   rows once the question is closed, and Apply (and Cancel) go with nothing left to apply;
+ * - Yes, the keep question (after the size-changed event the apply's setters send), and
+ *   Revert on it, with or without Alt+Return under it first: the settings in force before
+ *   come back, and with them Apply and Cancel go.
+ * The cursor is on the row above Apply from the answer's frame on, 1 s and 3 s later too,
+ * and Up and Down walk the rows shown then, round the ends. */
+TEST_F(PanelCursor, TheDisplayPanelsAnswerThatTakesApplyAwayLeavesTheRowAboveItLit)
 {
     const Panel &display = kPanels[2];
+    const struct Case {
+        const char *name;
+        bool yes;        /* Yes, then Revert on the keep question; else put away */
+        bool altReturn;  /* Alt+Return under the open question */
+        int answer;      /* the action that puts it away or reverts */
+        bool fullscreen; /* the window after the answer */
+    } cases[] = {
+        {"Alt+Return, Escape", false, true, UI_ACTION_BACK, true},
+        {"Alt+Return, No", false, true, UI_ACTION_ACCEPT, true},
+        {"Yes, Revert", true, false, UI_ACTION_ACCEPT, false},
+        {"Yes, Alt+Return, Revert", true, true, UI_ACTION_ACCEPT, false},
+        {"Yes, Alt+Return, Escape", true, true, UI_ACTION_BACK, false},
+    };
+    DisplayOptionsController *panel = root->GetDisplayOptions();
     for (Owner which : {TITLE, PAUSE})
-        for (bool byEscape : {true, false}) {
-            SCOPED_TRACE(std::string(OwnerName(which)) + (byEscape ? ", Escape" : ", No"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(OwnerName(which)) + ": " + c.name);
             options->config.windowMode = 0;
             options->options.msaaSamples = 2;
             ui->OnSDLEvent(Resize(1280, 720));
@@ -238,34 +277,203 @@ TEST_F(PanelCursor, TheApplyQuestionPutAwayAfterAltReturnLeavesTheRowAboveApplyL
             }
             Press(UI_ACTION_ACCEPT);
             ASSERT_EQ(Focused(), "apply-no-button");
-            AltReturn();
-            ASSERT_EQ(options->config.windowMode, 1);
-            EXPECT_EQ(Focused(), "apply-no-button") << "the question lost its cursor in the new documents";
-            if (byEscape)
-                Press(UI_ACTION_BACK);
-            else
+            if (c.yes) {
+                Press(UI_ACTION_LEFT);
+                ASSERT_EQ(Focused(), "apply-yes-button");
                 Press(UI_ACTION_ACCEPT);
-            ASSERT_EQ(root->GetDisplayOptions()->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
-            EXPECT_EQ(CursorFault(display), "");
-            EXPECT_EQ(Focused(), "mesh-setting");
-            /* 1 s and 3 s later, as the player saw it. */
-            Frame(1.f);
-            EXPECT_EQ(CursorFault(display), "");
-            Frame(2.f);
-            EXPECT_EQ(CursorFault(display), "");
-            EXPECT_EQ(Focused(), "mesh-setting");
-            /* Fullscreen now: every row takes keys, and Apply and Cancel are gone. */
+                ASSERT_EQ(options->options.msaaSamples, 4);
+                ui->OnSDLEvent(Resize(1280, 720));
+                Frame();
+                ASSERT_EQ(panel->GetModalState(), unsigned(DISPLAY_MODAL_KEEP));
+                ASSERT_EQ(Focused(), "keep-no-button");
+            }
+            if (c.altReturn) {
+                AltReturn();
+                ASSERT_EQ(options->config.windowMode, 1);
+                EXPECT_EQ(Focused(), c.yes ? "keep-no-button" : "apply-no-button")
+                    << "the question lost its cursor in the new documents";
+            }
+            Press(c.answer);
+            ASSERT_EQ(panel->GetModalState(), unsigned(DISPLAY_MODAL_NONE));
+            if (c.yes) {
+                /* Reverted: as before the apply, and the window back as it was. */
+                EXPECT_EQ(options->options.msaaSamples, 2);
+                ASSERT_EQ(options->config.windowMode, 0);
+                if (c.altReturn)
+                    ui->OnSDLEvent(Resize(1280, 720));
+            }
+            EXPECT_FALSE(panel->HasUnsavedChanges());
+            for (float seconds : {0.016f, 1.f, 2.f}) {
+                Frame(seconds);
+                EXPECT_EQ(CursorFault(display), "");
+                EXPECT_EQ(Focused(), "mesh-setting");
+            }
+            /* Apply and Cancel are gone, and so are the rows a window disables. */
             Press(UI_ACTION_DOWN);
             EXPECT_EQ(Focused(), "window-setting");
             Press(UI_ACTION_UP);
             EXPECT_EQ(Focused(), "mesh-setting");
             Press(UI_ACTION_UP);
             EXPECT_EQ(Focused(), "ao-setting");
+            Press(UI_ACTION_UP);
+            EXPECT_EQ(Focused(), "msaa-setting");
+            Press(UI_ACTION_UP);
+            EXPECT_EQ(Focused(), c.fullscreen ? "vsync-setting" : "resolution-setting");
             EXPECT_EQ(RendererPreFadeDepth(), 0) << "a question's dim is left";
             /* Back out for the next round, nothing left to ask. */
             Press(UI_ACTION_BACK);
             EXPECT_FALSE(InPanel(display));
         }
 }
+
+/* Key walks generated from a fixed seed over every option panel, from the title and from
+ * the pause menu: the arrows, Return, Escape, Alt+Return, the window's size-changed event
+ * (which the game's setters send after an apply), the player's resize of a window (the
+ * documents loaded again at the new size) and waits of the UI's clock (the keep
+ * question's 15 seconds run out, the apply's wait for the size event ends), so that every
+ * question is asked and answered every way: Yes, No, Escape and the clock. After every
+ * step the cursor is on a shown row of the open panel or of its open question, and an
+ * arrow Up or Down on a panel of two rows or more that take keys has moved it. A step that
+ * leaves the panel (Escape with nothing to ask) enters it again, as the owner's menu does. */
+TEST_F(PanelCursor, GeneratedKeyWalksKeepTheCursorOnAShownRowOfEveryOptionPanel)
+{
+    /* The pseudo-localisation row of the debug panel loads every document again when it
+     * steps, under the cursor. */
+    static uint8_t pseudo = 0;
+    pseudo = 0;
+    UIGameLink link = UI_GetGameLink();
+    link.pseudoLocalisation = [] { return &pseudo; };
+    UI_SetGameLink(&link);
+    enum Step { UP, DOWN, LEFT, RIGHT, ACCEPT, BACK, ALT_RETURN, SIZE_EVENT, RESIZE, WAIT, LONG_WAIT, STEPS };
+    const char *const names[STEPS] = {"Up",         "Down",       "Left",       "Right",         "Return", "Escape",
+                                      "Alt+Return", "size event", "resize",     "wait",          "wait 16 s"};
+    /* On the rows, and while a question is open (its buttons side by side, its answers
+     * more often). */
+    const int weights[STEPS] = {3, 5, 3, 3, 4, 1, 1, 1, 1, 1, 0};
+    const int questionWeights[STEPS] = {1, 1, 5, 2, 5, 2, 1, 1, 1, 2, 1};
+    const int actions[] = {UI_ACTION_UP, UI_ACTION_DOWN, UI_ACTION_LEFT, UI_ACTION_RIGHT, UI_ACTION_ACCEPT, UI_ACTION_BACK};
+    /* The display panel asks four questions and follows the window: most walks are its. */
+    const int kWalks = 6, kDisplayWalks = 30, kSteps = 60;
+    std::mt19937 random(92);
+    std::discrete_distribution<int> onRows(std::begin(weights), std::end(weights));
+    std::discrete_distribution<int> onQuestion(std::begin(questionWeights), std::end(questionWeights));
+    int faults = 0;
+    /* How the walks answered each question ("keep-modal: wait"), and the questions a
+     * window switch came over, for the check that they ask what they are for. */
+    std::set<std::string> answered, switchedUnder;
+    auto openQuestion = [&]() -> std::string {
+        for (const char *id : kQuestions)
+            if (Rml::Element *q = Screen()->GetDocument()->GetElementById(id); q && q->IsVisible(true))
+                return id;
+        return std::string();
+    };
+    for (Owner which : {TITLE, PAUSE})
+        for (const Panel &panel : kPanels) {
+            options->config.windowMode = 0;
+            options->options.msaaSamples = 2;
+            ui->OnSDLEvent(Resize(1280, 720));
+            Open(which, panel);
+            const int walks = panel.titleState == FRONTEND_MENU_DISPLAY ? kDisplayWalks : kWalks;
+            for (int walk = 0; walk < walks && faults < 5; walk++) {
+                std::string played;
+                for (int step = 0; step < kSteps; step++) {
+                    const std::string asked = openQuestion();
+                    int s = asked.empty() ? onRows(random) : onQuestion(random);
+                    /* A player who reaches Apply, or Yes under it, mostly takes it: the keep
+                     * question comes often enough to be answered every way. */
+                    if ((Focused() == "display-apply-button" || Focused() == "apply-yes-button") && random() % 2)
+                        s = ACCEPT;
+                    /* The debug panel's last row ends the program when stepped. */
+                    if (panel.titleState == FRONTEND_MENU_DEBUG && (s == LEFT || s == RIGHT)) {
+                        Rml::ElementList rows;
+                        if (Rml::Element *open = Screen()->GetDocument()->GetElementById(panel.element))
+                            open->GetElementsByTagName(rows, "li");
+                        Rml::Element *last = nullptr;
+                        for (Rml::Element *row : rows)
+                            if (row->IsVisible(true))
+                                last = row;
+                        if (last && root->GetContext()->GetFocusElement() == last)
+                            s = UP;
+                    }
+                    const std::string before = Focused();
+                    const int taking = RowsTakingKeys(panel);
+                    std::string fault;
+                    if (s <= BACK) {
+                        Press(actions[s]);
+                    } else if (s == ALT_RETURN) {
+                        AltReturn();
+                    } else if (s == SIZE_EVENT) {
+                        const GameConfig &c = options->config;
+                        const bool full = c.windowMode == 1;
+                        ui->OnSDLEvent(Resize(full ? c.fullscreenX : c.windowedX, full ? c.fullscreenY : c.windowedY));
+                        Frame();
+                    } else if (s == RESIZE) {
+                        /* The player's own resize of a window, which the game takes as the
+                         * window's size; fullscreen keeps its size. */
+                        GameConfig &c = options->config;
+                        if (c.windowMode != 1) {
+                            c.windowedX = c.windowedX == 1280 ? 1366 : 1280;
+                            c.windowedY = c.windowedX == 1280 ? 720 : 768;
+                        }
+                        const bool full = c.windowMode == 1;
+                        ui->OnSDLEvent(Resize(full ? c.fullscreenX : c.windowedX, full ? c.fullscreenY : c.windowedY));
+                        Frame();
+                    } else {
+                        /* The player's wait: frames of a second at most, each held to the rule. */
+                        for (float left = s == LONG_WAIT ? 16.f : random() % 2 ? 1.5f : 0.5f; left > 0.f && fault.empty();
+                             left -= 1.f) {
+                            Frame(std::min(left, 1.f));
+                            if (InPanel(panel) && left > 1.f)
+                                fault = CursorFault(panel);
+                        }
+                    }
+                    played += std::string(step ? ", " : "") + names[s];
+                    /* Yes to the apply question leaves it open until the keep question comes. */
+                    if (!asked.empty() && (openQuestion() != asked || s == ACCEPT))
+                        answered.insert(asked + ": " + (s == ACCEPT ? before : names[s]));
+                    if (!asked.empty() && s == ALT_RETURN)
+                        switchedUnder.insert(asked);
+                    ASSERT_NE(DebugForceCrash, 1);
+                    if (fault.empty() && InPanel(panel)) {
+                        fault = CursorFault(panel);
+                        if (fault.empty() && (s == UP || s == DOWN) && taking >= 2 && Focused() == before)
+                            fault = names[s] + std::string(" left the cursor on ") + before;
+                    }
+                    if (!fault.empty()) {
+                        ADD_FAILURE() << OwnerName(which) << ", " << panel.name << " panel, walk " << walk << ": " << fault
+                                      << "\nafter " << played;
+                        faults++;
+                        break;
+                    }
+                    if (!InPanel(panel)) {
+                        Enter(panel);
+                        Frame();
+                        ASSERT_TRUE(InPanel(panel));
+                        ASSERT_EQ(CursorFault(panel), "") << "entered again after " << played;
+                    }
+                }
+            }
+            /* The panel left as the player leaves it: the open question put away, the
+             * display's edits dropped, then Escape; every dim it pushed is taken off. */
+            DisplayOptionsController *display = root->GetDisplayOptions();
+            for (int i = 0; i < 3 && InPanel(panel); i++) {
+                if (display->GetModalState() == DISPLAY_MODAL_NONE && display->HasUnsavedChanges())
+                    display->LoadFromOptions();
+                Press(UI_ACTION_BACK);
+            }
+            EXPECT_FALSE(InPanel(panel)) << OwnerName(which) << ", " << panel.name;
+            EXPECT_EQ(RendererPreFadeDepth(), 0) << OwnerName(which) << ", " << panel.name << ": a dim is left";
+        }
+    for (const char *way : {"audio-modal: reset-yes-button", "audio-modal: reset-no-button", "audio-modal: Escape",
+                            "apply-modal: apply-yes-button", "apply-modal: apply-no-button", "apply-modal: Escape",
+                            "keep-modal: keep-yes-button", "keep-modal: keep-no-button", "keep-modal: Escape",
+                            "keep-modal: wait 16 s", "cancel-modal: cancel-yes-button", "cancel-modal: cancel-no-button",
+                            "cancel-modal: Escape", "back-modal: back-yes-button", "back-modal: back-no-button",
+                            "back-modal: Escape"})
+        EXPECT_EQ(answered.count(way), 1u) << "no walk answered " << way;
+    for (const char *question : {"apply-modal", "keep-modal", "audio-modal"})
+        EXPECT_EQ(switchedUnder.count(question), 1u) << "no walk switched the window under " << question;
+}
+
 
 } // namespace

@@ -476,4 +476,46 @@ TEST_F(PanelCursor, GeneratedKeyWalksKeepTheCursorOnAShownRowOfEveryOptionPanel)
 }
 
 
+/* The pause menu's audio panel, its Reset to Defaults row lit, and Alt+Return: the panel
+ * lives in the documents loaded for the new window from then on, and its question works
+ * there. Return asks it in the new document (the question shows, the rows beneath it set
+ * aside, its No lit), Escape puts it away, Return asks again and Yes answers it; the dim
+ * comes and goes with the question, and the row asked from is lit after each answer. */
+TEST_F(PanelCursor, ThePauseMenusAudioQuestionWorksInTheDocumentsOfTheNewWindow)
+{
+    const Panel &audio = kPanels[1];
+    Open(PAUSE, audio);
+    for (int i = 0; i < 3; i++)
+        Press(UI_ACTION_DOWN);
+    ASSERT_EQ(Focused(), "audio-reset-button");
+    Rml::ElementDocument *before = Screen()->GetDocument();
+    AltReturn();
+    Rml::ElementDocument *document = Screen()->GetDocument();
+    ASSERT_NE(document, before) << "Alt+Return loaded no new document";
+    ASSERT_EQ(Focused(), "audio-reset-button");
+    auto shown = [&](const char *id) {
+        Rml::Element *e = document->GetElementById(id);
+        return e && e->IsVisible(true);
+    };
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "put away" : "answered Yes");
+        Press(UI_ACTION_ACCEPT);
+        EXPECT_TRUE(shown("audio-modal")) << "no question in the new document";
+        EXPECT_FALSE(shown("audio-settings")) << "the rows show beneath the question";
+        EXPECT_EQ(Focused(), "reset-no-button");
+        EXPECT_EQ(RendererPreFadeDepth(), 1);
+        if (round == 0) {
+            Press(UI_ACTION_BACK);
+        } else {
+            Press(UI_ACTION_LEFT);
+            ASSERT_EQ(Focused(), "reset-yes-button");
+            Press(UI_ACTION_ACCEPT);
+        }
+        EXPECT_FALSE(shown("audio-modal"));
+        EXPECT_TRUE(shown("audio-settings"));
+        EXPECT_EQ(Focused(), "audio-reset-button");
+        EXPECT_EQ(RendererPreFadeDepth(), 0);
+    }
+}
+
 } // namespace

@@ -117,7 +117,7 @@ bool UITemplateController::HoldCursor()
     Rml::Element *row = RowInPlaceOf(rows, scope, from, scope == entry->element ? entry->focusId : question->focusId);
     if (row && scope == entry->element)
         cursorRow = row->GetId();
-    /* The rule moves the cursor, not the player: no nav sound. */
+    /* The rule puts the cursor where it belongs; the player moved nothing. */
     return FocusRow(row, true);
 }
 
@@ -160,15 +160,9 @@ Rml::Element *UITemplateController::RowInPlaceOf(const std::vector<Rml::Element 
     return nullptr;
 }
 
-bool UITemplateController::FocusRow(Rml::Element *row, bool quiet)
+bool UITemplateController::FocusRow(Rml::Element *row, bool in_place)
 {
     if (!row || (context && context->GetFocusElement() == row))
         return false;
-    const bool suppressed = owner ? owner->suppressNavSound : false;
-    if (owner && quiet)
-        owner->suppressNavSound = true;
-    const bool moved = row->Focus(true);
-    if (owner && !moved)
-        owner->suppressNavSound = suppressed;
-    return moved;
+    return in_place && owner ? owner->FocusInPlace(row) : row->Focus(true);
 }

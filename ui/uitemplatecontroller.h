@@ -67,7 +67,7 @@ public:
      * row above it that is shown and takes keys, else to the panel's first row (the
      * question's own focus row), where Up and Down walk the ring of the rows shown that
      * each change of them links again. Nothing for a panel without rows. True when the
-     * cursor moved, which it does without the nav sound. */
+     * cursor moved: lit at once and silent, as nothing the player did moved it. */
     bool HoldCursor();
 
     /* Whether the sub-screen shows its line that the settings could not be saved (the
@@ -106,8 +106,9 @@ private:
      * says; null when none is shown. */
     static Rml::Element *RowInPlaceOf(const std::vector<Rml::Element *> &rows, Rml::Element *scope, Rml::Element *from,
                                       const std::string &first_row);
-    /* Focuses row (quiet: without the nav sound); true when the focus moved. */
-    bool FocusRow(Rml::Element *row, bool quiet);
+    /* Focuses row (in place: lit at once and silent, UIController::FocusInPlace); true when
+     * the focus moved. */
+    bool FocusRow(Rml::Element *row, bool in_place);
 
     /* The id of the panel's row that last held the cursor while shown (an id: a document
      * loaded again has the row again); forgotten when the panel is entered anew. */

@@ -240,8 +240,9 @@ const char *OwnerName(Owner o)
  * - Yes, the keep question (after the size-changed event the apply's setters send), and
  *   Revert on it, with or without Alt+Return under it first: the settings in force before
  *   come back, and with them Apply and Cancel go.
- * The cursor is on the row above Apply from the answer's frame on, 1 s and 3 s later too,
- * and Up and Down walk the rows shown then, round the ends. */
+ * The cursor is on the row above Apply from the answer's frame on, 1 s and 3 s later too
+ * (lit at once where the reload after the answer took Apply from under it), and Up and
+ * Down walk the rows shown then, round the ends. */
 TEST_F(PanelCursor, TheDisplayPanelsAnswerThatTakesApplyAwayLeavesTheRowAboveItLit)
 {
     const Panel &display = kPanels[2];
@@ -303,11 +304,21 @@ TEST_F(PanelCursor, TheDisplayPanelsAnswerThatTakesApplyAwayLeavesTheRowAboveItL
                     ui->OnSDLEvent(Resize(1280, 720));
             }
             EXPECT_FALSE(panel->HasUnsavedChanges());
+            /* The answer lights the row as a question's answer does (its highlight comes in
+             * as the panel does); where the reload took Apply from under the cursor after
+             * that, the row above is lit at once, with no fade in from nothing. */
+            Rml::Element *mesh = Screen()->GetDocument()->GetElementById("mesh-setting");
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(Focused(), "mesh-setting");
+            if (!c.yes) {
+                EXPECT_EQ(mesh->GetComputedValues().background_color.alpha, 255) << "Mesh Quality is not lit at once";
+            }
             for (float seconds : {0.016f, 1.f, 2.f}) {
                 Frame(seconds);
                 EXPECT_EQ(CursorFault(display), "");
                 EXPECT_EQ(Focused(), "mesh-setting");
             }
+            EXPECT_EQ(mesh->GetComputedValues().background_color.alpha, 255) << mesh->GetClassNames();
             /* Apply and Cancel are gone, and so are the rows a window disables. */
             Press(UI_ACTION_DOWN);
             EXPECT_EQ(Focused(), "window-setting");

@@ -133,8 +133,9 @@ void UITemplateController::ReturnCursor(const std::string &asked_from)
     if (Rml::Element *row = RowInPlaceOf(rows, entry->element, from, entry->focusId)) {
         cursorRow = row->GetId();
         FocusRow(row, false);
-    } else
+    } else {
         UI::FocusElement(entry->element, entry->focusId, true);
+    }
 }
 
 Rml::Element *UITemplateController::RowInPlaceOf(const std::vector<Rml::Element *> &rows, Rml::Element *scope,

@@ -487,6 +487,52 @@ TEST_F(PanelCursor, GeneratedKeyWalksKeepTheCursorOnAShownRowOfEveryOptionPanel)
 }
 
 
+/* A click on an option panel beside its rows (its title) takes the focus off them: from the
+ * next frame on the row the cursor was on is lit again, in every panel from both owners,
+ * and Down goes on from it. A click on a question beside its buttons gives the cursor to
+ * the question's own first choice, No. */
+TEST_F(PanelCursor, AClickBesideTheRowsGivesTheCursorBackToItsRow)
+{
+    auto clickOn = [&](Rml::Element *e) {
+        const Rml::Vector2f at = e->GetAbsoluteOffset(Rml::BoxArea::Border);
+        root->GetContext()->ProcessMouseMove(int(at.x) + 4, int(at.y) + 4, 0);
+        root->GetContext()->ProcessMouseButtonDown(0, 0);
+        root->GetContext()->ProcessMouseButtonUp(0, 0);
+    };
+    for (Owner which : {TITLE, PAUSE})
+        for (const Panel &panel : kPanels) {
+            SCOPED_TRACE(std::string(OwnerName(which)) + ", " + panel.name);
+            Open(which, panel);
+            Press(UI_ACTION_DOWN);
+            const std::string row = Focused();
+            Rml::Element *title = Screen()->GetDocument()->GetElementById(panel.element)->GetFirstChild();
+            ASSERT_EQ(title->GetTagName(), "h2");
+            clickOn(title);
+            ASSERT_NE(Focused(), row) << "the click left the focus on the row";
+            Frame();
+            EXPECT_EQ(Focused(), row);
+            EXPECT_EQ(CursorFault(panel), "");
+            Press(UI_ACTION_DOWN);
+            EXPECT_NE(Focused(), row) << "Down did not go on from the row";
+            EXPECT_EQ(CursorFault(panel), "");
+            Press(UI_ACTION_BACK);
+        }
+    /* The display panel's Apply question, its Yes lit, and a click on its text. */
+    const Panel &display = kPanels[2];
+    Open(TITLE, display);
+    Press(UI_ACTION_DOWN);
+    Press(UI_ACTION_RIGHT);
+    root->GetDisplayOptions()->OpenModal(DISPLAY_MODAL_APPLY);
+    Frame();
+    Press(UI_ACTION_LEFT);
+    ASSERT_EQ(Focused(), "apply-yes-button");
+    clickOn(Screen()->GetDocument()->GetElementById("apply-modal")->GetFirstChild());
+    Frame();
+    EXPECT_EQ(Focused(), "apply-no-button");
+    EXPECT_EQ(CursorFault(display), "");
+    Press(UI_ACTION_BACK);
+}
+
 /* The pause menu's audio panel, its Reset to Defaults row lit, and Alt+Return: the panel
  * lives in the documents loaded for the new window from then on, and its question works
  * there. Return asks it in the new document (the question shows, the rows beneath it set

@@ -142,19 +142,15 @@ Rml::Element *UITemplateController::RowInPlaceOf(const std::vector<Rml::Element 
                                                 Rml::Element *from, const std::string &first_row)
 {
     auto shown = [scope](Rml::Element *row) { return UI::ShownWithin(row, scope); };
-    auto takesKeys = [&](Rml::Element *row) { return shown(row) && !row->IsClassSet("buttondisabled"); };
     if (from && shown(from))
         return from;
     if (from)
         for (auto it = std::find(rows.begin(), rows.end(), from); it != rows.begin();)
-            if (takesKeys(*--it))
+            if (shown(*--it))
                 return *it;
     if (!first_row.empty())
         if (Rml::Element *first = scope->GetElementById(first_row); first && shown(first))
             return first;
-    for (Rml::Element *row : rows)
-        if (takesKeys(row))
-            return row;
     for (Rml::Element *row : rows)
         if (shown(row))
             return row;

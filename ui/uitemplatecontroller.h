@@ -63,11 +63,12 @@ public:
     /* The cursor rule of an open option panel, held by its owner every frame once the UI is
      * up to date: the focus is on a row that is shown in the panel, or in its open question
      * (a lit row that takes no keys counts as shown). When what changed hid the row it was
-     * on (a reload, a revert, a reset, an answer) or took it away, the cursor goes to the
-     * row above it that is shown and takes keys, else to the panel's first row (the
-     * question's own focus row), where Up and Down walk the ring of the rows shown that
-     * each change of them links again. Nothing for a panel without rows. True when the
-     * cursor moved: lit at once and silent, as nothing the player did moved it. */
+     * on (a reload, a revert, a reset, an answer), the cursor goes to the row above it
+     * that is shown, else to the panel's first row (the question's own focus row); when
+     * the focus left the rows (a click beside them), back to the row it was on. Up and
+     * Down walk from there the ring of the rows shown, which each change of them links
+     * again. Nothing for a panel without rows. True when the cursor moved: lit at once and
+     * silent, as nothing the player did moved it. */
     bool HoldCursor();
 
     /* Whether the sub-screen shows its line that the settings could not be saved (the

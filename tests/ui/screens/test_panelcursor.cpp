@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "render/debugui.h"
 #include "render/renderer.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/screens/option_fixture.h"
@@ -36,7 +37,7 @@ uint64_t g_clock = 0;
 
 enum Owner { TITLE, PAUSE };
 
-/* An option panel: its state in each owner, its element and its first row. */
+/* An option panel: its state in each owner and its element. */
 struct Panel {
     const char *name;
     int titleState, pauseState;
@@ -61,6 +62,10 @@ protected:
         const std::string remaster = TestGameDir() + "/remaster";
         if (!std::filesystem::exists(remaster + "/ui/frontend.rml"))
             GTEST_SKIP() << "the game folder is not built";
+        /* The debug panel's rows step these (the walks keep off the crash). */
+        DebugForceCrash = 0;
+        g_debugUIEnabled = 0;
+        g_debugShowSafeAreas = 0;
         game = &FakeGame::Install(remaster);
         game->cheats = 1; /* the debug panel is offered */
         options = &FakeOptions::Install();
@@ -85,6 +90,8 @@ protected:
         while (RendererPreFadeDepth() > 0)
             RendererPopPreFadeColour();
         UI_SetGameLink(nullptr);
+        g_debugUIEnabled = 0;
+        g_debugShowSafeAreas = 0;
     }
     static SDL_Event Event(Uint32 type)
     {
@@ -369,7 +376,7 @@ TEST_F(PanelCursor, GeneratedKeyWalksKeepTheCursorOnAShownRowOfEveryOptionPanel)
     std::discrete_distribution<int> onRows(std::begin(weights), std::end(weights));
     std::discrete_distribution<int> onQuestion(std::begin(questionWeights), std::end(questionWeights));
     int faults = 0;
-    /* How the walks answered each question ("keep-modal: wait"), and the questions a
+    /* How the walks answered each question ("keep-modal: wait 16 s"), and the questions a
      * window switch came over, for the check that they ask what they are for. */
     std::set<std::string> answered, switchedUnder;
     auto openQuestion = [&]() -> std::string {

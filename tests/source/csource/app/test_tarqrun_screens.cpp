@@ -217,17 +217,35 @@ struct TextMatch {
     int moved = 0;   /* pixels a letter in one frame and not in the other */
 };
 
-/* The letters of two frames of one size compared in the rectangle of fractions. */
+/* Whether the pixel row y of a frame is mostly gold across x0..x1 (pixels): the lit row's
+ * bar, whose letters are dark. */
+bool LitBarRow(const std::vector<unsigned char> &rgb, int w, int y, int x0, int x1)
+{
+    int gold = 0;
+    for (int x = x0; x < x1; x++) {
+        const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        gold += p[0] > 200 && p[1] > 150 && p[2] < 120;
+    }
+    return gold * 10 > (x1 - x0) * 6;
+}
+
+/* The letters of two frames of one size compared in the rectangle of fractions, where
+ * the rows are: the lit row of either frame (dark letters on its bar, wherever the cursor
+ * stands) is left out. */
 TextMatch CompareText(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, int w, int h, float x0,
                       float y0, float x1, float y1)
 {
     TextMatch m;
-    for (int y = int(y0 * h); y < int(y1 * h); y++)
-        for (int x = int(x0 * w); x < int(x1 * w); x++) {
+    const int left = int(x0 * w), right = int(x1 * w);
+    for (int y = int(y0 * h); y < int(y1 * h); y++) {
+        if (LitBarRow(a, w, y, left, right) || LitBarRow(b, w, y, left, right))
+            continue;
+        for (int x = left; x < right; x++) {
             const bool inA = Letter(a, w, x, y), inB = Letter(b, w, x, y);
             m.letters += inA;
             m.moved += inA != inB;
         }
+    }
     return m;
 }
 
@@ -285,7 +303,8 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
     XCloseDisplay(x);
 
-    /* The panel reads as it did before the apply, row for row: its letters where they were. */
+    /* The panel reads as it did before the apply, row for row: its letters where they were
+     * (the cursor is on the row above Apply now, which the timer's revert took away). */
     const std::vector<std::string> frames = CapturedFrames(captures);
     ASSERT_FALSE(frames.empty());
     int w = 0, h = 0, bw = 0, bh = 0;

@@ -519,6 +519,10 @@ void TarqUIRoot::Render(float dt)
         activeScreen->Update(dt);
     if (context) {
         context->Update();
+        /* What this frame changed is laid out now: an option panel's row hidden under its
+         * cursor gives the cursor to a row it shows, lit in this very frame. */
+        if (activeScreen && activeScreen->HoldPanelCursor())
+            context->Update();
         InitialiseRenderInterface();
         KelvoRenderContext *rc = g_renderContext;
         if (renderReady && rc && rc->postTarget && rc->CurrentFrame().cmd) {

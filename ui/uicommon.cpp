@@ -44,6 +44,27 @@ bool IsOwnVisible(Rml::Element *item)
     return !local || local->ToString() != "hidden";
 }
 
+/* An "li" of a "ul.menuitems" list: a row of a panel or a question. */
+bool IsMenuRow(Rml::Element *e)
+{
+    Rml::Element *parent = e->GetParentNode();
+    return e->GetTagName() == "li" && parent && parent->GetTagName() == "ul" && parent->IsClassSet("menuitems");
+}
+
+/* The rows below e, in document order. */
+void CollectMenuRows(Rml::Element *e, std::vector<Rml::Element *> &rows)
+{
+    for (int i = 0; i < e->GetNumChildren(); i++) {
+        Rml::Element *child = e->GetChild(i);
+        if (!child)
+            continue;
+        if (IsMenuRow(child))
+            rows.push_back(child);
+        else
+            CollectMenuRows(child, rows);
+    }
+}
+
 } // namespace
 
 void UI::PlaySound(int sound)
@@ -136,16 +157,6 @@ std::string UI::FocusedIdWithin(Rml::Element *root)
     return std::string();
 }
 
-bool UI::FocusShownElement(Rml::Element *root, const std::string &id, bool focus_visible)
-{
-    if (!root || id.empty())
-        return false;
-    Rml::Element *element = root->GetElementById(id);
-    if (!element || !IsOwnVisible(element))
-        return false;
-    return element->Focus(focus_visible);
-}
-
 void UI::SetupMenuNavigation(Rml::Element *list)
 {
     if (!list)
@@ -169,6 +180,21 @@ void UI::SetupMenuNavigation(Rml::Element *list)
         items[i]->SetProperty("nav-up", "#" + prev->GetId());
         items[i]->SetProperty("nav-down", "#" + next->GetId());
     }
+}
+
+void UI::MenuRows(Rml::Element *root, std::vector<Rml::Element *> &rows)
+{
+    rows.clear();
+    if (root)
+        CollectMenuRows(root, rows);
+}
+
+bool UI::ShownWithin(Rml::Element *row, Rml::Element *root)
+{
+    for (Rml::Element *e = row; e && e != root; e = e->GetParentNode())
+        if (!IsOwnVisible(e))
+            return false;
+    return row != nullptr;
 }
 
 void UI::PreloadGlyphs(Rml::Element *root, const GlyphPreloaderMap *preloaders, std::vector<uint64_t> *touched)

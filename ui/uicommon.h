@@ -105,15 +105,16 @@ bool FocusElement(Rml::Element *root, const std::string &id, bool focus_visible)
 /* The id of the element below root that holds the focus; empty when the focus is outside
  * root, on root itself or on an element without an id. */
 std::string FocusedIdWithin(Rml::Element *root);
-/* Focuses the element of that id below root when its own style shows it (an ancestor set
- * aside for a dialog that is closing does not count); false when there is none such, the
- * id is empty, or the element refuses focus. */
-bool FocusShownElement(Rml::Element *root, const std::string &id, bool focus_visible);
 
 /* Links the visible "li" children of list that lack "buttondisabled" into an up/down ring
  * of "#id" properties; fewer than two items, a first or last item without an id, or a
  * first item whose nav-left is "horizontal" leave the list as it is. */
 void SetupMenuNavigation(Rml::Element *list);
+/* The rows below root: the "li" items of its "ul.menuitems" lists, in document order. */
+void MenuRows(Rml::Element *root, std::vector<Rml::Element *> &rows);
+/* Whether row shows as far as root goes: it and every element between them displayed and
+ * visible by their own style (root and what is above it not counted). */
+bool ShownWithin(Rml::Element *row, Rml::Element *root);
 
 /* Preloads the glyphs of every text below root (and of the preloaders its parents name in
  * "glyph-preloaders"), rebuilds the geometry of texts that gained glyphs, and adds the

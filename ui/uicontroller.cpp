@@ -53,6 +53,11 @@ void UIController::Update(float)
 {
 }
 
+bool UIController::HoldPanelCursor()
+{
+    return false;
+}
+
 void UIController::SetVisible(bool show)
 {
     if (!document || document->IsVisible(false) == show)
@@ -116,6 +121,16 @@ bool UIController::RestoreFocus(const std::string &id, bool quiet)
     return false;
 }
 
+bool UIController::FocusInPlace(Rml::Element *item)
+{
+    if (!item)
+        return false;
+    placing = true;
+    const bool focused = item->Focus(true);
+    placing = false;
+    return focused;
+}
+
 bool UIController::HandleAction(int)
 {
     return true;
@@ -164,8 +179,9 @@ void UIController::ProcessEvent(Rml::Event &event)
     /* A reload gives the new document the focus the old one had: the highlight stays
      * where the player saw it, in the state a finished transition leaves it (a row the
      * reload passes over on its way shows none). Faded in from nothing, it would be
-     * missing for the first frames of the new window, and that first frame is a slow one. */
-    if (reloading && (event.GetId() == Rml::EventId::Focus || event.GetId() == Rml::EventId::Blur)) {
+     * missing for the first frames of the new window, and that first frame is a slow one.
+     * So does a focus put in place: the row the player was on has gone from under it. */
+    if ((reloading || placing) && (event.GetId() == Rml::EventId::Focus || event.GetId() == Rml::EventId::Blur)) {
         const bool focused = event.GetId() == Rml::EventId::Focus;
         if (focused)
             suppressNavSound = false;

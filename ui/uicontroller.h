@@ -40,6 +40,9 @@ public:
     void ProcessEvent(Rml::Event &event) override;
     /* The per-frame step of the active screen; empty here. */
     virtual void Update(float dt);
+    /* Every frame, once the UI is up to date: the open option panel's cursor held on a row
+     * it shows (UITemplateController::HoldCursor); true when it moved. None here. */
+    virtual bool HoldPanelCursor();
     /* Shows (not modal, automatic focus; the next focus plays no nav sound) or hides the
      * document; nothing without a document or when it already is so. */
     virtual void SetVisible(bool show);
@@ -51,6 +54,10 @@ public:
     virtual void Reload();
     /* True while a reloaded document is being set up and shown again. */
     bool IsReloading() const { return reloading; }
+    /* Focuses the item as a reload does: lit at once, in the state a finished transition
+     * leaves it, with no nav sound (the cursor put where it belongs, not moved by the
+     * player, so nothing shows it coming); false when it refuses focus. */
+    bool FocusInPlace(Rml::Element *item);
     /* True when the screen took the action; the base takes every action. */
     virtual bool HandleAction(int action);
     /* After every successful load: menu rings, item listeners and the glyph preload. */
@@ -86,6 +93,8 @@ protected:
 
 private:
     bool reloading = false;
+    /* True while FocusInPlace gives the focus. */
+    bool placing = false;
 };
 
 /* The id of the custom property "x-tarq-sound-nav" (set when the UI root registers it). */

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/uicommon.h"
 
@@ -59,6 +60,17 @@ public:
     virtual bool Rebind(UIController *owner, UI::MenuElement *entry);
     virtual void Update(float dt);
 
+    /* The cursor rule of an open option panel, held by its owner every frame once the UI is
+     * up to date: the focus is on a row that is shown in the panel, or in its open question
+     * (a lit row that takes no keys counts as shown). When what changed hid the row it was
+     * on (a reload, a revert, a reset, an answer), the cursor goes to the row above it
+     * that is shown, else to the panel's first row (the question's own focus row); when
+     * the focus left the rows (a click beside them), back to the row it was on. Up and
+     * Down walk from there the ring of the rows shown, which each change of them links
+     * again. Nothing for a panel without rows. True when the cursor moved: lit at once and
+     * silent, as nothing the player did moved it. */
+    bool HoldCursor();
+
     /* Whether the sub-screen shows its line that the settings could not be saved (the
      * model's "settings_not_saved"): set after a save of the sub-screen's that failed,
      * cleared after one that succeeded. */
@@ -71,6 +83,13 @@ public:
     UI::MenuElement *GetEntry() const { return entry; }
 
 protected:
+    /* The question open over the rows (its element and focus row), or null; the base has
+     * none. */
+    virtual const UI::MenuElement *OpenQuestion() const;
+    /* A question closed: the cursor back on the row it was asked from when that row is
+     * still shown, else where the cursor rule puts it in place of that row. */
+    void ReturnCursor(const std::string &asked_from);
+
     Rml::Context *context;
     std::string modelName;
     Rml::DataModelHandle modelHandle;
@@ -79,4 +98,20 @@ protected:
     UI::MenuElement *entry = nullptr;
     bool ownsModel = false;
     int settingsNotSaved = 0;
+
+private:
+    /* Stores the owner and entry and listens on the entry's element (Initialize's and
+     * Rebind's common part). */
+    bool Attach(UIController *owner, UI::MenuElement *entry);
+    /* The row of scope's rows that stands in for `from` (null: none known), as HoldCursor
+     * says; null when none is shown. */
+    static Rml::Element *RowInPlaceOf(const std::vector<Rml::Element *> &rows, Rml::Element *scope, Rml::Element *from,
+                                      const std::string &first_row);
+    /* Focuses row (in place: lit at once and silent, UIController::FocusInPlace); true when
+     * the focus moved. */
+    bool FocusRow(Rml::Element *row, bool in_place);
+
+    /* The id of the panel's row that last held the cursor while shown (an id: a document
+     * loaded again has the row again); forgotten when the panel is entered anew. */
+    std::string cursorRow;
 };

@@ -218,9 +218,13 @@ void AudioOptionsController::CloseModal()
     modalOpen = 0;
     if (modal.element)
         modal.element->SetClass("onscreen", false);
-    if (entry && !UI::FocusShownElement(entry->element, askedFrom, true))
-        UI::FocusElement(entry->element, entry->focusId, true);
+    ReturnCursor(askedFrom);
     askedFrom.clear();
+}
+
+const UI::MenuElement *AudioOptionsController::OpenQuestion() const
+{
+    return modalOpen && modal.element ? &modal : nullptr;
 }
 
 bool AudioOptionsController::HandleEscape(int)

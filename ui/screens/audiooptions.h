@@ -39,12 +39,15 @@ public:
 
     /* The modal opened over the rows; the row the player asked from is remembered. */
     void OpenModal();
-    /* The modal closed, the focus back on the row it was asked from (on the entry's focus
+    /* The modal closed, the focus back on the row it was asked from (on the row above it
      * when that row is no longer shown). */
     void CloseModal();
 
     const std::vector<VolumeItem> &GetVolumeSettings() const { return volumeSettings; }
     bool IsModalOpen() const { return modalOpen != 0; }
+
+protected:
+    const UI::MenuElement *OpenQuestion() const override;
 
 private:
     void UpdateVolume(Rml::DataModelHandle, Rml::Event &event, const Rml::VariantList &args);

@@ -461,10 +461,14 @@ void DisplayOptionsController::CloseModal()
     Dirty("modal_state");
     modalState = DISPLAY_MODAL_NONE;
     /* Back on the row the player asked from; a row the answer took away (Apply and Cancel
-     * once nothing is left to apply) leaves the entry's first row. */
-    if (entry && !UI::FocusShownElement(entry->element, askedFrom, true))
-        UI::FocusElement(entry->element, entry->focusId, true);
+     * once nothing is left to apply) leaves the row above it lit. */
+    ReturnCursor(askedFrom);
     askedFrom.clear();
+}
+
+const UI::MenuElement *DisplayOptionsController::OpenQuestion() const
+{
+    return modalState < DISPLAY_MODAL_NONE && modals[modalState].element ? &modals[modalState] : nullptr;
 }
 
 void DisplayOptionsController::ApplySettings()

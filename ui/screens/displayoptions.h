@@ -93,8 +93,8 @@ public:
     /* A modal opened over the rows, the one open before closed; the row the player asked
      * from is remembered. */
     void OpenModal(unsigned int index);
-    /* The open modal closed, the focus back on the row it was asked from (on the entry's
-     * focus when that row is no longer shown). */
+    /* The open modal closed, the focus back on the row it was asked from (on the row above
+     * it when that row is no longer shown). */
     void CloseModal();
     void ApplyChanges();
     void KeepChanges();
@@ -123,6 +123,9 @@ public:
     /* The index in rates to select for target (Hz): the rate itself, else the one below
      * it, else the first; the last when every rate is lower; 0 for an empty list. */
     static int FindRefreshRateIndex(const std::vector<int> &rates, int target);
+
+protected:
+    const UI::MenuElement *OpenQuestion() const override;
 
 private:
     void SetupModalsTable();

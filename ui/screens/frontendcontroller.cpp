@@ -616,6 +616,16 @@ void FrontendUIController::Update(float dt)
     }
 }
 
+bool FrontendUIController::HoldPanelCursor()
+{
+    const int state = model->GetMenuState();
+    if (!IsVisible() || model->GetModalState() != FRONTEND_MODAL_NONE || state < 0 || state >= FRONTEND_MENU_STATES)
+        return false;
+    UITemplateController *sub = stateTable[state].subController;
+    /* The sub-screens serve the pause menu too: only one entered from this panel. */
+    return sub && sub->GetOwner() == this && sub->GetEntry() == &stateTable[state] && sub->HoldCursor();
+}
+
 void FrontendUIController::SetVisible(bool show)
 {
     UIController::SetVisible(show);

@@ -72,6 +72,8 @@ public:
     void ProcessEvent(Rml::Event &event) override;
     /* The idle demo on the main menu; the display, licence and debug sub-screens' step. */
     void Update(float dt) override;
+    /* The option panel shown with no dialog over it: its cursor rule. */
+    bool HoldPanelCursor() override;
     /* Shown: the current menu state is entered again; after a reload of the document its
      * panel and dialog are put back as they were instead. */
     void SetVisible(bool show) override;

@@ -543,6 +543,16 @@ void InGameUIController::SetVisible(bool show)
     SetActiveMenu(INGAME_MENU_OVERLAY);
 }
 
+bool InGameUIController::HoldPanelCursor()
+{
+    const int state = GetActiveMenu();
+    if (!IsVisible() || state < 0 || state >= INGAME_MENU_STATES)
+        return false;
+    UITemplateController *sub = stateTable[state].subController;
+    /* The sub-screens serve the title too: only one entered from this menu. */
+    return sub && sub->GetOwner() == this && sub->GetEntry() == &stateTable[state] && sub->HoldCursor();
+}
+
 void InGameUIController::Update(float dt)
 {
     if (focusPending)

@@ -63,6 +63,8 @@ public:
 
     void ProcessEvent(Rml::Event &event) override;
     void Update(float dt) override;
+    /* An option panel shown: its cursor rule. */
+    bool HoldPanelCursor() override;
     /* Shown: the current state is entered again (or the intro panel, once per visit);
      * after a reload of the document its state is put back as it was instead. */
     void SetVisible(bool show) override;

@@ -245,8 +245,8 @@ TEST_F(OptionDocuments, TheRefreshAndSyncRowsStayInEveryWindowMode)
 
 /* A question over the audio or display panel answered, in both documents: the row the
  * player asked it from is lit again (No, Escape, a reset done, edits discarded), not the
- * panel's first row; a row the answer took away (Cancel goes once the edits are undone)
- * gives the focus to the first row. */
+ * panel's first row; a row the answer took away (Cancel goes once the edits are undone,
+ * and Apply above it with it) gives the focus to the row above it that is still shown. */
 TEST_F(OptionDocuments, AnAnsweredQuestionLeavesTheRowItWasAskedFromLit)
 {
     struct Owner {
@@ -271,7 +271,7 @@ TEST_F(OptionDocuments, AnAnsweredQuestionLeavesTheRowItWasAskedFromLit)
         {true, "display-apply-button", "display-apply-button", kEscape, "display-apply-button"},
         {true, "display-cancel-button", "display-cancel-button", "cancel-no-button", "display-cancel-button"},
         {true, "display-cancel-button", "display-cancel-button", kEscape, "display-cancel-button"},
-        {true, "display-cancel-button", "display-cancel-button", "cancel-yes-button", "window-setting"},
+        {true, "display-cancel-button", "display-cancel-button", "cancel-yes-button", "mesh-setting"},
         {true, "msaa-setting", kEscape, "back-no-button", "msaa-setting"},
         {true, "msaa-setting", kEscape, kEscape, "msaa-setting"},
         {true, "msaa-setting", kEscape, "back-yes-button", "msaa-setting"},

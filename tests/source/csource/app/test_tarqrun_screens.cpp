@@ -217,17 +217,35 @@ struct TextMatch {
     int moved = 0;   /* pixels a letter in one frame and not in the other */
 };
 
-/* The letters of two frames of one size compared in the rectangle of fractions. */
+/* Whether the pixel row y of a frame is mostly gold across x0..x1 (pixels): the lit row's
+ * bar, whose letters are dark. */
+bool LitBarRow(const std::vector<unsigned char> &rgb, int w, int y, int x0, int x1)
+{
+    int gold = 0;
+    for (int x = x0; x < x1; x++) {
+        const unsigned char *p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        gold += p[0] > 200 && p[1] > 150 && p[2] < 120;
+    }
+    return gold * 10 > (x1 - x0) * 6;
+}
+
+/* The letters of two frames of one size compared in the rectangle of fractions, where
+ * the rows are: the lit row of either frame (dark letters on its bar, wherever the cursor
+ * stands) is left out. */
 TextMatch CompareText(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, int w, int h, float x0,
                       float y0, float x1, float y1)
 {
     TextMatch m;
-    for (int y = int(y0 * h); y < int(y1 * h); y++)
-        for (int x = int(x0 * w); x < int(x1 * w); x++) {
+    const int left = int(x0 * w), right = int(x1 * w);
+    for (int y = int(y0 * h); y < int(y1 * h); y++) {
+        if (LitBarRow(a, w, y, left, right) || LitBarRow(b, w, y, left, right))
+            continue;
+        for (int x = left; x < right; x++) {
             const bool inA = Letter(a, w, x, y), inB = Letter(b, w, x, y);
             m.letters += inA;
             m.moved += inA != inB;
         }
+    }
     return m;
 }
 
@@ -285,7 +303,8 @@ TEST_F(ScreenRun, ARevertAfterTheCountdownPutsTheWindowBackAtTheSizeThePanelShow
     EXPECT_EQ(finish(pid, kKeyBound), 0) << logTail(12);
     XCloseDisplay(x);
 
-    /* The panel reads as it did before the apply, row for row: its letters where they were. */
+    /* The panel reads as it did before the apply, row for row: its letters where they were
+     * (the cursor is on the row above Apply now, which the timer's revert took away). */
     const std::vector<std::string> frames = CapturedFrames(captures);
     ASSERT_FALSE(frames.empty());
     int w = 0, h = 0, bw = 0, bh = 0;
@@ -1091,6 +1110,152 @@ TEST_F(ScreenRun, ARowThatAltReturnDisablesStaysReadableWhileLit)
         const LitRow now = SeeLitRow(after, lit.barTop, lit.barBottom);
         EXPECT_GE(ContrastOf(now.letters, now.bar), kReadable) << "the lit disabled row's letters in " << after;
         EXPECT_GE(ContrastOf(now.bar, now.panel), kBarStandsOut) << "the lit disabled row's bar in " << after;
+    }
+    XCloseDisplay(x);
+}
+
+/* The display panel's cursor as the player met it, from the title and from the pause menu
+ * over a level, the frames read at 720 lines: Anti-Aliasing changed, Down to Mesh Quality
+ * (the frame there kept), Down to Apply and Return, then, each round from the panel
+ * entered anew:
+ * - Alt+Return to fullscreen at 1280x720 while the question is open, and Escape;
+ * - back to the window, the same again, and No;
+ * - in fullscreen, Yes, and Revert on the keep question.
+ * Each answer takes Apply and Cancel away (nothing is left to apply): from then on every
+ * frame shows the panel with Mesh Quality lit, the row above Apply, and Down lights the
+ * panel's first row, round the end of the rows shown. */
+TEST_F(ScreenRun, TheDisplayPanelsAnswersThatTakeApplyAwayLeaveTheRowAboveItLit)
+{
+    const char *display = ownDisplay();
+    std::string skip;
+    Display *x = OpenPlacementDisplay(display, &skip);
+    if (!x)
+        GTEST_SKIP() << skip;
+    /* Captured frames after an answer: every fifth frame, well past 3 s of the slowest. */
+    const size_t kAfterAnswer = 24;
+    const std::pair<const char *, std::string> owners[] = {
+        {"title", keySteps({{"GS_MAIN_MENU 60", "Down"}, {"* 10", "Down"}, {"* 10", "Return"}, {"* 20", "Down"},
+                            {"* 10", "Down"}, {"* 10", "Return"}})},
+        {"pause", kToPauseMenu + keySteps({{"* 20", "Down"}, {"* 10", "Return"}, {"* 20", "Down"}, {"* 10", "Return"}})},
+    };
+    /* One game from the owner's menu; a round that fails leaves the rest to be played. */
+    auto play = [&](const char *owner, const std::string &reach) {
+        std::error_code ec;
+        fs::remove_all(path("home"), ec);
+        writeFile("home/.local/share/TarqRemaster/config.ini",
+                  "[Display]\nWindowMode=0\nWindowedX=854\nWindowedY=480\nFullscreenX=1280\nFullscreenY=720\n");
+        const Window window = startCapturing(x, display, reach + "* 45 capture first\n", 5);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(framesOn(2));
+        const PanelSight first = SeePanel(captures_ + "/first.png");
+        ASSERT_TRUE(first.panel) << "no panel in " << captures_ << "/first.png";
+        ASSERT_GE(first.barTop, 0.f) << "no lit row in " << captures_ << "/first.png";
+        /* The newest frame the kit has finished writing: the one before the newest, which
+         * may still be on its way to the disk. */
+        auto written = [&] {
+            const std::vector<std::string> frames = CapturedFrames(captures_);
+            return frames.size() >= 2 ? frames[frames.size() - 2] : std::string();
+        };
+        /* Each key, and the frames it brings come to rest: the newest written frame then. */
+        auto press = [&](const std::string &keys) {
+            tapKeys(window, keys);
+            return framesOn(4) ? written() : std::string();
+        };
+        const struct Round {
+            const char *name;
+            bool windowed;      /* the round is played in the window (else in fullscreen) */
+            bool backToWindow;  /* Alt+Return first, from the fullscreen the last round left */
+            const char *answer; /* the key that answers the question after Alt+Return; none: Yes, then Revert */
+        } rounds[] = {{"Escape", true, false, "Escape"}, {"No", true, true, "Return"}, {"Revert", false, false, nullptr}};
+        auto playRound = [&](const Round &round) {
+            /* Each round from the panel entered anew, on its first row. */
+            if (&round != &rounds[0]) {
+                press("Escape");
+                const std::string entered = press("Return");
+                const PanelSight again = SeePanel(entered);
+                ASSERT_NEAR(again.barTop, first.barTop, 0.012f) << "the panel is not entered on its first row in " << entered;
+            }
+            if (round.backToWindow) {
+                ASSERT_TRUE(altReturnTo(window, "854x480"));
+                ASSERT_TRUE(framesOn(4));
+            }
+            /* Anti-Aliasing: the third row in a window, the fifth in fullscreen. */
+            press(round.windowed ? "Down Down" : "Down Down Down Down");
+            press("Right");
+            press("Down");
+            const std::string onMesh = press("Down");
+            const PanelSight mesh = SeePanel(onMesh);
+            ASSERT_GT(mesh.barTop, first.barBottom) << "the cursor did not come down to Mesh Quality in " << onMesh;
+            press("Down");
+            const std::string asked = press("Return");
+            ASSERT_TRUE(ShowsDialog(asked)) << "no question in " << asked;
+            size_t from = log().size();
+            if (round.answer) {
+                ASSERT_TRUE(altReturnTo(window, "1280x720"));
+                ASSERT_TRUE(framesOn(4));
+                const std::string switched = written();
+                EXPECT_TRUE(ShowsDialog(switched)) << "the question is gone after the switch in " << switched;
+                from = log().size();
+                tapKeys(window, round.answer);
+                ASSERT_TRUE(logShows(pid_, "Display settings changed outside the panel", from, kKeyBound));
+            } else {
+                press("Left");
+                tapKeys(window, "Return");
+                ASSERT_TRUE(logShows(pid_, "Display settings: keep or revert within", from, kKeyBound));
+                ASSERT_TRUE(framesOn(4));
+                ASSERT_TRUE(ShowsDialog(written())) << "no keep question";
+                tapKeys(window, "Return");
+                ASSERT_TRUE(logShows(pid_, "Display settings reverted.", from, kKeyBound));
+            }
+            /* Every frame from the answer's rows on. A reload that takes Apply from under
+             * the cursor lights the row above at once; Revert lights it as any answer
+             * lights its row, coming in with the panel (0.15 s, a captured frame at most). */
+            const size_t answered = CapturedFrames(captures_).size() + (round.answer ? 0 : 1);
+            ASSERT_TRUE(framesOn(kAfterAnswer));
+            std::vector<std::string> frames = CapturedFrames(captures_);
+            frames.pop_back(); /* perhaps not written whole yet */
+            std::vector<std::string> wrong;
+            for (size_t i = answered; i < frames.size(); i++) {
+                const PanelSight s = SeePanel(frames[i]);
+                char bar[64];
+                snprintf(bar, sizeof bar, "%.3f-%.3f", s.barTop, s.barBottom);
+                if (s.w != 1280 || s.h != 720)
+                    wrong.push_back(frames[i] + ": " + std::to_string(s.w) + "x" + std::to_string(s.h));
+                else if (!s.panel)
+                    wrong.push_back(frames[i] + ": no panel");
+                else if (s.barTop < 0.f)
+                    wrong.push_back(frames[i] + ": no lit row");
+                else if (fabsf(s.barTop - mesh.barTop) > 0.012f || fabsf(s.barBottom - mesh.barBottom) > 0.012f)
+                    wrong.push_back(frames[i] + ": the lit row at " + bar);
+            }
+            EXPECT_TRUE(wrong.empty()) << "frames after the answer without Mesh Quality lit (" << onMesh << "):\n"
+                                       << testing::PrintToString(wrong);
+            const std::string down = press("Down");
+            const PanelSight top = SeePanel(down);
+            EXPECT_NEAR(top.barTop, first.barTop, 0.012f) << "Down did not light the first row in " << down;
+            EXPECT_NEAR(top.barBottom, first.barBottom, 0.012f) << down;
+            /* For a look at the frames: where each part of the round is. */
+            printf("%s, %s: on Mesh Quality %s, asked %s, answered %s to %s, Down %s\n", owner, round.name,
+                   fs::path(onMesh).filename().c_str(), fs::path(asked).filename().c_str(),
+                   answered < frames.size() ? fs::path(frames[answered]).filename().c_str() : "-",
+                   fs::path(frames.back()).filename().c_str(), fs::path(down).filename().c_str());
+        };
+        for (const Round &round : rounds) {
+            SCOPED_TRACE(round.name);
+            playRound(round);
+        }
+    };
+    for (const auto &[owner, reach] : owners) {
+        SCOPED_TRACE(owner);
+        play(owner, reach);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            EXPECT_EQ(finish(pid_, kKeyBound), 0) << logTail(12);
+        }
+        pid_ = 0;
+        /* Each owner's frames kept apart (the next run's capture folder starts empty). */
+        std::error_code ec;
+        fs::rename(captures_, path(std::string("captures_") + owner), ec);
     }
     XCloseDisplay(x);
 }

@@ -2,9 +2,11 @@
  * capture.cpp -- reading render targets, textures and buffers back to the host, and the
  * PNG writer, for tests and tools.
  */
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/forge/internal.h"
 
@@ -16,11 +18,21 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+/* The picture is written beside its place under a hidden name and renamed into it once
+ * whole: a reader that watches the folder (a test reading the newest frame while the game
+ * runs on) sees a complete file or none, never one cut short. */
 bool kitWritePng(const char *path, uint32_t width, uint32_t height, const uint8_t *rgba)
 {
     if (!path || !rgba || !width || !height)
         return false;
-    if (!stbi_write_png(path, static_cast<int>(width), static_cast<int>(height), 4, rgba, static_cast<int>(width * 4))) {
+    const std::string place = path;
+    const size_t slash = place.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string partial = place.substr(0, name) + "." + place.substr(name) + ".part";
+    if (!stbi_write_png(partial.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba,
+                        static_cast<int>(width * 4)) ||
+        rename(partial.c_str(), path) != 0) {
+        remove(partial.c_str());
         kitLog(LL_ERROR, "kit: cannot write \"%s\"", path);
         return false;
     }

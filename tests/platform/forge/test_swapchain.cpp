@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/forge/internal.h"
 #include "tests/platform/forge/kit_fixture.h"
@@ -250,6 +254,45 @@ TEST_F(KitSwapChain, CapturesAreOpaqueAsTheWindowShowsThem)
     EXPECT_NEAR(px[1], 64, 1) << "the colour is kept as it is";
     RemoveFrames(frames, 1);
     removeSwapChain(renderer, sc);
+}
+
+/* A test reads the newest frame while the game draws on: a frame's name appears only
+ * when its file is whole (renamed into place), never while its bytes are written, and
+ * nothing else is left in the folder. The folder's events say so whatever the timing. */
+TEST_F(KitSwapChain, AFrameAppearsUnderItsNameOnlyOnceWhole)
+{
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, captureDir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    SwapChain *sc = MakeSwapChain(256, 128);
+    ASSERT_NE(sc, nullptr);
+    Frame frames[2];
+    MakeFrames(frames, 2);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (uint32_t n = 0; n < 3; ++n)
+        RunFrame(sc, frames[n % 2], grey);
+    waitQueueIdle(queue);
+    RemoveFrames(frames, 2);
+    removeSwapChain(renderer, sc);
+
+    std::vector<std::string> written, touched;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = read(watch, buffer, sizeof buffer)) > 0)
+        for (char *at = buffer; at < buffer + got;) {
+            const inotify_event *e = reinterpret_cast<const inotify_event *>(at);
+            const std::string name = e->len ? e->name : "";
+            if (name.rfind("frame_", 0) == 0)
+                (e->mask & IN_MOVED_TO ? written : touched).push_back(name);
+            at += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    EXPECT_EQ(written, (std::vector<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
+    EXPECT_TRUE(touched.empty()) << "a frame's own name was written to in place: " << touched.front();
+    size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(captureDir))
+        files += entry.path().filename().string().rfind("frame_", 0) == 0 ? 1 : 1000;
+    EXPECT_EQ(files, 3u) << "only the frames are left";
 }
 
 /* A present without an image is skipped, a window is drawn offscreen when asked (or

@@ -1150,16 +1150,10 @@ TEST_F(ScreenRun, TheDisplayPanelsAnswersThatTakeApplyAwayLeaveTheRowAboveItLit)
         const PanelSight first = SeePanel(captures_ + "/first.png");
         ASSERT_TRUE(first.panel) << "no panel in " << captures_ << "/first.png";
         ASSERT_GE(first.barTop, 0.f) << "no lit row in " << captures_ << "/first.png";
-        /* The newest frame the kit has finished writing: the one before the newest, which
-         * may still be on its way to the disk. */
-        auto written = [&] {
-            const std::vector<std::string> frames = CapturedFrames(captures_);
-            return frames.size() >= 2 ? frames[frames.size() - 2] : std::string();
-        };
-        /* Each key, and the frames it brings come to rest: the newest written frame then. */
+        /* Each key, and the frames it brings come to rest: the newest frame then. */
         auto press = [&](const std::string &keys) {
             tapKeys(window, keys);
-            return framesOn(4) ? written() : std::string();
+            return framesOn(4) ? CapturedFrames(captures_).back() : std::string();
         };
         const struct Round {
             const char *name;
@@ -1193,7 +1187,7 @@ TEST_F(ScreenRun, TheDisplayPanelsAnswersThatTakeApplyAwayLeaveTheRowAboveItLit)
             if (round.answer) {
                 ASSERT_TRUE(altReturnTo(window, "1280x720"));
                 ASSERT_TRUE(framesOn(4));
-                const std::string switched = written();
+                const std::string switched = CapturedFrames(captures_).back();
                 EXPECT_TRUE(ShowsDialog(switched)) << "the question is gone after the switch in " << switched;
                 from = log().size();
                 tapKeys(window, round.answer);
@@ -1203,7 +1197,7 @@ TEST_F(ScreenRun, TheDisplayPanelsAnswersThatTakeApplyAwayLeaveTheRowAboveItLit)
                 tapKeys(window, "Return");
                 ASSERT_TRUE(logShows(pid_, "Display settings: keep or revert within", from, kKeyBound));
                 ASSERT_TRUE(framesOn(4));
-                ASSERT_TRUE(ShowsDialog(written())) << "no keep question";
+                ASSERT_TRUE(ShowsDialog(CapturedFrames(captures_).back())) << "no keep question";
                 tapKeys(window, "Return");
                 ASSERT_TRUE(logShows(pid_, "Display settings reverted.", from, kKeyBound));
             }
@@ -1212,8 +1206,7 @@ TEST_F(ScreenRun, TheDisplayPanelsAnswersThatTakeApplyAwayLeaveTheRowAboveItLit)
              * lights its row, coming in with the panel (0.15 s, a captured frame at most). */
             const size_t answered = CapturedFrames(captures_).size() + (round.answer ? 0 : 1);
             ASSERT_TRUE(framesOn(kAfterAnswer));
-            std::vector<std::string> frames = CapturedFrames(captures_);
-            frames.pop_back(); /* perhaps not written whole yet */
+            const std::vector<std::string> frames = CapturedFrames(captures_);
             std::vector<std::string> wrong;
             for (size_t i = answered; i < frames.size(); i++) {
                 const PanelSight s = SeePanel(frames[i]);

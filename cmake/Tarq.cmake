@@ -45,6 +45,14 @@ endfunction()
 set(TARQ_TEST_TIMEOUT 300 CACHE STRING "Time limit of a test, in seconds")
 set(TARQ_GAME_RUN_LIMIT 1800 CACHE STRING "Overall limit of a test that runs the whole game, in seconds")
 math(EXPR TARQ_GAME_RUN_TIMEOUT "${TARQ_GAME_RUN_LIMIT} * 2")
+# The sanitized build is unoptimised and checks every access: the in-process tests that
+# load the UI documents over and over (the generated key walks over the option panels)
+# run about fifteen times slower there, so their limit is three times the ordinary one.
+if(TARQ_SANITIZE)
+  math(EXPR tarq_test_timeout "${TARQ_TEST_TIMEOUT} * 3")
+else()
+  set(tarq_test_timeout ${TARQ_TEST_TIMEOUT})
+endif()
 
 # tarq_test(NAME SOURCES... LIBS libs... [GAME_RUNS filter] [WINDOWS filter]): one
 # GoogleTest executable per library, each test run as its own process. The shared test main
@@ -110,10 +118,10 @@ function(tarq_test name)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "-${others}"
-      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
+      PROPERTIES TIMEOUT ${tarq_test_timeout} ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${TARQ_TEST_TIMEOUT} ${T_PROPERTIES})
+      PROPERTIES TIMEOUT ${tarq_test_timeout} ${T_PROPERTIES})
   endif()
 endfunction()

@@ -2,10 +2,10 @@
  * capture.cpp -- reading render targets, textures and buffers back to the host, and the
  * PNG writer, for tests and tools.
  */
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "platform/forge/internal.h"
@@ -25,14 +25,17 @@ bool kitWritePng(const char *path, uint32_t width, uint32_t height, const uint8_
 {
     if (!path || !rgba || !width || !height)
         return false;
-    const std::string place = path;
-    const size_t slash = place.rfind('/');
-    const size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::string partial = place.substr(0, name) + "." + place.substr(name) + ".part";
-    if (!stbi_write_png(partial.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba,
-                        static_cast<int>(width * 4)) ||
-        rename(partial.c_str(), path) != 0) {
-        remove(partial.c_str());
+    /* std::filesystem's rename replaces a picture of that name on every host; the C
+     * library's fails on Windows where the target exists. */
+    const std::filesystem::path place = path;
+    const std::filesystem::path partial = place.parent_path() / ("." + place.filename().string() + ".part");
+    std::error_code error;
+    const bool written = stbi_write_png(partial.string().c_str(), static_cast<int>(width), static_cast<int>(height),
+                                        4, rgba, static_cast<int>(width * 4)) != 0;
+    if (written)
+        std::filesystem::rename(partial, place, error);
+    if (!written || error) {
+        std::filesystem::remove(partial, error);
         kitLog(LL_ERROR, "kit: cannot write \"%s\"", path);
         return false;
     }

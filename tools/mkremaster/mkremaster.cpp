@@ -799,12 +799,13 @@ std::string Trimmed(const fs::path &place)
  * does ("a\b.txt" is "b.txt" in the folder "a") and a colon names a stream of a file
  * ("a:b" is the stream "b" of "a"), so the name is another; <>"|?* and the control
  * characters are refused in every name; and CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to
- * LPT9 (also with the digits ¹ ² ³, which Windows counts as digits there), and the console's
- * and the clock's CONIN$, CONOUT$ and CLOCK$, are devices in every folder, in any case,
- * with or without an extension ("nul.tar.gz" is NUL, and so is "nul. " once its trailing
- * dots and spaces are dropped, and "nul .tar", whose blanks before the extension go too). A backslash is refused rather
- * than read as a separator here: read so, the name would still be written on this system
- * as one file whose name no Windows disk holds, in another tree than there. */
+ * LPT9 (also with the digits ¹ ² ³, which Windows counts as digits there), and the
+ * console's and the clock's CONIN$, CONOUT$ and CLOCK$, are devices in every folder, in
+ * any case, with or without an extension ("nul.tar.gz" is NUL, and so is "nul. " once its
+ * trailing dots and spaces are dropped, and "nul .tar", whose blanks before the extension
+ * go too). A backslash is refused rather than read as a separator here: read so, the name
+ * would still be written on this system as one file whose name no Windows disk holds, in
+ * another tree than there. */
 std::string WindowsRefuses(const std::string &part)
 {
     for (unsigned char c : part) {

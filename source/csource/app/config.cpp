@@ -519,20 +519,20 @@ int CONFIG_IniHandler(void *user, const char *section, const char *name, const c
     return 0;
 }
 
-static int knownSection(const char *section)
-{
-    return SDL_strcasecmp(section, "Display") == 0 || SDL_strcasecmp(section, "Config") == 0 ||
-           SDL_strcasecmp(section, "Audio") == 0 || SDL_strcasecmp(section, "Input") == 0;
-}
-
-/* A section the game reads, spelt as the game writes its header. */
+/* A section the game reads, spelt as the game writes its header; null for any other. */
 static const char *gameSection(const char *section)
 {
     for (const char *name : {"Display", "Config", "Audio", "Input"})
         if (SDL_strcasecmp(section, name) == 0)
             return name;
-    return section;
+    return nullptr;
 }
+
+static int knownSection(const char *section)
+{
+    return gameSection(section) != nullptr;
+}
+
 
 /* The shared key set of the Display and Config sections (CONFIG_ParseDisplayKey). */
 static const char *const s_displayKeys[] = {
@@ -656,11 +656,10 @@ struct ValuePlace {
     size_t start, end; /* the value's bytes; an empty value: where one goes */
     size_t next;       /* where the line after it begins */
     size_t length;     /* the line as the parser sees it (up to a NUL byte) */
-    /* The section the value is read in, as the game spells it, and whether a line added
-     * after it would stand, to a person, under another header (an indented one, read as
-     * more of a key's value): such a line opens with its section's header. */
-    const char *section;
-    bool opens;
+    /* Where a line added after it would stand, to a person, under another header (an
+     * indented one, read as more of a key's value): the header of the section it is read
+     * in, as the game spells it, which such a line opens with; null elsewhere. */
+    const char *opens;
 };
 
 /* The player's file as read, which the writer edits: every byte of it stays where it is
@@ -984,8 +983,7 @@ void notePlace(ParseState *state, int key, bool continuation)
     place.end = state->lineStart + (size_t)(last - line);
     place.next = state->lineNext;
     place.length = state->lineLength;
-    place.section = gameSection(state->sectionName.c_str());
-    place.opens = state->underOther;
+    place.opens = state->underOther ? gameSection(state->sectionName.c_str()) : nullptr;
 }
 
 /* The parser's line source. The parser reads at most num - 1 characters of a line: it
@@ -1385,7 +1383,7 @@ static std::vector<Edit> editsOf(const ConfigDocument &document, const GameConfi
                 edits.push_back({place.start, place.end, 0, value, nullptr, k});
             else /* longer than the parser reads: on a line of its own after it, read last */
                 edits.push_back(
-                    {place.next, place.next, 1, line(place.next), place.opens ? place.section : nullptr, k});
+                    {place.next, place.next, 1, line(place.next), place.opens, k});
         } else if (s_writtenKeys[k].added != ADDED_NONE) {
             const AddedSection section = placeSection(document, s_writtenKeys[k].added);
             const size_t at = document.sectionEnd[section];

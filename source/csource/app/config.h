@@ -12,14 +12,14 @@
  * the reading took them (the last line of each key whose value was used: a line whose
  * value is not used, no number, is never written over), and the keys of `Display` and
  * `Config` the file lacks added at the end of their section (a section it lacks at the
- * file's end); where what is added would stand, to a person, under an indented header
- * of another section (which the parser reads as more of a key's value), it opens with
- * its own section's header. A line in error stays, with the lines after it (they are not read); what
- * is added goes before it, where it is read. Numbers are written as the game uses them
- * (a rate out of range is written clamped, as it plays); a key binding, a key or section
- * the game does not know, a comment are left as they stand, and the `Audio` keys,
- * `EnableCheats` and `AchievementsKey` are written only where the file has them. So a
- * second start writes the same bytes as the first, and the values read back are the
+ * file's end); where what is added would stand, to a person, under an indented header of
+ * another section (which the parser reads as more of a key's value), it opens with its
+ * own section's header. A line in error stays, with the lines after it (they are not
+ * read); what is added goes before it, where it is read. Numbers are written as the game
+ * uses them (a rate out of range is written clamped, as it plays); a key binding, a key
+ * or section the game does not know, a comment are left as they stand, and the `Audio`
+ * keys, `EnableCheats` and `AchievementsKey` are written only where the file has them. So
+ * a second start writes the same bytes as the first, and the values read back are the
  * values the game used. Where there is no file of the player's, a new one is written: CR
  * LF line ends, the display comments, the `Display` and `Config` sections.
  *
@@ -28,13 +28,13 @@
  * white space after a key is more of that key's value, whatever it holds. A line that
  * gives no value is said with why, in the player's terms, where the way it is written is
  * the cause (a '#' after a value: a remark there begins with ';' after a blank; an
- * indented key after a key: more of that key's value). A line the
- * parser cannot read ('[' without ']', no '=' or ':', a key before the first section) is
- * an error. A file that cannot be read, one past CONFIG_FILE_SIZE_MAX, and one the game
- * could add nothing to without changing how one of its lines reads (its reading stops
- * before its first section) are kept aside before a new one is written over them; the
- * game's own file never is. A problem met again and again is said CONFIG_SAID_PER_KIND
- * times per kind, then counted.
+ * indented key after a key: more of that key's value). A line the parser cannot read ('['
+ * without ']', no '=' or ':', a key before the first section) is an error. A file that
+ * cannot be read, one past CONFIG_FILE_SIZE_MAX, and one the game could add nothing to
+ * without changing how one of its lines reads (its reading stops before its first
+ * section) are kept aside before a new one is written over them; the game's own file
+ * never is. A problem met again and again is said CONFIG_SAID_PER_KIND times per kind,
+ * then counted.
  *
  * Platform services, all in one place: the Vorlex file functions (the caller opens the
  * file through the installed file-system table; CONFIG_WriteFile opens, renames and

@@ -404,8 +404,9 @@ TEST_F(Mkremaster, NamesADiskDroppingTrailingDotsAndSpacesTakesAsOnePlaceAreRefu
  * place), a colon names a stream of a file ("a:b" is a stream of "a"), <>"|?* and the
  * control characters are refused, and CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$
  * and CLOCK$ are devices in every folder, in any case, with any extension, once trailing
- * dots and spaces are dropped and once the blanks before an extension are. Each is refused alone, in any part of the path, with the name and why, before
- * anything is written; names that only look like those are written as they are. */
+ * dots and spaces are dropped and once the blanks before an extension are. Each is
+ * refused alone, in any part of the path, with the name and why, before anything is
+ * written; names that only look like those are written as they are. */
 TEST_F(Mkremaster, NamesAWindowsDiskReadsAsAnotherOrRefusesAreRefusedWithWhy)
 {
     writeFile("data/n.txt", "n");

@@ -179,6 +179,24 @@ size_t FindOrComment(const std::string &line, size_t from, size_t end, const cha
     return from;
 }
 
+/* What the parser reads of line i of a file: its first length bytes (up to a NUL byte,
+ * and no more than it reads of a line), and in them [start, end), the text without the
+ * blanks around it (nor the first line's byte order mark). True when the line is longer
+ * than the parser reads. */
+bool ReadPart(const std::string &line, size_t i, size_t *length, size_t *start, size_t *end)
+{
+    *length = std::min(line.find('\0'), line.size());
+    const bool cut = *length >= CONFIG_MAX_LINE;
+    *length = std::min(*length, (size_t)CONFIG_MAX_LINE - 1);
+    *start = i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    *end = *length;
+    while (*end > *start && Blank(line[*end - 1]))
+        (*end)--;
+    while (*start < *end && Blank(line[*start]))
+        (*start)++;
+    return cut;
+}
+
 /* A line the writer may change, and to what: the value's bytes [start, end) replaced by
  * text. */
 struct Replaceable {
@@ -206,14 +224,8 @@ std::vector<Replaceable> ReplaceableLines(const std::vector<TextLine> &lines, co
     std::map<const KeyRule *, Last> last;
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string &line = lines[i].text;
-        size_t length = std::min(line.find('\0'), line.size());
-        const bool cut = length >= CONFIG_MAX_LINE;
-        length = std::min(length, (size_t)CONFIG_MAX_LINE - 1);
-        size_t start = i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, end = length;
-        while (end > start && Blank(line[end - 1]))
-            end--;
-        while (start < end && Blank(line[start]))
-            start++;
+        size_t length, start, end;
+        const bool cut = ReadPart(line, i, &length, &start, &end);
         if (start == end || line[start] == ';' || line[start] == '#')
             continue;
         const KeyRule *rule = nullptr;
@@ -274,12 +286,8 @@ std::vector<Standing> Standings(const std::vector<TextLine> &lines)
         if (!reading)
             continue;
         const std::string &line = lines[i].text;
-        const size_t length = std::min({line.find('\0'), line.size(), (size_t)CONFIG_MAX_LINE - 1});
-        size_t start = i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, end = length;
-        while (end > start && Blank(line[end - 1]))
-            end--;
-        while (start < end && Blank(line[start]))
-            start++;
+        size_t length, start, end;
+        ReadPart(line, i, &length, &start, &end);
         if (start == end || line[start] == ';' || line[start] == '#')
             continue;
         const size_t close = line[start] == '[' ? FindOrComment(line, start + 1, end, "]") : end;

@@ -149,51 +149,50 @@ struct KeyEvent {
     int type;
 };
 
-/* Sends the window the key events in order, as the keyboard would. Each has a time of
- * its own, as a keyboard's events do: a release and a press of the same key queued at the
- * same time read as the keyboard's auto-repeat, and the release would be lost. */
+/* Sends the window one key event of the given time. */
+void SendKey(Display *x, Window window, const KeyEvent &k, Time at)
+{
+    XKeyEvent e{};
+    e.type = k.type;
+    e.display = x;
+    e.window = window;
+    e.root = DefaultRootWindow(x);
+    e.time = at;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(x, k.sym);
+    e.state = k.state;
+    XSendEvent(x, window, True, k.type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
+}
+
+/* The time of the next key event sent: each has a time of its own, as a keyboard's events
+ * do. A release and a press of the same key queued at the same time read as the
+ * keyboard's auto-repeat, and the release would be lost. */
+Time NextKeyTime()
+{
+    static Time last = 0;
+    const Time now = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    last = std::max(now, last + 10);
+    return last;
+}
+
+/* Sends the window the key events in order, as the keyboard would. */
 void SendKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
 {
     for (const KeyEvent &k : keys) {
-        static Time last = 0;
-        const Time now = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
-        last = std::max(now, last + 10);
-        XKeyEvent e{};
-        e.type = k.type;
-        e.display = x;
-        e.window = window;
-        e.root = DefaultRootWindow(x);
-        e.time = last;
-        e.same_screen = True;
-        e.keycode = XKeysymToKeycode(x, k.sym);
-        e.state = k.state;
-        XSendEvent(x, window, True, k.type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
+        SendKey(x, window, k, NextKeyTime());
         XSync(x, False);
         usleep(50 * 1000);
     }
 }
 
-/* Sends the window the key events in order at once, each with a time of its own, for a
- * game that is not reading them yet. */
+/* Sends the window the key events in order at once, for a game that is not reading them
+ * yet. */
 void QueueKeys(Display *x, Window window, const std::vector<KeyEvent> &keys)
 {
-    Time at = (Time)std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-    for (const KeyEvent &k : keys) {
-        XKeyEvent e{};
-        e.type = k.type;
-        e.display = x;
-        e.window = window;
-        e.root = DefaultRootWindow(x);
-        e.time = at += 10;
-        e.same_screen = True;
-        e.keycode = XKeysymToKeycode(x, k.sym);
-        e.state = k.state;
-        XSendEvent(x, window, True, k.type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
-    }
+    for (const KeyEvent &k : keys)
+        SendKey(x, window, k, NextKeyTime());
     XSync(x, False);
 }
 

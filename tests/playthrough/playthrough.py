@@ -1290,24 +1290,27 @@ def stage_jump(run):
                  seen=lambda: "the hero at %s, from %s on the ledge" % (hero_place(run)[0], ground))
     finally:
         g.xdotool("keyup", "space")
-    # The top of the jump: the frame where the hero is highest on the screen (a lift it
-    # may land on rises less high), judged against the standing frame.
+    # How high the hero rose: the frame where it is highest on the screen, against the
+    # standing frame. Its clearance over its shadow is the most any frame of the jump
+    # shows: the highest frame can be one on the lift after the top, where a jump that
+    # lands on it as it rises carries the hero higher still, standing on its shadow.
     # The frames from the ledge and the jump show the crawler's floor beyond the lift: the
     # stomp judges by them that the crawler showed before it (Up stays held, and a loaded
     # machine may reach the stomp before that stage grabs a frame of its own).
     run.before_stomp = [standing] + frames
     peak = peak[0] if peak else None
     peak_frame = peak_frame[0] if peak_frame else None
-    best = hero_above_shadow(peak_frame) if peak_frame else None
-    if peak_frame:
-        peak_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
+    clearances = [(gap, frame) for frame in frames for gap in [hero_above_shadow(frame)] if gap is not None]
+    best, best_frame = max(clearances, key=lambda c: c[0]) if clearances else (None, peak_frame)
+    if best_frame:
+        best_frame.save_png(os.path.join(run.out, "17_mid_jump.png"))
     rise = base[3] - peak[3] if base and peak else None
     # A hero standing right over its shadow can hide it: with the hero seen and no shadow
     # apart from it, it stands on it.
     stood_on = 0 if stood is None and base is not None else stood
     jumped = stood_on is not None and stood_on <= 8 and best is not None and best >= stood_on + 20 and \
         rise is not None and rise >= 20
-    return run.check("jump", jumped, "at the top of the jump (of %d frames) the hero is %s px above its shadow and "
+    return run.check("jump", jumped, "in the jump (of %d frames) the hero is at most %s px above its shadow and "
                      "%s px higher on the screen than standing, where it was %s px above it" %
                      (len(frames), best, rise, stood))
 

@@ -533,7 +533,6 @@ static int knownSection(const char *section)
     return gameSection(section) != nullptr;
 }
 
-
 /* The shared key set of the Display and Config sections (CONFIG_ParseDisplayKey). */
 static const char *const s_displayKeys[] = {
     "WindowMode", "FullscreenX", "FullscreenY", "WindowedX",    "WindowedY",       "ForceOverrideResolution",
